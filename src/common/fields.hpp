@@ -1,0 +1,70 @@
+// The fixed-column field reader: every card field of the deck is read here.
+//
+// Integer fields: blanks anywhere are ignored, an all-blank field reads 0, an optional sign
+// leads, a field holding only a sign reads 0, values outside 32 bits are rejected.
+// Real fields: blanks are ignored; a mantissa written with a decimal point is read as written,
+// one without a point carries the implied decimals of its card (0, 4 or 7); an exponent may
+// follow as E, D or Q (either case) with an optional sign, or as a bare sign ("2.05+5"); a field
+// holding only a sign (or nothing) reads 0; values that overflow are rejected.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/card.hpp"
+
+namespace tamos {
+
+bool parseInt(std::string_view field, std::int32_t &out);
+bool parseReal(std::string_view field, int implied, double &out);
+
+// Columns col .. col+width-1 of the card (1-based). False when the field does not convert.
+bool tryInt(const Card &card, int col, int width, std::int32_t &out);
+bool tryReal(const Card &card, int col, int width, double &out, int implied = 0);
+
+// The same, for readers that cannot go on without the value: a field that does not convert ends
+// the run at once with a message naming the deck line, the columns and the card.
+std::int32_t intAt(const Card &card, int col, int width);
+double realAt(const Card &card, int col, int width, int implied = 0);
+[[noreturn]] void badField(const Card &card, int col, int width);
+
+// Reads a card field after field in the order of its layout, e.g. (2I10, 4R10, 12I1, 3X, I5):
+//   FieldCursor f(card); id = f.i(10); mat = f.i(10); area = f.r(10); ...; f.skip(3);
+class FieldCursor {
+public:
+  explicit FieldCursor(const Card &card, int col = 1) : card_(card), col_(col) {}
+  std::int32_t i(int width) {
+    std::int32_t v = intAt(card_, col_, width);
+    col_ += width;
+    return v;
+  }
+  double r(int width, int implied = 0) {
+    double v = realAt(card_, col_, width, implied);
+    col_ += width;
+    return v;
+  }
+  void skip(int width) { col_ += width; }
+  int column() const { return col_; }
+
+private:
+  const Card &card_;
+  int col_;
+};
+
+// A range card's from, to and step with the defaults of its keyword applied.
+enum class ToDefault {
+  whenZero,       // to := from when to = 0 (node, ndeq, mpc, load cards)
+  whenNotPositive // to := from when to < 1 (supp, elem, cqli, cqua, ctri)
+};
+
+struct Range {
+  std::int32_t from = 0, to = 0, step = 1;
+  std::int64_t count = 0; // (to - from) / step + 1, truncating toward zero; may be 0 or negative
+  // Number of items the card generates: never negative.
+  std::int64_t items() const { return count > 0 ? count : 0; }
+  std::int64_t id(std::int64_t k) const { return from + k * step; }
+};
+
+Range makeRange(std::int32_t from, std::int32_t to, std::int32_t step, ToDefault rule);
+
+} // namespace tamos

@@ -1,0 +1,26 @@
+#include "common/stop.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/span.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+void stopRun(StopTo where, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    if (where != StopTo::listing) screen().putLine(line);
+    if (where != StopTo::screen) listing().putLine(line);
+  }
+  flushAllUnits();
+  std::_Exit(kExitStop);
+}
+
+void sliceOutOfBounds(std::int64_t index, std::int64_t size) {
+  std::fprintf(stderr, "slice index %lld outside its length %lld\n", static_cast<long long>(index),
+               static_cast<long long>(size));
+  std::abort();
+}
+
+} // namespace tamos

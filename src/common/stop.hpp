@@ -1,0 +1,20 @@
+// Immediate stop of the run and the process exit codes.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+namespace tamos {
+
+// Exit status of the process.
+inline constexpr int kExitNormal = 0; // after " Normal termination "
+inline constexpr int kExitError = 1;  // after " Error termination "
+inline constexpr int kExitStop = 2;   // after an immediate stop
+
+enum class StopTo { screen, listing, both };
+
+// Writes the lines where the caller says, flushes the listing and every open file, and ends the
+// process with kExitStop. No termination line is written and no result file is finished.
+[[noreturn]] void stopRun(StopTo where, std::initializer_list<std::string_view> lines);
+
+} // namespace tamos

@@ -1,0 +1,177 @@
+#include "common/units.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tamos {
+
+namespace {
+TextUnit *g_units = nullptr;
+constexpr size_t kBufBytes = 1 << 20;
+} // namespace
+
+TextUnit::TextUnit() {
+  next_ = g_units;
+  if (g_units) g_units->prev_ = this;
+  g_units = this;
+}
+
+TextUnit::~TextUnit() {
+  close();
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    g_units = next_;
+  if (next_) next_->prev_ = prev_;
+}
+
+bool TextUnit::openRead(const std::string &path) {
+  close();
+  f_ = std::fopen(path.c_str(), "rb");
+  if (!f_) return false;
+  owned_ = true;
+  std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
+  return true;
+}
+
+bool TextUnit::openWrite(const std::string &path) {
+  close();
+  f_ = std::fopen(path.c_str(), "wb");
+  if (!f_) return false;
+  owned_ = true;
+  std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
+  return true;
+}
+
+bool TextUnit::openScratch() {
+  close();
+  // In the working directory, unlinked at once: the file lives as long as the stream.
+  char name[] = "tamos-scratch-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return false;
+  unlink(name);
+  f_ = fdopen(fd, "w+b");
+  if (!f_) {
+    ::close(fd);
+    return false;
+  }
+  owned_ = true;
+  scratch_ = true;
+  std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
+  return true;
+}
+
+void TextUnit::attach(std::FILE *f) {
+  close();
+  f_ = f;
+  owned_ = false;
+}
+
+void TextUnit::capture() {
+  close();
+  capturing_ = true;
+  buf_.clear();
+}
+
+void TextUnit::close() {
+  if (f_) {
+    if (owned_)
+      std::fclose(f_);
+    else
+      std::fflush(f_);
+  }
+  f_ = nullptr;
+  owned_ = false;
+  scratch_ = false;
+  capturing_ = false;
+  lines_ = 0;
+}
+
+void TextUnit::putLine(std::string_view line) {
+  if (capturing_) {
+    buf_.append(line);
+    buf_.push_back('\n');
+    return;
+  }
+  if (!f_) return;
+  fwrite_unlocked(line.data(), 1, line.size(), f_);
+  putc_unlocked('\n', f_);
+}
+
+void TextUnit::putCard(const Card &card, int width) {
+  char out[kCardCols + 24];
+  std::memcpy(out, card.text, static_cast<size_t>(width));
+  std::memset(out + width, ' ', static_cast<size_t>(kCardCols - width));
+  int n = kCardCols;
+  if (scratch_)
+    n += std::snprintf(out + kCardCols, 24, "%12lld", static_cast<long long>(card.line));
+  putLine(std::string_view(out, static_cast<size_t>(n)));
+}
+
+int TextUnit::getChar() {
+  return getc_unlocked(f_);
+}
+
+bool TextUnit::getCard(Card &card) {
+  if (!f_) return false;
+  int c = getChar();
+  if (c == EOF) return false;
+  ++lines_;
+  int n = 0;
+  char tail[24];
+  int nt = 0;
+  while (c != EOF && c != '\n') {
+    if (n < kCardCols)
+      card.text[n++] = static_cast<char>(c);
+    else if (nt < 23)
+      tail[nt++] = static_cast<char>(c);
+    c = getChar();
+  }
+  if (n > 0 && n < kCardCols && card.text[n - 1] == '\r') --n; // a line end written as CR LF
+  std::memset(card.text + n, ' ', static_cast<size_t>(kCardCols - n));
+  card.line = lines_;
+  if (scratch_ && nt > 0) {
+    tail[nt] = '\0';
+    card.line = std::strtoll(tail, nullptr, 10);
+  }
+  return true;
+}
+
+void TextUnit::rewind() {
+  if (f_) {
+    std::fflush(f_);
+    std::rewind(f_);
+  }
+  lines_ = 0;
+}
+
+void TextUnit::flush() {
+  if (f_) std::fflush(f_);
+}
+
+bool TextUnit::failed() const {
+  return f_ && std::ferror(f_);
+}
+
+TextUnit &screen() {
+  static TextUnit u;
+  static bool init = (u.attach(stdout), true);
+  (void)init;
+  return u;
+}
+
+TextUnit &listing() {
+  static TextUnit u;
+  return u;
+}
+
+void flushAllUnits() {
+  for (TextUnit *u = g_units; u; u = u->next_) u->flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+} // namespace tamos

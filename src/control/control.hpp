@@ -1,0 +1,41 @@
+// Run control: the run set-up, the main driver and the storage check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/span.hpp"
+
+namespace tamos {
+
+// Writes the start-up box on the screen and keeps the edition name for the model-file header.
+void scrbox(const char *edition);
+// Writes the start-up box to the listing.
+void lstbox();
+
+// Reads run.dat, turns the masked deck into the deck text file and returns the deck text file
+// name and the listing file name (128 characters each, blank-padded). Stops the process on a
+// file error.
+void runset(std::string &deckText, std::string &listName);
+// The deck text file name: the deck file name up to its first ".dat", then ".ind" (".ind" alone
+// when ".dat" does not occur), blank-padded to 128 characters.
+std::string deckTextName(const std::string &deckName);
+
+// Prompts on the screen for the name of an existing file, at most four tries; failure is 1
+// after the fourth miss. No path of the program reaches it.
+void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure);
+
+// Compares the required lengths of both work areas with what is available and reports both on
+// the listing; ierr is -1 when either does not fit. Lengths of 0 or less are not checked.
+void chkstor(std::int64_t reqReal, std::int64_t reqInt, std::int64_t availReal,
+             std::int64_t availInt, std::int32_t &ierr);
+
+// Writes the termination line for the error word on the screen and on the listing.
+void termin(std::int32_t ierr);
+
+// Runs one analysis from the deck text file to the termination line; returns the final ierr.
+std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
+                     Span<std::int32_t> ia, const std::string &deckText,
+                     const std::string &listName);
+
+} // namespace tamos

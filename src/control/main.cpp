@@ -1,0 +1,20 @@
+// The main program: no arguments; reads run.dat in the working directory.
+#include <string>
+
+#include "common/fpmode.hpp"
+#include "common/stop.hpp"
+#include "common/units.hpp"
+#include "common/workarea.hpp"
+#include "control/control.hpp"
+
+int main() {
+  using namespace tamos;
+  setFlushToZero();
+  scrbox("tamos");
+  std::string deckText, listName;
+  runset(deckText, listName);
+  std::int32_t ierr =
+      maindrv(kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
+  flushAllUnits();
+  return ierr == 0 ? kExitNormal : kExitError;
+}

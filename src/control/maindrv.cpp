@@ -1,0 +1,64 @@
+#include <string>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "common/units.hpp"
+#include "control/control.hpp"
+#include "control/layout.hpp"
+#include "deck/deck.hpp"
+
+namespace tamos {
+
+namespace {
+std::string trimmed(const std::string &s) {
+  return s.substr(0, static_cast<size_t>(lentrim(s, static_cast<int>(s.size()))));
+}
+} // namespace
+
+std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
+                     Span<std::int32_t> ia, const std::string &deckText,
+                     const std::string &listName) {
+  cpar.lunit = 29;
+  TextUnit deck, scratch;
+  if (!deck.openRead(trimmed(deckText)))
+    stopRun(StopTo::screen,
+            {" ** file error: cannot open the deck text file " + trimmed(deckText)});
+  if (!listing().openWrite(trimmed(listName)))
+    stopRun(StopTo::screen, {" ** file error: cannot write the listing file " + trimmed(listName)});
+  if (!scratch.openScratch())
+    stopRun(StopTo::both,
+            {" ** file error: cannot create the scratch deck in the working directory"});
+
+  lstbox();
+  fput(listing(), "('  area allocated by program ==> real area=',i10,' integer area=',i10)",
+       realCap, intCap);
+
+  std::int32_t ierr = 0;
+  std::int32_t mxcels = 0;
+  // Every stage that can fail is followed by this test; a non-zero error word ends the run.
+  auto finish = [&]() {
+    scratch.close();
+    termin(ierr);
+    listing().close();
+    return ierr;
+  };
+
+  prescan(cpar, mxcels, ncard, deck, scratch, ierr);
+  deck.close();
+  if (ierr != 0) return finish();
+
+  cpar.nltype = cpar.llcase / 3;
+  LayoutCounts counts = countsFrom(cpar, mxcels);
+  const FirstLayout first = placeModel(counts);
+  chkstor(first.reqReal, first.reqInt, realCap, intCap, ierr);
+  if (ierr != 0) return finish();
+  Model model = modelViews(first, a, ia);
+  (void)model;
+
+  scratch.close(); // the scratch deck is deleted once the deck has been read
+  return finish();
+}
+
+} // namespace tamos

@@ -1,0 +1,150 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/deckmask.hpp"
+#include "common/fields.hpp"
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "common/units.hpp"
+#include "control/control.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Reads one line into a blank-padded buffer of `width` characters. Returns 0, -1 at the end
+// of the file, or the error number of a failed read.
+int readLine(std::FILE *f, std::string &buf, int width) {
+  buf.assign(static_cast<size_t>(width), ' ');
+  int c = std::getc(f);
+  if (c == EOF) return std::ferror(f) ? (errno ? errno : 5) : -1;
+  int n = 0;
+  while (c != EOF && c != '\n') {
+    if (n < width) buf[static_cast<size_t>(n++)] = static_cast<char>(c);
+    c = std::getc(f);
+  }
+  if (n > 0 && buf[static_cast<size_t>(n - 1)] == '\r') buf[static_cast<size_t>(n - 1)] = ' ';
+  return std::ferror(f) ? (errno ? errno : 5) : 0;
+}
+
+[[noreturn]] void fileErrorStop(int code, const std::string &name) {
+  StringSink s;
+  fput(s, "(//20('*')//'** File I-O error==> maybe File not found! error no=',i6)", code);
+  std::string text = s.take();
+  screen().putLine(text);
+  stopRun(StopTo::screen, {"fname=" + padded(name, kMaxFileName)});
+}
+
+[[noreturn]] void fileLayerStop(const std::string &what) {
+  stopRun(StopTo::screen, {" ** file error: " + what});
+}
+
+std::string trimmed(const std::string &s) {
+  return s.substr(0, static_cast<size_t>(lentrim(s, static_cast<int>(s.size()))));
+}
+
+} // namespace
+
+std::string deckTextName(const std::string &deckName) {
+  std::string name = padded(deckName, kMaxFileName);
+  size_t pos = name.find(".dat");
+  std::string out = (pos == std::string::npos ? std::string() : name.substr(0, pos)) + ".ind";
+  return padded(out, kMaxFileName);
+}
+
+void runset(std::string &deckText, std::string &listName) {
+  std::FILE *run = std::fopen("run.dat", "rb");
+  if (!run) fileLayerStop("cannot open run.dat in the working directory");
+  std::string buf;
+  if (readLine(run, buf, kMaxFileName) != 0) fileLayerStop("run.dat has no first line");
+  std::string deckName = buf;
+
+  std::FILE *deck = std::fopen(trimmed(deckName).c_str(), "rb");
+  if (!deck) fileErrorStop(errno, deckName);
+  std::string first;
+  int st = readLine(deck, first, 80);
+  std::fclose(deck);
+  std::int32_t key = 0;
+  if (st == 0 && first.compare(0, 2, "$ ") == 0 &&
+      !parseInt(std::string_view(first).substr(2, 6), key))
+    fileLayerStop("the key number in columns 3-8 of the first line of " + trimmed(deckName) +
+                  " is not an integer");
+
+  deckText = deckTextName(deckName);
+
+  st = readLine(run, buf, kMaxFileName);
+  if (st > 0) fileErrorStop(st, buf);
+  if (st < 0) fileLayerStop("run.dat has no second line (the masked deck file)");
+  std::string maskedName = trimmed(buf);
+  std::FILE *masked = std::fopen(maskedName.c_str(), "rb");
+  if (!masked) fileLayerStop("cannot open the masked deck file " + maskedName);
+  struct stat sb {};
+  if (fstat(fileno(masked), &sb) != 0 || sb.st_size % kMaskedRecordBytes != 0) {
+    std::fclose(masked);
+    fileLayerStop("the masked deck file " + maskedName + " is not made of whole 160-byte records");
+  }
+
+  if (readLine(run, buf, kMaxFileName) != 0) {
+    std::fclose(masked);
+    fileLayerStop("run.dat has no third line (the listing file)");
+  }
+  listName = buf;
+  std::fclose(run);
+
+  const std::string textName = trimmed(deckText);
+  std::FILE *out = std::fopen(textName.c_str(), "wb");
+  if (!out) {
+    std::fclose(masked);
+    fileLayerStop("cannot write the deck text file " + textName);
+  }
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
+  std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
+  const std::uint32_t mask = deckMask(key);
+  unsigned char rec[kMaskedRecordBytes + 1];
+  bool ok = true;
+  for (;;) {
+    size_t n = std::fread(rec, 1, kMaskedRecordBytes, masked);
+    if (n == 0) break;
+    if (n != kMaskedRecordBytes) {
+      ok = false;
+      break;
+    }
+    maskRecord(rec, mask);
+    rec[kMaskedRecordBytes] = '\n';
+    if (std::fwrite(rec, 1, kMaskedRecordBytes + 1, out) != kMaskedRecordBytes + 1) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && !std::ferror(masked);
+  std::fclose(masked);
+  ok = (std::fclose(out) == 0) && ok;
+  if (!ok) {
+    // A deck text file cut short must not pass for a whole deck.
+    std::remove(textName.c_str());
+    fileLayerStop("reading " + maskedName + " or writing " + textName + " failed");
+  }
+}
+
+void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure) {
+  screen().putLine(prompt + fstr("('(less than ',i3,' characters)')", maxLength));
+  failure = 0;
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    name = padded(line, maxLength);
+    std::string trimmedName = name.substr(0, static_cast<size_t>(lentrim(name, maxLength)));
+    struct stat sb {};
+    if (!trimmedName.empty() && stat(trimmedName.c_str(), &sb) == 0) return;
+    if (attempt < 4) screen().putLine(" file " + trimmedName + " not found re_enter ");
+  }
+  failure = 1;
+}
+
+} // namespace tamos

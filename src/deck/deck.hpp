@@ -1,0 +1,43 @@
+// The card deck: keyword table, pre-scan and (later) the card readers of the second pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/card.hpp"
+#include "common/control.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+inline constexpr int kNumKeywords = 51;
+inline constexpr int kNoKeyword = 52; // index of a keyword not in the table
+
+// The keyword table of both passes; entry k (1..51) at index k-1.
+extern const char kKeywords[kNumKeywords][5];
+
+// Index (1..51) of the keyword in columns 2-5 of a keyword card, compared exactly; 52 when the
+// keyword is not in the table.
+int keywordIndex(const Card &card);
+inline bool isKeywordCard(const Card &card) {
+  return card.col(1) == '/';
+}
+
+// Per keyword, the number of data cards its reader takes in the second pass (continuation cards
+// not counted). Index 1..51.
+struct CardCounter {
+  std::array<std::int32_t, kNumKeywords + 1> n{};
+};
+inline CardCounter ncard;
+
+// First pass over the deck text file: drops comment and blank cards, copies the others to the
+// scratch deck, counts every keyword's cards and items into the control parameters and the card
+// counter table, and writes the summary to the listing. `mxcels` is the cell count of every
+// section together. Errors are counted in ierr.
+void prescan(ControlParameters &cp, std::int32_t &mxcels, CardCounter &counter, TextUnit &deck,
+             TextUnit &scratch, std::int32_t &ierr);
+
+// Sets the fixed record widths: lmreal 23, lpint 8, lpreal 24.
+void setwid(std::int32_t &lmreal, std::int32_t &lpint, std::int32_t &lpreal);
+
+} // namespace tamos

@@ -1,0 +1,503 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "common/fields.hpp"
+#include "common/fortfmt.hpp"
+#include "deck/deck.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Keyword indexes used by the counting rules.
+enum Kw {
+  kTitl = 1,
+  kNode,
+  kSupp,
+  kElem,
+  kMate,
+  kSect,
+  kScal,
+  kNspr,
+  kGap,
+  kSets,
+  kGrav,
+  kCkpo,
+  kRest,
+  kDebu,
+  kProp,
+  kGpro,
+  kNsp2,
+  kHsup,
+  kPcca,
+  kPivo,
+  kNdeq,
+  kRigi,
+  kCqua,
+  kPshe,
+  kGtru,
+  kCqli,
+  kMpc,
+  kDans,
+  kCtri,
+  kPtri,
+  kOons,
+  kExtr,
+  kTake,
+  kIdum1,
+  kIdum2,
+  kForc,
+  kEndi,
+  kPloa,
+  kPres,
+  kAnal,
+  kInit,
+  kDpri,
+  kFpri,
+  kSpri,
+  kRpri,
+  kSout,
+  kSufl,
+  kStra,
+  kCree,
+  kStre,
+  kAcce
+};
+
+// Load keywords in the order of their item counts.
+enum LoadKind { lForc, lEndi, lPloa, lPres, lSufl, lStra, lCree, lStre, lAcce, kLoadKinds };
+
+std::int32_t clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// What one pre-scan counts. Sums are kept in 64 bits; a count beyond 32 bits is stored
+// saturated, which the storage check then reports as insufficient storage.
+struct Counts {
+  std::int64_t numnp, numel, numqb, numspc, nmtab, nptab, numsec, mxcels, numndeq, nummpc, numels,
+      lshsta, nthtab;
+  std::int64_t nsptab = 0, mxild = 0, mxrld = 0, nlcase = 0;
+  std::int64_t loads[kLoadKinds] = {};
+  // The count reset: the largest thickness point count starts at 2, everything else at 0.
+  void zercnt() {
+    numnp = numel = numqb = numspc = nmtab = nptab = numsec = mxcels = numndeq = nummpc = numels =
+        nthtab = 0;
+    lshsta = 2;
+  }
+};
+
+class Prescan {
+public:
+  Prescan(CardCounter &cnt, TextUnit &deck, TextUnit &scratch, std::int32_t &ierr)
+      : cnt_(cnt), deck_(deck), scratch_(scratch), ierr_(ierr) {}
+
+  void run(ControlParameters &cp, std::int32_t &mxcels);
+
+private:
+  bool field(const Card &c, int col, int width, std::int32_t &v);
+  bool flagSet(const Card &c, int col, int width, bool &set);
+  bool getcont(int width);
+  bool cntmodl(const Card &c);
+  void cntload(const Card &c);
+  void error(std::initializer_list<std::string_view> lines);
+  bool range(const Card &c, ToDefault rule, std::int64_t &items);
+  bool fetch(std::int64_t n, int width) {
+    for (std::int64_t k = 0; k < n; ++k)
+      if (!getcont(width)) return false;
+    return true;
+  }
+
+  CardCounter &cnt_;
+  TextUnit &deck_;
+  TextUnit &scratch_;
+  std::int32_t &ierr_;
+  Counts c_{};
+  int kw_ = kNoKeyword;
+  Card cont_{};
+  bool stopped_ = false;
+  bool opened_[kNoKeyword + 1] = {};
+};
+
+void Prescan::error(std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) listing().putLine(l);
+  ++ierr_;
+}
+
+// A counted integer field. For node, supp, elem, mate, sect and pshe a field that does not
+// convert is reported as an invalid card and ends the pre-scan; for the others it ends the run.
+bool Prescan::field(const Card &c, int col, int width, std::int32_t &v) {
+  if (tryInt(c, col, width, v)) return true;
+  if (kw_ == kNode || kw_ == kSupp || kw_ == kElem || kw_ == kMate || kw_ == kSect ||
+      kw_ == kPshe) {
+    std::string line = "** invarid card ==>";
+    line.append(c.text, 32);
+    error({line});
+    return false;
+  }
+  badField(c, col, width);
+}
+
+bool Prescan::flagSet(const Card &c, int col, int width, bool &set) {
+  std::int32_t v = 0;
+  if (!field(c, col, width, v)) return false;
+  set = v != 0;
+  return true;
+}
+
+// Fetches the next card as a continuation card: comment cards are skipped, blank cards are not.
+// A keyword card or the end of the deck is an error that ends the pre-scan.
+bool Prescan::getcont(int width) {
+  for (;;) {
+    if (!deck_.getCard(cont_)) break;
+    if (cont_.col(1) == '$') continue;
+    if (isKeywordCard(cont_)) break;
+    scratch_.putCard(cont_, width);
+    return true;
+  }
+  error({"** error **", " the parameter number of last command  is wrong", cont_.view()});
+  return false;
+}
+
+bool Prescan::range(const Card &c, ToDefault rule, std::int64_t &items) {
+  std::int32_t from, to, step;
+  if (!field(c, 1, 10, from) || !field(c, 11, 10, to) || !field(c, 21, 10, step)) return false;
+  items = makeRange(from, to, step, rule).items();
+  return true;
+}
+
+// Counts one data card of keywords 1-35 or of a keyword not in the table; false when the
+// pre-scan must stop.
+bool Prescan::cntmodl(const Card &card) {
+  constexpr int kModelCont = 150; // continuation cards of model keywords keep 150 columns
+  std::int64_t n = 0;
+  bool flag = false;
+  bool ok = true;
+  if (kw_ >= 1 && kw_ <= 35) {
+    if (kw_ == kTitl || (kw_ >= kSets && kw_ <= kDebu))
+      cnt_.n[kw_] = 1;
+    else if (kw_ != kIdum1 && kw_ != kIdum2)
+      ++cnt_.n[kw_];
+  }
+  switch (kw_) {
+  case kNode:
+    if ((ok = range(card, ToDefault::whenZero, n))) c_.numnp += n;
+    break;
+  case kSupp: {
+    std::int32_t from, to, step;
+    ok = field(card, 1, 10, from) && field(card, 21, 10, to) && field(card, 31, 10, step);
+    if (ok) c_.numspc += makeRange(from, to, step, ToDefault::whenNotPositive).items();
+    break;
+  }
+  case kElem:
+    if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numel += n;
+    break;
+  case kMate: {
+    std::int32_t type;
+    if (!(ok = field(card, 11, 10, type))) break;
+    ++c_.nmtab;
+    if (type >= 0) {
+      bool two = type == 1 || type == 2 || type == 3 || type == 6 || type == 7 || type == 8 ||
+                 type == 9 || type == 31;
+      ok = fetch(two ? 2 : 1, kModelCont);
+    }
+    break;
+  }
+  case kSect: {
+    std::int32_t nblk, ndck;
+    if (!(ok = field(card, 21, 10, nblk) && field(card, 31, 10, ndck))) break;
+    ++c_.nptab;
+    if (nblk < 0 || ndck < 0) {
+      error({fstr("(' ** error ** /sect: the block count',i6,' and the deck count',i6,"
+                  "' may not be negative')",
+                  nblk, ndck)});
+      break;
+    }
+    c_.numsec += static_cast<std::int64_t>(nblk) + ndck;
+    for (std::int32_t k = 0; k < nblk && ok; ++k) {
+      std::int32_t across, along;
+      ok = getcont(kModelCont) && field(cont_, 1, 10, across) && field(cont_, 11, 10, along);
+      // The reader raises division counts below 1 to 1: every block has at least one cell.
+      if (ok) c_.mxcels += std::max<std::int64_t>(across, 1) * std::max<std::int64_t>(along, 1);
+    }
+    for (std::int32_t k = 0; k < ndck && ok; ++k) {
+      std::int32_t points;
+      ok = getcont(kModelCont) && field(cont_, 1, 10, points);
+      if (!ok) break;
+      if (points < 0)
+        error({fstr("(' ** error ** /sect: a deck of',i6,' points')", points), cont_.view()});
+      else
+        c_.mxcels += points;
+    }
+    break;
+  }
+  case kScal:
+  case kGtru:
+  case kDans:
+  case kOons:
+  case kExtr:
+    ++c_.nptab;
+    if ((ok = flagSet(card, 81, 5, flag)) && flag) ok = getcont(kModelCont);
+    break;
+  case kNspr: {
+    std::int32_t points;
+    if (!(ok = field(card, 51, 10, points) && flagSet(card, 61, 5, flag))) break;
+    ++c_.nptab;
+    if (flag && !(ok = getcont(kModelCont))) break;
+    std::int64_t q = std::max<std::int32_t>(points, 2);
+    ok = fetch((q + 1) / 2, kModelCont);
+    c_.nsptab += q;
+    break;
+  }
+  case kGap:
+  case kPcca:
+  case kPivo:
+    ++c_.nptab;
+    if ((ok = flagSet(card, 61, 5, flag)) && flag) ok = getcont(kModelCont);
+    break;
+  case kProp:
+    ++c_.nptab;
+    if ((ok = flagSet(card, 76, 5, flag)) && flag) ok = getcont(kModelCont);
+    break;
+  case kGpro:
+  case kTake: {
+    const int col = kw_ == kGpro ? 81 : 91;
+    const int col2 = kw_ == kGpro ? 76 : 91;
+    ++c_.nptab;
+    if (!(ok = flagSet(card, col, 5, flag)) || !flag) break;
+    if (!(ok = getcont(kModelCont) && flagSet(cont_, col2, 5, flag)) || !flag) break;
+    ok = getcont(kModelCont);
+    break;
+  }
+  case kNsp2:
+    ++c_.nptab;
+    if ((ok = flagSet(card, 71, 5, flag)) && flag) ok = getcont(kModelCont);
+    break;
+  case kHsup:
+    ++c_.nptab;
+    if ((ok = flagSet(card, 111, 5, flag)) && flag) ok = getcont(kModelCont);
+    break;
+  case kNdeq:
+    if ((ok = range(card, ToDefault::whenZero, n))) c_.numndeq += n;
+    break;
+  case kRigi:
+    ++c_.nptab;
+    break;
+  case kCqua:
+  case kCtri:
+    if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numels += n;
+    break;
+  case kPshe:
+  case kPtri: {
+    std::int32_t t, rule = 0, shape = 1;
+    if (!(ok = field(card, 31, 10, t))) break;
+    if (kw_ == kPshe && !(ok = field(card, 41, 10, rule) && field(card, 51, 10, shape))) break;
+    ++c_.nptab;
+    c_.lshsta = std::max<std::int64_t>(c_.lshsta, t);
+    // The thickness points of a section that takes a row of the built-in 1- to 11-point rules
+    // must lie in that range; a quadrilateral section with its own rule takes any count.
+    const std::int32_t m = t == 0 ? 2 : t;
+    const bool builtIn = kw_ == kPtri || shape != 0 || rule <= 0;
+    if (m < 1 || (builtIn && m > 11)) {
+      std::int32_t id = 0;
+      tryInt(card, 1, 10, id);
+      error({fstr("(' ** error ** /',a4,' property',i10,': number of thickness points',i6,"
+                  "' is out of range')",
+                  kKeywords[kw_ - 1], id, m)});
+    }
+    if (!(ok = getcont(kModelCont))) break;
+    if (kw_ == kPshe) {
+      if (rule >= 2) ++c_.nthtab;
+      if (rule == 3) ok = fetch(t >= 1 ? t : (t == 0 ? 2 : 0), kModelCont);
+    }
+    break;
+  }
+  case kCqli: {
+    std::int32_t mid;
+    if (!(ok = range(card, ToDefault::whenNotPositive, n) && field(card, 61, 10, mid))) break;
+    c_.numqb += n;
+    if (mid <= 0) c_.numnp += n; // the middle nodes are generated
+    break;
+  }
+  case kMpc: {
+    std::int32_t code;
+    if (!(ok = range(card, ToDefault::whenZero, n) && field(card, 41, 10, code))) break;
+    c_.nummpc += n;
+    if (code < 1) code = 123456;
+    ok = fetch(static_cast<std::int64_t>(std::log10(static_cast<float>(code)) + 1.0f), kModelCont);
+    break;
+  }
+  default: // titl, sets .. debu, idum, keywords not in the table: nothing to count
+    break;
+  }
+  c_.nsptab = std::max<std::int64_t>(c_.nsptab, 1);
+  return ok;
+}
+
+// Counts one data card of the load and control keywords 36-51.
+void Prescan::cntload(const Card &card) {
+  std::int32_t v;
+  if (kw_ == kAnal) {
+    if (cnt_.n[kAnal] != 0) {
+      error(
+          {fstr("(' ** error>number of load case invalid  (nlcase=',i5,' )')", clamp32(c_.nlcase)),
+           "      or next card is not control card(no /)"});
+      return;
+    }
+    cnt_.n[kAnal] = 1;
+    field(card, 41, 10, v);
+    c_.nlcase = v;
+    if (v < 0) {
+      error({fstr("(' ** error ** /anal: the number of load cases',i6,' is negative')", v)});
+      return;
+    }
+    if (v >= 4 && !fetch((v - 4) / 7 + 1, kCardCols)) stopped_ = true;
+    return;
+  }
+  ++cnt_.n[kw_];
+  if (kw_ >= kInit && kw_ <= kSout) return;
+
+  std::int32_t from, to, step;
+  field(card, 11, 10, from);
+  field(card, 21, 10, to);
+  field(card, 31, 10, step);
+  const std::int64_t items = makeRange(from, to, step, ToDefault::whenZero).items();
+  switch (kw_) {
+  case kForc:
+  case kEndi:
+  case kAcce:
+    c_.loads[kw_ == kForc ? lForc : kw_ == kEndi ? lEndi : lAcce] += items;
+    c_.mxild += 2 * items;
+    c_.mxrld += items;
+    break;
+  case kPloa:
+    c_.loads[lPloa] += items;
+    c_.mxild += 2 * items;
+    c_.mxrld += 4 * items;
+    break;
+  case kPres: {
+    field(card, 41, 10, v);
+    const std::int64_t p = v == 0 ? 1 : std::abs(static_cast<std::int64_t>(v));
+    c_.loads[lPres] += items;
+    c_.mxild += (p + 2) * items;
+    c_.mxrld += p * items;
+    if (p >= 4 && !fetch((p - 4) / 4 + 1, kCardCols)) stopped_ = true;
+    break;
+  }
+  case kSufl: {
+    bool flag = false;
+    flagSet(card, 71, 5, flag);
+    c_.loads[lSufl] += items;
+    c_.mxild += items;
+    c_.mxrld += 4 * items;
+    if (flag && !getcont(kCardCols)) stopped_ = true;
+    break;
+  }
+  case kStra:
+  case kCree:
+    c_.loads[kw_ == kStra ? lStra : lCree] += items;
+    c_.mxild += 2 * items;
+    c_.mxrld += 2 * items;
+    break;
+  case kStre:
+    c_.loads[lStre] += items;
+    c_.mxild += 6 * items;
+    c_.mxrld += 4 * items;
+    if (!getcont(kCardCols)) stopped_ = true;
+    break;
+  default:
+    break;
+  }
+}
+
+void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
+  ierr_ = 0;
+  setwid(cp.lmreal, cp.lpint, cp.lpreal);
+  c_.zercnt();
+  cp.llcase = 31;
+  cnt_.n.fill(0);
+
+  Card card;
+  while (!stopped_ && deck_.getCard(card)) {
+    if (card.col(1) == '$' || card.blankIn(1, 30)) continue;
+    scratch_.putCard(card);
+    if (isKeywordCard(card)) {
+      listing().putLine(card.view());
+      kw_ = keywordIndex(card);
+      const bool once = (kw_ >= 2 && kw_ <= 33) || (kw_ >= 36 && kw_ <= 51);
+      const bool repeatable = (kw_ >= kSets && kw_ <= kDebu) || kw_ == kAnal || kw_ == kInit;
+      if (once && !repeatable && opened_[kw_]) {
+        error({fstr("(' ** error ** keyword /',a4,' opens a second block: its cards must"
+                    " stand in one block')",
+                    kKeywords[kw_ - 1])});
+      }
+      opened_[kw_] = true;
+      continue;
+    }
+    cont_ = card; // a failed fetch reports the card in the buffer
+    if (kw_ >= 36 && kw_ <= 51)
+      cntload(card);
+    else if (!cntmodl(card))
+      return;
+  }
+  if (stopped_) return;
+
+  // End of the deck.
+  c_.mxild += 1;
+  c_.mxrld += 1;
+  std::int64_t mxlset = 0;
+  for (std::int64_t l : c_.loads) mxlset += l;
+
+  cp.numnp = clamp32(c_.numnp);
+  cp.numel = clamp32(c_.numel);
+  cp.numqb = clamp32(c_.numqb);
+  cp.numspc = clamp32(c_.numspc);
+  cp.nptab = clamp32(c_.nptab);
+  cp.nmtab = clamp32(c_.nmtab);
+  cp.numsec = clamp32(c_.numsec);
+  cp.numndeq = clamp32(c_.numndeq);
+  cp.nummpc = clamp32(c_.nummpc);
+  cp.nsptab = clamp32(c_.nsptab);
+  cp.numels = clamp32(c_.numels);
+  cp.nthtab = clamp32(c_.nthtab);
+  cp.nlcase = clamp32(c_.nlcase);
+  cp.mxild = clamp32(c_.mxild);
+  cp.mxrld = clamp32(c_.mxrld);
+  cp.mxlset = clamp32(mxlset);
+  cp.lthtab = clamp32(c_.lshsta + 1);
+  cp.lshsta = clamp32(24 * c_.lshsta);
+  mxcels = clamp32(c_.mxcels);
+
+  TextUnit &lst = listing();
+  const auto ld = [&](LoadKind k) { return clamp32(c_.loads[k]); };
+  fput(lst, "(' number of nordal forces ',i6,' number of enforced displacements',i6)", ld(lForc),
+       ld(lEndi));
+  fput(lst, "(' number of element forces',i6,' number of prestresses ',i6)", ld(lPloa), ld(lPres));
+  fput(lst, "(' number of pressure loads ',i6,' number of stresses(for shell) ',i6)", ld(lSufl),
+       ld(lStre));
+  fput(lst, "(//' /**  control parameters  **/')");
+  fput(lst, "(' numnp =',i8,' numel =',i8,' numqb =',i8,' numspc =',i8)", cp.numnp, cp.numel,
+       cp.numqb, cp.numspc);
+  fput(lst, "(' numsec =',i8,' nptab =',i8,' nmtab =',i8,' mxcels=',i8)", cp.numsec, cp.nptab,
+       cp.nmtab, mxcels);
+  fput(lst, "(' numels=',i8,' nlcase =',i5,' mxild=',i8,' mxrld =',i8)", cp.numels, cp.nlcase,
+       cp.mxild, cp.mxrld);
+  fput(lst, "(' mxlset=',i8)", cp.mxlset);
+  fput(lst, "(' numndeq=',i6,4x,' nummpc=',i6)", cp.numndeq, cp.nummpc);
+  if (mxlset <= 0) {
+    fput(lst, "('**error no load sets mxlset=',i8)", cp.mxlset);
+    ++ierr_;
+  }
+}
+
+} // namespace
+
+void prescan(ControlParameters &cp, std::int32_t &mxcels, CardCounter &counter, TextUnit &deck,
+             TextUnit &scratch, std::int32_t &ierr) {
+  Prescan(counter, deck, scratch, ierr).run(cp, mxcels);
+}
+
+} // namespace tamos

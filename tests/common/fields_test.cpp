@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/fields.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+namespace {
+
+struct IntCase {
+  const char *field;
+  bool ok;
+  std::int32_t value;
+};
+
+TEST(FieldReader, IntegerFields) {
+  const IntCase cases[] = {
+      {"         7", true, 7},          {"7         ", true, 7},
+      {"  12 3    ", true, 123},        {"          ", true, 0},
+      {"-       42", true, -42},        {"+ 7       ", true, 7},
+      {"   -      ", true, 0},          {"         +", true, 0},
+      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},         {"9999999999", false, 0},
+      {"1.5       ", false, 0},         {"7-        ", false, 0},
+      {"  1e3     ", false, 0},         {"--5       ", false, 0},
+  };
+  for (const auto &c : cases) {
+    std::int32_t v = -999;
+    EXPECT_EQ(parseInt(c.field, v), c.ok) << "[" << c.field << "]";
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << "[" << c.field << "]";
+    }
+  }
+}
+
+struct RealCase {
+  const char *field;
+  int implied;
+  bool ok;
+  double value;
+};
+
+TEST(FieldReader, RealFields) {
+  const RealCase cases[] = {
+      // With a decimal point the field reads as written, whatever the implied decimals.
+      {"    1000.0", 0, true, 1000.0},
+      {"    1000.0", 4, true, 1000.0},
+      {"  1 2 . 5 ", 0, true, 12.5},
+      {"       .25", 7, true, 0.25},
+      // Without a point the implied decimals apply.
+      {"        15", 0, true, 15.0},
+      {"        15", 4, true, 0.0015},
+      {"   1234567", 7, true, 0.1234567},
+      {"     -2500", 4, true, -0.25},
+      // Exponent forms: E or D in either case, a bare sign, blanks ignored.
+      {"    2.05e5", 0, true, 205000.0},
+      {"    2.05E5", 4, true, 205000.0},
+      {"    1.5d-3", 0, true, 0.0015},
+      {"    1.5D+3", 0, true, 1500.0},
+      {"    2.05+5", 0, true, 205000.0},
+      {"    1.5-03", 0, true, 0.0015},
+      {"  1.5e 3  ", 0, true, 1500.0},
+      // The implied decimals scale the mantissa of an exponent form written without a point.
+      {"      15E2", 4, true, 0.15},
+      {"      15E2", 0, true, 1500.0},
+      // Blank fields and a lone sign read 0.
+      {"          ", 4, true, 0.0},
+      {"    -     ", 0, true, 0.0},
+      {"         +", 7, true, 0.0},
+      // Fields that do not convert.
+      {"    1.5E  ", 0, false, 0},
+      {"   1.2.3  ", 0, false, 0},
+      {"     abc  ", 0, false, 0},
+      {"   1.5x   ", 0, false, 0},
+      {"  1.5e+400", 0, false, 0},
+  };
+  for (const auto &c : cases) {
+    double v = -999;
+    EXPECT_EQ(parseReal(c.field, c.implied, v), c.ok) << "[" << c.field << "] d=" << c.implied;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << "[" << c.field << "] d=" << c.implied;
+    }
+  }
+}
+
+TEST(FieldReader, RealFieldIsCorrectlyRounded) {
+  // The field is converted as one decimal number, not digit by digit.
+  double v = 0;
+  ASSERT_TRUE(parseReal("0.1", 0, v));
+  EXPECT_EQ(v, 0.1);
+  ASSERT_TRUE(parseReal("        15", 4, v));
+  EXPECT_EQ(v, 0.0015);
+  ASSERT_TRUE(parseReal(" 123456789", 7, v));
+  EXPECT_EQ(v, 12.3456789);
+}
+
+Card cardOf(const std::string &text) {
+  Card c;
+  c.setBlank();
+  std::memcpy(c.text, text.data(), text.size());
+  return c;
+}
+
+TEST(FieldReader, CardColumnsAndCursor) {
+  //                    1234567890123456789012345678901234567890
+  const Card c = cardOf("         1        -1       0.3         5");
+  EXPECT_EQ(intAt(c, 1, 10), 1);
+  EXPECT_EQ(intAt(c, 11, 10), -1);
+  EXPECT_DOUBLE_EQ(realAt(c, 21, 10), 0.3);
+  EXPECT_DOUBLE_EQ(realAt(c, 31, 10, 4), 0.0005);
+  FieldCursor f(c);
+  EXPECT_EQ(f.i(10), 1);
+  EXPECT_EQ(f.i(10), -1);
+  EXPECT_DOUBLE_EQ(f.r(10), 0.3);
+  f.skip(9);
+  EXPECT_EQ(f.i(1), 5);
+  EXPECT_EQ(f.column(), 41);
+}
+
+TEST(FieldReaderDeathTest, FieldThatDoesNotConvertStopsWithItsPlace) {
+  Card c = cardOf("         1       abc");
+  c.line = 57;
+  // The message goes to the screen, which the death test reads on the error stream.
+  EXPECT_EXIT(
+      {
+        screen().attach(stderr);
+        intAt(c, 11, 10);
+      },
+      testing::ExitedWithCode(2), "columns 11-20 of line 57 of the deck text file");
+}
+
+struct RangeCase {
+  std::int32_t from, to, step;
+  ToDefault rule;
+  std::int64_t items;
+};
+
+TEST(FieldReader, RangeTriples) {
+  const RangeCase cases[] = {
+      {1, 0, 0, ToDefault::whenZero, 1},
+      {1, 10, 3, ToDefault::whenZero, 4},
+      {1, 10, 4, ToDefault::whenZero, 3},
+      {10, 1, -1, ToDefault::whenZero, 10},
+      {5, 1, 1, ToDefault::whenZero, 0},
+      {7, -5, 0, ToDefault::whenNotPositive, 1},
+      {7, -5, 0, ToDefault::whenZero, 0},
+      {3, 0, 2, ToDefault::whenNotPositive, 1},
+      {101, 103, 0, ToDefault::whenNotPositive, 3},
+  };
+  for (const auto &c : cases) {
+    Range r = makeRange(c.from, c.to, c.step, c.rule);
+    EXPECT_EQ(r.items(), c.items) << c.from << " " << c.to << " " << c.step;
+  }
+  Range r = makeRange(1, 10, 3, ToDefault::whenZero);
+  EXPECT_EQ(r.id(3), 10);
+  EXPECT_EQ(makeRange(5, 1, 1, ToDefault::whenZero).count, -3);
+}
+
+} // namespace
+} // namespace tamos

@@ -1,0 +1,195 @@
+// End-to-end runs of the built programs on small decks in fresh directories.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/deckmask.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::runIn;
+using test::RunResult;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kBox = "****************************************\n*\n*\n"
+                         "****************************************\n";
+const std::string kNormal = "\n\n********************\n\n Normal termination \n\n"
+                            "********************\n";
+
+std::string errorLine(int code) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " Error termination ** error code=%6d\n", code);
+  return "\n\n********************\n\n" + std::string(buf) + "\n********************\n";
+}
+
+std::string pad160(const std::string &s) {
+  return s + std::string(160 - s.size(), ' ');
+}
+
+TEST(Run, ExampleDeckRunsToNormalTermination) {
+  TempDir dir;
+  fs::copy_file(fs::path(TAMOS_EXAMPLES) / "cantilever.dat", dir / "cantilever.dat");
+  RunResult m = runIn(dir.path(), TAMOS_MASK_EXE, {"cantilever.dat"});
+  ASSERT_EQ(m.status, 0) << m.out;
+  RunResult r = runIn(dir.path(), TAMOS_EXE);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.substr(0, kBox.size()), kBox);
+  EXPECT_NE(r.out.find(kNormal), std::string::npos) << r.out;
+
+  const std::string lst = readFile(dir / "cantilever.lst");
+  EXPECT_EQ(lst.substr(0, kBox.size()), kBox);
+  EXPECT_NE(
+      lst.find("  area allocated by program ==> real area= 180000000 integer area=  45000000\n"),
+      std::string::npos);
+  EXPECT_NE(lst.find(pad160("/node") + "\n"), std::string::npos);
+  EXPECT_NE(lst.find(" numnp =       5 numel =       4 numqb =       0 numspc =       1\n"),
+            std::string::npos)
+      << lst;
+  EXPECT_NE(lst.find("     ** sufficient storage in  a()\n"), std::string::npos);
+  EXPECT_NE(lst.find("     ** sufficient storage in ia()\n"), std::string::npos);
+  EXPECT_EQ(lst.substr(lst.size() - kNormal.size()), kNormal);
+  // The deck text file stays on disk; the scratch deck does not.
+  EXPECT_TRUE(fs::exists(dir / "cantilever.ind"));
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("tamos-scratch"), std::string::npos);
+}
+
+TEST(Run, DeckTextFileHoldsTheUnmaskedCards) {
+  TempDir dir;
+  RunResult r = test::runDeck(dir, "tiny",
+                              "$     17\n/node\n         1\n/forc\n"
+                              "         1         1                             1"
+                              "       10.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string ind = readFile(dir / "tiny.ind");
+  EXPECT_EQ(ind, pad160("$     17") + "\n" + pad160("/node") + "\n" + pad160("         1") + "\n" +
+                     pad160("/forc") + "\n" +
+                     pad160("         1         1                             1       10.") + "\n");
+}
+
+TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {
+  TempDir a, b;
+  writeFile(a / "k.dat", "$ 000017\n/node\n");
+  writeFile(b / "k.dat", "$     17\n/node\n");
+  ASSERT_EQ(runIn(a.path(), TAMOS_MASK_EXE, {"k.dat"}).status, 0);
+  ASSERT_EQ(runIn(b.path(), TAMOS_MASK_EXE, {"k.dat"}).status, 0);
+  // Record 2 holds the same card in both files, so the same key gives the same bytes.
+  EXPECT_EQ(readFile(a / "k.msk").substr(160), readFile(b / "k.msk").substr(160));
+  EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\n");
+}
+
+TEST(Run, PrescanErrorEndsWithErrorTermination) {
+  TempDir dir;
+  RunResult r = test::runDeck(dir, "noload", "$ 1\n/node\n         1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(errorLine(1)), std::string::npos) << r.out;
+  const std::string lst = readFile(dir / "noload.lst");
+  EXPECT_NE(lst.find("**error no load sets mxlset=       0\n"), std::string::npos);
+  EXPECT_EQ(lst.substr(lst.size() - errorLine(1).size()), errorLine(1));
+}
+
+TEST(Run, InsufficientStorageEndsWithMinusOne) {
+  TempDir dir;
+  RunResult r = test::runDeck(dir, "big",
+                              "$ 1\n/node\n         1  60000000\n/forc\n"
+                              "         1         1                             1       10.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("     ** error 01 ** insufficient storage in  a()\n"
+                       "           required =  360000006  available =  180000000\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(errorLine(-1)), std::string::npos);
+  EXPECT_NE(readFile(dir / "big.lst").find("insufficient storage in ia()"), std::string::npos);
+}
+
+TEST(Run, FileErrors) {
+  {
+    TempDir dir; // no run.dat
+    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("run.dat"), std::string::npos);
+  }
+  {
+    TempDir dir; // the deck file named on line 1 does not exist
+    writeFile(dir / "run.dat", "gone.dat\ngone.msk\ngone.lst\n");
+    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("\n\n********************\n\n"
+                         "** File I-O error==> maybe File not found! error no=     2\n"
+                         "fname=gone.dat" +
+                         std::string(120, ' ') + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("termination"), std::string::npos);
+  }
+  {
+    TempDir dir; // run.dat of one line
+    writeFile(dir / "d.dat", "$ 1\n");
+    writeFile(dir / "run.dat", "d.dat\n");
+    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("second line"), std::string::npos) << r.out;
+  }
+  {
+    TempDir dir; // masked deck cut inside a record
+    writeFile(dir / "d.dat", "$ 1\n");
+    writeFile(dir / "d.msk", std::string(170, 'x'));
+    writeFile(dir / "run.dat", "d.dat\nd.msk\nd.lst\n");
+    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("160-byte records"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "d.ind"));
+  }
+  {
+    TempDir dir; // missing masked deck
+    writeFile(dir / "d.dat", "$ 1\n");
+    writeFile(dir / "run.dat", "d.dat\nd.msk\nd.lst\n");
+    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("d.msk"), std::string::npos) << r.out;
+  }
+}
+
+TEST(Run, EmptyMaskedDeckAndARecordOfMaskWords) {
+  TempDir dir;
+  writeFile(dir / "e.dat", "no key line\n");
+  writeFile(dir / "e.msk", "");
+  writeFile(dir / "run.dat", "e.dat\ne.msk\ne.lst\n");
+  RunResult r = runIn(dir.path(), TAMOS_EXE);
+  EXPECT_EQ(r.status, 1); // an empty deck has no load
+  EXPECT_EQ(readFile(dir / "e.ind"), "");
+
+  // Without "$ " the key is 0: a record made of the mask words unmasks to NUL characters.
+  std::string rec;
+  for (int w = 0; w < 40; ++w)
+    for (int b = 0; b < 4; ++b) rec.push_back(static_cast<char>(deckMask(0) >> (8 * b)));
+  writeFile(dir / "e.msk", rec);
+  runIn(dir.path(), TAMOS_EXE);
+  EXPECT_EQ(readFile(dir / "e.ind"), std::string(160, '\0') + "\n");
+}
+
+TEST(Run, MaskToolRefusesNamesRunDatCannotCarry) {
+  TempDir dir;
+  writeFile(dir / "a.dat.dat", "$ 1\n");
+  writeFile(dir / "b.txt", "$ 1\n");
+  const std::string longName = std::string(125, 'x') + ".dat";
+  writeFile(dir / longName, "$ 1\n");
+  writeFile(dir / "wide.dat", "$ 1\n" + std::string(161, 'x') + "\n");
+  for (const std::string &name : {std::string("a.dat.dat"), std::string("b.txt"), longName,
+                                  std::string("wide.dat"), std::string("missing.dat")}) {
+    RunResult r = runIn(dir.path(), TAMOS_MASK_EXE, {name});
+    EXPECT_NE(r.status, 0) << name;
+    EXPECT_NE(r.out.find("tamos-mask:"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "run.dat"));
+  EXPECT_FALSE(fs::exists(dir / "wide.msk"));
+}
+
+} // namespace
+} // namespace tamos

@@ -1,0 +1,41 @@
+// Helpers shared by the tests: temporary run directories and running the built programs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tamos::test {
+
+// A fresh directory under the system temporary directory, removed when the object goes away.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::filesystem::path &path() const { return path_; }
+  std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+
+private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1; // exit status of the process
+  std::string out; // what it wrote on the screen (standard output and error together)
+};
+
+// Runs a program in a directory with no arguments (or the given ones).
+RunResult runIn(const std::filesystem::path &dir, const std::string &exe,
+                const std::vector<std::string> &args = {});
+
+std::string readFile(const std::filesystem::path &p);
+void writeFile(const std::filesystem::path &p, const std::string &text);
+std::vector<std::string> splitLines(const std::string &text);
+
+// Writes `deck` as NAME.dat in dir (first line "$ " with the key when key >= 0), masks it with
+// tamos-mask and runs tamos there.
+RunResult runDeck(const TempDir &dir, const std::string &name, const std::string &deck);
+
+} // namespace tamos::test

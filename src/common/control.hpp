@@ -58,6 +58,15 @@ struct RunBlocks {
   std::array<char, 128> modelFile{}; // model file name
 };
 
+// Analysis controls of the run, set by the deck reader and passed to the analysis.
+struct AnalysisControls {
+  std::int32_t niter = 0; // largest number of passes of an increment
+  std::int32_t kanal = 0; // -1 linear; 0, 1, 2 incremental variants
+  double rtold = 0;       // convergence tolerance on the work ratio
+  double rtolp = 0;       // convergence tolerance on the force ratio
+  std::int32_t irest = 0; // 0; 1 after /rest; 2 or 3 after /init
+};
+
 inline ControlParameters cpar;
 inline RunBlocks runb;
 

@@ -2,12 +2,13 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/layout.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "control/control.hpp"
-#include "control/layout.hpp"
 #include "deck/deck.hpp"
+#include "deck/reader.hpp"
 
 namespace tamos {
 
@@ -55,9 +56,12 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   chkstor(first.reqReal, first.reqInt, realCap, intCap, ierr);
   if (ierr != 0) return finish();
   Model model = modelViews(first, a, ia);
-  (void)model;
 
+  AnalysisControls ac;
+  rddeck(model, ac, scratch, ierr);
   scratch.close(); // the scratch deck is deleted once the deck has been read
+  if (ierr != 0) return finish();
+
   return finish();
 }
 

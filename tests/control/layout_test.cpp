@@ -5,7 +5,7 @@
 
 #include "common/units.hpp"
 #include "control/control.hpp"
-#include "control/layout.hpp"
+#include "common/layout.hpp"
 
 namespace tamos {
 namespace {

@@ -1,4 +1,4 @@
-#include "control/layout.hpp"
+#include "common/layout.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,37 @@
+#include "common/fields.hpp"
+#include "common/fortfmt.hpp"
+#include "deck/reader.hpp"
+
+namespace tamos {
+
+std::int32_t newProperty(DeckState &s, std::int32_t id, std::int32_t type) {
+  const std::int32_t p = ++s.c.props;
+  s.m.idpro(p) = id;
+  ipt(s, p, 5) = type;
+  return p;
+}
+
+const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag) {
+  if (!flag) {
+    vvc(s, p, 1) = 0.0;
+    vvc(s, p, 2) = 0.0;
+    vvc(s, p, 3) = 1.0;
+    return nullptr;
+  }
+  const Card &c = in.next();
+  for (int k = 1; k <= 3; ++k) vvc(s, p, k) = realAt(c, 1 + 10 * (k - 1), 10);
+  return &c;
+}
+
+std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s) {
+  std::int32_t code = 0;
+  for (int i = 1; i <= 12; ++i) code += intAt(c, col + i - 1, 1) * (1 << (12 - i));
+  if (code != 0) {
+    fput(listing(), "('**error>> Now section data can not use pin release condition',' sid=',i10)",
+         pid);
+    ++s.ierr;
+  }
+  return code;
+}
+
+} // namespace tamos

@@ -1,0 +1,432 @@
+#include <algorithm>
+#include <cstring>
+
+#include "common/fields.hpp"
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "deck/deck.hpp"
+#include "deck/reader.hpp"
+
+namespace tamos {
+
+bool CardStream::get(Card &card) {
+  if (pushed_) {
+    pushed_ = false;
+    card = card_;
+    return true;
+  }
+  have_ = unit_.getCard(card_);
+  if (!have_) return false;
+  card = card_;
+  return true;
+}
+
+const Card &CardStream::next() {
+  Card c;
+  if (!get(c))
+    stopRun(StopTo::both, {" ** error ** the deck ended inside a block: the two passes over the"
+                           " deck disagree"});
+  return card_;
+}
+
+bool CardStream::atBlockEnd() {
+  Card c;
+  if (!get(c)) return true;
+  unget();
+  return isKeywordCard(c);
+}
+
+void CardStream::rewind() {
+  unit_.rewind();
+  pushed_ = false;
+  have_ = false;
+}
+
+namespace {
+
+enum Kw {
+  kTitl = 1,
+  kNode,
+  kSupp,
+  kElem,
+  kMate,
+  kSect,
+  kScal,
+  kNspr,
+  kGap,
+  kSets,
+  kGrav,
+  kCkpo,
+  kRest,
+  kDebu,
+  kProp,
+  kGpro,
+  kNsp2,
+  kHsup,
+  kPcca,
+  kPivo,
+  kNdeq,
+  kRigi,
+  kCqua,
+  kPshe,
+  kGtru,
+  kCqli,
+  kMpc,
+  kDans,
+  kCtri,
+  kPtri,
+  kOons,
+  kExtr,
+  kTake,
+  kIdum1,
+  kIdum2,
+  kForc,
+  kEndi,
+  kPloa,
+  kPres,
+  kAnal,
+  kInit,
+  kDpri,
+  kFpri,
+  kSpri,
+  kRpri,
+  kSout,
+  kSufl,
+  kStra,
+  kCree,
+  kStre,
+  kAcce
+};
+
+template <std::size_t N> void copyText(std::array<char, N> &to, const Card &c, int col) {
+  std::memcpy(to.data(), c.text + col - 1, N);
+}
+
+struct Reader {
+  CardStream &in;
+  DeckState &s;
+  AnalysisControls &ac;
+  std::int32_t nlcasePre; // load cases counted by the pre-scan: the size of the case tables
+  bool analRead = false;
+
+  // Inline control cards take one card, and only when their block has one.
+  bool oneCard(Card &c) {
+    if (in.atBlockEnd()) return false;
+    c = in.next();
+    return true;
+  }
+
+  void rdmodl(int kw);
+  void rdanal();
+  void rdprint(int kw, std::int32_t n);
+  std::int32_t load(int kw, std::int32_t n);
+};
+
+void Reader::rdmodl(int kw) {
+  Model &m = s.m;
+  (void)m;
+  const std::int32_t n = ncard.n[static_cast<size_t>(kw)];
+  Card c;
+  switch (kw) {
+  case kTitl:
+    if (oneCard(c)) copyText(runb.title, c, 1);
+    break;
+  case kNode:
+    rdnode(in, s, n);
+    break;
+  case kSupp:
+    rdsupp(in, s, n);
+    break;
+  case kElem:
+    rdelem(in, s, n);
+    break;
+  case kMate:
+    rdmate(in, s, n);
+    break;
+  case kSect:
+    rdsect(in, s, n);
+    break;
+  case kScal:
+    rdscal(in, s, n);
+    break;
+  case kNspr:
+    for (std::int32_t k = 0; k < n; ++k) rdnspr(in, s);
+    break;
+  case kGap:
+    for (std::int32_t k = 0; k < n; ++k) rdgap(in, s);
+    break;
+  case kSets:
+    if (oneCard(c))
+      for (int k = 0; k < 6; ++k) runb.isets[static_cast<size_t>(k)] = intAt(c, k + 1, 1);
+    break;
+  case kGrav:
+    if (oneCard(c)) (void)realAt(c, 1, 10); // read, not kept
+    break;
+  case kCkpo:
+    if (oneCard(c)) {
+      runb.ickpo[0] = intAt(c, 11, 10);
+      runb.ickpo[1] = intAt(c, 21, 10);
+      copyText(runb.ckpfil, c, 31);
+    }
+    break;
+  case kRest:
+    if (oneCard(c)) {
+      copyText(runb.rstfil, c, 11);
+      ac.irest = 1;
+    }
+    break;
+  case kDebu:
+    if (oneCard(c)) {
+      cpar.kdebug = intAt(c, 1, 10);
+      cpar.kdcase = intAt(c, 11, 10);
+      cpar.kdstep = intAt(c, 21, 10);
+      cpar.noren = intAt(c, 31, 10);
+    }
+    break;
+  case kProp:
+    for (std::int32_t k = 0; k < n; ++k) rdprop(in, s);
+    break;
+  case kGpro:
+    rdgpro(in, s, n);
+    break;
+  case kNsp2:
+    rdnsp2(in, s, n);
+    break;
+  case kHsup:
+    rdhsup(in, s, n);
+    break;
+  case kPcca:
+    rdpcca(in, s, n);
+    break;
+  case kPivo:
+    rdpivo(in, s, n);
+    break;
+  case kNdeq:
+    rdndeq(in, s, n);
+    break;
+  case kRigi:
+    rdrigi(in, s, n);
+    break;
+  case kCqua:
+    rdcqua(in, s, n);
+    break;
+  case kPshe:
+    rdpshe(in, s, n);
+    break;
+  case kGtru:
+    rdgtru(in, s, n);
+    break;
+  case kCqli:
+    rdcqli(in, s, n);
+    break;
+  case kMpc:
+    rdmpc(in, s, n);
+    break;
+  case kDans:
+    rddans(in, s, n);
+    break;
+  case kCtri:
+    rdctri(in, s, n);
+    break;
+  case kPtri:
+    rdptri(in, s, n);
+    break;
+  case kOons:
+    rdoons(in, s, n);
+    break;
+  case kExtr:
+    rdextr(in, s, n);
+    break;
+  case kTake:
+    rdtake(in, s, n);
+    break;
+  default:
+    break; // idum
+  }
+}
+
+// The /anal card: iteration controls, the number of load cases and the cases' load sets,
+// methods and increments.
+void Reader::rdanal() {
+  Card c;
+  if (ncard.n[kAnal] == 0 || !oneCard(c)) return;
+  Model &m = s.m;
+  analRead = true;
+  ac.niter = intAt(c, 1, 10);
+  ac.kanal = intAt(c, 11, 10);
+  ac.rtold = realAt(c, 21, 10);
+  ac.rtolp = realAt(c, 31, 10);
+  const std::int32_t nlcase = intAt(c, 41, 10);
+  cpar.nlcase = nlcase;
+  for (int t = 0; t < 3; ++t) {
+    runb.anltab[static_cast<size_t>(3 * t)] = intAt(c, 51 + 20 * t, 10);
+    runb.anltab[static_cast<size_t>(3 * t + 1)] = intAt(c, 61 + 20 * t, 1);
+    runb.anltab[static_cast<size_t>(3 * t + 2)] = intAt(c, 62 + 20 * t, 9);
+  }
+  if (ac.rtold <= 0) ac.rtold = 2e-5;
+  if (ac.rtolp <= 0) ac.rtolp = 0.001;
+  if (ac.niter <= 0) ac.niter = 16;
+  if (nlcase > nlcasePre) {
+    fput(listing(),
+         "(' ** error ** /anal: number of load cases',i6,' is more than the',i6,"
+         "' counted')",
+         nlcase, nlcasePre);
+    ++s.ierr;
+  }
+  // The case tables hold the counted cases only.
+  const std::int32_t ncase = std::min(nlcase, nlcasePre);
+  cpar.nlcase = ncase;
+  auto store = [&](std::int32_t k, const Card &card, int col) {
+    m.lcset(k) = intAt(card, col, 10);
+    m.lcmeth(k) = intAt(card, col + 10, 1);
+    m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1) = intAt(card, col + 11, 9);
+  };
+  for (std::int32_t k = 1; k <= std::min(ncase, 3); ++k) store(k, c, 51 + 20 * (k - 1));
+  if (nlcase >= 4) {
+    for (std::int32_t first = 4; first <= nlcase; first += 7) {
+      const Card &cc = in.next();
+      for (std::int32_t k = first; k < first + 7 && k <= ncase; ++k)
+        store(k, cc, 1 + 20 * (k - first));
+    }
+  }
+  if (ac.kanal != -1) {
+    for (std::int32_t k = 1; k <= ncase; ++k) {
+      const std::int32_t inc = m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1);
+      if (inc <= 0) {
+        fput(listing(), "(' ** error ** load case',i5,' has',i6,' increments')", k, inc);
+        ++s.ierr;
+      }
+    }
+  }
+}
+
+// /dpri, /fpri, /spri, /rpri and /sout: per card a load case and an interval.
+void Reader::rdprint(int kw, std::int32_t n) {
+  Model &m = s.m;
+  for (std::int32_t j = 0; j < n; ++j) {
+    const Card &c = in.next();
+    const std::int32_t k = intAt(c, 1, 10);
+    std::int32_t v = intAt(c, 11, 10);
+    if (k < 1 || k > cpar.nlcase) continue;
+    if (v == 0) v = 1;
+    if (kw == kSout)
+      m.lcout(k) = v;
+    else
+      m.lcprt(5 * (k - 1) + (kw - kDpri) + 1) = v;
+  }
+}
+
+// Load keywords: the reader appends its items; the directory files them under the slot.
+std::int32_t Reader::load(int kw, std::int32_t n) {
+  switch (kw) {
+  case kForc:
+  case kEndi:
+    return rdforc(in, s, n);
+  case kPloa:
+    return rdploa(in, s, n);
+  case kPres:
+    return rdpres(in, s, n);
+  case kStra:
+    return rdstra(in, s, n);
+  case kCree:
+    return rdcree(in, s, n);
+  case kSufl:
+    return rdsufl(in, s, n);
+  case kAcce:
+    return rdacce(in, s, n);
+  case kStre:
+    return rdstre(in, s, n);
+  default:
+    return 0;
+  }
+}
+
+int loadSlot(int kw) {
+  switch (kw) {
+  case kForc:
+    return 1;
+  case kEndi:
+    return 2;
+  case kPloa:
+    return 3;
+  case kPres:
+    return 4;
+  case kStra:
+    return 6;
+  case kCree:
+    return 7;
+  case kSufl:
+    return 8;
+  case kAcce:
+    return 9;
+  case kStre:
+    return 10;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr) {
+  CardStream in(scratch);
+  DeckState s{m, ReadCounters{}, ierr};
+  Reader r{in, s, ac, cpar.nlcase};
+
+  cpar.kdebug = -1;
+  cpar.kdcase = 0;
+  runb.ickpo = {0, 0};
+  runb.title.fill(' ');
+  runb.ckpfil.fill(' ');
+  runb.rstfil.fill(' ');
+  ac.irest = 0;
+  m.ildpnt(1) = 0;
+  m.rldpnt(1) = 0;
+  for (std::int32_t k = 1; k <= cpar.nlcase; ++k) {
+    m.lcout(k) = 1;
+    for (int j = 1; j <= 5; ++j) m.lcprt(5 * (k - 1) + j) = 99999;
+  }
+  runb.isets.fill(0);
+  ierr = 0;
+  in.rewind();
+
+  Card card;
+  while (in.get(card)) {
+    listing().putLine(" " + std::string(card.cols(1, 5)));
+    const int kw = isKeywordCard(card) ? keywordIndex(card) : kNoKeyword;
+    if (kw <= 35) {
+      r.rdmodl(kw);
+    } else if (kw == kAnal) {
+      r.rdanal();
+    } else if (kw == kInit) {
+      Card c;
+      if (r.oneCard(c)) {
+        copyText(runb.rstfil, c, 11);
+        ac.irest = intAt(c, 10, 1) != 0 ? 3 : 2;
+      }
+    } else if (kw >= kDpri && kw <= kSout) {
+      r.rdprint(kw, ncard.n[static_cast<size_t>(kw)]);
+    } else if (kw != kNoKeyword) {
+      const int slot = loadSlot(kw);
+      const std::int32_t p = s.c.items;
+      const std::int32_t c = r.load(kw, ncard.n[static_cast<size_t>(kw)]);
+      m.ltypdir(slot) = c;
+      m.ltypdir(cpar.nltype + slot) = p;
+      s.c.items = p + c;
+    }
+  }
+
+  if (!r.analRead || cpar.nlcase < 1) {
+    listing().putLine(" ** error ** no load case: the deck needs an /anal card that names at"
+                      " least one load case");
+    ++ierr;
+  }
+
+  midnod(s);
+  chkdeck(s);
+  ldsets(s);
+  chkcrp(s);
+  if (ierr > 0) lput(listing(), "input error count=", ierr);
+}
+
+} // namespace tamos

@@ -1,0 +1,102 @@
+// Readers of the beam and truss properties: /prop, /gpro, /gtru and /extr.
+#include "common/fields.hpp"
+#include "deck/reader.hpp"
+
+namespace tamos {
+
+void rdprop(CardStream &in, DeckState &s) {
+  const Card &c = in.next();
+  listing().putLine(c.cols(1, 150));
+  FieldCursor f(c);
+  const std::int32_t id = f.i(10), mat = f.i(10);
+  const double area = f.r(10), iy = f.r(10), iz = f.r(10), tor = f.r(10);
+  const bool flag = intAt(c, 76, 5) != 0;
+  const std::int32_t p = newProperty(s, id, 10);
+  ipt(s, p, 1) = mat;
+  rpt(s, p, 1) = area;
+  rpt(s, p, 4) = iy;
+  rpt(s, p, 5) = iz;
+  rpt(s, p, 7) = tor;
+  rpt(s, p, 8) = 1.0;
+  rpt(s, p, 9) = 1.0;
+  ipt(s, p, 7) = pinCode(c, 61, id, s);
+  if (const Card *v = readVvec(in, s, p, flag)) {
+    // Columns 31-60 are read and have no effect.
+    (void)intAt(*v, 31, 10);
+    (void)realAt(*v, 41, 10);
+    (void)realAt(*v, 51, 10);
+  }
+}
+
+void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
+  for (std::int32_t j = 0; j < ncard; ++j) {
+    FieldCursor f(in.next());
+    const std::int32_t id = f.i(10), mat = f.i(10);
+    const double w1 = f.r(10), w4 = f.r(10), w5 = f.r(10), w7 = f.r(10), w2 = f.r(10), w3 = f.r(10);
+    const bool flag2 = f.i(5) != 0;
+    const std::int32_t p = newProperty(s, id, 10);
+    ipt(s, p, 1) = mat;
+    rpt(s, p, 1) = w1;
+    rpt(s, p, 2) = w2;
+    rpt(s, p, 3) = w3;
+    rpt(s, p, 4) = w4;
+    rpt(s, p, 5) = w5;
+    rpt(s, p, 7) = w7;
+    rpt(s, p, 8) = 1.0;
+    rpt(s, p, 9) = 1.0;
+    bool flag3 = false;
+    if (flag2) {
+      const Card &c2 = in.next();
+      FieldCursor g(c2);
+      const double w6 = g.r(10), w8 = g.r(10), w9 = g.r(10);
+      (void)g.i(10);
+      (void)g.r(10);
+      (void)g.r(10);
+      rpt(s, p, 6) = w6;
+      rpt(s, p, 8) = w8 > 0 ? w8 : 1.0;
+      rpt(s, p, 9) = w9 > 0 ? w9 : 1.0;
+      ipt(s, p, 7) = pinCode(c2, 61, id, s);
+      flag3 = intAt(c2, 76, 5) != 0;
+    }
+    readVvec(in, s, p, flag3);
+  }
+}
+
+void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard) {
+  for (std::int32_t j = 0; j < ncard; ++j) {
+    FieldCursor f(in.next());
+    const std::int32_t id = f.i(10), m1 = f.i(10), m2 = f.i(10), m3 = f.i(10);
+    const double r1 = f.r(10), r2 = f.r(10), r3 = f.r(10);
+    const std::int32_t variant = f.i(10);
+    const bool flag = f.i(5) != 0;
+    const std::int32_t p = newProperty(s, id, variant == 0 ? 11 : 111);
+    ipt(s, p, 1) = m1;
+    ipt(s, p, 2) = m2;
+    ipt(s, p, 3) = m3;
+    rpt(s, p, 1) = r1;
+    rpt(s, p, 8) = r2 > 0 ? r2 : 1.0;
+    rpt(s, p, 9) = r3 > 0 ? r3 : 1.0;
+    if (const Card *v = readVvec(in, s, p, flag)) {
+      (void)intAt(*v, 31, 10);
+      (void)realAt(*v, 41, 10);
+      (void)realAt(*v, 51, 10);
+    }
+  }
+}
+
+void rdextr(CardStream &in, DeckState &s, std::int32_t ncard) {
+  for (std::int32_t j = 0; j < ncard; ++j) {
+    FieldCursor f(in.next());
+    const std::int32_t id = f.i(10), word1 = f.i(10);
+    double w[5];
+    for (double &v : w) v = f.r(10);
+    f.skip(10);
+    const bool flag = f.i(5) != 0;
+    const std::int32_t p = newProperty(s, id, 50);
+    ipt(s, p, 1) = word1;
+    for (int k = 0; k < 5; ++k) rpt(s, p, k + 1) = w[k];
+    readVvec(in, s, p, flag);
+  }
+}
+
+} // namespace tamos

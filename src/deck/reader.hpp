@@ -1,0 +1,127 @@
+// The second pass over the deck: the deck reader and the card readers of every keyword.
+#pragma once
+
+#include <cstdint>
+
+#include "common/card.hpp"
+#include "common/control.hpp"
+#include "common/layout.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+// The scratch deck as the second pass reads it, with one card of look-ahead.
+class CardStream {
+public:
+  explicit CardStream(TextUnit &unit) : unit_(unit) {}
+  // The next card; false at the end of the deck.
+  bool get(Card &card);
+  // The next card of a block that must have it: the end of the deck here means the two passes
+  // disagree, which stops the run.
+  const Card &next();
+  // Puts the card last returned back, to be read again.
+  void unget() { pushed_ = true; }
+  // True when the next card opens a block (or the deck has ended): an empty block.
+  bool atBlockEnd();
+  void rewind();
+
+private:
+  TextUnit &unit_;
+  Card card_{};
+  bool pushed_ = false;
+  bool have_ = false;
+};
+
+// Running counters of the records the readers store; each reader appends after the records of
+// its kind already written and advances its counter.
+struct ReadCounters {
+  std::int32_t nodes = 0, supports = 0, elems = 0, beams = 0, shells = 0, props = 0, ndeqs = 0,
+               mpcs = 0, mats = 0;
+  std::int32_t blocks = 0;   // section block records (isblk / rsblk)
+  std::int32_t spRows = 0;   // rows of the nonlinear-spring curve table nsptb
+  std::int32_t ruleRows = 0; // rows of the thickness-rule tables thtab
+  std::int32_t items = 0;    // load items appended so far
+};
+
+// Everything the card readers write: the first-placement views and the running counters.
+struct DeckState {
+  Model &m;
+  ReadCounters c;
+  std::int32_t &ierr;
+};
+
+// Reads the scratch deck into the model arrays, the load-case records and the static blocks,
+// then runs the post-deck checks. ierr ends as the number of input errors.
+void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr);
+
+// ---- conventions shared by the property readers
+// Starts property record p := counter + 1 with its id and type code; returns p.
+std::int32_t newProperty(DeckState &s, std::int32_t id, std::int32_t type);
+// The V-vector card: when `flag` is set, the next card's columns 1-30 give the orientation
+// vector of property p and the card is returned; otherwise the vector is (0, 0, 1) and nullptr
+// is returned.
+const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag);
+// The twelve single-column pin-release flags from column `col` on, as one integer (the first
+// flag the highest bit). Any non-zero flag is an input error with its message.
+std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
+// The record words of property p (1-based word k).
+inline std::int32_t &ipt(DeckState &s, std::int32_t p, int k) {
+  return s.m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + k);
+}
+inline double &rpt(DeckState &s, std::int32_t p, int k) {
+  return s.m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + k);
+}
+inline double &vvc(DeckState &s, std::int32_t p, int k) {
+  return s.m.vvec(3 * static_cast<std::int64_t>(p - 1) + k);
+}
+
+// ---- model card readers (keywords 2-33). Each reads exactly `ncard` card groups of its
+// keyword from the scratch deck (a property reader called once per property takes one).
+void rdnode(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdsupp(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdelem(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdcqli(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdrigi(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdndeq(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdmate(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdprop(CardStream &in, DeckState &s); // one property per call
+void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdextr(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdscal(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdnspr(CardStream &in, DeckState &s); // one property per call
+void rdgap(CardStream &in, DeckState &s);  // one property per call
+void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdhsup(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdpcca(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdpivo(CardStream &in, DeckState &s, std::int32_t ncard);
+void rddans(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdoons(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdtake(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdsect(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdcqua(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdctri(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard);
+void rdptri(CardStream &in, DeckState &s, std::int32_t ncard);
+
+// ---- load card readers. Each appends its block's items after the `s.c.items` items already
+// stored (the load-item tables' entry s.c.items + 1 on, whose ildpnt and rldpnt already hold the
+// words used so far), sorts them by load set id and returns how many it appended. rdforc reads
+// both /forc and /endi.
+std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdploa(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdstra(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdcree(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard);
+std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard);
+
+// ---- post-deck checks, run by rddeck after the last card in this order.
+void midnod(DeckState &s);
+void chkdeck(DeckState &s);
+void ldsets(DeckState &s);
+void chkcrp(DeckState &s);
+
+} // namespace tamos

@@ -1,10 +1,203 @@
+// Checks and completions after the last card of the deck: middle nodes of three-node beams,
+// the deck checks, the load-set resolution and the rule on the loads that may share a set.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/fortfmt.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
 
-void midnod(DeckState &) {}
-void chkdeck(DeckState &) {}
-void ldsets(DeckState &) {}
-void chkcrp(DeckState &) {}
+namespace {
+
+// User ids with the index of their first occurrence, for look-ups by id.
+class IdIndex {
+public:
+  explicit IdIndex(Span<const std::int32_t> ids) {
+    byId_.reserve(static_cast<size_t>(ids.size()));
+    for (std::int64_t k = 0; k < ids.size(); ++k) byId_.emplace_back(ids[k], k + 1);
+    std::sort(byId_.begin(), byId_.end());
+  }
+  // 1-based index of the first entry with this id, or 0.
+  std::int64_t find(std::int32_t id) const {
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::pair<std::int32_t, std::int64_t>(id, 0));
+    return it != byId_.end() && it->first == id ? it->second : 0;
+  }
+  // For every pair i < j of entries with the same id, in the order of i and then j, calls
+  // report(id).
+  template <class F> void forEachDuplicatePair(F report) const {
+    // Position of each entry within its run of equal ids, and the run's length.
+    std::vector<std::pair<std::int64_t, std::int64_t>> later(byId_.size() + 1);
+    for (size_t a = 0; a < byId_.size();) {
+      size_t b = a;
+      while (b < byId_.size() && byId_[b].first == byId_[a].first) ++b;
+      for (size_t k = a; k < b; ++k)
+        later[static_cast<size_t>(byId_[k].second)] = {byId_[k].first, static_cast<std::int64_t>(b - k - 1)};
+      a = b;
+    }
+    for (size_t i = 1; i < later.size(); ++i)
+      for (std::int64_t n = 0; n < later[i].second; ++n) report(later[i].first);
+  }
+
+private:
+  std::vector<std::pair<std::int32_t, std::int64_t>> byId_;
+};
+
+Span<const std::int32_t> first(Span<std::int32_t> s, std::int64_t n) { return s.sub(0, n); }
+
+const char *typeName(std::int32_t type) {
+  switch (type) {
+  case 0: return "sect";
+  case 1:
+  case 2: return "scal";
+  case 3: return "nspr";
+  case 4: return "nsp2";
+  case 5: return "pcca";
+  case 6: return "gap ";
+  case 7: return "pivo";
+  case 10: return "prop";
+  case 11: return "gtru";
+  case 20: return "quad";
+  case 21: return "tria";
+  case 30:
+  case 31:
+  case 32: return "hsup";
+  default: return "dumy";
+  }
+}
+
+bool knownMaterial(std::int32_t t) {
+  return (t >= -1 && t <= 15) || t == 19 || t == 20 || t == 21 || t == 30 || t == 31;
+}
+
+} // namespace
+
+void midnod(DeckState &s) {
+  Model &m = s.m;
+  const IdIndex nodes(first(m.idnp, s.c.nodes));
+  for (std::int32_t i = 1; i <= s.c.beams; ++i) {
+    if (m.lnodqb(3 * i) > 0) continue;
+    const std::int64_t a = nodes.find(m.lnodqb(3 * i - 2));
+    const std::int64_t b = nodes.find(m.lnodqb(3 * i - 1));
+    if (a == 0 || b == 0) {
+      fput(listing(), "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
+                      "' no middle node made')",
+           m.idqb(i), a == 0 ? m.lnodqb(3 * i - 2) : m.lnodqb(3 * i - 1));
+      ++s.ierr;
+      continue;
+    }
+    const std::int32_t n = ++s.c.nodes;
+    m.idnp(n) = n + 10000000;
+    m.lnodqb(3 * i) = n + 10000000;
+    for (int k = 0; k < 3; ++k) m.coord(3 * n - k) = 0.5 * (m.coord(3 * a - k) + m.coord(3 * b - k));
+  }
+}
+
+void chkdeck(DeckState &s) {
+  Model &m = s.m;
+  TextUnit &lst = listing();
+  for (std::int32_t i = 1; i <= s.c.mats; ++i) {
+    if (!knownMaterial(m.mtype(i))) {
+      lput(lst, "illegal material type mtype=", m.mtype(i));
+      ++s.ierr;
+    }
+  }
+  for (std::int32_t k = 2; k <= s.c.props; ++k) {
+    if (m.idpro(k) == m.idpro(k - 1)) {
+      fput(lst, "(' *error =>double defined pid')");
+      fput(lst, "('pid=',i8,2x,a4)", m.idpro(k), typeName(ipt(s, k, 5)));
+      ++s.ierr;
+    }
+  }
+  // Support records hold the node id in their first word.
+  std::vector<std::int32_t> suppNodes(static_cast<size_t>(s.c.supports));
+  for (std::int32_t k = 1; k <= s.c.supports; ++k) suppNodes[static_cast<size_t>(k - 1)] = m.ispc(2 * k - 1);
+  IdIndex(Span<const std::int32_t>(suppNodes)).forEachDuplicatePair([&](std::int32_t id) {
+    fput(lst, "(' double defined support node=id=',i8)", id);
+    ++s.ierr;
+  });
+  IdIndex(first(m.idel, s.c.elems)).forEachDuplicatePair([&](std::int32_t id) {
+    fput(lst, "(' double defined elem_id=',i8)", id);
+    ++s.ierr;
+  });
+  const IdIndex nodes(first(m.idnp, s.c.nodes));
+  nodes.forEachDuplicatePair([&](std::int32_t id) {
+    fput(lst, "(' double defined node_id=',i8)", id);
+    ++s.ierr;
+  });
+  for (std::int32_t e = 1; e <= s.c.elems; ++e) {
+    const std::int32_t left = m.lnods(2 * e - 1), right = m.lnods(2 * e);
+    if (nodes.find(left) == 0) {
+      lput(lst, "not found node-id connected to element=", m.idel(e), " left node-id=", left);
+      ++s.ierr;
+    }
+    if (nodes.find(right) == 0) {
+      lput(lst, "not found node-id connected to element=", m.idel(e), " right node-id=", right);
+      ++s.ierr;
+    }
+  }
+  for (std::int32_t b = 1; b <= s.c.beams; ++b) {
+    for (int k = 0; k < 3; ++k) {
+      const std::int32_t id = m.lnodqb(3 * (b - 1) + k + 1);
+      if (nodes.find(id) == 0) {
+        lput(lst, "not found node-id connected to element=", m.idqb(b), " node-id=", id);
+        ++s.ierr;
+      }
+    }
+  }
+  for (std::int32_t e = 1; e <= s.c.shells; ++e) {
+    for (int k = 1; k <= 4; ++k) {
+      const std::int32_t id = m.lnods4(4 * (e - 1) + k);
+      if (nodes.find(id) == 0) {
+        lput(lst, "not found node-id connected to element=", m.idsh(e));
+        fput(lst, "(i3,'=> node-id=',i8)", k, id);
+        ++s.ierr;
+      }
+    }
+  }
+}
+
+void ldsets(DeckState &s) {
+  Model &m = s.m;
+  const std::int64_t ll = cpar.llcase;
+  for (std::int32_t i = 1; i <= cpar.nlcase; ++i) {
+    bool any = false;
+    for (int t = 1; t <= 10; ++t) {
+      const std::int32_t n = m.ltypdir(t), before = m.ltypdir(cpar.nltype + t);
+      std::int32_t count = 0;
+      for (std::int32_t item = before + 1; item <= before + n; ++item) {
+        if (m.lsetno(item) != m.lcset(i)) continue;
+        if (count == 0) {
+          m.lctab(ll * (i - 1) + 3 * t) = m.ildpnt(item);
+          m.lctab(ll * (i - 1) + 3 * t + 1) = m.rldpnt(item);
+        }
+        ++count;
+      }
+      m.lctab(ll * (i - 1) + 3 * t - 1) = count;
+      any = any || count > 0;
+    }
+    if (!any) {
+      lput(listing(), " loading set not found **", " error lcase=", m.lcset(i));
+      ++s.ierr;
+    }
+  }
+}
+
+void chkcrp(DeckState &s) {
+  Model &m = s.m;
+  const std::int64_t ll = cpar.llcase;
+  for (std::int32_t i = 1; i <= cpar.nlcase; ++i) {
+    auto c = [&](int t) { return m.lctab(ll * (i - 1) + 3 * t - 1); };
+    if (c(6) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0 || c(7) > 0)) {
+      fput(listing(), "(' must not load creep with other kinds of load')");
+      ++s.ierr;
+    } else if (c(7) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0)) {
+      fput(listing(), "('must not load shrinkage with other kinds of load')");
+      ++s.ierr;
+    }
+  }
+}
 
 } // namespace tamos

@@ -72,10 +72,12 @@ void graphFailure() {
 }
 
 // The adjacency list of the graph items in xadj (numnp + 1 words) and adj (E words), with the
-// class-ordered node data in `data` (S words). Returns the compacted length, or -1 when the list
+// class-ordered node data in `data` (S words) and a count per node in `fill` (numnp words, the
+// new-number table, free until the numbering). Returns the compacted length, or -1 when the list
 // cannot be assembled.
 std::int64_t adjlst(const Model &m, std::int32_t numnp, const std::int64_t (&rowCount)[kNumCodes],
-                    Span<std::int32_t> xadj, Span<std::int32_t> adj, Span<std::int32_t> data) {
+                    Span<std::int32_t> xadj, Span<std::int32_t> adj, Span<std::int32_t> data,
+                    Span<std::int32_t> fill) {
   const std::int64_t nelgr = itemCount();
   const std::int64_t lnpn = npnLength();
 
@@ -116,21 +118,19 @@ std::int64_t adjlst(const Model &m, std::int32_t numnp, const std::int64_t (&row
   }
   xadj(numnp + 1) = static_cast<std::int32_t>(running);
 
-  // Each edge once in each direction.
+  // Each edge once in each direction, appended to the filled slots of a and then of b. The lists
+  // stay symmetric, so a pair is known when the shorter of the two lists holds it; `fill` counts
+  // the filled slots of each node, so that a node joined to very many others costs no search.
+  for (std::int32_t i = 1; i <= numnp; ++i) fill(i) = 0;
   auto link = [&](std::int32_t a, std::int32_t b) {
-    std::int64_t j = xadj(a);
-    const std::int64_t endA = xadj(a + 1);
-    for (; j < endA; ++j) {
-      if (adj(j) == b) return true;
-      if (adj(j) == 0) break;
-    }
-    if (j >= endA) return false;
-    adj(j) = b;
-    std::int64_t k = xadj(b);
-    const std::int64_t endB = xadj(b + 1);
-    while (k < endB && adj(k) != 0) ++k;
-    if (k >= endB) return false;
-    adj(k) = a;
+    const bool fromA = fill(a) <= fill(b);
+    const std::int32_t owner = fromA ? a : b, other = fromA ? b : a;
+    for (std::int64_t j = xadj(owner); j < xadj(owner) + fill(owner); ++j)
+      if (adj(j) == other) return true;
+    if (xadj(a) + fill(a) >= xadj(a + 1)) return false;
+    adj(xadj(a) + fill(a)++) = b;
+    if (xadj(b) + fill(b) >= xadj(b + 1)) return false;
+    adj(xadj(b) + fill(b)++) = a;
     return true;
   };
   pos = 0;
@@ -285,53 +285,96 @@ struct Labeller {
   }
 
   // Numbers the component listed in ls(1..nc) from s; count is the last number given.
+  //
+  // The queue is the level list; each step numbers the queued node of largest priority, the
+  // earliest in the queue on ties, and fills its place with the last entry. Priorities (in the
+  // level pointers, by node) only grow by 2. So that a wide front costs no scan of the whole queue
+  // at every step, the queue is cut into blocks whose best entry is kept in the last-level list
+  // (free while numbering), and the status of a queued node carries its queue position:
+  // -(2q + 1) preactive, -(2q + 2) active at position q; -2 inactive; positive when numbered.
   void prinum(std::int32_t nc, std::int32_t s, std::int32_t &count) {
-    constexpr std::int32_t kInactive = -2, kPreactive = -1, kActive = 0;
-    Span<std::int32_t> prio = xls, queue = ls;
+    constexpr std::int32_t kInactive = -2, kTaken = -1;
+    Span<std::int32_t> prio = xls, queue = ls, best = hlevel;
     for (std::int32_t i = 1; i <= nc; ++i) {
       const std::int32_t node = queue(i);
       prio(node) = status(node) - 2 * (degree(node) + 1);
       status(node) = kInactive;
     }
-    std::int32_t nn = 1;
-    queue(1) = s;
-    status(s) = kPreactive;
-    while (nn > 0) {
-      std::int32_t addr = 1, maxp = prio(queue(1));
-      for (std::int32_t i = 2; i <= nn; ++i) {
-        const std::int32_t p = prio(queue(i));
-        if (p > maxp) {
-          addr = i;
-          maxp = p;
-        }
+    // The block size follows the longest queue so far (about its square root).
+    std::int32_t blockSize = 16;
+    auto blockOf = [&](std::int32_t q) { return (q - 1) / blockSize + 1; };
+    auto queued = [](std::int32_t st) { return st <= -3; };
+    auto posOf = [](std::int32_t st) { return (-st - 1) / 2; };
+    auto preactive = [](std::int32_t st) { return st <= -3 && (-st) % 2 == 1; };
+    auto encode = [](std::int32_t q, bool pre) { return pre ? -(2 * q + 1) : -(2 * q + 2); };
+
+    std::int32_t nn = 0;
+    // Position q holds a new entry or one whose priority grew: it may be its block's best.
+    auto touch = [&](std::int32_t q) {
+      std::int32_t &b = best(blockOf(q));
+      if (b == 0 || prio(queue(q)) > prio(queue(b)) || (prio(queue(q)) == prio(queue(b)) && q < b))
+        b = q;
+    };
+    auto rebuild = [&](std::int32_t blk) {
+      std::int32_t b = 0;
+      const std::int32_t last = std::min(blk * blockSize, nn);
+      for (std::int32_t q = (blk - 1) * blockSize + 1; q <= last; ++q)
+        if (b == 0 || prio(queue(q)) > prio(queue(b))) b = q;
+      best(blk) = b;
+    };
+    auto push = [&](std::int32_t node) {
+      queue(++nn) = node;
+      status(node) = encode(nn, true);
+      if (static_cast<std::int64_t>(nn) > 4 * static_cast<std::int64_t>(blockSize) * blockSize) {
+        blockSize *= 2;
+        for (std::int32_t blk = 1; blk <= blockOf(nn); ++blk) rebuild(blk);
+        return;
       }
-      const std::int32_t next = queue(addr);
-      queue(addr) = queue(nn);
+      if ((nn - 1) % blockSize == 0) best(blockOf(nn)) = 0; // a block that was empty
+      touch(nn);
+    };
+    auto bump = [&](std::int32_t node) {
+      prio(node) += 2;
+      if (queued(status(node))) touch(posOf(status(node)));
+    };
+
+    push(s);
+    while (nn > 0) {
+      std::int32_t addr = 0;
+      for (std::int32_t blk = 1; blk <= blockOf(nn); ++blk) {
+        const std::int32_t q = best(blk);
+        if (q != 0 && (addr == 0 || prio(queue(q)) > prio(queue(addr)))) addr = q;
+      }
+      const std::int32_t next = queue(addr), lastPos = nn;
+      const bool wasPreactive = preactive(status(next));
+      status(next) = kTaken;
+      if (addr != lastPos) {
+        const std::int32_t moved = queue(lastPos);
+        queue(addr) = moved;
+        status(moved) = encode(addr, preactive(status(moved)));
+      }
       --nn;
+      rebuild(blockOf(addr));
+      if (blockOf(lastPos) != blockOf(addr)) rebuild(blockOf(lastPos));
+
       const std::int32_t jstart = xadj(next), jstop = xadj(next + 1);
-      if (status(next) == kPreactive) {
+      if (wasPreactive) {
         for (std::int32_t j = jstart; j < jstop; ++j) {
           const std::int32_t nbr = adj(j);
-          prio(nbr) += 2;
-          if (status(nbr) == kInactive) {
-            queue(++nn) = nbr;
-            status(nbr) = kPreactive;
-          }
+          bump(nbr);
+          if (status(nbr) == kInactive) push(nbr);
         }
       }
       status(next) = ++count;
       for (std::int32_t j = jstart; j < jstop; ++j) {
         const std::int32_t nbr = adj(j);
-        if (status(nbr) != kPreactive) continue;
-        prio(nbr) += 2;
-        status(nbr) = kActive;
+        if (!preactive(status(nbr))) continue;
+        bump(nbr);
+        status(nbr) = encode(posOf(status(nbr)), false);
         for (std::int32_t k = xadj(nbr); k < xadj(nbr + 1); ++k) {
           const std::int32_t nab = adj(k);
-          prio(nab) += 2;
-          if (status(nab) == kInactive) {
-            queue(++nn) = nab;
-            status(nab) = kPreactive;
-          }
+          bump(nab);
+          if (status(nab) == kInactive) push(nab);
         }
       }
     }
@@ -450,7 +493,7 @@ void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
   Span<std::int32_t> xadj = iwk.sub(0, numnp + 1);
   Span<std::int32_t> adj = iwk.sub(numnp + 1, slotsE);
   Span<std::int32_t> data = iwk.sub(numnp + 1 + slotsE, nodesS);
-  const std::int64_t len = adjlst(m, numnp, rowCount, xadj, adj, data);
+  const std::int64_t len = adjlst(m, numnp, rowCount, xadj, adj, data, m.newnum.sub(0, numnp));
   if (len < 0) {
     ierr = -1;
     graphFailure();

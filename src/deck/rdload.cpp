@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fields.hpp"
@@ -39,7 +41,7 @@ public:
     if (e + 1 > m_.lsetno.size() || e + 1 > m_.ildpnt.size() || e + 1 > m_.rldpnt.size() ||
         m_.ildpnt(e) + ni > m_.ildat.size() || m_.rldpnt(e) + nr > m_.rldat.size())
       stopRun(StopTo::both,
-              {fstr("(' ** error ** /',a4,': more load items than the pre-scan counted')", kw_)});
+              {fstr("(' ** error ** /',a,': more load items than the pre-scan counted')", kw_)});
     const std::int64_t ip = m_.ildpnt(e), rp = m_.rldpnt(e);
     m_.lsetno(e) = lset;
     for (std::int64_t j = 0; j < ni; ++j) m_.ildat(ip + j + 1) = iwords[static_cast<size_t>(j)];
@@ -169,7 +171,7 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
 
 // /forc and /endi: per item the node id and direction, and the value (4 implied decimals).
 std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
-  Block b(s, "forc");
+  Block b(s, "forc or /endi");
   for (std::int32_t j = 0; j < ncard; ++j) {
     FieldCursor f(in.next());
     const RangeCard rc = rangeCard(f);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/fortfmt.hpp"
+#include "common/stop.hpp"
 #include "deck/deck.hpp"
 #include "deck/reader.hpp"
 #include "support/testutil.hpp"
@@ -454,6 +455,13 @@ TEST(LoadCards, PresItemsOfDifferentWidthsAreSortedWhole) {
   EXPECT_THAT(l.rw(2), Pointwise(DoubleEq(), {9.0}));
   EXPECT_EQ(l.iw(3), (std::vector<std::int32_t>{10, 4, 1, 2, 3, 4}));
   EXPECT_THAT(l.rw(3), Pointwise(DoubleEq(), {1.0, 2.0, 3.0, 4.0}));
+}
+
+// Tables too small for a block mean the two passes disagree: the run stops before writing
+// past them.
+TEST(LoadCardsDeathTest, MoreItemsThanTheTablesHoldStopTheRun) {
+  EXPECT_EXIT(readLoads(rdforc, {Line().i({1, 1, kItems + 1, 0, 3}).f(10, "1.")}, 1),
+              testing::ExitedWithCode(kExitStop), "");
 }
 
 } // namespace

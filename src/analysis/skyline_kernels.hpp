@@ -97,19 +97,21 @@ inline double revDot(const double *p, const double *q, std::int64_t m) {
   return s;
 }
 
-// q[-j] -= p[j] x, j = 0..m-1 (p ascending, q descending).
+// q[-j] -= p[j] x, j = 0..m-1 (p ascending, q descending). The terms are taken from the high
+// end of p down, so that a back-substitution walking the columns from the last one reads the
+// profile as one descending stream.
 inline void revAxpy(const double *p, double *q, std::int64_t m, double x) {
-  std::int64_t j = 0;
+  std::int64_t j = m;
 #if defined(__SSE2__)
   const __m128d xx = _mm_set1_pd(x);
-  for (; j + 4 <= m; j += 4) {
-    const __m128d p0 = _mm_loadu_pd(p + j), p1 = _mm_loadu_pd(p + j + 2);
-    const __m128d q0 = _mm_loadu_pd(q - j - 1), q1 = _mm_loadu_pd(q - j - 3);
-    _mm_storeu_pd(q - j - 1, _mm_sub_pd(q0, _mm_mul_pd(_mm_shuffle_pd(p0, p0, 1), xx)));
-    _mm_storeu_pd(q - j - 3, _mm_sub_pd(q1, _mm_mul_pd(_mm_shuffle_pd(p1, p1, 1), xx)));
+  for (; j >= 4; j -= 4) {
+    const __m128d p0 = _mm_loadu_pd(p + j - 2), p1 = _mm_loadu_pd(p + j - 4);
+    const __m128d q0 = _mm_loadu_pd(q - j + 1), q1 = _mm_loadu_pd(q - j + 3);
+    _mm_storeu_pd(q - j + 1, _mm_sub_pd(q0, _mm_mul_pd(_mm_shuffle_pd(p0, p0, 1), xx)));
+    _mm_storeu_pd(q - j + 3, _mm_sub_pd(q1, _mm_mul_pd(_mm_shuffle_pd(p1, p1, 1), xx)));
   }
 #endif
-  for (; j < m; ++j) q[-j] -= p[j] * x;
+  for (; j > 0; --j) q[-(j - 1)] -= p[j - 1] * x;
 }
 
 } // namespace tamos::sky

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis.hpp"
@@ -27,42 +28,38 @@ private:
   const std::int32_t *maxa_;
 };
 
-// Running pivot summary and the pivot test of one column.
+// Largest and smallest pivot so far, with their equations.
 struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
 };
 
-template <int P>
-void rowUpdate(const double *l, const double *const *g, std::int64_t m, double *s) {
-  sky::multiDot<P>(l, g, m, s);
-}
-
+// s[j] = sum of l[i] g[j][i], i < m, for `count` runs g (at most kPanel).
 void multiDot(int count, const double *l, const double *const *g, std::int64_t m, double *s) {
   switch (count) {
   case 1:
     s[0] = sky::dot(l, g[0], m);
     break;
   case 2:
-    rowUpdate<2>(l, g, m, s);
+    sky::multiDot<2>(l, g, m, s);
     break;
   case 3:
-    rowUpdate<3>(l, g, m, s);
+    sky::multiDot<3>(l, g, m, s);
     break;
   case 4:
-    rowUpdate<4>(l, g, m, s);
+    sky::multiDot<4>(l, g, m, s);
     break;
   case 5:
-    rowUpdate<5>(l, g, m, s);
+    sky::multiDot<5>(l, g, m, s);
     break;
   case 6:
-    rowUpdate<6>(l, g, m, s);
+    sky::multiDot<6>(l, g, m, s);
     break;
   case 7:
-    rowUpdate<7>(l, g, m, s);
+    sky::multiDot<7>(l, g, m, s);
     break;
   default:
-    rowUpdate<kPanel>(l, g, m, s);
+    sky::multiDot<kPanel>(l, g, m, s);
     break;
   }
 }

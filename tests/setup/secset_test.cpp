@@ -11,8 +11,8 @@ namespace tamos {
 namespace {
 
 using test::OneSection;
-using test::SecsetRun;
 using test::runSecset;
+using test::SecsetRun;
 using test::SectionKit;
 using test::SectionModel;
 using test::storageLines;

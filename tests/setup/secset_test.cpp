@@ -3,9 +3,11 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "common/units.hpp"
 #include "sectionkit.hpp"
+#include "support/deckfixture.hpp"
 
 namespace tamos {
 namespace {
@@ -368,6 +370,82 @@ TEST(Secset, IntegerShortfallAndNoSections) {
   r = runSecset(none, 0, 0);
   EXPECT_EQ(r.ierr, 99);
   EXPECT_EQ(r.lst, "");
+}
+
+// ---- a section read from its cards
+
+std::string card(const test::CardText &c) {
+  return c.str() + "\n";
+}
+
+TEST(Secset, SectionReadFromTheDeck) {
+  // An I section of two materials: flanges 100 x 10 at z = +-100 (the lower one with division
+  // counts 0 and -3, so one cell), a web 6 thick between the flanges' inner faces, and three
+  // bars of area 5 at z = 90 in a material twice as stiff (E 100 and 200, Poisson ratio 0.25).
+  using test::CardText;
+  auto block = [](int nt, int nw, std::initializer_list<const char *> reals) {
+    CardText c;
+    c.ints({nt, nw});
+    int col = 21;
+    for (const char *v : reals) c.at(std::exchange(col, col + 10), 10, v);
+    return card(c);
+  };
+  const std::string deck = "/node\n" + card(CardText().ints({1, 0, 0})) + "/mate\n" +
+                           card(CardText().ints({7, -1}).at(21, 10, "0.25").at(51, 10, "100.")) +
+                           card(CardText().ints({9, -1}).at(21, 10, "0.25").at(51, 10, "200.")) +
+                           "/sect\n" + card(CardText().ints({1, 7, 3, 1})) +
+                           block(2, 4, {"-50.", "100.", "50.", "100.", "10."}) +
+                           block(0, -3, {"-50.", "-100.", "50.", "-100.", "10."}) +
+                           block(1, 10, {"0.", "-95.", "0.", "95.", "6."}) +
+                           card(CardText()
+                                    .ints({3, 9})
+                                    .at(21, 10, "-40.")
+                                    .at(31, 10, "90.")
+                                    .at(41, 10, "40.")
+                                    .at(51, 10, "90.")
+                                    .at(61, 10, "5.")) +
+                           "/forc\n" + card(CardText().ints({1, 1, 0, 0, 3, 100})) + "/anal\n" +
+                           card(CardText().ints({0, -1, 0, 0, 1}).at(51, 10, 1).at(62, 9, 1));
+  test::ReadDeck r(deck);
+  ASSERT_EQ(r.ierr, 0) << r.listing;
+  ASSERT_EQ(r.mxcels, 8 + 1 + 10 + 3);
+
+  // What the model set-up does before: material ids become indices (7 -> 1, 9 -> 2); the
+  // section's cells start at row 1.
+  for (int rec = 1; rec <= 4; ++rec) {
+    std::int32_t &code = r.m.isblk(4 * (rec - 1) + 4);
+    code = code / kCodeBase * kCodeBase + (code % kCodeBase == 7 ? 1 : 2);
+  }
+  r.m.iptab(8) = 0;
+
+  std::vector<double> rwk(64);
+  std::vector<std::int32_t> iwk(128);
+  std::int32_t ierr = 99;
+  listing().capture();
+  secset(r.m, rwk, 64, iwk, 128, ierr);
+  listing().close();
+  ASSERT_EQ(ierr, 0);
+
+  auto rp = [&](int w) { return r.m.rptab(w); };
+  EXPECT_NEAR(rp(1), 1000 + 1000 + 6 * 190 + 2 * 15, 1e-9);
+  EXPECT_NEAR(rp(2), 2 * 15 * 90, 1e-9);
+  EXPECT_NEAR(rp(3), 0, 1e-9);
+  // Top flange in two layers (z = 100 +- 2.5), bottom flange one cell, web t L^3/12 (1 - 1/10^2).
+  const double iyBlocks =
+      1000 * (10000 + 6.25) + 1000 * 10000.0 + 6 * 190.0 * 190 * 190 / 12 * 0.99;
+  EXPECT_NEAR(rp(4), iyBlocks + 2 * 15 * 8100, 1e-6);
+  const double izBlocks = 10 * 100.0 * 100 * 100 / 12 * (1 - 1.0 / 16);
+  EXPECT_NEAR(rp(5), izBlocks + 2 * 5 * 2 * 1600, 1e-6);
+  EXPECT_NEAR(rp(6), 0, 1e-9);
+  EXPECT_NEAR(rp(7), iyBlocks + izBlocks, 1e-6);
+  EXPECT_NEAR(rp(11), 100, 1e-9);
+  EXPECT_NEAR(rp(12), 210, 1e-9);
+  EXPECT_NEAR(rp(13), 0, 1e-12);
+  EXPECT_NEAR(rp(14), 0, 1e-12);
+  // The bars follow the blocks' 19 cells.
+  EXPECT_NEAR(r.m.celtb(6 * 19 + 1), -40, 1e-12);
+  EXPECT_NEAR(r.m.celtb(6 * 21 + 2), 90, 1e-12);
+  EXPECT_EQ(r.m.celtb(6 * 21 + 4), 0);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ void gausol(std::int32_t lda, Span<double> a, std::int32_t ldb, Span<double> b, 
     return;
   }
 
-  // The extreme values are the single-precision constants of the original arithmetic.
+  // The starting smallest pivot and the exponent cap are single-precision constants.
   double pmin = static_cast<double>(1e38f);
   double pmax = 0;
   double sign = 1;

@@ -252,7 +252,13 @@ bool Prescan::cntmodl(const Card &card) {
     c_.nsptab += q;
     break;
   }
-  case kGap:
+  case kGap: {
+    // The second /gap card follows a flag of 1 or more.
+    std::int32_t v;
+    ++c_.nptab;
+    if ((ok = field(card, 61, 5, v)) && v >= 1) ok = getcont(kModelCont);
+    break;
+  }
   case kPcca:
   case kPivo:
     ++c_.nptab;

@@ -1,18 +1,592 @@
+// Reader of the /mate block: for every material its header card and the data cards of its type,
+// with the defaults and checks of each type, into idmat, mtype and the material row rmtab.
+//
+// Field k of row i is rmtab(lmreal*(i-1)+k). Readers of the single-precision types (1, 7, 15,
+// 20, 21, 30, 31) take each card value to float, compute in float and store the double of the
+// float result; the other readers work in double, some with single-precision constants.
+#include <algorithm>
+
+#include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "common/stop.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
 
 namespace {
-// A keyword whose reader is not built yet is refused, never misread.
-void notYet(DeckState &s, const char *kw) {
-  fput(listing(), "(' ** error ** cards of /',a4,' cannot be read yet')", kw);
+
+using Row = Span<double>;
+
+// Defaults and factors that are single-precision constants.
+constexpr float kUltStrain = 0.1f;     // ultimate strain
+constexpr float kTensionEt1 = 0.0005f; // largest tension strain of concrete
+constexpr float kTableRaise = 1.01f;   // raise of a table strain below the one before
+constexpr float kDpAlphaMax = 0.999f;  // Drucker-Prager alpha limit
+
+double dbl(float v) {
+  return static_cast<double>(v);
+}
+// Kept out of line on purpose: GCC 12.2 at -O2 miscompiles double(float(x)) into x when such
+// conversions feed adjacent stores (its SLP vectorizer drops the narrowing), which would lose
+// the single-precision rounding of the card values.
+[[gnu::noinline]] float sgl(double v) {
+  return static_cast<float>(v);
+}
+
+// ---- messages; each counts one input error
+
+void strainError(DeckState &s, std::int32_t id, double eps1) {
+  fput(listing(), "(' ** error mat id=',i8,'  starin ',e12.4,' must be >0')", id, eps1);
   ++s.ierr;
 }
+
+void tensionError(DeckState &s, double et0, double et1) {
+  fput(listing(),
+       "(' concrete tension data error **',/,' et0 < et1  but et0=',g12.4,' >= et1=',g12.4)", et0,
+       et1);
+  ++s.ierr;
+}
+
+// A value that a division (here or in the material law) needs non-zero.
+void valueError(DeckState &s, std::int32_t id, const char *what) {
+  fput(listing(), "(' ** error mat id=',i8,2x,a)", id, what);
+  ++s.ierr;
+}
+
+// Field 2: a value below 0.5 is Poisson's ratio and becomes G; otherwise G must give a Poisson
+// ratio between 0 and 0.5.
+void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
+  const double e = row(1), g = row(2);
+  if (g < 0.5) {
+    if (g + 1.0 == 0.0) {
+      valueError(s, id, "Poisson ratio must not be -1");
+      return;
+    }
+    row(2) = e / (2.0 * (g + 1.0));
+    return;
+  }
+  const double nu = e / (2.0 * g) - 1.0;
+  if (nu <= 0.0 || nu >= 0.5) {
+    fput(listing(),
+         "('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
+         "' because Poison Ratio must be 0 < pr <0.5 ',' pr=',0p,f8.2)",
+         g, id, type, nu);
+    ++s.ierr;
+  }
+}
+
+// E = sig1/eps1, or the strain message when eps1 is not positive (field 1 then stays).
+void modulusFrom(DeckState &s, Row row, std::int32_t id, double sig1, double eps1) {
+  if (eps1 > 0.0)
+    row(1) = sig1 / eps1;
+  else
+    strainError(s, id, eps1);
+}
+
+void raiseStress(double &sig2, double &sig3, double sig1) {
+  if (sig2 <= sig1) sig2 = 1.001 * sig1;
+  if (sig3 <= sig2) sig3 = 1.001 * sig2;
+}
+
+void storeBreakpoints(Row row, const double (&v)[6]) {
+  for (int k = 0; k < 6; ++k) row(10 + k) = v[k];
+}
+
+// Second card of the concrete types 2, 3 and 9: ultimate compressive strain, et0, et1 and
+// ultimate tensile strain, with their defaults; et1 is checked against et0 as read.
+struct Tension {
+  double ultc, et0, et1, ultt;
+};
+
+Tension readTension(CardStream &in, DeckState &s) {
+  FieldCursor f(in.next());
+  Tension t;
+  t.ultc = f.r(10);
+  t.et0 = f.r(10);
+  t.et1 = f.r(10);
+  t.ultt = f.r(10);
+  if (t.et1 <= 0.0) t.et1 = dbl(kTensionEt1);
+  if (t.ultt <= 0.0) t.ultt = dbl(kUltStrain);
+  if (t.ultc <= 0.0) t.ultc = dbl(kUltStrain);
+  if (t.et1 <= t.et0) tensionError(s, t.et0, t.et1);
+  return t;
+}
+
+void storeTension(Row row, const Tension &t, double eps1) {
+  row(6) = t.ultc;
+  row(8) = t.et0 > 0.0 ? t.et0 : eps1 * 0.0001;
+  row(7) = t.ultt;
+  row(9) = t.et1;
+}
+
+// ---- types 0 and 19: trilinear steel
+void rdTrilinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10), eps2 = f.r(10), sig3 = f.r(10),
+         eps3 = f.r(10), ult = f.r(10);
+  raiseStress(sig2, sig3, sig1);
+  if (eps2 <= eps1) eps2 = 1.001 * eps1;
+  if (eps3 <= eps2) eps3 = 1.001 * eps2;
+  if (ult <= 0.0) ult = dbl(kUltStrain);
+  row(6) = ult;
+  row(7) = ult;
+  row(9) = 0.0;
+  storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
+  modulusFrom(s, row, id, sig1, eps1);
+}
+
+// ---- types 2 and 9: trilinear concrete
+void rdConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10), eps2 = f.r(10), sig3 = f.r(10),
+         eps3 = f.r(10);
+  raiseStress(sig2, sig3, sig1);
+  const Tension t = readTension(in, s);
+  storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
+  modulusFrom(s, row, id, sig1, eps1);
+  storeTension(row, t, eps1);
+  if (eps2 == eps1) valueError(s, id, "eps2 - eps1 must not be 0");
+}
+
+// ---- types 1 and 31: concrete with a descending branch (single precision)
+void rdmat1(CardStream &in, DeckState &s, Row row) {
+  FieldCursor f(in.next());
+  const float sigcc = sgl(f.r(10)), epscc = sgl(f.r(10)), edes = sgl(f.r(10));
+  FieldCursor g(in.next());
+  const float ultc = sgl(g.r(10)), et0 = sgl(g.r(10));
+  float et1 = sgl(g.r(10)), ultt = sgl(g.r(10));
+  row(10) = dbl(epscc);
+  row(11) = dbl(sigcc);
+  row(13) = dbl(edes);
+  row(16) = dbl(0.8f);
+  row(6) = dbl(ultc);
+  if (epscc != 0.0f) row(12) = dbl(2.0f * sigcc / epscc);
+  row(14) = 0.0;
+  row(15) = 0.0;
+  row(8) = dbl(et0 > 0.0f ? et0 : epscc * 0.0001f);
+  if (et1 <= 0.0f) et1 = kTensionEt1;
+  if (ultt <= 0.0f) ultt = kUltStrain;
+  row(7) = dbl(ultt);
+  row(9) = dbl(et1);
+  if (et1 <= et0) tensionError(s, et0, et1);
+}
+
+// ---- type 3: exponential concrete
+void rdExpConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10);
+  (void)f.r(10); // two values read and not used
+  (void)f.r(10);
+  const Tension t = readTension(in, s);
+  row(10) = eps1;
+  row(11) = sig1;
+  row(12) = 2.0;
+  row(13) = 2.8571429;
+  if (eps1 > 0.0)
+    row(1) = 2.0 * sig1 / eps1;
+  else
+    strainError(s, id, eps1);
+  storeTension(row, t, eps1);
+}
+
+// ---- type 4: Menegotto-Pinto steel
+void rdMenegotto(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10);
+  double sig2 = f.r(10);
+  const double eps2 = f.r(10);
+  (void)f.r(10); // two values read and not used
+  (void)f.r(10);
+  double ult = f.r(10);
+  if (sig2 <= sig1) sig2 = 1.001 * sig1;
+  if (ult <= 0.0) ult = dbl(kUltStrain);
+  row(10) = eps1;
+  row(11) = sig1;
+  row(12) = eps2;
+  row(13) = sig2;
+  modulusFrom(s, row, id, sig1, eps1);
+  row(14) = 20.0;
+  row(15) = 18.5;
+  row(16) = 0.15;
+  row(6) = ult;
+  row(7) = ult;
+  row(9) = 0.0;
+  if (eps2 == eps1) valueError(s, id, "eps2 - eps1 must not be 0");
+}
+
+// ---- type 5: multi-linear steel
+void rdMultiLinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10);
+  double epsst = f.r(10);
+  const double ratio = f.r(10), guzi = f.r(10), c = f.r(10);
+  double ult = f.r(10);
+  if (ult <= 0.0) ult = dbl(kUltStrain);
+  row(10) = eps1;
+  row(11) = sig1;
+  if (epsst > 1.0) epsst *= eps1; // given as a multiple of eps1
+  row(13) = epsst;
+  modulusFrom(s, row, id, sig1, eps1);
+  if (ratio != 0.0)
+    row(14) = row(1) / ratio;
+  else
+    valueError(s, id, "E/Est must not be 0");
+  row(5) = c;
+  row(15) = guzi;
+  if (guzi == 0.0) valueError(s, id, "guzi must not be 0");
+  row(6) = ult;
+  row(7) = ult;
+  row(9) = 0.0;
+}
+
+// ---- type 6: table steel with five breakpoints
+void rdTable(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10);
+  double eps2 = f.r(10);
+  const double sig3 = f.r(10);
+  double eps3 = f.r(10);
+  const double c = f.r(10);
+  if (eps2 < eps1) eps2 = dbl(kTableRaise) * eps1;
+  if (eps3 < eps2) eps3 = dbl(kTableRaise) * eps2;
+  storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
+  modulusFrom(s, row, id, sig1, eps1);
+  FieldCursor g(in.next());
+  const double sig4 = g.r(10);
+  double eps4 = g.r(10);
+  const double sig5 = g.r(10);
+  double eps5 = g.r(10);
+  if (eps4 < eps3) eps4 = 1.01 * eps3;
+  if (eps5 < eps4) eps5 = 1.01 * eps4;
+  row(5) = c;
+  row(16) = eps4;
+  row(17) = sig4;
+  row(18) = eps5;
+  row(19) = sig5;
+  row(20) = sig5;
+  row(21) = 10.0;
+}
+
+// ---- type 7: concrete confined by lateral reinforcement (single precision)
+void rdmat7(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const float e = sgl(f.r(10)), sigck = sgl(f.r(10)), sigsy = sgl(f.r(10)), ah = sgl(f.r(10)),
+              spacing = sgl(f.r(10)), width = sgl(f.r(10));
+  float alpha = sgl(f.r(10)), beta = sgl(f.r(10));
+  const std::int32_t ultSwitch = f.i(10);
+  FieldCursor g(in.next());
+  float ultc = sgl(g.r(10));
+  const float et0 = sgl(g.r(10));
+  float et1 = sgl(g.r(10)), ultt = sgl(g.r(10));
+  if (et1 <= 0.0f) et1 = kTensionEt1;
+  if (ultt <= 0.0f) ultt = kUltStrain;
+  if (alpha <= 0.0f) alpha = 0.2f;
+  if (beta <= 0.0f) beta = 0.4f;
+
+  // The confinement needs a bar area, a spacing and a width, and the strain at the peak divides
+  // by the concrete strength; the descending slope divides by rho_s x sigsy.
+  bool derived = true;
+  auto mustNotBeZero = [&](float v, const char *what) {
+    if (v != 0.0f) return;
+    valueError(s, id, what);
+    derived = false;
+  };
+  mustNotBeZero(ah, "Ah must not be 0");
+  mustNotBeZero(spacing, "s must not be 0");
+  mustNotBeZero(width, "d must not be 0");
+  mustNotBeZero(sigck, "sigck must not be 0");
+  float rhos = 0.0f;
+  if (spacing != 0.0f && width != 0.0f) {
+    const float rho = 4.0f * ah / (spacing * width);
+    rhos = std::min(rho, 0.018f);
+    if (ah != 0.0f) mustNotBeZero(rhos * sigsy, "rho_s x sigsy must not be 0");
+  }
+
+  float epscc = 0.0f;
+  if (derived) {
+    epscc = beta * 0.033f * rhos * sigsy / sigck + 0.002f;
+    const float sigcc = alpha * 3.8f * rhos * sigsy + sigck;
+    const float edes = 11.2f * sigck * sigck / (rhos * sigsy);
+    if (ultc <= 0.0f) ultc = ultSwitch > 1 ? epscc + 0.2f * sigcc / edes : epscc;
+    row(10) = dbl(epscc);
+    row(11) = dbl(sigcc);
+    row(13) = dbl(edes);
+    row(6) = dbl(ultc);
+  }
+  row(16) = dbl(0.2f);
+  row(12) = dbl(e);
+  row(1) = dbl(e);
+  row(14) = 0.0;
+  row(15) = 0.0;
+  if (et0 > 0.0f)
+    row(8) = dbl(et0);
+  else if (derived)
+    row(8) = dbl(epscc * 0.0001f);
+  row(9) = dbl(et1);
+  row(7) = dbl(ultt);
+  if (et1 <= et0) tensionError(s, et0, et1);
+}
+
+// ---- type 8: cyclic plateau-hardening steel
+void rdPlateau(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10), lp = f.r(10), a0 = f.r(10), b0 = f.r(10),
+               c0 = f.r(10), ka = f.r(10), kc = f.r(10);
+  row(10) = eps1;
+  row(11) = sig1;
+  row(12) = lp;
+  row(13) = a0;
+  row(14) = b0;
+  row(15) = c0;
+  row(16) = ka;
+  row(21) = kc;
+  modulusFrom(s, row, id, sig1, eps1);
+  FieldCursor g(in.next());
+  const double la = g.r(10), lb = g.r(10), ma = g.r(10), mb = g.r(10);
+  double m0 = g.r(10);
+  if (m0 <= 0.0) m0 = -0.01;
+  row(17) = la;
+  row(18) = lb;
+  row(19) = ma;
+  row(20) = mb;
+  row(22) = m0;
+}
+
+// ---- type 10: shear-panel table; field 1 keeps the header modulus
+void rdmat10(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10);
+  double eps2 = f.r(10);
+  const double sig3 = f.r(10);
+  double eps3 = f.r(10);
+  const double c = f.r(10);
+  (void)f.i(10); // read, not used
+  if (eps2 < eps1) eps2 = dbl(kTableRaise) * eps1;
+  if (eps3 < eps2) eps3 = dbl(kTableRaise) * eps2;
+  storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
+  if (eps1 != 0.0)
+    row(2) = sig1 / eps1;
+  else
+    valueError(s, id, "eps1 must not be 0");
+  row(5) = c;
+  row(6) = eps3;
+  row(7) = eps3;
+  row(9) = 0.0;
+}
+
+// ---- type 11: shell von Mises
+void rdVonMises(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  chkgmod(s, row, id, 11);
+  FieldCursor f(in.next());
+  const double sy = f.r(10), et = f.r(10), share = f.r(10);
+  row(11) = sy;
+  row(12) = et;
+  row(5) = share;
+  row(10) = 0.0;
+}
+
+// ---- types 12 and 13: shell Drucker-Prager
+void rdDrucker(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t type) {
+  chkgmod(s, row, id, type);
+  FieldCursor f(in.next());
+  const double k = f.r(10), alpha = f.r(10), third = f.r(10);
+  if (alpha >= dbl(kDpAlphaMax)) {
+    fput(listing(),
+         "(' **error Drucker Prager -- matrial invarid',/,'alpha=',f8.3,') must be less than 1')",
+         alpha);
+    ++s.ierr;
+    return;
+  }
+  row(11) = k;
+  row(12) = alpha;
+  row(13) = third * third;
+  row(5) = 0.0;
+}
+
+// ---- type 14: shell von Mises with a four-point curve, stored as type 11
+void rdVonMisesCurve(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  for (int p = 0; p < 4; ++p) {
+    row(14 + p) = f.r(10); // strain
+    row(18 + p) = f.r(10); // stress
+  }
+  row(5) = 0.0;
+  chkgmod(s, row, id, 14);
+  row(11) = row(18);
+  row(10) = 1.0;
+  if (row(15) == 0.0) {
+    valueError(s, id, "second curve strain must not be 0");
+    return;
+  }
+  const double e = row(1), h = (row(19) - row(18)) / row(15);
+  if (h + e == 0.0) {
+    valueError(s, id, "E + H must not be 0");
+    return;
+  }
+  row(12) = e * h / (h + e);
+}
+
+// ---- type 15: Ramberg-Osgood (single precision)
+void rdmat15(CardStream &in, Row row) {
+  FieldCursor f(in.next());
+  const float gmax = sgl(f.r(10)), alpha = sgl(f.r(10)), beta = sgl(f.r(10));
+  row(10) = dbl(gmax);
+  row(11) = dbl(sgl(row(2)) * gmax);
+  row(12) = dbl(alpha);
+  row(13) = dbl(beta);
+}
+
+// ---- type 20: bilinear nonlinear elastic (single precision)
+void rdmat20(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const float sig1 = sgl(f.r(10)), eps1 = sgl(f.r(10));
+  float sig2 = sgl(f.r(10));
+  const float eps2 = sgl(f.r(10));
+  if (sig2 <= sig1) sig2 = 1.001f * sig1;
+  row(10) = dbl(eps1);
+  row(11) = dbl(sig1);
+  row(12) = dbl(eps2);
+  row(13) = dbl(sig2);
+  if (eps1 <= 0.0f)
+    strainError(s, id, eps1);
+  else
+    row(1) = dbl(sig1 / eps1);
+  if (eps2 == eps1) valueError(s, id, "eps2 - eps1 must not be 0");
+}
+
+// ---- types 21 and 30: non-symmetric laws (single precision)
+void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  FieldCursor f(in.next());
+  const float sigp = sgl(f.r(10)), epsp = sgl(f.r(10)), sigm = sgl(f.r(10)), epsm = sgl(f.r(10)),
+              e2p = sgl(f.r(10)), e2m = sgl(f.r(10));
+  float ult = sgl(f.r(10));
+  row(10) = dbl(epsp);
+  row(11) = dbl(sigp);
+  if (ult <= 0.0f) ult = kUltStrain;
+  row(6) = dbl(ult);
+  row(7) = dbl(ult);
+  row(12) = dbl(-epsm);
+  if (epsp + epsm != 0.0f)
+    row(1) = dbl((sigp + sigm) / (epsp + epsm));
+  else
+    valueError(s, id, "eps+ + eps- must not be 0");
+  row(13) = dbl(-sigm);
+  row(14) = e2p >= 0.0f ? dbl(e2p) : 0.0;
+  row(15) = e2m >= 0.0f ? dbl(e2m) : 0.0;
+  row(9) = 0.0;
+}
+
 } // namespace
 
-void rdmate(CardStream &, DeckState &s, std::int32_t) {
-  notYet(s, "mate");
+void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
+  Model &m = s.m;
+  const std::int64_t lrow = cpar.lmreal;
+  for (std::int32_t j = 0; j < ncard; ++j) {
+    const std::int64_t i = static_cast<std::int64_t>(s.c.mats) + 1;
+    if (i > m.idmat.size() || i > m.mtype.size() || lrow * i > m.rmtab.size())
+      stopRun(StopTo::both, {" ** error ** /mate: more materials than the pre-scan counted"});
+    const Card &h = in.next();
+    const std::int32_t id = intAt(h, 1, 10);
+    std::int32_t type = intAt(h, 11, 10);
+    const double g = realAt(h, 21, 10), gravity = realAt(h, 31, 10), expansion = realAt(h, 41, 10);
+    const bool eGiven = !h.blankIn(51, 60);
+    const double eHeader = realAt(h, 51, 10);
+
+    m.idmat(i) = id;
+    const Row row = m.rmtab.sub(lrow * (i - 1), lrow);
+    row(2) = g;
+    row(3) = gravity;
+    row(4) = expansion;
+    row(10) = 1.0;
+    row(1) = eHeader;
+
+    if (type >= 10 && type <= 14) {
+      switch (type) {
+      case 10:
+        rdmat10(in, s, row, id);
+        break;
+      case 11:
+        rdVonMises(in, s, row, id);
+        break;
+      case 12:
+      case 13:
+        rdDrucker(in, s, row, id, type);
+        break;
+      default:
+        rdVonMisesCurve(in, s, row, id);
+        type = 11;
+        break;
+      }
+    } else {
+      switch (type) {
+      case 0:
+      case 19:
+        rdTrilinear(in, s, row, id);
+        break;
+      case 2:
+      case 9:
+        rdConcrete(in, s, row, id);
+        break;
+      case 1:
+      case 31:
+        rdmat1(in, s, row);
+        if (row(10) != 0.0)
+          row(1) = 2.0 * row(11) / row(10);
+        else
+          valueError(s, id, "epscc must not be 0");
+        break;
+      case 3:
+        rdExpConcrete(in, s, row, id);
+        break;
+      case 4:
+        rdMenegotto(in, s, row, id);
+        break;
+      case 5:
+        rdMultiLinear(in, s, row, id);
+        break;
+      case 6:
+        rdTable(in, s, row, id);
+        break;
+      case 7:
+        rdmat7(in, s, row, id);
+        break;
+      case 8:
+        rdPlateau(in, s, row, id);
+        break;
+      case 15:
+        rdmat15(in, row);
+        break;
+      case 20:
+        rdmat20(in, s, row, id);
+        break;
+      case 21:
+      case 30:
+        rdmat21(in, s, row, id);
+        break;
+      case 22:
+        (void)in.next(); // its data card carries nothing
+        row(1) = row(11) / row(10);
+        break;
+      default:
+        // No law reads these types (the post-deck check reports them); the data card that the
+        // pre-scan counted for a type of 0 or more is passed over to stay in step.
+        if (type >= 0) (void)in.next();
+        break;
+      }
+      // A modulus in the header makes the material linear elastic.
+      if (eGiven) {
+        if (type < 0 || eHeader > 0.0) {
+          row(1) = eHeader;
+          type = -1;
+          chkgmod(s, row, id, type);
+        } else {
+          lput(listing(), " ** error Young modulus must not be 0 value");
+        }
+      }
+    }
+    m.mtype(i) = type;
+    ++s.c.mats;
+  }
 }
 
 } // namespace tamos

@@ -1,18 +1,149 @@
+// Reader of the fibre sections (/sect): one property record per section and one block record
+// (isblk, rsblk) per section block and per section deck, blocks first.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "common/stop.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
 
 namespace {
-// A keyword whose reader is not built yet is refused, never misread.
-void notYet(DeckState &s, const char *kw) {
-  fput(listing(), "(' ** error ** cards of /',a4,' cannot be read yet')", kw);
-  ++s.ierr;
+
+// Walls, deck lines and radial depths this short or shorter are refused.
+constexpr double kMinLength = 1e-5;
+
+// Angles are given in degrees; the records keep radians with this value of pi.
+double radians(double degrees) {
+  return degrees / 180.0 * 3.1415927;
 }
+
+double distance(double y1, double z1, double y2, double z2) {
+  return std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
+}
+
+// Block code: kind x 1000000 + material id.
+std::int32_t blockCode(std::int32_t kind, std::int32_t mat) {
+  return static_cast<std::int32_t>(std::int64_t{kind} * 1000000 + mat);
+}
+
+void storeRecord(Model &m, std::int64_t b, const std::int64_t (&iw)[4], const double (&rw)[6]) {
+  for (int k = 0; k < 4; ++k) m.isblk(4 * (b - 1) + k + 1) = static_cast<std::int32_t>(iw[k]);
+  for (int k = 0; k < 6; ++k) m.rsblk(6 * (b - 1) + k + 1) = rw[k];
+}
+
+void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1, double z1,
+                 double y2, double z2) {
+  fput(listing(),
+       "(' *** error wrong center coordinates ** sid=',i8,/,a,i4,' y1,z1=',2f12.4,"
+       "' y2,z2=',2f12.4)",
+       sid, what, no, y1, z1, y2, z2);
+}
+
 } // namespace
 
-void rdsect(CardStream &, DeckState &s, std::int32_t) {
-  notYet(s, "sect");
+void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
+  Model &m = s.m;
+  const std::int64_t capacity = std::min(m.isblk.size() / 4, m.rsblk.size() / 6);
+  for (std::int32_t sec = 0; sec < ncard; ++sec) {
+    // Header: (4I10, 12I1, 3X, I10, 3R10, 2R10, I10, 3R10) over the first 155 columns.
+    const Card &h = in.next();
+    FieldCursor f(h);
+    const std::int32_t id = f.i(10), defmat = f.i(10), nb = f.i(10), nd = f.i(10);
+    f.skip(15); // the pin flags, read below, and three blank columns
+    (void)f.i(10);
+    double v[3];
+    for (double &x : v) x = f.r(10);
+    (void)f.r(10);
+    (void)f.r(10);
+    (void)f.i(10);
+    double factor[3];
+    for (double &x : factor) x = f.r(10);
+
+    const std::int64_t b0 = s.c.blocks;
+    const std::int32_t p = newProperty(s, id, 0);
+    ipt(s, p, 1) = nb;
+    ipt(s, p, 2) = nd;
+    ipt(s, p, 4) = static_cast<std::int32_t>(b0);
+    ipt(s, p, 6) = 0;
+    ipt(s, p, 7) = pinCode(h, 41, id, s);
+    if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) <= 0) {
+      v[0] = 0.0;
+      v[1] = 0.0;
+      v[2] = 1.0;
+    }
+    for (int k = 0; k < 3; ++k) vvc(s, p, k + 1) = v[k];
+    for (int k = 0; k < 3; ++k) rpt(s, p, 8 + k) = factor[k] > 0 ? factor[k] : 1.0;
+
+    // The pre-scan refuses negative counts; should one reach here it reads no card and stores
+    // no record.
+    const std::int64_t nblk = std::max(nb, 0), ndck = std::max(nd, 0);
+    if (b0 + nblk + ndck > capacity)
+      stopRun(StopTo::both, {" ** error ** /sect: more section blocks than the pre-scan counted"});
+
+    std::int64_t cells = 0; // cells of the section before the record
+    for (std::int64_t i = 1; i <= nblk; ++i) {
+      FieldCursor g(in.next());
+      const std::int32_t nt = std::max(g.i(10), 1), nw = std::max(g.i(10), 1);
+      double r[6];
+      for (double &x : r) x = g.r(10);
+      const std::int32_t mat = g.i(10);
+      const std::int32_t kind = g.i(10) < 0 ? 1 : 0;
+      if (kind == 0) {
+        if (distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
+          wrongCentre(id, " block no.=", static_cast<std::int32_t>(i), r[0], r[1], r[2], r[3]);
+          ++s.ierr;
+        }
+        if (r[5] <= 0) r[5] = r[4];
+      } else {
+        if (r[2] - r[0] <= kMinLength) {
+          fput(listing(),
+               "(' *** error wrong radius **',/,' block no.=',i8,' r1=',f12.4,' r2=',f12.4)",
+               static_cast<std::int32_t>(i), r[0], r[2]);
+          ++s.ierr;
+        }
+        r[1] = radians(r[1]);
+        r[3] = radians(r[3]);
+      }
+      storeRecord(m, b0 + i, {nt, nw, cells, blockCode(kind, mat == 0 ? defmat : mat)}, r);
+      cells += std::int64_t{nt} * nw;
+    }
+
+    for (std::int64_t j = 1; j <= ndck; ++j) {
+      FieldCursor g(in.next());
+      const std::int32_t n = g.i(10), mat = g.i(10);
+      double r[7];
+      for (double &x : r) x = g.r(10);
+      const std::int32_t kind = g.i(10) < 0 ? 1 : 0;
+      double w[6];
+      if (kind == 0) {
+        if (n >= 2 && distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
+          wrongCentre(id, " deck no.=", static_cast<std::int32_t>(j), r[0], r[1], r[2], r[3]);
+          ++s.ierr;
+        }
+        w[0] = r[0];
+        w[1] = r[1];
+        w[2] = r[2];
+        w[3] = r[3];
+        w[4] = 0.0;
+        w[5] = r[4];
+      } else {
+        // r, theta1, (unused), theta2, A, yc, zc on the card.
+        w[0] = r[0];
+        w[1] = radians(r[1]);
+        w[2] = radians(r[3]);
+        w[3] = r[5];
+        w[4] = r[6];
+        w[5] = r[4];
+      }
+      storeRecord(m, b0 + nblk + j, {1, n, cells, blockCode(kind, mat)}, w);
+      cells += n;
+    }
+    s.c.blocks = static_cast<std::int32_t>(b0 + nblk + ndck);
+  }
 }
 
 } // namespace tamos

@@ -157,6 +157,18 @@ TEST(Prescan, NonlinearSpringPointCards) {
   }
 }
 
+TEST(Prescan, GapSecondCardFollowsAFlagOfOneOrMore) {
+  for (int flag : {-1, 0, 1, 2}) {
+    DeckText d;
+    d.card("/gap ").card(at("         1", 61, 5, std::to_string(flag)));
+    if (flag >= 1) d.card("   second card");
+    d.card("/node").ints({1, 0, 0});
+    Scan s = prescanOf(withLoad(d));
+    EXPECT_EQ(s.ierr, 0) << "flag " << flag << "\n" << s.listing;
+    EXPECT_EQ(s.cp.numnp, 1) << "flag " << flag;
+  }
+}
+
 TEST(Prescan, ShellSectionsSizeTheLayerStateAndRuleTables) {
   DeckText d;
   d.card("/pshe").ints({1, 1, 0, 5, 3, 0}).card("   thickness");

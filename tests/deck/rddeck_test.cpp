@@ -173,9 +173,9 @@ TEST(Rddeck, IncrementsMustBePositiveUnlessLinear) {
 
 TEST(Rddeck, ControlAndPrintCards) {
   ReadDeck r("/titl\nfirst title\nsecond card\n/node\n" + ints({1, 0, 0}) + "/sets\n001010\n" +
-             "/rest\n" + card(CardText().at(11, 40, "restart.ckp")) + "/init\n" +
-             card(CardText().at(10, 1, 0).at(11, 40, "init.ckp")) + "/debu\n" + ints({2, 3, 4, 1}) +
-             "/ckpo\n" + card(CardText().at(11, 10, 2).at(21, 10, 5).at(31, 40, "out.ckp")) +
+             "/rest\n" + card(CardText().text(11, "restart.ckp")) + "/init\n" +
+             card(CardText().at(10, 1, 0).text(11, "init.ckp")) + "/debu\n" + ints({2, 3, 4, 1}) +
+             "/ckpo\n" + card(CardText().at(11, 10, 2).at(21, 10, 5).text(31, "out.ckp")) +
              "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n" +
              card(CardText().ints({0, -1, 0, 0, 5}).at(51, 10, 1).at(71, 10, 1).at(91, 10, 1)) +
              card(CardText().at(1, 10, 1).at(21, 10, 1)) + "/dpri\n" + ints({3, 0}) + ints({7, 2}) +
@@ -215,7 +215,9 @@ TEST(Rddeck, InitDigitChoosesTheRestartMode) {
 
 TEST(Rddeck, KeywordEchoOfTheSecondPass) {
   ReadDeck r("/node\n" + ints({1, 0, 0}) + "/zzzz\n   junk\n" + kLoad);
-  EXPECT_NE(r.listing.find("\n /node\n /zzzz\n    jun\n /forc\n /anal\n"), std::string::npos)
+  // Cards that a reader takes are not echoed; a card left to the main loop is, by its first five
+  // columns.
+  EXPECT_NE(r.listing.find("\n /node\n /zzzz\n    ju\n /forc\n /anal\n"), std::string::npos)
       << r.listing;
 }
 

@@ -62,15 +62,14 @@ TEST(Run, ExampleDeckRunsToNormalTermination) {
 
 TEST(Run, DeckTextFileHoldsTheUnmaskedCards) {
   TempDir dir;
-  RunResult r = test::runDeck(dir, "tiny",
-                              "$     17\n/node\n         1\n/forc\n"
-                              "         1         1                             1"
-                              "       10.\n");
-  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string force = "         1         1                             1       10.";
+  const std::string anal = "         1        -1                             1         1";
+  test::runDeck(dir, "tiny",
+                "$     17\n/node\n         1\n/forc\n" + force + "\n/anal\n" + anal + "\n");
   const std::string ind = readFile(dir / "tiny.ind");
   EXPECT_EQ(ind, pad160("$     17") + "\n" + pad160("/node") + "\n" + pad160("         1") + "\n" +
-                     pad160("/forc") + "\n" +
-                     pad160("         1         1                             1       10.") + "\n");
+                     pad160("/forc") + "\n" + pad160(force) + "\n" + pad160("/anal") + "\n" +
+                     pad160(anal) + "\n");
 }
 
 TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {

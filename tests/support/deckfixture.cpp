@@ -49,6 +49,13 @@ CardText &CardText::ints(std::initializer_list<long long> values, int w) {
   return *this;
 }
 
+CardText &CardText::text(int col, const std::string &value) {
+  const size_t end = static_cast<size_t>(col - 1) + value.size();
+  if (s_.size() < end) s_.resize(end, ' ');
+  s_.replace(static_cast<size_t>(col - 1), value.size(), value);
+  return *this;
+}
+
 std::string CardText::str() const { return s_; }
 
 } // namespace tamos::test

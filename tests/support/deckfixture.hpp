@@ -29,6 +29,8 @@ class CardText {
 public:
   CardText &at(int col, int width, const std::string &value);
   CardText &at(int col, int width, long long value) { return at(col, width, std::to_string(value)); }
+  // Text placed from column col on, left-justified.
+  CardText &text(int col, const std::string &value);
   // Integers of width w from column 1 on.
   CardText &ints(std::initializer_list<long long> values, int w = 10);
   std::string str() const;

@@ -1,0 +1,117 @@
+// Inner loops of the skyline factorization and solution, on contiguous runs of the profile.
+// Several partial sums per loop let the reductions run on packed SSE2 registers (the x86-64
+// baseline) without reassociating anything the compiler is not allowed to reassociate.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tamos::sky {
+
+#if defined(__SSE2__)
+inline double hsum(__m128d x) {
+  return _mm_cvtsd_f64(_mm_add_sd(x, _mm_unpackhi_pd(x, x)));
+}
+#endif
+
+// Sum of a[i] b[i], i = 0..m-1.
+inline double dot(const double *a, const double *b, std::int64_t m) {
+  std::int64_t i = 0;
+  double s = 0.0;
+#if defined(__SSE2__)
+  __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(),
+          s3 = _mm_setzero_pd();
+  for (; i + 8 <= m; i += 8) {
+    s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+    s1 = _mm_add_pd(s1, _mm_mul_pd(_mm_loadu_pd(a + i + 2), _mm_loadu_pd(b + i + 2)));
+    s2 = _mm_add_pd(s2, _mm_mul_pd(_mm_loadu_pd(a + i + 4), _mm_loadu_pd(b + i + 4)));
+    s3 = _mm_add_pd(s3, _mm_mul_pd(_mm_loadu_pd(a + i + 6), _mm_loadu_pd(b + i + 6)));
+  }
+  for (; i + 2 <= m; i += 2)
+    s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+  s = hsum(_mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3)));
+#else
+  double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
+  for (; i + 4 <= m; i += 4) {
+    t0 += a[i] * b[i];
+    t1 += a[i + 1] * b[i + 1];
+    t2 += a[i + 2] * b[i + 2];
+    t3 += a[i + 3] * b[i + 3];
+  }
+  s = (t0 + t1) + (t2 + t3);
+#endif
+  for (; i < m; ++i) s += a[i] * b[i];
+  return s;
+}
+
+// s[j] = sum of l[i] g[j][i], i = 0..m-1, for the P runs g[0..P-1]: each value of l is loaded
+// once for all P runs.
+template <int P>
+inline void multiDot(const double *l, const double *const *g, std::int64_t m, double *s) {
+  std::int64_t i = 0;
+#if defined(__SSE2__)
+  __m128d acc[P];
+  const double *gj[P];
+#pragma GCC unroll 16
+  for (int j = 0; j < P; ++j) acc[j] = _mm_setzero_pd(), gj[j] = g[j];
+  for (; i + 2 <= m; i += 2) {
+    const __m128d x = _mm_loadu_pd(l + i);
+#pragma GCC unroll 16
+    for (int j = 0; j < P; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(x, _mm_loadu_pd(gj[j] + i)));
+  }
+#pragma GCC unroll 16
+  for (int j = 0; j < P; ++j) s[j] = hsum(acc[j]);
+#else
+  for (int j = 0; j < P; ++j) s[j] = 0.0;
+  for (; i + 2 <= m; i += 2)
+    for (int j = 0; j < P; ++j) s[j] += l[i] * g[j][i] + l[i + 1] * g[j][i + 1];
+#endif
+  for (; i < m; ++i)
+    for (int j = 0; j < P; ++j) s[j] += l[i] * g[j][i];
+}
+
+// Sum of p[j] q[-j], j = 0..m-1 (p ascending, q descending).
+inline double revDot(const double *p, const double *q, std::int64_t m) {
+  std::int64_t j = 0;
+  double s = 0.0;
+#if defined(__SSE2__)
+  __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd();
+  for (; j + 4 <= m; j += 4) {
+    const __m128d q0 = _mm_loadu_pd(q - j - 1), q1 = _mm_loadu_pd(q - j - 3);
+    s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_loadu_pd(p + j), _mm_shuffle_pd(q0, q0, 1)));
+    s1 = _mm_add_pd(s1, _mm_mul_pd(_mm_loadu_pd(p + j + 2), _mm_shuffle_pd(q1, q1, 1)));
+  }
+  s = hsum(_mm_add_pd(s0, s1));
+#else
+  double t0 = 0.0, t1 = 0.0;
+  for (; j + 2 <= m; j += 2) {
+    t0 += p[j] * q[-j];
+    t1 += p[j + 1] * q[-j - 1];
+  }
+  s = t0 + t1;
+#endif
+  for (; j < m; ++j) s += p[j] * q[-j];
+  return s;
+}
+
+// q[-j] -= p[j] x, j = 0..m-1 (p ascending, q descending). The terms are taken from the high
+// end of p down, so that a back-substitution walking the columns from the last one reads the
+// profile as one descending stream.
+inline void revAxpy(const double *p, double *q, std::int64_t m, double x) {
+  std::int64_t j = m;
+#if defined(__SSE2__)
+  const __m128d xx = _mm_set1_pd(x);
+  for (; j >= 4; j -= 4) {
+    const __m128d p0 = _mm_loadu_pd(p + j - 2), p1 = _mm_loadu_pd(p + j - 4);
+    const __m128d q0 = _mm_loadu_pd(q - j + 1), q1 = _mm_loadu_pd(q - j + 3);
+    _mm_storeu_pd(q - j + 1, _mm_sub_pd(q0, _mm_mul_pd(_mm_shuffle_pd(p0, p0, 1), xx)));
+    _mm_storeu_pd(q - j + 3, _mm_sub_pd(q1, _mm_mul_pd(_mm_shuffle_pd(p1, p1, 1), xx)));
+  }
+#endif
+  for (; j > 0; --j) q[-(j - 1)] -= p[j - 1] * x;
+}
+
+} // namespace tamos::sky

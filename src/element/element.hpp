@@ -1,0 +1,138 @@
+// Line elements and element assembly: element frames, element matrix kernels, rigid-link
+// condensation and the addition of element matrices into the skyline stiffness.
+//
+// Element matrices are column by column, rows and columns node by node with six degrees of
+// freedom per node (three translations, three rotations). A packed element matrix of order n is
+// its upper triangle row by row, n(n+1)/2 values: term (i, j), i <= j, at 1-based position
+// (i-1)n - (i-1)(i-2)/2 + (j-i+1). Node, element and equation numbers are 1-based as stored.
+#pragma once
+
+#include <cstdint>
+
+#include "common/span.hpp"
+
+namespace tamos {
+
+// 1-based position of term (i, j), i <= j, of a packed matrix of order n.
+constexpr std::int64_t packedPos(std::int64_t i, std::int64_t j, std::int64_t n) {
+  return (i - 1) * n - (i - 1) * (i - 2) / 2 + (j - i + 1);
+}
+
+// ---- element frame
+
+// Rotation of a two-node element from its end coordinates and orientation vector v (3 values):
+// both diagonal 3 x 3 blocks of t get the columns x = unit(end 2 - end 1), y = unit(v x x),
+// z = x x y, the other terms 0. status: 0, or 1 when the length, 2 when |v|, 3 when
+// |unit(v) x x| is 1e-8 or less; in those three cases t is left as it was.
+void elrot(Mat<6, 6> &t, double x1, double y1, double z1, double x2, double y2, double z2,
+           Span<const double> v, std::int32_t &status);
+
+// Initial local y axes (dvec1) and z axes (dvec2) of the numel two-node elements, each stored at
+// both end nodes (6 values per element), from the coordinates (3 per node), the orientation
+// vectors of the properties (3 per property), the reference pairs lpros and the node pairs lnods.
+void setori(Span<double> dvec1, Span<double> dvec2, Span<const double> coord,
+            Span<const double> vvec, Span<const std::int32_t> lpros, Span<const std::int32_t> lnods,
+            std::int32_t numel);
+
+// ---- element matrix kernels
+
+// Turns the element matrix k (order 6 nb, column by column) to global axes node block by node
+// block: every block on and below the diagonal becomes T B T^T, then every block above the
+// diagonal is overwritten by the transpose of its mirror (the upper blocks are never read).
+void ktrans(Span<double> k, const Mat<6, 6> &t, std::int32_t nb);
+
+// Packs the symmetric matrix k of order n into p (n(n+1)/2 values). Nothing for n < 1.
+void kpack(Span<double> p, Span<const double> k, std::int32_t n);
+
+// Congruence of the packed symmetric matrix p of order 6 nn with the matrix B equal to the
+// identity except t on the diagonal block of node k (1..nn): p := B^T p B.
+void kcongr(Span<double> p, const Mat<6, 6> &t, std::int32_t k, std::int32_t nn);
+
+// y := A x for the n x n matrix a (column by column). Nothing for n < 1.
+void matvec(Span<double> y, Span<const double> a, Span<const double> x, std::int32_t n);
+
+// B(i:i+2, j:j+2) := R^T A(i:i+2, j:j+2), both of leading dimension n. No path reaches it.
+void rtblk3(Span<const double> a, Span<double> b, const Mat<3, 3> &r, std::int32_t i,
+            std::int32_t j, std::int32_t n);
+
+// Node transformation of a 12 x 12 matrix with a different matrix at each end, on the lower
+// blocks only: K11 := A K11 A^T, K21 := B K21 A^T, K22 := B K22 B^T. No path reaches it.
+void ktrans2(Span<double> k, const Mat<6, 6> &a, const Mat<6, 6> &b);
+
+// b := a for 9 values. No path reaches it.
+void copy33(Span<const double> a, Span<double> b);
+
+// When flag > 0: a := asrc, b := bsrc (3 values each); always c := csrc (6) and d := dsrc (12).
+// No path reaches it.
+void cpyset(Span<double> a, Span<double> b, Span<double> c, Span<double> d, Span<const double> dsrc,
+            Span<const double> asrc, Span<const double> bsrc, Span<const double> csrc,
+            std::int32_t flag);
+
+// ---- rigid-link condensation and skyline addition
+
+// Rigid offset matrix from p = (master x, y, z, slave x, y, z): the identity with
+// t(1,5) = dz, t(1,6) = -dy, t(2,4) = -dz, t(2,6) = dx, t(3,4) = dy, t(3,5) = -dx, where
+// d = slave - master; it maps the master's six displacements to the slave's.
+void rigoff(Mat<6, 6> &t, Span<const double> p);
+
+// Condenses a packed element matrix onto the masters of its slave nodes.
+//   kout, eqout: result of order nout (packed matrix and equation numbers);
+//   code: the element's stiffness extension word (10 x mask + count);
+//   eqin: the element's n equation numbers; kin: its packed matrix of order n, transformed in
+//   place; nodes: its n/6 node numbers; msnd: master word of every node; pos: 3 coordinates per
+//   node; n: 12, 18 or 24; mpctb: 36 values per constraint record; nummpc: constraint records.
+// nout = 6 (n/6 + count). eqout is a copy of eqin extended by one block of six for every node
+// marked in the mask.
+void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std::int32_t code,
+            Span<const std::int32_t> eqin, Span<double> kin, Span<const std::int32_t> nodes,
+            Span<const std::int32_t> msnd, Span<const double> pos, std::int32_t n,
+            Span<const double> mpctb, std::int32_t nummpc);
+
+// Adds the packed matrix k of order n with equation numbers eq into the skyline matrix stiff
+// (diagonal of equation a at the 1-based address maxa(a), row b of column a at maxa(a) + a - b).
+// Numbers count by their absolute value; pairs with a number above neqns are left out.
+void skyadd(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+            Span<const double> k, Span<const std::int32_t> eq, std::int32_t n);
+
+// ---- small matrix routines that no path reaches
+
+// Stiffness of a two-node shear-flexible beam with one-point shear integration from the section
+// table s (A = s(1), Iy = s(4), Iz = s(5), J = s(7), shear factors ky = s(8), kz = s(9)).
+void bmstiff(Mat<12, 12> &k, Span<const double> s, double e, double g, double len);
+
+// For i = 1..n in turn: w(i) = 0, w(j) += A(i, j) x(j) for every j, then x := w.
+void mxvodd(Span<double> x, Span<const double> a, std::int32_t n, Span<double> w);
+
+// K := B^T K B with B = diag(T, I) (trnod1) or diag(I, T) (trnod2); d(1..6) and d(7..12) are
+// rows 6 and 12 of the result in the columns of the transformed node.
+void trnod1(Mat<12, 12> &k, const Mat<6, 6> &t, Span<double> d);
+void trnod2(Mat<12, 12> &k, const Mat<6, 6> &t, Span<double> d);
+
+// R (3 x 12) := G B, G the 3 x 7 displacement-gradient table of a fibre at (y, z) at station xi
+// of a two-node beam of length len, from the nodal increments du (12); b is 7 x 12.
+void fibgrad(double len, double xi, double y, double z, Span<const double> du, Span<const double> b,
+             Span<double> r);
+
+// Does nothing.
+void nulsub();
+
+// A := T^T A T (6 x 6); d := row 6 of the result.
+void trsym6(Mat<6, 6> &a, const Mat<6, 6> &t, Span<double> d);
+
+// (x1, x2, x3) := R (x1, x2, x3).
+void mv3inpl(const Mat<3, 3> &r, double &x1, double &x2, double &x3);
+
+// C(i:i+2, j:j+2) := A(i:i+2, j:j+2) R, both of leading dimension ld.
+void blk3mul(Span<const double> a, Span<double> c, const Mat<3, 3> &r, std::int32_t i,
+             std::int32_t j, std::int32_t ld);
+
+// Older cell axial strain load: for each item (element, material) with values (v, ...), every
+// cell of the element's fibre section whose record has that material gets v / nincr added to
+// its first imposed strain and its other two set to 0; an elastic beam (type 10) gets v / nincr
+// added to the first of its six values in elinit. Other element types are skipped.
+void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> lpros,
+             Span<const std::int32_t> iptab, Span<const std::int32_t> isblk,
+             Span<const std::int32_t> items, Span<const double> values, std::int32_t lpint,
+             std::int32_t nincr, std::int32_t nitems);
+
+} // namespace tamos

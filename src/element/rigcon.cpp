@@ -1,0 +1,100 @@
+#include <cassert>
+#include <cstdlib>
+
+#include "element/element.hpp"
+
+namespace tamos {
+
+void rigoff(Mat<6, 6> &t, Span<const double> p) {
+  const double dx = p[3] - p[0], dy = p[4] - p[1], dz = p[5] - p[2];
+  t = Mat<6, 6>{};
+  for (int i = 1; i <= 6; ++i) t(i, i) = 1.0;
+  t(1, 5) = dz;
+  t(1, 6) = -dy;
+  t(2, 4) = -dz;
+  t(2, 6) = dx;
+  t(3, 4) = dy;
+  t(3, 5) = -dx;
+}
+
+void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std::int32_t code,
+            Span<const std::int32_t> eqin, Span<double> kin, Span<const std::int32_t> nodes,
+            Span<const std::int32_t> msnd, Span<const double> pos, std::int32_t n,
+            Span<const double> mpctb, std::int32_t nummpc) {
+  const std::int32_t nn = n / 6;
+  const std::int32_t m = code % 10;
+  const std::int32_t mask = code / 10;
+  const std::int32_t big = 6 * (nn + m);
+  nout = big;
+
+  // The element's own terms keep their places in the (possibly larger) result.
+  auto copyOwn = [&] {
+    for (std::int32_t i = 1; i <= n; ++i)
+      for (std::int32_t j = i; j <= n; ++j) kout(packedPos(i, j, big)) = kin(packedPos(i, j, n));
+  };
+  for (std::int32_t i = 1; i <= n; ++i) eqout(i) = eqin(i);
+  copyOwn();
+
+  if (m > 0) {
+    for (std::int32_t j = n + 1; j <= big; ++j)
+      for (std::int32_t i = 1; i <= j; ++i) kout(packedPos(i, j, big)) = 0.0;
+    // One appended block of six per marked node, filled from the untransformed matrix in the
+    // columns of the node's free (positive) numbers.
+    auto k0 = [&](std::int32_t i, std::int32_t j) {
+      return i <= j ? kin(packedPos(i, j, n)) : kin(packedPos(j, i, n));
+    };
+    std::int32_t b = 0;
+    for (std::int32_t k = 1; k <= nn; ++k) {
+      if (((mask >> (k - 1)) & 1) == 0) continue;
+      if (++b > m) break;
+      const std::int32_t bb = 6 * (nn + b - 1);
+      const std::int32_t s = 6 * (k - 1);
+      for (std::int32_t d = 1; d <= 6; ++d) {
+        if (eqin(s + d) <= 0) continue;
+        for (std::int32_t i = 1; i <= n; ++i) {
+          if (i > s && i <= s + 6) continue;
+          kout(packedPos(i, bb + d, big)) = k0(i, s + d);
+        }
+        for (std::int32_t r = 1; r <= d; ++r)
+          kout(packedPos(bb + r, bb + d, big)) = k0(s + r, s + d);
+      }
+      for (std::int32_t d = 1; d <= 6; ++d) eqout(bb + d) = eqin(s + d);
+    }
+  }
+
+  // Slave nodes: congruence with the slave-to-master matrix at the node's block.
+  for (std::int32_t k = 1; k <= nn; ++k) {
+    const std::int32_t node = nodes(k);
+    const std::int32_t t = msnd(node);
+    Mat<6, 6> tm;
+    if (t >= 1) {
+      const double p[6] = {pos(3 * t - 2),    pos(3 * t - 1),    pos(3 * t),
+                           pos(3 * node - 2), pos(3 * node - 1), pos(3 * node)};
+      rigoff(tm, Span<const double>(p));
+    } else if (t < 0 && -t <= nummpc) {
+      const Span<const double> rec = mpctb.sub(36 * static_cast<std::int64_t>(-t - 1), 36);
+      for (int i = 0; i < 36; ++i) tm.v[i] = rec[i];
+    } else {
+      continue;
+    }
+    kcongr(kin, tm, k, nn);
+    copyOwn();
+  }
+}
+
+void skyadd(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+            Span<const double> k, Span<const std::int32_t> eq, std::int32_t n) {
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t a = std::abs(eq(i));
+    if (a > neqns || a < 1) continue;
+    for (std::int32_t j = 1; j <= n; ++j) {
+      const std::int32_t b = std::abs(eq(j));
+      if (b > neqns || b < 1 || a - b < 0) continue;
+      // Row b must lie within column a's height, or the term would land in the next column.
+      assert(a - b < maxa(a + 1) - maxa(a));
+      stiff(maxa(a) + a - b) += i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n));
+    }
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+#include "common/units.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+// A symmetric matrix in skyline form together with its dense copy.
+struct System {
+  int n = 0;
+  std::vector<std::int32_t> maxa;
+  std::vector<double> stiff;
+  std::vector<double> full; // n x n, column-major
+
+  // heights[i] = terms above the diagonal of column i + 1 (heights[0] must be 0).
+  explicit System(const std::vector<int> &heights) : n(static_cast<int>(heights.size())) {
+    maxa.assign(n + 1, 0);
+    maxa[0] = 1;
+    for (int i = 1; i <= n; ++i) maxa[i] = maxa[i - 1] + heights[i - 1] + 1;
+    stiff.assign(maxa[n] - 1, 0.0);
+    full.assign(static_cast<size_t>(n) * n, 0.0);
+  }
+  int top(int col) const { return col - (maxa[col] - maxa[col - 1] - 1); }
+  void set(int r, int c, double v) { // r <= c, within the profile
+    stiff[maxa[c - 1] + c - r - 1] = v;
+    full[(r - 1) + static_cast<size_t>(n) * (c - 1)] = v;
+    full[(c - 1) + static_cast<size_t>(n) * (r - 1)] = v;
+  }
+  double at(int r, int c) const { return stiff[maxa[c - 1] + c - r - 1]; }
+  double a(int i, int j) const { return full[(i - 1) + static_cast<size_t>(n) * (j - 1)]; }
+
+  void factor(std::int32_t autoConstraint, std::int32_t &ierr) {
+    skydcmp(Span<double>(stiff), Span<const std::int32_t>(maxa), n, autoConstraint, ierr);
+  }
+  std::vector<double> solve(std::vector<double> v) const {
+    redbak(Span<const double>(stiff), Span<double>(v), Span<const std::int32_t>(maxa), n);
+    return v;
+  }
+};
+
+// Random diagonally dominant system: off-diagonal terms in (-1, 1) within a random profile;
+// the diagonal is the row's absolute sum plus one, negative where `negativeEvery` says.
+System randomSystem(int n, int maxHeight, unsigned seed, int negativeEvery = 0) {
+  std::mt19937 g(seed);
+  std::uniform_int_distribution<int> hd(0, maxHeight);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<int> h(n);
+  for (int i = 1; i < n; ++i) {
+    h[i] = std::min(i, hd(g));
+    if (g() % 7 == 0) h[i] = i; // now and then a column up to row 1
+    if (g() % 11 == 0) h[i] = 0;
+  }
+  System s(h);
+  std::vector<double> rowsum(n + 1, 0.0);
+  for (int c = 1; c <= n; ++c)
+    for (int r = s.top(c); r < c; ++r) {
+      const double v = u(g);
+      s.set(r, c, v);
+      rowsum[r] += std::fabs(v);
+      rowsum[c] += std::fabs(v);
+    }
+  for (int i = 1; i <= n; ++i) {
+    const double sign = negativeEvery > 0 && i % negativeEvery == 0 ? -1.0 : 1.0;
+    s.set(i, i, sign * (rowsum[i] + 1.0));
+  }
+  return s;
+}
+
+// Dense L D L^T of the full matrix, no pivoting: d and L (column-major, unit diagonal).
+struct DenseLdl {
+  std::vector<double> d, l;
+};
+DenseLdl denseLdl(const System &s) {
+  const int n = s.n;
+  DenseLdl f{std::vector<double>(n + 1), std::vector<double>(static_cast<size_t>(n) * n)};
+  auto L = [&](int i, int j) -> double & {
+    return f.l[(i - 1) + static_cast<size_t>(n) * (j - 1)];
+  };
+  for (int j = 1; j <= n; ++j) {
+    double dj = s.a(j, j);
+    for (int k = 1; k < j; ++k) dj -= L(j, k) * L(j, k) * f.d[k];
+    f.d[j] = dj;
+    for (int i = j + 1; i <= n; ++i) {
+      double v = s.a(i, j);
+      for (int k = 1; k < j; ++k) v -= L(i, k) * L(j, k) * f.d[k];
+      L(i, j) = v / dj;
+    }
+  }
+  return f;
+}
+
+// Gaussian elimination with partial pivoting on the dense matrix.
+std::vector<double> denseSolve(const System &s, std::vector<double> b) {
+  const int n = s.n;
+  std::vector<double> a = s.full;
+  auto A = [&](int i, int j) -> double & { return a[i + static_cast<size_t>(n) * j]; };
+  for (int k = 0; k < n; ++k) {
+    int p = k;
+    for (int i = k + 1; i < n; ++i)
+      if (std::fabs(A(i, k)) > std::fabs(A(p, k))) p = i;
+    for (int j = 0; j < n; ++j) std::swap(A(k, j), A(p, j));
+    std::swap(b[k], b[p]);
+    for (int i = k + 1; i < n; ++i) {
+      const double m = A(i, k) / A(k, k);
+      for (int j = k; j < n; ++j) A(i, j) -= m * A(k, j);
+      b[i] -= m * b[k];
+    }
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    double v = b[k];
+    for (int j = k + 1; j < n; ++j) v -= A(k, j) * b[j];
+    b[k] = v / A(k, k);
+  }
+  return b;
+}
+
+class Captured : public ::testing::Test {
+protected:
+  void SetUp() override {
+    listing().capture();
+    screen().capture();
+    listing().clearCaptured();
+    screen().clearCaptured();
+  }
+  std::vector<std::string> listed() const { return test::splitLines(listing().captured()); }
+  std::vector<std::string> shown() const { return test::splitLines(screen().captured()); }
+};
+
+using SkydcmpRandom = Captured;
+
+// Random profiles with columns of every height (zero included, up to row 1), sizes on both
+// sides of the reduction's column groups, positive and indefinite.
+TEST_F(SkydcmpRandom, FactorsAndSolutionsMatchDenseReferences) {
+  for (int n : {2, 3, 7, 8, 9, 17, 40, 97}) {
+    for (int maxHeight : {1, 5, 30}) {
+      for (int negativeEvery : {0, 3}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "n=" << n << " h=" << maxHeight << " neg=" << negativeEvery);
+        System s = randomSystem(n, maxHeight, 100 * n + maxHeight + negativeEvery, negativeEvery);
+        const DenseLdl ref = denseLdl(s);
+        listing().clearCaptured();
+        std::int32_t ierr = -1;
+        s.factor(0, ierr);
+        ASSERT_EQ(ierr, 0);
+        int negatives = 0;
+        for (int c = 1; c <= n; ++c) {
+          EXPECT_NEAR(s.at(c, c), ref.d[c], 1e-12 * std::fabs(ref.d[c])) << c;
+          negatives += ref.d[c] < 0;
+          for (int r = s.top(c); r < c; ++r)
+            EXPECT_NEAR(s.at(r, c), ref.l[(c - 1) + static_cast<size_t>(n) * (r - 1)], 1e-12)
+                << r << "," << c;
+        }
+        // The summary: equation numbers where the extremes are well apart from the runners-up.
+        const std::vector<std::string> lines = listed();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "max diagonal term of stiffness (after decomp)");
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) order[i] = i + 1;
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return ref.d[x] < ref.d[y]; });
+        const int smallest = order.front(), largest = order.back();
+        auto value = [](const std::string &line) {
+          return std::strtod(line.c_str() + 36, nullptr);
+        };
+        EXPECT_NEAR(value(lines[1]), ref.d[largest], 1e-4 * std::fabs(ref.d[largest]));
+        EXPECT_NEAR(value(lines[2]), ref.d[smallest], 1e-4 * std::fabs(ref.d[smallest]));
+        if (ref.d[order[n - 1]] - ref.d[order[n - 2]] > 1e-9 * std::fabs(ref.d[largest])) {
+          EXPECT_EQ(std::atoi(lines[1].substr(8, 10).c_str()), largest);
+        }
+        if (ref.d[order[1]] - ref.d[order[0]] > 1e-9 * std::fabs(ref.d[smallest])) {
+          EXPECT_EQ(std::atoi(lines[2].substr(8, 10).c_str()), smallest);
+        }
+        EXPECT_EQ(std::atoi(lines[3].substr(34).c_str()), negatives);
+
+        std::vector<double> b(n);
+        for (int i = 0; i < n; ++i) b[i] = std::sin(1.0 + i);
+        const std::vector<double> x = s.solve(b), xref = denseSolve(s, b);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], xref[i], 1e-12) << i;
+      }
+    }
+  }
+}
+
+// A diagonal system of the given pivots (a 1-column skyline at every equation).
+System diagonal(const std::vector<double> &d) {
+  System s(std::vector<int>(d.size(), 0));
+  for (size_t i = 0; i < d.size(); ++i)
+    s.set(static_cast<int>(i) + 1, static_cast<int>(i) + 1, d[i]);
+  return s;
+}
+
+using SkydcmpPivots = Captured;
+
+TEST_F(SkydcmpPivots, ExactlyTheLimitStopsWithTheEquationNumberOnScreenAndListing) {
+  for (double d : {1e-20, -1e-20, 0.0}) {
+    SetUp();
+    System s = diagonal({4.0, d, 3.0});
+    std::int32_t ierr = -1;
+    s.factor(0, ierr);
+    EXPECT_EQ(ierr, 2);
+    const std::string pivot = d == 0.0  ? " pivot =    0.000000000000E+00"
+                              : d > 0.0 ? " pivot =    0.100000000000E-19"
+                                        : " pivot =   -0.100000000000E-19";
+    const std::vector<std::string> block = {"",
+                                            "",
+                                            " stop - stiffness matrix not positive definite  ",
+                                            "",
+                                            " nonpositive pivot for equation          2",
+                                            "",
+                                            pivot,
+                                            " Probably support conditions are insuficient **"};
+    EXPECT_EQ(shown(), block);
+    EXPECT_EQ(listed(), block); // and no summary
+  }
+}
+
+TEST_F(SkydcmpPivots, JustAboveTheLimitAndNegativePivotsAreAcceptedAndCounted) {
+  System s = diagonal({2.0, -1.0, 1.5e-20, 3.0, -1.0});
+  std::int32_t ierr = -1;
+  s.factor(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(shown().empty());
+  const std::vector<std::string> expected = {
+      "max diagonal term of stiffness (after decomp)",
+      " dof no=         4 max diagnal term=  3.0000E+00",
+      " dof no=         2 min diagnal term= -1.0000E+00", // equal pivots keep the first
+      " number of negative diagnal terms=    2"};
+  EXPECT_EQ(listed(), expected);
+}
+
+TEST_F(SkydcmpPivots, EqualPivotsReportTheFirstEquationForBoth) {
+  System s = diagonal({2.0, 2.0, 2.0});
+  std::int32_t ierr = -1;
+  s.factor(0, ierr);
+  const std::vector<std::string> lines = listed();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], " dof no=         1 max diagnal term=  2.0000E+00");
+  EXPECT_EQ(lines[2], " dof no=         1 min diagnal term=  2.0000E+00");
+}
+
+TEST_F(SkydcmpPivots, OneEquationIsNeitherTestedNorReported) {
+  System s = diagonal({0.0});
+  std::int32_t ierr = -1;
+  s.factor(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(s.at(1, 1), 0.0);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_TRUE(shown().empty());
+  System one = diagonal({4.0});
+  EXPECT_EQ(one.solve({2.0})[0], 0.5);
+}
+
+// [[1, 0, 0], [0, -1e-21, 1], [0, 1, 2]]: the second pivot is -1e-21. Replaced by 1.0, the
+// third column sees L(2,3) = 1 and d(3) = 2 - 1 = 1; the summary reports -1e-21 as the smallest
+// pivot but counts no negative one.
+TEST_F(SkydcmpPivots, AutomaticConstraintReplacesThePivotBeforeLaterColumnsUseIt) {
+  System s({0, 1, 1});
+  s.set(1, 1, 1.0);
+  s.set(2, 2, -1e-21);
+  s.set(2, 3, 1.0);
+  s.set(3, 3, 2.0);
+  s.set(1, 2, 0.0);
+  std::int32_t ierr = -1;
+  s.factor(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(s.at(2, 2), 1.0);
+  EXPECT_EQ(s.at(2, 3), 1.0);
+  EXPECT_EQ(s.at(3, 3), 1.0);
+  EXPECT_TRUE(shown().empty());
+  const std::vector<std::string> expected = {
+      " automatical constrains **",
+      " pivot for eqation          2  pivot= -0.100000000000E-20",
+      "max diagonal term of stiffness (after decomp)",
+      " dof no=         1 max diagnal term=  1.0000E+00",
+      " dof no=         2 min diagnal term= -1.0000E-21",
+      " number of negative diagnal terms=    0"};
+  EXPECT_EQ(listed(), expected);
+}
+
+// The same in a larger banded system: every replaced pivot is 1.0 when the later columns read
+// it, so the factors equal those of a dense L D L^T in which each such pivot is set to 1.0 as it
+// is reached.
+TEST_F(SkydcmpPivots, AutomaticConstraintInsideABandMatchesTheDenseReplacement) {
+  const int n = 30;
+  System s(std::vector<int>(n, 0));
+  {
+    std::vector<int> h(n);
+    for (int i = 0; i < n; ++i) h[i] = std::min(i, 6);
+    s = System(h);
+  }
+  std::mt19937 g(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int c = 1; c <= n; ++c) {
+    for (int r = s.top(c); r < c; ++r) s.set(r, c, u(g));
+    s.set(c, c, 13.0);
+  }
+  // Equations 10 and 21 lose their stiffness: their columns and rows become zero.
+  for (int z : {10, 21})
+    for (int k = 1; k <= n; ++k)
+      if (std::abs(k - z) <= 6) s.set(std::min(k, z), std::max(k, z), 0.0);
+  // Dense reference with the replacement.
+  std::vector<double> d(n + 1);
+  std::vector<double> l(static_cast<size_t>(n + 1) * (n + 1));
+  auto L = [&](int i, int j) -> double & { return l[i + static_cast<size_t>(n + 1) * j]; };
+  std::vector<int> replaced;
+  for (int j = 1; j <= n; ++j) {
+    double dj = s.a(j, j);
+    for (int k = 1; k < j; ++k) dj -= L(j, k) * L(j, k) * d[k];
+    if (std::fabs(dj) <= 1e-20) dj = 1.0, replaced.push_back(j);
+    d[j] = dj;
+    for (int i = j + 1; i <= n; ++i) {
+      double v = s.a(i, j);
+      for (int k = 1; k < j; ++k) v -= L(i, k) * L(j, k) * d[k];
+      L(i, j) = v / dj;
+    }
+  }
+  ASSERT_EQ(replaced, (std::vector<int>{10, 21}));
+  std::int32_t ierr = -1;
+  s.factor(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  for (int c = 1; c <= n; ++c) {
+    EXPECT_NEAR(s.at(c, c), d[c], 1e-12 * std::fabs(d[c])) << c;
+    for (int r = s.top(c); r < c; ++r) EXPECT_NEAR(s.at(r, c), L(c, r), 1e-12) << r << "," << c;
+  }
+  const std::vector<std::string> lines = listed();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[1].substr(0, 29), " pivot for eqation         10");
+  EXPECT_EQ(lines[3].substr(0, 29), " pivot for eqation         21");
+  EXPECT_EQ(lines[6].substr(0, 18), " dof no=        10"); // a zero pivot, before its replacement
+}
+
+TEST_F(SkydcmpPivots, StopInsideABandReportsItsEquation) {
+  const int n = 20;
+  std::vector<int> h(n);
+  for (int i = 0; i < n; ++i) h[i] = std::min(i, 4);
+  System s(h);
+  // Unit diagonal with a unit coupling between equations 12 and 13: d(13) = 1 - 1 = 0.
+  for (int c = 1; c <= n; ++c) s.set(c, c, 1.0);
+  s.set(12, 13, 1.0);
+  std::int32_t ierr = -1;
+  s.factor(0, ierr);
+  EXPECT_EQ(ierr, 13);
+  const std::vector<std::string> lines = listed();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4], " nonpositive pivot for equation         13");
+}
+
+TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
+  // [[4, 2], [2, 5]] x = (8, 13): d = (4, 4), L(1,2) = 0.5; x = (14, 36) / 16.
+  System s({0, 1});
+  s.set(1, 1, 4.0);
+  s.set(1, 2, 2.0);
+  s.set(2, 2, 5.0);
+  listing().capture();
+  std::int32_t ierr = -1;
+  s.factor(0, ierr);
+  const std::vector<double> x = s.solve({8.0, 13.0});
+  EXPECT_EQ(s.at(2, 2), 4.0);
+  EXPECT_EQ(s.at(1, 2), 0.5);
+  EXPECT_NEAR(x[0], (8.0 * 5 - 2 * 13.0) / 16.0, 1e-15);
+  EXPECT_NEAR(x[1], (4.0 * 13 - 2 * 8.0) / 16.0, 1e-15);
+  double v[1] = {3.0};
+  const std::int32_t maxa[1] = {1};
+  const double stiff[1] = {0.0};
+  redbak(Span<const double>(stiff), Span<double>(v, 0), Span<const std::int32_t>(maxa), 0);
+  EXPECT_EQ(v[0], 3.0);
+}
+
+TEST(Dotv, SumsProductsAndIsZeroForNoTerms) {
+  const double x[5] = {1, 2, 3, 4, 5}, y[5] = {2, -1, 0.5, 1, -2};
+  EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), 5), 2 - 2 + 1.5 + 4 - 10);
+  EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), 0), 0.0);
+  EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), -3), 0.0);
+}
+
+TEST(Diagfix, SetsDiagonalTermsUpToTheLimitToOne) {
+  System s({0, 1, 0});
+  s.set(1, 1, 1e-12);
+  s.set(1, 2, 1e-13); // off the diagonal: left alone
+  s.set(2, 2, -2e-12);
+  s.set(3, 3, -1e-12);
+  diagfix(Span<double>(s.stiff), Span<const std::int32_t>(s.maxa), 3);
+  EXPECT_EQ(s.at(1, 1), 1.0);
+  EXPECT_EQ(s.at(1, 2), 1e-13);
+  EXPECT_EQ(s.at(2, 2), -2e-12);
+  EXPECT_EQ(s.at(3, 3), 1.0);
+}
+
+} // namespace
+} // namespace tamos

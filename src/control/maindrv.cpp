@@ -9,6 +9,7 @@
 #include "control/control.hpp"
 #include "deck/deck.hpp"
 #include "deck/reader.hpp"
+#include "setup/sections.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
@@ -69,7 +70,10 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   modset(setup, model, runb, model.iwk.sub(0, intCap - first.reqInt), ierr);
   if (ierr != 0) return finish();
 
-  // ---- cross-section set-up (secset) goes here, followed by its ierr test.
+  // Cross-section set-up: the cells and properties of every fibre section, in the work space
+  // after the first placement.
+  secset(model, model.rwk, realCap - first.reqReal, model.iwk, intCap - first.reqInt, ierr);
+  if (ierr != 0) return finish();
 
   chkmodl(model, ierr);
   if (ierr != 0) return finish();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/control.hpp"
 #include "setup/setup.hpp"
 #include "tables.hpp"
 
@@ -229,6 +230,31 @@ TEST(Renum, NodeOutsideTheModelInTheGraphCannotBeAssembled) {
             "\n\n ***error in graph***\n\n cannot assemble node adjacency list\n\n"
             " check npn and xnpn arrays\n");
   EXPECT_EQ(cap.text().find("size of work area"), std::string::npos);
+}
+
+TEST(Renum, SkylineEstimateOfALargeProfileNeedsMoreThanThirtyTwoBits) {
+  // Node 1 joined to each of the other 11,999 nodes, numbering kept: low(k) = 1, so the profile is
+  // n (n + 1) / 2 = 72,006,000 and nwktl = 36 (72,006,000 - 12,000) + 21 x 12,000.
+  const int n = 12000;
+  std::vector<std::pair<int, int>> spokes;
+  for (int k = 2; k <= n; ++k) spokes.emplace_back(1, k);
+  auto t = lines(n, spokes, 20 * n);
+  cpar.noren = 1;
+  Capture cap;
+  SetupResults res;
+  std::int32_t ierr = 0;
+  modset(res, t->m, runb, t->iwk(), ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(valueAfter(cap.text(), " profile ( new )        = "), 72006000);
+  EXPECT_EQ(valueAfter(cap.text(), " max band width ( new ) = "), n);
+  EXPECT_EQ(res.nwktl, 2592036000LL);
+  EXPECT_EQ(valueAfter(cap.text(), " nwktl="), 2592036000LL);
+  // Such a skyline does not fit the real area: the second storage check says so.
+  LayoutCounts c = countsFrom(cpar, 0);
+  addSetupCounts(c, res);
+  const SecondLayout second = placeAnalysis(c, t->layout);
+  chkstor(second.reqReal, second.reqInt, 180000000, 45000000, ierr);
+  EXPECT_EQ(ierr, -1);
 }
 
 } // namespace

@@ -134,19 +134,46 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
       for (int l = 1; l <= 6; ++l) v += td(i, l) * t(j, l);
       mm(i, j) = v;
     }
-  Mat<6, 12> mb;
-  for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 12; ++j) {
+  // With the 3 x 3 blocks X = M(1:3, 1:3), Y = M(1:3, 4:6), Z = M(4:6, 4:6) and the column
+  // blocks of B0, u1: 0.5 (-I, 0), theta1: 0.5 (Sr, -I), u2: 0.5 (I, 0), theta2: 0.5 (Sr, I):
+  //   K(u1, u1) = K(u2, u2) = -K(u1, u2) = c X,
+  //   K(u2, theta1) = -K(u1, theta1) = c (X Sr - Y), K(u2, theta2) = -K(u1, theta2) = c (X Sr + Y),
+  //   K(theta_s, theta_t) = c (Sr^T X Sr + t Sr^T Y + s Y^T Sr + s t Z), s, t = -1 (theta1), +1,
+  // with c = (2/alp)/4.
+  const double cf = 0.5 / c.alp;
+  Mat<3, 3> xs, sxs, sy;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
       double v = 0;
-      for (int l = 1; l <= 6; ++l) v += mm(i, l) * c.b0(l, j);
-      mb(i, j) = v;
+      for (int l = 1; l <= 3; ++l) v += mm(i, l) * c.sr(l, j);
+      xs(i, j) = v;
     }
-  const double f = 2 / c.alp;
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) {
-      double v = 0;
-      for (int l = 1; l <= 6; ++l) v += c.b0(l, i) * mb(l, j);
-      k(i, j) = f * v;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      double v = 0, w = 0;
+      for (int l = 1; l <= 3; ++l) {
+        v += c.sr(l, i) * xs(l, j);
+        w += c.sr(l, i) * mm(l, 3 + j);
+      }
+      sxs(i, j) = v;
+      sy(i, j) = w;
+    }
+  const int u[2] = {0, 6}, th[2] = {3, 9};
+  const double sign[2] = {-1.0, 1.0};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      const double x = cf * mm(i, j);
+      for (int a = 0; a < 2; ++a) {
+        for (int b = 0; b < 2; ++b) {
+          k(u[a] + i, u[b] + j) = sign[a] * sign[b] * x;
+          // Rows of u, columns of theta, and the mirrored terms.
+          const double ut = sign[a] * cf * (xs(i, j) + sign[b] * mm(i, 3 + j));
+          k(u[a] + i, th[b] + j) = ut;
+          k(th[b] + j, u[a] + i) = ut;
+          k(th[a] + i, th[b] + j) = cf * (sxs(i, j) + sign[b] * sy(i, j) + sign[a] * sy(j, i) +
+                                          sign[a] * sign[b] * mm(3 + i, 3 + j));
+        }
+      }
     }
 
   if (kanal >= 2) {

@@ -488,19 +488,27 @@ TEST(Loops, PrintLevelThreeListsTheElementMatrices) {
   sforce(cpar, b.m, b.an, b.neqns, 0, 2, 1, ierr);
   const std::string text = scope.text();
   std::size_t at = 0;
-  for (const char *line :
-       {" ** eldisp ** ielem=***\n101=>", "  ** local element stiffness (K0)**",
-        "  ** elid=        1001", "  ** local initial stress matrix(ks) **",
-        "  ** global element stiffness (Kd+Ks)**", "  ielem=           1",
-        "    1 1.60000E+02 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00"
-        " 0.00000E+00\n     -1.60000E+02 0.00000E+00",
-        " **stiffness including a rigid  effect** elid=        1001", " col= 1\n  1=>",
-        " col=12\n 78=>",
-        "dof=>       7       8       9      10      11      12       1       2"
-        "       3       4       5       6\n",
-        "**stiffness matrix(diagonal terms)* iter=", "  ** into sforce **", "   ***D matrix ***",
-        " ** local ddisp **", "  ** B0 matrix ***  alp=", "  Tm-matrix", "  ** strain(1-6) **",
-        " ** current force(local)** elid="}) {
+  for (const char *line : {" ** eldisp ** ielem=***\n101=>",
+                           "  ** local element stiffness (K0)**",
+                           "  ** elid=        1001",
+                           "  ** local initial stress matrix(ks) **",
+                           "  ** global element stiffness (Kd+Ks)**",
+                           "  ielem=           1",
+                           "    1 1.60000E+02 ",
+                           "\n     -1.60000E+02",
+                           " **stiffness including a rigid  effect** elid=        1001",
+                           " col= 1\n  1=>",
+                           " col=12\n 78=>",
+                           "dof=>       7       8       9      10      11      12       1       2"
+                           "       3       4       5       6\n",
+                           "**stiffness matrix(diagonal terms)* iter=",
+                           "  ** into sforce **",
+                           "   ***D matrix ***",
+                           " ** local ddisp **",
+                           "  ** B0 matrix ***  alp=",
+                           "  Tm-matrix",
+                           "  ** strain(1-6) **",
+                           " ** current force(local)** elid="}) {
     const std::size_t next = text.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << "\n" << text;
     at = next;

@@ -135,4 +135,13 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
              Span<const std::int32_t> items, Span<const double> values, std::int32_t lpint,
              std::int32_t nincr, std::int32_t nitems);
 
+// ---- Gauss-Legendre rules of the three-node beams
+
+// Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of
+// the n-point rule has the weight cpar.gauss3w[i - 1][n - 1] and the abscissa
+// cpar.gauss3x[i - 1][n - 1]. The 2-point rule is -0.5773502691896, +0.5773502691896 (13 digits)
+// with weights 1; the 3-point rule is stored in the order minus, plus, centre. Entries beyond a
+// rule's points are 0.
+void gauss3();
+
 } // namespace tamos

@@ -292,4 +292,13 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
              Span<const double> du, Span<const double> x, Span<const double> strain,
              const Mat<6, 6> &t, std::int32_t kanal);
 
+// ---- Gauss-Legendre rules of the three-node beams
+
+// Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of
+// the n-point rule has the weight cpar.gauss3w[i - 1][n - 1] and the abscissa
+// cpar.gauss3x[i - 1][n - 1]. The 2-point rule is -0.5773502691896, +0.5773502691896 (13 digits)
+// with weights 1; the 3-point rule is stored in the order minus, plus, centre. Entries beyond a
+// rule's points are 0.
+void gauss3();
+
 } // namespace tamos

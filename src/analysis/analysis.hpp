@@ -304,4 +304,14 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
             Span<const std::int32_t> intervals, const Model &m, const Analysis &an,
             Span<const std::int32_t> ruleCounts);
 
+// ---- the linear analysis
+
+// Linear static analysis: numbers the equations once from the supports, ties and /sets digits,
+// forms and factorizes the stiffness once (automatic constraint on) and solves every load case
+// from the initial state, with one committing force pass, writing the result files and the
+// result listing. nwktlPlaced is the skyline length the stiffness slice was placed for;
+// realFree the real words after it (an exact skyline beyond the placed one must fit there).
+void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nwktlPlaced,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+
 } // namespace tamos

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/layout.hpp"
@@ -86,7 +87,12 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   chkstor(second.reqReal, second.reqInt, realCap, intCap, ierr);
   if (ierr != 0) return finish();
   Analysis analysis = analysisViews(second, a, ia);
-  (void)analysis;
+
+  const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
+  if (ac.kanal == -1)
+    linanl(model, analysis, rows, setup.nwktl, realCap - second.reqReal, deckText, ierr);
+  else
+    notBuilt("incremental analysis", ac.kanal, ierr);
 
   return finish();
 }

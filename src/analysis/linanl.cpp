@@ -1,0 +1,198 @@
+// The linear analysis: the equations are numbered and the stiffness formed and factorized once;
+// every load case is then solved from the initial state, evaluated by one committing force pass
+// and written out.
+#include <algorithm>
+
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "control/control.hpp"
+#include "element/element.hpp"
+#include "element/vecaxes.hpp"
+#include "setup/eqnum.hpp"
+#include "shell/shell.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Tables and files that live through one analysis; kept out of the stack (the result set holds
+// a block buffer per stream).
+IntegrationTables g_tabs;
+ShapeTablesQ4 g_shp;
+ResultSet g_rs;
+
+// Six values per node, with the user node id: (I8, 6(1X, 1P E11.4))-like rows of a debug list.
+void listNodeRows(const char *title, Span<const double> v, const Model &m, const char *layout) {
+  listing().putLine(title);
+  for (std::int32_t n = 1; n <= cpar.numnp; ++n) fput(listing(), layout, m.idnp(n), v.sub(6 * (n - 1), 6));
+}
+
+// Equation-ordered values four to a line: number, "=>", value.
+void listByEquation(const char *title, Span<const double> v, std::int32_t neqns) {
+  listing().putLine(title);
+  static const Format item("(i6,'=>',1p,e12.4)");
+  for (std::int32_t e = 1; e <= neqns; e += 4) {
+    std::string text;
+    for (std::int32_t j = e; j <= std::min(neqns, e + 3); ++j) {
+      StringSink one;
+      fput(one, item, j, v(j));
+      text += one.take();
+    }
+    listing().putLine(text);
+  }
+}
+
+} // namespace
+
+void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nwktlPlaced,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
+  const std::int32_t numnp = cpar.numnp;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
+  ierr = 0;
+
+  shpq4(g_shp);
+  gaustab(g_tabs);
+  gauss3();
+  clearElementFault();
+  for (std::int64_t k = 0; k < rows.numcel; ++k) an.eacel[k] = 1.0;
+
+  if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
+  if (cpar.numqb > 0) {
+    // The three-node beam frames come with the three-node beams.
+    notBuilt("three-node beam orientation (qbdir)", m.idqb(1), ierr);
+    return;
+  }
+  std::int32_t shflag = 0;
+  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal, shflag);
+
+  opnres(g_rs, deckText, cpar.numels, rows.numns, rows.numcel);
+
+  // Equation numbers once, from the supports, ties and /sets digits only.
+  std::fill(an.idof.begin(), an.idof.end(), 0);
+  std::int32_t neqns = 0;
+  std::int64_t nwktl = 0;
+  setdof(an.idof, numnp, cpar.numspc, cpar.nummpc, cpar.numndeq, runb.isets, m.ispc, m.mpcnd,
+         m.ndeqtb, m.msnd);
+  ifpre(neqns, an.idof, numnp, m.idnp);
+  leqnset(an.mht, an.leqns, an.leqqb, neqns, cpar.numel, cpar.numqb, cpar.numels, an.idof, m.lnods,
+          m.lnodqb, m.lnods4, m.idAll);
+  diagadr(an.maxa, an.mht, neqns, nwktl);
+  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof);
+
+  // The exact skyline may outgrow the set-up's estimate (ties and extension groups): its excess
+  // must fit the real words after the placed matrix before the matrix is touched.
+  if (nwktl > nwktlPlaced) {
+    chkstor(nwktl - nwktlPlaced, 0, realFree, 0, ierr);
+    if (ierr != 0) {
+      clsres(g_rs);
+      return;
+    }
+  }
+  Analysis a = an;
+  a.stiff = Span<double>(an.stiff.data(), nwktl + 1);
+
+  std::fill_n(a.stiff.begin(), nwktl, 0.0);
+  std::fill_n(a.ddisp.begin(), nd, 0.0);
+  std::fill_n(a.disp.begin(), nd, 0.0);
+  sstiff(cpar, m, a, neqns, 1, 0);
+  if (pendingElementFault() != 0) {
+    // An element that cannot be formed: its message is written; no case runs.
+    ierr = takeElementFault();
+    clsres(g_rs);
+    return;
+  }
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr);
+  if (ierr != 0) {
+    clsres(g_rs);
+    return;
+  }
+
+  const std::int32_t savedLevel = cpar.kdebug;
+  for (std::int32_t icase = 1; icase <= cpar.nlcase && ierr == 0; ++icase) {
+    // Every case starts from the initial state of every state word.
+    for (std::int32_t r = 1; r <= rows.numns; ++r) {
+      a.nsst1(r) = 0.0;
+      a.insta(3 * r) = 0;
+    }
+    stinit(m, a, rows, ierr);
+    if (ierr != 0) break;
+    for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
+    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal,
+           shflag);
+    std::fill_n(a.ddisp.begin(), nd, 0.0);
+    zero2v(a.rload, a.disp, numnp);
+
+    cpar.kdebug = (cpar.kdcase == 0 || cpar.kdcase == icase) ? savedLevel : 0;
+    if (cpar.kdstep != 0 && cpar.kdstep != 1) cpar.kdebug = 0;
+
+    fput(listing(), "(/40('*')/' icase=',i5,' istep=',i5)", icase, 1);
+
+    std::fill_n(a.eicel.begin(), 3 * static_cast<std::int64_t>(rows.numcel), 0.0);
+    std::fill_n(a.resid.begin(), nd, 0.0);
+    std::fill_n(a.dload.begin(), nd, 0.0);
+    std::fill_n(a.edvec.begin(), nd, 0.0);
+
+    // Loads in full, in this order: creep, element loads, prestress, acceleration, nodal forces,
+    // surface pressure.
+    struct Kind {
+      std::int32_t slot;
+      const char *what;
+    };
+    static const Kind kinds[] = {{kSlotCreep, "creep load (/cree)"},
+                                 {kSlotElement, "element load (/ploa)"},
+                                 {kSlotPrestress, "prestress (/pres)"},
+                                 {kSlotAccel, "acceleration load (/acce)"},
+                                 {kSlotForce, nullptr},
+                                 {kSlotPressure, "surface pressure (/sufl)"}};
+    for (const Kind &k : kinds) {
+      const LoadSlot s = loadSlot(m, icase, k.slot);
+      if (s.count <= 0) continue;
+      if (k.slot == kSlotForce) nfload(a.dload, 1, s, a.idof, m);
+      else notBuilt(k.what, m.lcset(icase), ierr);
+      if (k.slot == kSlotPrestress && ierr != 0) lput(listing(), " after psload ierr=", ierr);
+      if (ierr != 0) break;
+    }
+    if (ierr != 0) break;
+
+    for (std::int64_t j = 0; j < nd; ++j)
+      if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
+    if (cpar.kdebug > 0)
+      listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
+
+    for (std::int64_t j = 0; j < nd; ++j)
+      if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
+    std::copy_n(a.unbal.begin(), nd, a.resid.begin());
+    std::copy_n(a.resid.begin(), neqns, a.solv.begin());
+    if (cpar.kdebug > 0) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
+
+    redbak(a.stiff, a.solv, a.maxa, neqns);
+    if (cpar.kdebug > 0) listByEquation(" load vector(after redbak)***", a.solv, neqns);
+
+    for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cpar.nummpc);
+    if (cpar.kdebug > 0)
+      listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
+                   "(i10,'=>',1p,6e11.4)");
+
+    std::fill_n(a.fint.begin(), nd, 0.0);
+    sforce(cpar, m, a, neqns, 1, 0, 0, ierr);
+    if (ierr != 0) break;
+
+    for (std::int64_t j = 0; j < nd; ++j)
+      if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
+    if (cpar.kdebug > 0) listByEquation(" residual vector ", a.resid, neqns);
+
+    std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
+    for (std::int64_t j = 0; j < nd; ++j)
+      if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
+
+    wrstep(g_rs, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
+    prtres(icase, m.lcset(icase), 1, m.lcprt.sub(5 * (icase - 1), 5), m, a,
+           Span<const std::int32_t>(g_tabs.counts));
+  }
+  cpar.kdebug = savedLevel;
+  clsres(g_rs);
+}
+
+} // namespace tamos

@@ -49,6 +49,9 @@ struct RunBlocks {
   std::array<char, 72> title{};         // /titl
   std::array<std::int32_t, 6> isets{};  // /sets
   std::array<std::int32_t, 2> ickpo{};  // check-point request: load case, increment
+  // Set by the load-set resolution when the request's load set names no load case: then no
+  // check point is written, whatever ickpo holds.
+  bool ckpoUnmatched = false;
   std::array<char, 40> ckpfil{};        // check-point file name
   std::array<char, 40> rstfil{};        // restart file name
   std::array<std::int32_t, 9> anltab{}; // the three load-case triples of the /anal card

@@ -9,6 +9,8 @@
 #include "control/control.hpp"
 #include "deck/deck.hpp"
 #include "deck/reader.hpp"
+#include "setup/sections.hpp"
+#include "setup/setup.hpp"
 
 namespace tamos {
 
@@ -61,6 +63,30 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   rddeck(model, ac, scratch, ierr);
   scratch.close(); // the scratch deck is deleted once the deck has been read
   if (ierr != 0) return finish();
+
+  // Model set-up: renumbering and references. Its work space is the integer area after the
+  // first placement.
+  SetupResults setup;
+  modset(setup, model, runb, model.iwk.sub(0, intCap - first.reqInt), ierr);
+  if (ierr != 0) return finish();
+
+  // Cross-section set-up: the cells and properties of every fibre section, in the work space
+  // after the first placement.
+  secset(model, model.rwk, realCap - first.reqReal, model.iwk, intCap - first.reqInt, ierr);
+  if (ierr != 0) return finish();
+
+  chkmodl(model, ierr);
+  if (ierr != 0) return finish();
+  chkslv(model, ierr);
+  if (ierr != 0) return finish();
+
+  // Second placement: the analysis arrays after the model arrays, sized by the set-up.
+  addSetupCounts(counts, setup);
+  const SecondLayout second = placeAnalysis(counts, first);
+  chkstor(second.reqReal, second.reqInt, realCap, intCap, ierr);
+  if (ierr != 0) return finish();
+  Analysis analysis = analysisViews(second, a, ia);
+  (void)analysis;
 
   return finish();
 }

@@ -13,6 +13,61 @@ namespace tamos {
 inline constexpr int kNumKeywords = 51;
 inline constexpr int kNoKeyword = 52; // index of a keyword not in the table
 
+// Keyword indexes, entry k of the table.
+enum Keyword {
+  kTitl = 1,
+  kNode,
+  kSupp,
+  kElem,
+  kMate,
+  kSect,
+  kScal,
+  kNspr,
+  kGap,
+  kSets,
+  kGrav,
+  kCkpo,
+  kRest,
+  kDebu,
+  kProp,
+  kGpro,
+  kNsp2,
+  kHsup,
+  kPcca,
+  kPivo,
+  kNdeq,
+  kRigi,
+  kCqua,
+  kPshe,
+  kGtru,
+  kCqli,
+  kMpc,
+  kDans,
+  kCtri,
+  kPtri,
+  kOons,
+  kExtr,
+  kTake,
+  kIdum1,
+  kIdum2,
+  kForc,
+  kEndi,
+  kPloa,
+  kPres,
+  kAnal,
+  kInit,
+  kDpri,
+  kFpri,
+  kSpri,
+  kRpri,
+  kSout,
+  kSufl,
+  kStra,
+  kCree,
+  kStre,
+  kAcce
+};
+
 // The keyword table of both passes; entry k (1..51) at index k-1.
 extern const char kKeywords[kNumKeywords][5];
 

@@ -12,61 +12,6 @@ namespace tamos {
 
 namespace {
 
-// Keyword indexes used by the counting rules.
-enum Kw {
-  kTitl = 1,
-  kNode,
-  kSupp,
-  kElem,
-  kMate,
-  kSect,
-  kScal,
-  kNspr,
-  kGap,
-  kSets,
-  kGrav,
-  kCkpo,
-  kRest,
-  kDebu,
-  kProp,
-  kGpro,
-  kNsp2,
-  kHsup,
-  kPcca,
-  kPivo,
-  kNdeq,
-  kRigi,
-  kCqua,
-  kPshe,
-  kGtru,
-  kCqli,
-  kMpc,
-  kDans,
-  kCtri,
-  kPtri,
-  kOons,
-  kExtr,
-  kTake,
-  kIdum1,
-  kIdum2,
-  kForc,
-  kEndi,
-  kPloa,
-  kPres,
-  kAnal,
-  kInit,
-  kDpri,
-  kFpri,
-  kSpri,
-  kRpri,
-  kSout,
-  kSufl,
-  kStra,
-  kCree,
-  kStre,
-  kAcce
-};
-
 // Load keywords in the order of their item counts.
 enum LoadKind { lForc, lEndi, lPloa, lPres, lSufl, lStra, lCree, lStre, lAcce, kLoadKinds };
 

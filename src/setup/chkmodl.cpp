@@ -1,0 +1,138 @@
+// Consistency checks of the resolved model: supports and enforced displacements on rigid-link
+// slaves, orientation vectors, element axes and node-equality chains.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "setup/setup.hpp"
+
+namespace tamos {
+
+namespace {
+
+constexpr double kTol = 1e-8;
+
+struct Vec3 {
+  double x, y, z;
+};
+double norm(const Vec3 &v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+Vec3 cross(const Vec3 &a, const Vec3 &b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 node(const Model &m, std::int32_t n) {
+  const std::int64_t b = 3 * std::int64_t{n - 1};
+  return {m.coord(b + 1), m.coord(b + 2), m.coord(b + 3)};
+}
+Vec3 vvecOf(const Model &m, std::int32_t p) {
+  const std::int64_t b = 3 * std::int64_t{p - 1};
+  return {m.vvec(b + 1), m.vvec(b + 2), m.vvec(b + 3)};
+}
+
+void vline(const Vec3 &v) {
+  fput(listing(), "('  v-vector comp.=',3e12.4)", v.x, v.y, v.z);
+}
+
+// Length and axis tests of one element with end nodes a and b; `zeroVectorMsg` says whether a
+// zero orientation vector is reported here (two-node elements) or passed over (three-node beams,
+// whose property is reported on its own).
+void axisChecks(const Model &m, std::int32_t elemId, std::int32_t a, std::int32_t b, std::int32_t p,
+                bool zeroVectorMsg, std::int32_t &ierr) {
+  TextUnit &lst = listing();
+  const Vec3 xa = node(m, a), xb = node(m, b);
+  const Vec3 d{xb.x - xa.x, xb.y - xa.y, xb.z - xa.z};
+  const double len = norm(d);
+  if (len <= kTol) {
+    ++ierr;
+    fput(lst, "(' ** error ---no length of element=',i8)", elemId);
+    return;
+  }
+  const Vec3 v = vvecOf(m, p);
+  const double vlen = norm(v);
+  if (vlen <= kTol) {
+    if (!zeroVectorMsg) return;
+    ++ierr;
+    fput(lst, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
+    vline(v);
+    return;
+  }
+  const Vec3 e{d.x / len, d.y / len, d.z / len}, u{v.x / vlen, v.y / vlen, v.z / vlen};
+  if (norm(cross(e, u)) <= kTol) {
+    ++ierr;
+    fput(lst, "(' ** error --the local x axis agrees with V vector of')");
+    fput(lst, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
+    vline(v);
+  }
+}
+
+} // namespace
+
+void chkmodl(const Model &m, std::int32_t &ierr) {
+  ierr = 0;
+  const std::int32_t numel = cpar.numel, numqb = cpar.numqb, numspc = cpar.numspc,
+                     nptab = cpar.nptab, numndeq = cpar.numndeq;
+  TextUnit &lst = listing();
+
+  for (std::int32_t k = 1; k <= numspc; ++k) {
+    const std::int32_t n = m.ispc(2 * k - 1), master = m.msnd(n);
+    if (master > 0) {
+      ++ierr;
+      fput(lst, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
+      fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
+    }
+  }
+
+  for (std::int32_t p = 1; p <= nptab; ++p) {
+    const std::int32_t type = m.iptab(std::int64_t{cpar.lpint} * (p - 1) + 5);
+    if (type == 20 || type == 21 || type == 99) continue;
+    const Vec3 v = vvecOf(m, p);
+    if (norm(v) <= kTol) {
+      ++ierr;
+      fput(lst, "('** error  V-vector amplitude is zero **',' pid=',i8)", m.idpro(p));
+      vline(v);
+    }
+  }
+
+  for (std::int32_t k = 1; k <= numel; ++k)
+    axisChecks(m, m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1), true, ierr);
+  for (std::int32_t b = 1; b <= numqb; ++b)
+    axisChecks(m, m.idqb(b), m.lnodqb(3 * b - 2), m.lnodqb(3 * b - 1), m.lproqb(2 * b - 1), false,
+               ierr);
+
+  // A node-equality master that is the slave of a node-equality record: one message for every
+  // such pair of records.
+  std::vector<std::int32_t> slaves(static_cast<std::size_t>(numndeq));
+  for (std::int32_t j = 1; j <= numndeq; ++j)
+    slaves[static_cast<std::size_t>(j - 1)] = m.ndeqtb(3 * j - 1);
+  std::sort(slaves.begin(), slaves.end());
+  static const Format chain("(' Master node(',i8,' ) can not be redefined as ',' Slave node(',i8)");
+  for (std::int32_t i = 1; i <= numndeq; ++i) {
+    const std::int32_t master = m.ndeqtb(3 * i - 2);
+    const auto range = std::equal_range(slaves.begin(), slaves.end(), master);
+    for (auto it = range.first; it != range.second; ++it) {
+      ++ierr;
+      fput(lst, chain, m.idnp(master), m.idnp(master));
+    }
+  }
+}
+
+void chkslv(const Model &m, std::int32_t &ierr) {
+  ierr = 0;
+  TextUnit &lst = listing();
+  const std::int32_t count = m.ltypdir(2), before = m.ltypdir(cpar.nltype + 2);
+  for (std::int32_t q = before + 1; q <= before + count; ++q) {
+    const std::int32_t n = m.ildat(std::int64_t{m.ildpnt(q)} + 1), master = m.msnd(n);
+    if (master > 0) {
+      ++ierr;
+      fput(lst, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
+      fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
+    }
+  }
+}
+
+} // namespace tamos

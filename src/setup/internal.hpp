@@ -1,0 +1,49 @@
+// Helpers shared by the set-up stages: the sizes of the renumbering lists and a sorted index of
+// user ids, built once per stage, so that ids resolve to table positions without a search
+// through the whole table for every reference.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/control.hpp"
+#include "common/span.hpp"
+
+namespace tamos::setupdetail {
+
+// Graph items of the renumbering and the length of their node list.
+inline std::int64_t itemCount() {
+  return std::int64_t{cpar.numel} + cpar.nummpc + cpar.numndeq + cpar.numqb + cpar.numels;
+}
+inline std::int64_t npnLength() {
+  return 2 * (std::int64_t{cpar.numel} + cpar.nummpc + cpar.numndeq) +
+         3 * std::int64_t{cpar.numqb} + 4 * std::int64_t{cpar.numels};
+}
+
+class IdIndex {
+public:
+  explicit IdIndex(Span<const std::int32_t> ids) {
+    byId_.reserve(static_cast<std::size_t>(ids.size()));
+    for (std::int64_t k = 0; k < ids.size(); ++k)
+      byId_.emplace_back(ids[k], static_cast<std::int32_t>(k + 1));
+    std::sort(byId_.begin(), byId_.end());
+  }
+  // 1-based position of the first entry with this id, 0 when there is none.
+  std::int32_t first(std::int32_t id) const {
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), Entry(id, 0));
+    return it != byId_.end() && it->first == id ? it->second : 0;
+  }
+  // 1-based position of the last entry with this id, 0 when there is none.
+  std::int32_t last(std::int32_t id) const {
+    auto it = std::upper_bound(byId_.begin(), byId_.end(), Entry(id, INT32_MAX));
+    return it != byId_.begin() && (it - 1)->first == id ? (it - 1)->second : 0;
+  }
+
+private:
+  using Entry = std::pair<std::int32_t, std::int32_t>;
+  std::vector<Entry> byId_;
+};
+
+} // namespace tamos::setupdetail

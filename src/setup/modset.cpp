@@ -1,0 +1,411 @@
+// The model set-up driver and the resolution of the model's references: new node numbers into
+// every node list, property, material and node ids into indices, state-row counts, rigid groups
+// and the master table msnd.
+#include <cmath>
+#include <cstdint>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "setup/internal.hpp"
+#include "setup/setup.hpp"
+
+namespace tamos {
+
+using setupdetail::IdIndex;
+using setupdetail::npnLength;
+
+void addSetupCounts(LayoutCounts &c, const SetupResults &r) {
+  c.nwktl = r.nwktl;
+  c.numcel = r.numcel;
+  c.numns = r.numns;
+  c.numgap = r.numgap;
+  c.numrod = r.numrod;
+  c.numtru = r.numtru;
+}
+
+namespace {
+
+// Word k of property record p.
+std::int32_t &ipt(const Model &m, std::int32_t p, int k) {
+  return m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + k);
+}
+std::int32_t &blk(const Model &m, std::int32_t r, int k) {
+  return m.isblk(4 * std::int64_t{r - 1} + k);
+}
+
+// Cells of a fibre section: word 1 x word 2 summed over its block and deck records.
+std::int32_t sectionCells(const Model &m, std::int32_t p) {
+  std::int32_t cells = 0;
+  const std::int32_t first = ipt(m, p, 4) + 1, last = ipt(m, p, 4) + ipt(m, p, 1) + ipt(m, p, 2);
+  for (std::int32_t r = first; r <= last; ++r) cells += blk(m, r, 1) * blk(m, r, 2);
+  return cells;
+}
+
+bool isSpringType(std::int32_t t) {
+  return (t >= 3 && t <= 5) || (t >= 7 && t <= 9) || (t >= 30 && t <= 33) || t == 50;
+}
+
+void nodeTable(const Model &m) {
+  static const Format row("(4(i8,'(',i7,' )',1x))");
+  const std::int32_t numnp = cpar.numnp;
+  std::int32_t line[8];
+  for (std::int32_t i = 1; i <= numnp; i += 4) {
+    int n = 0;
+    for (std::int32_t k = i; k <= numnp && k < i + 4; ++k) {
+      line[n++] = m.idnp(k);
+      line[n++] = m.newnum(k);
+    }
+    fput(listing(), row, Span<const std::int32_t>(line, n));
+  }
+}
+
+} // namespace
+
+void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk,
+            std::int32_t &ierr) {
+  res = SetupResults{};
+  const std::int32_t numnp = cpar.numnp;
+  gritem(m, ierr);
+  if (ierr != 0) return;
+  // The profile of the input numbering needs numnp words; when they are not there the storage
+  // check of the renumbering fails and reports it.
+  std::int64_t profOld = 0, bandOld = 0, profNew = 0, bandNew = 0;
+  if (iwk.size() >= numnp) profbw(profOld, bandOld, m, iwk);
+  renum(m, iwk, ierr);
+  if (ierr != 0) return;
+
+  const std::int64_t lnpn = npnLength();
+  for (std::int64_t k = 1; k <= lnpn; ++k) m.npn(k) = m.newnum(m.npn(k));
+  profbw(profNew, bandNew, m, iwk);
+  TextUnit &lst = listing();
+  lput(lst, " profile ( old )        = ", profOld);
+  lput(lst, " profile ( new )        = ", profNew);
+  lput(lst, " max band width ( old ) = ", bandOld);
+  lput(lst, " max band width ( new ) = ", bandNew);
+  res.nwktl = 36 * (profNew - numnp) + 21 * std::int64_t{numnp};
+  lput(lst, " new node id refference table");
+  nodeTable(m);
+  lput(lst, " nwktl=", res.nwktl);
+
+  setup0(res, m, iwk, ierr);
+  // A fatal setup0 (-1) must not be turned into a count by the load resolution.
+  if (ierr >= 0) ldsetup(m, rb, ierr);
+  mpcexp(m);
+}
+
+void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
+  const std::int32_t numnp = cpar.numnp, numel = cpar.numel, numqb = cpar.numqb,
+                     numels = cpar.numels, numspc = cpar.numspc, nummpc = cpar.nummpc,
+                     numndeq = cpar.numndeq, nptab = cpar.nptab, nmtab = cpar.nmtab;
+  TextUnit &lst = listing();
+  if (numnp > iwk.size()) {
+    ierr = -1;
+    lput(lst, " ** fatal error * iwk momory over **");
+    return;
+  }
+  ierr = 0;
+
+  // New numbers into the element node lists.
+  for (std::int64_t i = 1; i <= 2 * std::int64_t{numel}; ++i) m.lnods(i) = m.newnum(m.lnods(i));
+  for (std::int64_t i = 1; i <= 3 * std::int64_t{numqb}; ++i) m.lnodqb(i) = m.newnum(m.lnodqb(i));
+  for (std::int64_t i = 1; i <= 4 * std::int64_t{numels}; ++i) m.lnods4(i) = m.newnum(m.lnods4(i));
+
+  // Supports name their node by id.
+  {
+    const IdIndex nodes(m.idnp.sub(0, numnp));
+    for (std::int32_t k = 1; k <= numspc; ++k) {
+      const std::int32_t id = m.ispc(2 * k - 1), at = nodes.first(id);
+      if (at != 0) {
+        m.ispc(2 * k - 1) = m.newnum(at);
+      } else {
+        ++ierr;
+        lput(lst, "** error * support node not found(setup0) ");
+        fput(lst, "(' node id=',i8)", id);
+      }
+    }
+  }
+
+  // The node ids and coordinates into the new order.
+  for (std::int32_t i = 1; i <= numnp; ++i) {
+    const std::int32_t n = m.newnum(i);
+    iwk(n) = m.idnp(i);
+    for (int c = 0; c < 3; ++c)
+      m.coord0(3 * std::int64_t{n} - c) = m.coord(3 * std::int64_t{i} - c);
+  }
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    m.idnp(n) = iwk(n);
+    for (int c = 0; c < 3; ++c)
+      m.coord(3 * std::int64_t{n} - c) = m.coord0(3 * std::int64_t{n} - c);
+  }
+  if (cpar.kdebug > 0) {
+    fput(lst, "(/,' internal node table(setup0)  **')");
+    static const Format row("(i8,'(',i8,' )',3g12.4)");
+    for (std::int32_t n = 1; n <= numnp; ++n)
+      fput(lst, row, m.idnp(n), n, m.coord(3 * std::int64_t{n} - 2),
+           m.coord(3 * std::int64_t{n} - 1), m.coord(3 * std::int64_t{n}));
+  }
+
+  // Property ids of the elements.
+  const IdIndex props(m.idpro.sub(0, nptab));
+  for (std::int32_t k = 1; k <= numel + numqb; ++k) {
+    std::int32_t &word = m.lproAll(2 * std::int64_t{k} - 1);
+    const std::int32_t at = props.first(word);
+    if (at != 0) {
+      word = at;
+    } else {
+      ++ierr;
+      lput(lst, "** error * property id(", word, ")not found");
+      fput(lst, "(' in element id=',i8)", m.idAll(k));
+    }
+  }
+  for (std::int32_t s = 1; s <= numels; ++s) {
+    std::int32_t &word = m.lpros4(2 * std::int64_t{s} - 1);
+    const std::int32_t at = props.first(word);
+    if (at != 0) {
+      word = at;
+    } else {
+      ++ierr;
+      lput(lst, "** error property id(", word, ")not found");
+      fput(lst, "(' in element id=',i8)", m.idsh(s));
+    }
+  }
+  if (ierr > 0) return;
+
+  // Material and node ids held in the property records.
+  const IdIndex mats(m.idmat.sub(0, nmtab));
+  const IdIndex nodes(m.idnp.sub(0, numnp));
+  auto material = [&](std::int32_t id, const char *open, std::int32_t &idx) {
+    const std::int32_t at = mats.first(id);
+    if (at != 0) {
+      idx = at;
+      return true;
+    }
+    ++ierr;
+    lput(lst, open, id, " not found ", "(setup0)");
+    return false;
+  };
+  std::int32_t cellsBefore = 0;
+  for (std::int32_t p = 1; p <= nptab; ++p) {
+    const std::int32_t type = ipt(m, p, 5), pid = m.idpro(p);
+    switch (type) {
+    case 0: {
+      ipt(m, p, 8) = cellsBefore;
+      std::int32_t cells = 0;
+      const std::int32_t first = ipt(m, p, 4) + 1,
+                         last = ipt(m, p, 4) + ipt(m, p, 1) + ipt(m, p, 2);
+      for (std::int32_t r = first; r <= last; ++r) {
+        blk(m, r, 3) = cells;
+        const std::int32_t code = blk(m, r, 4), kind = code / 1000000, id = code - kind * 1000000;
+        std::int32_t idx = 0;
+        if (material(id, "** error *  material id ", idx))
+          blk(m, r, 4) = kind * 1000000 + idx;
+        else
+          fput(lst, "(' in section =',i8)", pid);
+        cells += blk(m, r, 1) * blk(m, r, 2);
+      }
+      cellsBefore += cells;
+      break;
+    }
+    case 10:
+      if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
+        fput(lst, "(' in rod =',i8)", pid);
+      break;
+    case 11:
+    case 111:
+      for (int w = 1; w <= 3; ++w) {
+        if (ipt(m, p, w) <= 0) continue;
+        if (!material(ipt(m, p, w), "**error * material id ", ipt(m, p, w)))
+          fput(lst, "(' in section =',i8)", pid);
+      }
+      break;
+    case 20:
+    case 21: {
+      if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
+        fput(lst, "(' in pshell =',i8)", pid);
+      const std::int32_t row = -ipt(m, p, 4);
+      if (type != 20 || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 || row > cpar.nthtab) break;
+      // Layer materials: the third vector of the rule's row, ids stored as reals.
+      const std::int64_t lth = cpar.lthtab;
+      for (std::int32_t k = 1; k <= ipt(m, p, 2) && k <= lth; ++k) {
+        double &v = m.thtab(3 * lth * (row - 1) + 2 * lth + k);
+        const auto id = static_cast<std::int32_t>(v);
+        if (id <= 0) continue;
+        std::int32_t idx = 0;
+        if (material(id, "**error * material id ", idx))
+          v = idx;
+        else
+          fput(lst, "(' in integral rule layer=',i3,' pid=',i8)", k, pid);
+      }
+      break;
+    }
+    case 99: {
+      const std::int32_t id = ipt(m, p, 1), at = nodes.first(id);
+      if (at != 0) {
+        ipt(m, p, 1) = at;
+      } else {
+        ++ierr;
+        lput(lst, "* error * master node ", id, " not found", "(setup0)");
+        fput(lst, "(' in rigid =',i8)", pid);
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  // Constraint records: master and slave ids into node numbers (the last entry of an id counts).
+  auto pairs = [&](Span<std::int32_t> rec, std::int32_t count) {
+    for (std::int32_t r = 1; r <= count; ++r) {
+      std::int32_t &master = rec(3 * r - 2), &slave = rec(3 * r - 1);
+      const std::int32_t a = nodes.last(master), b = nodes.last(slave);
+      if (a != 0 && b != 0) {
+        master = a;
+        slave = b;
+      } else {
+        ++ierr;
+        fput(lst, "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)", master,
+             slave);
+      }
+    }
+  };
+  pairs(m.mpcnd, nummpc);
+  pairs(m.ndeqtb, numndeq);
+  if (ierr > 0) return;
+
+  // State rows and rigid groups of the two-node elements; msnd first holds the rigid group of
+  // each node of a rigid link.
+  res.numcel = res.numns = res.numgap = res.numrod = res.numtru = res.nrlink = 0;
+  for (std::int32_t i = 1; i <= numnp; ++i) m.msnd(i) = 0;
+  static const Format groupMsg(
+      "('**error Master node must be only one on the same ',' rigid group',"
+      "/,' Master node=',i8,' Refer rigid link=',i8,' refer rigid id=',i8)");
+  for (std::int32_t k = 1; k <= numel; ++k) {
+    const std::int32_t p = m.lpros(2 * k - 1), type = ipt(m, p, 5);
+    std::int32_t &row = m.lpros(2 * k);
+    if (type == 0) {
+      row = res.numcel;
+      res.numcel += sectionCells(m, p);
+    } else if (isSpringType(type)) {
+      row = ++res.numns;
+    } else if (type == 6) {
+      row = ++res.numgap;
+    } else if (type == 10) {
+      row = ++res.numrod;
+    } else if (type == 11 || type == 111) {
+      row = ++res.numtru;
+    } else if (type == 99) {
+      ++res.nrlink;
+      const std::int32_t master = ipt(m, p, 1);
+      const std::int32_t a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
+      auto otherGroup = [&](std::int32_t n) { return m.msnd(n) != 0 && m.msnd(n) != p; };
+      if (otherGroup(a)) {
+        ++ierr;
+        fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
+        continue;
+      }
+      m.msnd(a) = p;
+      if (otherGroup(b)) {
+        ++ierr;
+        fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
+        continue;
+      }
+      m.msnd(b) = p;
+      double dx[3], len2 = 0;
+      for (int c = 1; c <= 3; ++c) {
+        dx[c - 1] = m.coord(3 * std::int64_t{a - 1} + c) - m.coord(3 * std::int64_t{b - 1} + c);
+        len2 += dx[c - 1] * dx[c - 1];
+      }
+      // The orientation vector of the group: across x for a link with an x extent, else x.
+      const double len = std::sqrt(len2);
+      if (len > 0 && std::fabs(dx[0]) > 0.0001 * len) {
+        m.vvec(3 * std::int64_t{p - 1} + 2) = 1.0;
+        m.vvec(3 * std::int64_t{p - 1} + 3) = 1.0;
+      } else {
+        m.vvec(3 * std::int64_t{p - 1} + 1) = 1.0;
+      }
+    }
+  }
+  if (ierr > 0) return;
+
+  // Three-node beams: two cell rows per cell of their section, after those of the two-node
+  // elements. A beam whose property is not a fibre section has no cells to count.
+  static const Format badRef("('** invalid property reference **','elid=',i8,' element type=',i3)");
+  for (std::int32_t b = 1; b <= numqb; ++b) {
+    const std::int32_t p = m.lproqb(2 * b - 1), type = ipt(m, p, 5);
+    m.lproqb(2 * b) = res.numcel;
+    if (type != 0) {
+      ++ierr;
+      fput(lst, badRef, m.idqb(b), type);
+      continue;
+    }
+    res.numcel += 2 * sectionCells(m, p);
+  }
+  // A shell whose third and fourth nodes coincide is a triangle.
+  for (std::int32_t s = 1; s <= numels; ++s) {
+    const std::int32_t type = ipt(m, m.lpros4(2 * s - 1), 5);
+    const bool triangle = m.lnods4(4 * std::int64_t{s} - 1) == m.lnods4(4 * std::int64_t{s});
+    if (type != (triangle ? 21 : 20)) {
+      ++ierr;
+      fput(lst, badRef, m.idsh(s), type);
+    }
+  }
+
+  // Rigid groups into master node numbers; a master stays independent.
+  for (std::int32_t i = 1; i <= numnp; ++i) {
+    const std::int32_t p = m.msnd(i);
+    if (p <= 0) continue;
+    const std::int32_t master = ipt(m, p, 1);
+    m.msnd(i) = master == i ? 0 : master;
+  }
+  static const Format slaveMaster("('** error  Master node=',i8,' must not be a slave node')");
+  for (std::int32_t i = 1; i <= numnp; ++i) {
+    const std::int32_t master = m.msnd(i);
+    if (master > 0 && m.msnd(master) != 0) {
+      ++ierr;
+      fput(lst, slaveMaster, m.idnp(master));
+    }
+  }
+  auto slaves = [&](Span<std::int32_t> rec, std::int32_t count, std::int32_t base) {
+    for (std::int32_t j = 1; j <= count; ++j) {
+      const std::int32_t s = rec(3 * j - 1);
+      if (m.msnd(s) != 0) {
+        ++ierr;
+        fput(lst, slaveMaster, m.idnp(s));
+      } else {
+        m.msnd(s) = -(base + j);
+      }
+    }
+  };
+  slaves(m.mpcnd, nummpc, 0);
+  slaves(m.ndeqtb, numndeq, nummpc);
+
+  // The equation numbering takes a master's own numbers for its slaves, so a master must not be
+  // a slave itself. The checks above and the node-equality chains of the model checks do not see
+  // these combinations: an MPC master that is any slave, a node-equality master that is a rigid
+  // or MPC slave, a rigid master that is an MPC or node-equality slave.
+  for (std::int32_t j = 1; j <= nummpc; ++j) {
+    const std::int32_t master = m.mpcnd(3 * j - 2);
+    if (m.msnd(master) != 0) {
+      ++ierr;
+      fput(lst, slaveMaster, m.idnp(master));
+    }
+  }
+  for (std::int32_t j = 1; j <= numndeq; ++j) {
+    const std::int32_t master = m.ndeqtb(3 * j - 2), s = m.msnd(master);
+    if (s > 0 || (s < 0 && s >= -nummpc)) {
+      ++ierr;
+      fput(lst, slaveMaster, m.idnp(master));
+    }
+  }
+  for (std::int32_t i = 1; i <= numnp; ++i) {
+    const std::int32_t master = m.msnd(i);
+    if (master > 0 && m.msnd(master) < 0) {
+      ++ierr;
+      fput(lst, slaveMaster, m.idnp(master));
+    }
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cmath>
+
+#include "setup/sections.hpp"
+
+namespace tamos {
+
+namespace {
+double matField(Span<const double> rmtab, std::int32_t lmreal, std::int32_t mat, int field) {
+  return rmtab(static_cast<std::int64_t>(lmreal) * (mat - 1) + field);
+}
+std::int32_t recCells(const SectionRecords &s, std::int32_t r) {
+  return r <= s.nb ? s.iw(r, 1) * s.iw(r, 2) : std::max(s.iw(r, 2), 0);
+}
+} // namespace
+
+void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
+             std::int32_t lmreal) {
+  const std::int32_t nrec = s.nb + s.nd;
+  // The properties are referred to the material of the section's first record; a section
+  // without records has none.
+  double e0 = 0, g0 = 0;
+  if (nrec > 0) {
+    e0 = matField(rmtab, lmreal, s.recMat(1), 1);
+    g0 = matField(rmtab, lmreal, s.recMat(1), 2);
+  }
+
+  if (e0 > 0) {
+    double sa = 0, sz = 0, sy = 0, szz = 0, syy = 0, syz = 0;
+    for (std::int32_t r = 1; r <= nrec; ++r) {
+      const double e = matField(rmtab, lmreal, s.recMat(r), 1);
+      for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
+        const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), ea = e * s.cell(r, k, 3);
+        sa += ea;
+        sz += ea * z;
+        sy += ea * y;
+        szz += ea * z * z;
+        syy += ea * y * y;
+        syz += ea * y * z;
+      }
+    }
+    const bool thin = s.kind == 1 || s.kind == 2;
+    double tors = 0, warp = 0;
+    if (s.kind == 0 || thin) {
+      for (std::int32_t r = 1; r <= s.nb; ++r) {
+        const double e = matField(rmtab, lmreal, s.recMat(r), 1);
+        const double g = matField(rmtab, lmreal, s.recMat(r), 2);
+        for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
+          const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), area = s.cell(r, k, 3);
+          if (thin) {
+            const double gy = s.cell(r, k, 4) - z, gz = s.cell(r, k, 5) + y;
+            const double wn = s.cell(r, k, 6);
+            tors += g * area * (gy * gy + gz * gz);
+            warp += e * area * wn * wn;
+          } else {
+            tors += g * area * (y * y + z * z);
+          }
+        }
+      }
+    }
+    rp(1) = sa / e0;
+    rp(2) = sz / e0;
+    rp(3) = sy / e0;
+    rp(4) = szz / e0;
+    rp(5) = syy / e0;
+    rp(6) = syz / e0;
+    rp(7) = g0 > 1e-6 ? tors / g0 : tors;
+    rp(15) = warp / e0;
+  } else {
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 15}) rp(w) = 0;
+  }
+
+  // Extents of the blocks: a straight wall as centred on its reference line with its second
+  // thickness at both ends, an arc by points on its outer radius.
+  double ymin = 1e50, zmin = 1e50, ymax = -1e50, zmax = -1e50;
+  auto take = [&](double y, double z) {
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+    zmin = std::min(zmin, z);
+    zmax = std::max(zmax, z);
+  };
+  for (std::int32_t r = 1; r <= s.nb; ++r) {
+    if (s.recKind(r) == kArc) {
+      const double th1 = s.rw(r, 2), r2 = s.rw(r, 3), th2 = s.rw(r, 4);
+      const double yc = s.rw(r, 5), zc = s.rw(r, 6);
+      const std::int32_t nw = s.iw(r, 2);
+      for (std::int32_t i = 0; i <= nw; ++i) {
+        const double th = th1 + i * (th2 - th1) / nw;
+        take(yc + r2 * std::cos(th), zc + r2 * std::sin(th));
+      }
+      continue;
+    }
+    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
+    const double t2 = s.rw(r, 6);
+    const double len = std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
+    const double cy = (y2 - y1) / len, cz = (z2 - z1) / len;
+    const double a = 0.5 * cz * t2, b = 0.5 * cy * t2;
+    take(y1 + a, z1 - b);
+    take(y1 - a, z1 + b);
+    take(y2 + a, z2 - b);
+    take(y2 - a, z2 + b);
+  }
+  rp(11) = ymax - ymin;
+  rp(12) = zmax - zmin;
+  rp(13) = (ymin + ymax) / (ymin - ymax);
+  rp(14) = (zmin + zmax) / (zmin - zmax);
+}
+
+} // namespace tamos

@@ -1,0 +1,201 @@
+#include <cassert>
+#include <cmath>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "control/control.hpp"
+#include "setup/sections.hpp"
+
+namespace tamos {
+
+void blkcel(const SectionRecords &s) {
+  for (std::int32_t r = 1; r <= s.nb; ++r) {
+    const std::int32_t nt = s.iw(r, 1), nw = s.iw(r, 2);
+    if (s.recKind(r) == kArc) {
+      const double r1 = s.rw(r, 1), th1 = s.rw(r, 2), r2 = s.rw(r, 3), th2 = s.rw(r, 4);
+      const double yc = s.rw(r, 5), zc = s.rw(r, 6);
+      const double dr = (r2 - r1) / nt, dth = (th2 - th1) / nw;
+      for (std::int32_t k = 1; k <= nt * nw; ++k) {
+        const std::int32_t i = (k - 1) % nt + 1, j = (k - 1) / nt + 1;
+        const double rad = r1 + (i - 0.5) * dr, th = th1 + (j - 0.5) * dth;
+        s.cell(r, k, 1) = yc + rad * std::cos(th);
+        s.cell(r, k, 2) = zc + rad * std::sin(th);
+        s.cell(r, k, 3) = rad * dr * dth;
+      }
+      continue;
+    }
+    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
+    const double t1 = s.rw(r, 5), t2 = s.rw(r, 6);
+    const double len = std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
+    const double cy = (y2 - y1) / len, cz = (z2 - z1) / len;
+    const double ds = len / nw;
+    // The first face is the reference line moved by t1/2 along the left normal (-cz, cy);
+    // the cells are laid from it across the local thickness.
+    const double p0y = y1 - 0.5 * t1 * cz, p0z = z1 + 0.5 * t1 * cy;
+    for (std::int32_t k = 1; k <= nt * nw; ++k) {
+      const std::int32_t i = (k - 1) % nt + 1, j = (k - 1) / nt + 1;
+      const double sp = (j - 0.5) * ds;
+      const double t = ((len - sp) * t1 + sp * t2) / len;
+      const double h = t / nt;
+      const double u = (i - 0.5) * h;
+      s.cell(r, k, 1) = p0y + cy * sp + cz * u;
+      s.cell(r, k, 2) = p0z + cz * sp - cy * u;
+      s.cell(r, k, 3) = h * ds;
+    }
+  }
+}
+
+void dckcel(const SectionRecords &s) {
+  for (std::int32_t r = s.nb + 1; r <= s.nb + s.nd; ++r) {
+    const std::int32_t n = s.iw(r, 2);
+    if (s.recKind(r) == kArc) {
+      const double rad = s.rw(r, 1), th1 = s.rw(r, 2), th2 = s.rw(r, 3);
+      const double yc = s.rw(r, 4), zc = s.rw(r, 5), area = s.rw(r, 6);
+      for (std::int32_t k = 1; k <= n; ++k) {
+        const double th = n == 1 ? th1 : th1 + (k - 1) * (th2 - th1) / (n - 1);
+        s.cell(r, k, 1) = yc + rad * std::cos(th);
+        s.cell(r, k, 2) = zc + rad * std::sin(th);
+        s.cell(r, k, 3) = area;
+      }
+      continue;
+    }
+    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
+    const double area = s.rw(r, 6);
+    for (std::int32_t k = 1; k <= n; ++k) {
+      const double f = n == 1 ? 0.0 : static_cast<double>(k - 1) / (n - 1);
+      s.cell(r, k, 1) = y1 + f * (y2 - y1);
+      s.cell(r, k, 2) = z1 + f * (z2 - z1);
+      s.cell(r, k, 3) = area;
+    }
+  }
+}
+
+void celtor(const SectionRecords &s) {
+  for (std::int32_t r = 1; r <= s.nb; ++r) {
+    for (std::int32_t k = 1; k <= s.iw(r, 1) * s.iw(r, 2); ++k) {
+      s.cell(r, k, 4) = -s.cell(r, k, 2);
+      s.cell(r, k, 5) = s.cell(r, k, 1);
+    }
+  }
+  for (std::int32_t r = s.nb + 1; r <= s.nb + s.nd; ++r) {
+    for (std::int32_t k = 1; k <= s.iw(r, 2); ++k) {
+      s.cell(r, k, 4) = 0;
+      s.cell(r, k, 5) = 0;
+      s.cell(r, k, 6) = 0;
+    }
+  }
+}
+
+ProfileEstimate profileEstimate(const SectionRecords &s) {
+  // A straight wall may be cut by every other block; an arc makes two segments.
+  ProfileEstimate e;
+  for (std::int32_t r = 1; r <= s.nb; ++r) {
+    if (s.recKind(r) == kArc) {
+      e.segs += 2;
+      e.points += 3;
+    } else {
+      e.segs += s.nb;
+      e.points += s.nb + 1;
+    }
+  }
+  return e;
+}
+
+namespace {
+
+bool thinWalled(std::int32_t kind) {
+  return kind == 1 || kind == 2;
+}
+
+// The thin-walled steps before the cells: profile, point limit, merging, the second storage
+// check and the warping function. Returns false when the work space is short (ierr = -1).
+bool thinWarping(const SectionRecords &s, const Model &m, const ProfileEstimate &est,
+                 std::int64_t firstReal, Span<double> rwk, std::int64_t freeReal,
+                 Span<std::int32_t> iwk, std::int64_t freeInt, std::int64_t mxcels, ThinProfile &pf,
+                 WarpingField &wf, std::int32_t &ierr) {
+  const std::int64_t S = est.segs, P = est.points;
+  std::int64_t at = 0;
+  auto takeR = [&](std::int64_t n) {
+    Span<double> v = rwk.sub(at, n);
+    at += n;
+    return v;
+  };
+  pf.py = takeR(P);
+  pf.pz = takeR(P);
+  pf.thick = takeR(S);
+  pf.shear = takeR(S);
+  pf.length = takeR(S);
+  pf.arcx = takeR(S);
+  std::int64_t ai = 0;
+  auto takeI = [&](std::int64_t n) {
+    Span<std::int32_t> v = iwk.sub(ai, n);
+    ai += n;
+    return v;
+  };
+  pf.ends = takeI(2 * S);
+  pf.skind = takeI(P);
+  pf.peq = takeI(P);
+  pf.pstat = takeI(P);
+  pf.cellSeg = takeI(mxcels);
+
+  thinprf(s, m.rmtab, cpar.lmreal, pf);
+  if (pf.npoint > kMaxProfilePoints)
+    stopRun(StopTo::both,
+            {fstr("('** fatal error=>section data defined nodes over ',i8)", pf.npoint)});
+  thinnod(pf);
+
+  const std::int64_t neqw = pf.neqw;
+  chkstor(firstReal + neqw * neqw + neqw + 3 * S, 0, freeReal, freeInt, ierr);
+  if (ierr != 0) return false;
+  wf.kmat = takeR(neqw * neqw);
+  wf.wval = takeR(neqw);
+  wf.wder = takeR(S);
+  wf.w1 = takeR(S);
+  wf.w2 = takeR(S);
+  thin00(pf, wf);
+  return true;
+}
+
+} // namespace
+
+void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::int32_t> iwk,
+            std::int64_t freeInt, std::int32_t &ierr) {
+  assert(freeReal <= rwk.size() && freeInt <= iwk.size());
+  const std::int64_t mxcels = m.celtb.size() / 6;
+  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal;
+  for (std::int64_t p = 1; p <= cpar.nptab; ++p) {
+    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
+    if (ipw(5) != 0) continue;
+
+    SectionRecords s;
+    s.nb = ipw(1);
+    s.nd = ipw(2);
+    s.kind = ipw(6);
+    const std::int64_t r0 = ipw(4), nrec = s.nb + s.nd;
+    s.isblk = Span<const std::int32_t>(m.isblk.sub(4 * r0, 4 * nrec));
+    s.rsblk = Span<const double>(m.rsblk.sub(6 * r0, 6 * nrec));
+    s.cells = m.celtb.from(6 * static_cast<std::int64_t>(ipw(8)));
+
+    const ProfileEstimate est = profileEstimate(s);
+    const std::int64_t needReal = 2 * est.points + 4 * est.segs + 1;
+    chkstor(needReal, mxcels + 2 * est.segs + 4 * est.points + 1, freeReal, freeInt, ierr);
+    if (ierr != 0) return;
+
+    ThinProfile pf;
+    WarpingField wf;
+    if (thinWalled(s.kind) &&
+        !thinWarping(s, m, est, needReal, rwk, freeReal, iwk, freeInt, mxcels, pf, wf, ierr))
+      return;
+
+    blkcel(s);
+    if (s.nd > 0) dckcel(s);
+    if (thinWalled(s.kind))
+      thincel(s, pf, wf);
+    else
+      celtor(s);
+    secprop(m.rptab.sub(lpreal * (p - 1), lpreal), s, m.rmtab, cpar.lmreal);
+  }
+}
+
+} // namespace tamos

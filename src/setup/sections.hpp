@@ -1,0 +1,115 @@
+// Fibre cross-sections: the cells of every section, its properties, the warping of thin-walled
+// sections, and the dense Gaussian elimination that sections, prestress and shell laws share.
+#pragma once
+
+#include <cstdint>
+
+#include "common/layout.hpp"
+#include "common/span.hpp"
+
+namespace tamos {
+
+// ---- dense Gaussian elimination
+// Solves A X = B for m right-hand sides with partial (row) pivoting. A (n x n, leading dimension
+// lda) and B (n x m, leading dimension ldb) are column-major and overwritten; B ends as X.
+// A pivot whose magnitude is below tol (or that is exactly 0) is replaced by 1.0 and its row of
+// B is zeroed. pprod is the product of the pivots (not the signed determinant; not written for
+// n <= 1). err is 920 when a pivot was replaced or the smallest pivot magnitude divided by the
+// largest is below tol, else 0. n = 1 divides B by A(1, 1); n <= 0 does nothing.
+void gausol(std::int32_t lda, Span<double> a, std::int32_t ldb, Span<double> b, std::int32_t n,
+            std::int32_t m, double tol, double &pprod, std::int32_t &err);
+inline constexpr std::int32_t kGausolIll = 920;
+
+// ---- one fibre section
+// Record kinds of a section block code (kind x 1000000 + material index).
+inline constexpr std::int32_t kCodeBase = 1000000;
+inline constexpr std::int32_t kStraight = 0;
+inline constexpr std::int32_t kArc = 1;
+
+// The block records and the cell rows of one section. Records hold 4 integers (isblk) and
+// 6 reals (rsblk): the nb blocks first, then the nd decks. Word 3 of a record is the number
+// of cells of the section before it; cell rows (6 reals: ycel, zcel, area, wy, wz, wn) are
+// counted from the section's first row.
+struct SectionRecords {
+  std::int32_t nb = 0, nd = 0;
+  std::int32_t kind = 0;          // section kind: 1 or 2 thin-walled, any other value solid
+  Span<const std::int32_t> isblk; // from the section's first record on
+  Span<const double> rsblk;       // from the section's first record on
+  Span<double> cells;             // celtb from the section's first row on
+
+  std::int32_t iw(std::int32_t rec, int k) const { return isblk(4 * (rec - 1) + k); }
+  double rw(std::int32_t rec, int k) const { return rsblk(6 * (rec - 1) + k); }
+  std::int32_t recKind(std::int32_t rec) const { return iw(rec, 4) / kCodeBase; }
+  std::int32_t recMat(std::int32_t rec) const { return iw(rec, 4) % kCodeBase; }
+  // Column c (1-6) of cell row k (from 1) of the section's record rec.
+  double &cell(std::int32_t rec, std::int32_t k, int c) const {
+    return cells(6 * (static_cast<std::int64_t>(iw(rec, 3)) + k - 1) + c);
+  }
+};
+
+// Cells of the nb blocks: ycel, zcel, area.
+void blkcel(const SectionRecords &s);
+// Point fibres of the nd decks: ycel, zcel, area.
+void dckcel(const SectionRecords &s);
+// Torsion terms of a solid section: wy = -zcel, wz = ycel for block cells; deck points 0.
+void celtor(const SectionRecords &s);
+// Sums the cells into words 1-7 and 11-15 of the section's real property record `rp` (E and G
+// of the materials from `rmtab`, `lmreal` reals per material).
+void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
+             std::int32_t lmreal);
+
+// ---- thin-walled sections
+// Sizes of the profile work space for a section of the given blocks: S segments and P points
+// at most.
+struct ProfileEstimate {
+  std::int64_t segs = 0, points = 0;
+};
+ProfileEstimate profileEstimate(const SectionRecords &s);
+inline constexpr std::int32_t kMaxProfilePoints = 1000;
+
+// The wall profile of a thin-walled section, as views into the set-up's work space.
+struct ThinProfile {
+  std::int32_t npoint = 0, nseg = 0, neqw = 0;
+  // Per point: coordinates; the merge target, which becomes the equation number (0: unused);
+  // a status word.
+  Span<double> py, pz;
+  Span<std::int32_t> peq, pstat;
+  // Per segment: end points (2 words), kind (0 straight, 1 arc), thickness, shear modulus,
+  // length, and for an arc the term by which the swept area exceeds that of its chord.
+  Span<std::int32_t> ends, skind;
+  Span<double> thick, shear, length, arcx;
+  // Segment of each cell of the section (0: none).
+  Span<std::int32_t> cellSeg;
+};
+// Profile points and segments of the section's blocks, and the cell-to-segment map.
+void thinprf(const SectionRecords &s, Span<const double> rmtab, std::int32_t lmreal,
+             ThinProfile &pf);
+// Merges the points that the walls share and numbers the warping variables (neqw).
+void thinnod(ThinProfile &pf);
+// Warping values of the solved profile: per segment the derivative and the two end values.
+struct WarpingField {
+  Span<double> kmat, wval; // warping matrix (neqw x neqw) and values (neqw)
+  Span<double> wder, w1, w2;
+};
+// Assembles the warping system K w = F.
+void thinasm(const ThinProfile &pf, WarpingField &wf);
+// Solves for the warping function, subtracts its thickness-weighted mean (thinnrm) and lists
+// the derivatives. A singular system stops the run.
+void thin00(const ThinProfile &pf, WarpingField &wf);
+void thinnrm(const ThinProfile &pf, Span<double> wval);
+// Warping-based torsion terms wy, wz and warping values wn of the block cells, with the cell
+// listing; deck points get 0.
+void thincel(const SectionRecords &s, const ThinProfile &pf, const WarpingField &wf);
+
+// ---- the section set-up
+// For every fibre-section property (type code 0) in order: checks the work space the section
+// needs, builds its cells and torsion terms (after the warping function for a thin-walled
+// section) and its properties. Reads the counts of `cpar` (nptab, lpint, lpreal, lmreal) and
+// the rows of m.celtb (mxcels = its length / 6).
+// rwk, iwk: the free work space after the model arrays; freeReal, freeInt: the lengths the
+// storage checks count as available (at most the lengths of the views). ierr is -1 when a check
+// fails; the sections after it get no cells.
+void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::int32_t> iwk,
+            std::int64_t freeInt, std::int32_t &ierr);
+
+} // namespace tamos

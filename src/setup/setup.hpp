@@ -1,0 +1,67 @@
+// Model set-up: references resolved to internal indices, the profile-reducing node renumbering,
+// and the model checks that run before the analysis arrays are placed.
+#pragma once
+
+#include <cstdint>
+
+#include "common/control.hpp"
+#include "common/layout.hpp"
+#include "common/span.hpp"
+
+namespace tamos {
+
+// What the model set-up returns to the driver: the skyline length estimate and the state-row
+// counts that size the analysis arrays (and the check-point header).
+struct SetupResults {
+  std::int64_t nwktl = 0;  // skyline length estimate: 36 (profile - numnp) + 21 numnp
+  std::int32_t numcel = 0; // fibre-cell state rows
+  std::int32_t numns = 0;  // spring and link rows
+  std::int32_t numgap = 0; // gap rows
+  std::int32_t numrod = 0; // elastic-beam rows
+  std::int32_t numtru = 0; // truss rows
+  std::int32_t nrlink = 0; // rigid-link elements
+};
+
+// Puts the set-up results into the counts of the second placement.
+void addSetupCounts(LayoutCounts &c, const SetupResults &r);
+
+// Renumbers the nodes, prints the profile and band width before and after and the new-number
+// table, then resolves every reference of the model tables (setup0, ldsetup, mpcexp). `iwk` is
+// the integer work space after the first placement. The counts come from `cpar`; `rb.ickpo`
+// becomes a load-case index when its load set matches a case, and `rb.ckpoUnmatched` tells
+// whether it did not. ierr: 0, a positive error count, or -1 when the work space is short.
+void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk, std::int32_t &ierr);
+
+// ---- the stages of modset, callable on their own
+
+// Graph items of all elements and constraints (codes, xnpn, npn); turns the node ids of lnods,
+// lnodqb and lnods4 into node positions. An MPC or node-equality record that names a node that
+// does not exist is reported and counted in ierr (the graph is then unusable).
+void gritem(Model &m, std::int32_t &ierr);
+
+// Profile and largest band width of the node numbering held in npn. `work` holds numnp words.
+void profbw(std::int64_t &profile, std::int64_t &bandw, const Model &m, Span<std::int32_t> work);
+
+// New node numbers (m.newnum) from the graph lists, in `iwk`; the identity when cpar.noren is not
+// 0. ierr -1 when the work space is short or the adjacency list cannot be assembled.
+void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr);
+
+// Applies the new numbers and resolves node, property and material references; counts the state
+// rows and fills msnd. Resets ierr to 0 first (-1 when iwk cannot hold numnp words).
+void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &ierr);
+
+// Resolves the node, element and material ids of the load items and the check-point request.
+// Adds its errors to ierr.
+void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr);
+
+// Expands the compact coefficient block of every MPC record into its 6 x 6 matrix in dof order.
+void mpcexp(Model &m);
+
+// ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
+
+// Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains.
+void chkmodl(const Model &m, std::int32_t &ierr);
+// Enforced displacements on rigid-link slaves.
+void chkslv(const Model &m, std::int32_t &ierr);
+
+} // namespace tamos

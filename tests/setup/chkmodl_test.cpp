@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "setup/setup.hpp"
+#include "support/framegen.hpp"
+#include "tables.hpp"
+#include "testutil.hpp"
+
+namespace tamos {
+namespace {
+
+using test::Capture;
+using test::hasLine;
+using test::Tables;
+
+struct Checked {
+  std::int32_t setupErr = 0, ierr = 0;
+  std::string text;
+};
+
+// The set-up, then chkmodl, or chkslv when `slaves` is set.
+Checked check(Tables &t, bool slaves = false) {
+  Capture cap;
+  Checked c;
+  SetupResults res;
+  modset(res, t.m, runb, t.iwk(), c.setupErr);
+  listing().capture(); // the set-up's own lines are not looked at here
+  if (slaves)
+    chkslv(t.m, c.ierr);
+  else
+    chkmodl(t.m, c.ierr);
+  c.text = cap.text();
+  return c;
+}
+
+TEST(Chkmodl, SupportOnARigidSlave) {
+  // Rigid group 90 (master 1, link 1-2); node 4 is an MPC slave of node 3. Supports on 1, 2, 4.
+  LayoutCounts c;
+  c.numnp = 4, c.numel = 1, c.nptab = 1, c.numspc = 3, c.nummpc = 1;
+  Tables t(c);
+  for (int k = 1; k <= 4; ++k) t.node(k, k, k, 0, 0);
+  t.prop(1, 90, 99, 1);
+  t.elem(1, 1, 90, 1, 2);
+  t.mpc(1, 3, 4, 1, {1});
+  t.spc(1, 1);
+  t.spc(2, 2);
+  t.spc(3, 4);
+  const Checked r = check(t);
+  ASSERT_EQ(r.setupErr, 0);
+  EXPECT_EQ(r.ierr, 1) << r.text;
+  EXPECT_EQ(r.text, "** error **You must not support Slave node(       2)\n"
+                    " You should support Master node(       1)\n");
+}
+
+TEST(Chkmodl, OrientationVectorsAndElementAxes) {
+  LayoutCounts c;
+  c.numnp = 7, c.numel = 4, c.numqb = 3, c.nptab = 8, c.numsec = 2, c.nmtab = 1;
+  Tables t(c);
+  t.node(1, 1, 0, 0, 0);
+  t.node(2, 2, 1, 0, 0);
+  t.node(3, 3, 1, 0, 0); // where node 2 is
+  t.node(4, 4, 1, 1, 0);
+  t.node(5, 5, 0, 0, 1);
+  t.node(6, 6, 0, 0, 0.5);
+  t.node(7, 7, 0.5, 0, 0);
+  t.mat(1, 1);
+  t.prop(1, 101, 11, 0, {0, 0, 0}); // truss without a vector: reported
+  t.prop(2, 102, 20, 1, {0, 0, 0}); // shell section: vector not needed
+  t.prop(3, 103, 99, 1, {0, 0, 0}); // rigid link: vector not needed
+  t.prop(4, 104, 10, 1, {2, 0, 0});
+  t.prop(5, 105, 10, 1, {1, 1e-3, 0});
+  t.prop(6, 106, 3, 0, {0, 0, 0}); // spring without a vector: reported
+  t.prop(7, 107, 0, 1, {0, 0, 0}); // sections of one 1 x 1 block
+  t.ipt(7, 4) = 0;
+  t.prop(8, 108, 0, 1, {2, 0, 0});
+  t.ipt(8, 4) = 1;
+  for (int r = 0; r < 2; ++r) {
+    t.m.isblk[4 * r] = t.m.isblk[4 * r + 1] = 1;
+    t.m.isblk[4 * r + 3] = 1;
+  }
+  t.elem(1, 1, 101, 1, 2);     // zero vector
+  t.elem(2, 2, 104, 1, 2);     // along x with v = (2, 0, 0)
+  t.elem(3, 3, 105, 1, 2);     // at a small angle: accepted
+  t.elem(4, 4, 104, 2, 3);     // no length
+  t.beam(1, 21, 107, 1, 5, 6); // zero vector: passed over (its property is reported)
+  t.beam(2, 22, 108, 1, 2, 7); // parallel
+  t.beam(3, 23, 108, 2, 3, 4); // no length
+  const Checked r = check(t);
+  ASSERT_EQ(r.setupErr, 0);
+  EXPECT_EQ(r.ierr, 8) << r.text;
+  const std::string zero = "  v-vector comp.=  0.0000E+00  0.0000E+00  0.0000E+00\n";
+  const std::string along = "  v-vector comp.=  0.2000E+01  0.0000E+00  0.0000E+00\n";
+  EXPECT_EQ(r.text, "** error  V-vector amplitude is zero ** pid=     101\n" + zero +
+                        "** error  V-vector amplitude is zero ** pid=     106\n" + zero +
+                        "** error  V-vector amplitude is zero ** pid=     107\n" + zero +
+                        "** error  V-vector amplitude is zero ** element=       1\n" + zero +
+                        " ** error --the local x axis agrees with V vector of\n"
+                        "           element=       2 l_node=       1 r_node=       2\n" +
+                        along + " ** error ---no length of element=       4\n" +
+                        " ** error --the local x axis agrees with V vector of\n"
+                        "           element=      22 l_node=       1 r_node=       2\n" +
+                        along + " ** error ---no length of element=      23\n");
+}
+
+TEST(Chkmodl, NodeEqualityMasterThatIsASlave) {
+  LayoutCounts c;
+  c.numnp = 4, c.numndeq = 3;
+  Tables t(c);
+  for (int k = 1; k <= 4; ++k) t.node(k, 10 * k);
+  t.ndeq(1, 10, 20);
+  t.ndeq(2, 20, 30);
+  t.ndeq(3, 40, 40);
+  const Checked r = check(t);
+  ASSERT_EQ(r.setupErr, 0);
+  EXPECT_EQ(r.ierr, 2) << r.text;
+  EXPECT_EQ(r.text, " Master node(      20 ) can not be redefined as  Slave node(      20\n"
+                    " Master node(      40 ) can not be redefined as  Slave node(      40\n");
+}
+
+TEST(Chkslv, EnforcedDisplacementOnARigidSlave) {
+  LayoutCounts c;
+  c.numnp = 4, c.numel = 1, c.nptab = 1, c.nummpc = 1, c.nlcase = 1, c.mxlset = 4, c.mxild = 8;
+  Tables t(c);
+  for (int k = 1; k <= 4; ++k) t.node(k, k, k, 0, 0);
+  t.prop(1, 90, 99, 1);
+  t.elem(1, 1, 90, 1, 2);
+  t.mpc(1, 3, 4, 1, {1});
+  t.load(2, 1, {2, 1}); // rigid slave: reported
+  t.load(2, 1, {4, 1}); // MPC slave: not reported
+  t.load(2, 1, {1, 3});
+  t.m.lcset(1) = 1;
+  runb.ickpo = {1, 1};
+  const Checked r = check(t, true);
+  ASSERT_EQ(r.setupErr, 0);
+  EXPECT_EQ(r.ierr, 1);
+  EXPECT_EQ(r.text, "** error *You must not constrain Slave node(       2)\n"
+                    " You should support Master node(       1)\n");
+}
+
+TEST(Chkmodl, GeneratedFramePassesEveryCheck) {
+  test::FrameModel fm({4, 3, 2, true});
+  Capture cap;
+  SetupResults res;
+  std::int32_t ierr = 0;
+  modset(res, fm.m, runb, fm.iwk(), ierr);
+  ASSERT_EQ(ierr, 0) << cap.text();
+  chkmodl(fm.m, ierr);
+  EXPECT_EQ(ierr, 0) << cap.text();
+  chkslv(fm.m, ierr);
+  EXPECT_EQ(ierr, 0);
+  // 24 nodes, 3 x 3 x 2 + 4 x 2 x 2 + 4 x 3 x 1 = 46 elastic beams, 12 supports on z = 0.
+  EXPECT_EQ(res.numrod, 46);
+  EXPECT_EQ(res.numcel + res.numns + res.numgap + res.numtru + res.nrlink, 0);
+  for (std::int32_t k = 1; k <= 12; ++k) {
+    const std::int32_t n = fm.m.ispc(2 * k - 1);
+    EXPECT_EQ(fm.m.coord(3 * n), 0.0);
+    const std::int32_t id = fm.m.idnp(n);
+    EXPECT_LE(id, 12); // ids 1 .. 12 lie in the bottom layer
+  }
+  // Each element joins grid neighbours: its user ids differ by 1, 4 or 12 and its nodes lie one
+  // unit apart.
+  for (std::int32_t e = 1; e <= 46; ++e) {
+    const std::int32_t a = fm.m.lnods(2 * e - 1), b = fm.m.lnods(2 * e);
+    const std::int32_t d = fm.m.idnp(b) - fm.m.idnp(a);
+    EXPECT_TRUE(d == 1 || d == 4 || d == 12) << e;
+    double len2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const double dx = fm.m.coord(3 * b - c) - fm.m.coord(3 * a - c);
+      len2 += dx * dx;
+    }
+    EXPECT_EQ(len2, 1.0);
+  }
+}
+
+} // namespace
+} // namespace tamos

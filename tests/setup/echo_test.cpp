@@ -11,6 +11,8 @@
 #include "common/layout.hpp"
 #include "common/units.hpp"
 #include "setup/echo.hpp"
+#include "setup/sections.hpp"
+#include "setup/setup.hpp"
 #include "support/deckfixture.hpp"
 #include "support/testutil.hpp"
 
@@ -503,10 +505,9 @@ struct Shells {
   }
 };
 
-TEST(Echomat, SectionsBeamsAndShells) {
-  Shells s;
-  const std::string out = listed([&] { echomat(s.d.m, runb); });
-  const std::string expected = lines({
+// The echo of deck 2 as the set-up leaves it.
+std::string shellEchomat() {
+  return lines({
       padTo("sections and shells", 72), "", "     element nodal connections",
       "no   element id." "   " "property id." "    " "incidences" "   " "etype" "   " "length",
       "     1" "      11" "     " "       1" " " "       1" "       2" "     " " 00" " "
@@ -585,13 +586,15 @@ TEST(Echomat, SectionsBeamsAndShells) {
       " 0.0000E+00",
       // no /ckpo card: nothing
   });
-  EXPECT_EQ(out, expected);
 }
 
-TEST(Echoana, EveryLoadKindInItsOrder) {
+TEST(Echomat, SectionsBeamsAndShells) {
   Shells s;
-  const std::string out = listed([&] { echoana(s.d.m, s.d.ac); });
-  const std::string expected = lines({
+  EXPECT_EQ(listed([&] { echomat(s.d.m, runb); }), shellEchomat());
+}
+
+std::string shellEchoana() {
+  return lines({
       "",
       "",
       "case no=" "    1" "     " "  load set no=" "      1",
@@ -662,7 +665,11 @@ TEST(Echoana, EveryLoadKindInItsOrder) {
       "",
       "     " " rtold =" " 1.0000D-04" "     " " rtolp =" " 1.0000D-03",
   });
-  EXPECT_EQ(out, expected);
+}
+
+TEST(Echoana, EveryLoadKindInItsOrder) {
+  Shells s;
+  EXPECT_EQ(listed([&] { echoana(s.d.m, s.d.ac); }), shellEchoana());
 }
 
 // ---- hand-filled tables
@@ -857,11 +864,8 @@ TEST(Echoana, KindOfAnalysis) {
   }
 }
 
-TEST(Wrmod, ModelAndLoadRecordsOfSectionsBeamsAndShells) {
-  Shells s;
-  runb.title.fill(' ');
-  "sections and shells"s.copy(runb.title.data(), 19);
-  const std::string model = written([&](LineSink &u) { wrmodn(u, s.d.m, runb); });
+// The model records of deck 2 as the set-up leaves it.
+std::string shellModelRecords() {
   const std::string nodesAndElements = lines({
       padTo("sections and shells", 72),
       "       1" "   0.000000E+00" "   0.000000E+00" "   0.000000E+00",
@@ -920,31 +924,84 @@ TEST(Wrmod, ModelAndLoadRecordsOfSectionsBeamsAndShells) {
       zeros(6),
       zeros(5),
   });
-  EXPECT_EQ(model, nodesAndElements + properties + materials);
+  return nodesAndElements + properties + materials;
+}
 
-  // Loads: acceleration and layer stresses are not written; node, element and shell indices
-  // go out as ids.
-  EXPECT_EQ(written([&](LineSink &u) { wrmodc(u, s.d.m); }),
+// Its load records: acceleration and layer stresses are not written; node, element and shell
+// indices go out as ids.
+std::string shellLoadRecords() {
+  return lines({
+      "       3      31      26      22",
+      // set, increments, counts of forces, enforced displacements, element loads,
+      // prestress, pressure
+      "       1       1       0       1       0       0       1",
+      "       1       3   0.500000E+00",
+      "      31   0.200000E+01   0.200000E+01   0.200000E+01   0.200000E+01",
+      "       2       2       0       0       1       2       0",
+      "      21       2   0.000000E+00   0.100000E+01   0.300000E+01   0.300000E+01",
+      "       5",
+      "      21       1   0.100000E+03",
+      "      21       2   0.200000E+03",
+      "      21       3   0.300000E+03",
+      "      21       4   0.400000E+03",
+      "      21       5   0.500000E+03",
+      "       1",
+      "      11       0   0.500000E+02",
+      "       3       4       1       0       0       0       0",
+      "       5       6   0.100000E+01",
+  });
+}
+
+TEST(Wrmod, ModelAndLoadRecordsOfSectionsBeamsAndShells) {
+  Shells s;
+  EXPECT_EQ(written([&](LineSink &u) { wrmodn(u, s.d.m, runb); }), shellModelRecords());
+  EXPECT_EQ(written([&](LineSink &u) { wrmodc(u, s.d.m); }), shellLoadRecords());
+}
+
+// ---- deck 2 through the model set-up itself
+
+TEST(EchoAfterSetup, TablesOfTheSetUpGiveTheSameEchoesAndModelFile) {
+  // With the renumbering off (fourth field of /debu) the set-up keeps the input order, so the
+  // tables it leaves must give what the resolution by hand gave. The section properties that
+  // the section set-up computes are replaced by 1 .. 7, as there.
+  ReadDeck d{shellDeck() + "/debu\n" + CardText().ints({0, 0, 0, 1}).str() + "\n"};
+  ASSERT_EQ(d.prescanErr, 0) << d.listing;
+  ASSERT_EQ(d.ierr, 0) << d.listing;
+  // The reader's work areas, with room after the model arrays for the set-up's work space.
+  std::vector<double> a = d.a;
+  std::vector<I32> ia = d.ia;
+  a.resize(a.size() + 4096);
+  ia.resize(ia.size() + 4096);
+  Model m = modelViews(d.layout, Span<double>(a), Span<I32>(ia));
+  SetupResults res;
+  I32 ierr = 0;
+  const std::string setupListing = listed([&] {
+    modset(res, m, runb, m.iwk, ierr);
+    if (ierr == 0) secset(m, m.rwk, m.rwk.size(), m.iwk, m.iwk.size(), ierr);
+    if (ierr == 0) chkmodl(m, ierr);
+    if (ierr == 0) chkslv(m, ierr);
+  });
+  ASSERT_EQ(ierr, 0) << setupListing;
+  // Cells: 2 x 4 + 1 x 2 + 4 = 14 for the two-node element, twice that for the beam.
+  EXPECT_EQ(res.numcel, 42);
+  for (int k = 1; k <= 7; ++k) m.rptab(k) = k;
+
+  EXPECT_EQ(listed([&] { echomat(m, runb); }), shellEchomat());
+  EXPECT_EQ(listed([&] { echoana(m, d.ac); }), shellEchoana());
+
+  test::TempDir dir;
+  const std::string deckText = (dir / "shells.ind").string();
+  runb.edition.fill(' ');
+  "tamos"s.copy(runb.edition.data(), 5);
+  wrmodel(deckText, m, runb, d.mxcels, res.numcel, res.numns);
+  EXPECT_EQ(test::readFile(deckText + ".in"),
             lines({
-                "       3      31      26      22",
-                // set, increments, counts of forces, enforced displacements, element loads,
-                // prestress, pressure
-                "       1       1       0       1       0       0       1",
-                "       1       3   0.500000E+00",
-                "      31   0.200000E+01   0.200000E+01   0.200000E+01   0.200000E+01",
-                "       2       2       0       0       1       2       0",
-                "      21       2   0.000000E+00   0.100000E+01   0.300000E+01   0.300000E+01",
-                "       5",
-                "      21       1   0.100000E+03",
-                "      21       2   0.200000E+03",
-                "      21       3   0.300000E+03",
-                "      21       4   0.400000E+03",
-                "      21       5   0.500000E+03",
-                "       1",
-                "      11       0   0.500000E+02",
-                "       3       4       1       0       0       0       0",
-                "       5       6   0.100000E+01",
-            }));
+                "    0   31  tamos   ",
+                // numnp numel numspc numcel lpint nptab lmreal nmtab numsec mxcels
+                "       6       1       0      42       8       4      23       2       3      14",
+                // lpreal numels lshsta (24 x 4 points) nthtab numns numqb 0 0 0, no /sets
+                "      24       2      96       2       0       1       0       0       0       0",
+            }) + shellModelRecords() + shellLoadRecords());
 }
 
 TEST(Wrmod, ModelFileNameHeaderAndCounts) {

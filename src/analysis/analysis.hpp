@@ -8,7 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "analysis/recfile.hpp"
+#include "common/layout.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
@@ -32,5 +36,272 @@ double dotv(Span<const double> x, Span<const double> y, std::int32_t n);
 
 // Sets every diagonal term of magnitude 1e-12 or less to 1.0. No path reaches it.
 void diagfix(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns);
+
+// =================================================================================================
+// Analysis support: state initialisation, per-case dof flags, node loads, constraints, result
+// files and the result listing. Counts of the model come from `cpar`; the rows of the state
+// arrays that the set-up counted come in StateRows.
+// =================================================================================================
+
+// Rows of the material-point and element state arrays (results of the model set-up).
+struct StateRows {
+  std::int32_t numcel = 0; // fibre-cell points
+  std::int32_t numns = 0;  // spring rows
+  std::int32_t numgap = 0; // gap rows
+  std::int32_t numrod = 0; // elastic-beam rows
+  std::int32_t numtru = 0; // truss rows
+};
+
+// Error code of an analysis that reaches a part of the program not built yet.
+inline constexpr std::int32_t kNotBuilt = -99;
+
+// Writes " ** error ** not built yet: <what> (id <id>)" to the listing and the screen and sets
+// ierr to kNotBuilt. The caller returns at once, as after any analysis error.
+void notBuilt(std::string_view what, std::int32_t id, std::int32_t &ierr);
+
+// ---- load cases
+
+// Load slots of a load-case record (word 1 the number of increments, slot k in words 3k - 1 to
+// 3k + 1: count, ildat offset, rldat offset).
+enum LoadSlotKind : std::int32_t {
+  kSlotForce = 1,     // /forc nodal forces
+  kSlotEnforced = 2,  // /endi enforced displacements
+  kSlotElement = 3,   // /ploa element loads
+  kSlotPrestress = 4, // /pres prestress
+  kSlotUnused = 5,
+  kSlotStrain = 6,   // /stra initial-strain load
+  kSlotCreep = 7,    // /cree creep load
+  kSlotPressure = 8, // /sufl surface pressure
+  kSlotAccel = 9,    // /acce acceleration
+  kSlotLayer = 10,   // /stre shell layer stresses
+};
+
+// The items of one slot: `items` starts at the slot's first integer word of ildat, `values` at
+// its first real word of rldat.
+struct LoadSlot {
+  std::int32_t count = 0;
+  Span<const std::int32_t> items;
+  Span<const double> values;
+};
+
+// Number of increments of load case icase (1-based).
+std::int32_t caseIncrements(const Model &m, std::int32_t icase);
+// Slot k of load case icase.
+LoadSlot loadSlot(const Model &m, std::int32_t icase, std::int32_t k);
+
+// ---- state initialisation
+
+// Brings the state arrays to their initial state: fibre-cell, truss and shell layer rows and the
+// end forces elfor and qbfor to 0; spring rows: nsst2, nsst3, nshis and insta words 1-2 to 0
+// (nsst1 and insta word 3 are left as they are); fibre-cell histories seeded from the material
+// rows by material type; gap rows to status 1 and the distance of their nodes in coord0; the
+// rows of elastic beams to 0; sliding supports through hsupini. A sliding support ends with
+// kNotBuilt until its law is built. ierr is 0 otherwise.
+//
+// The linear analysis starts every load case from the initial state of every state word: before
+// each case it zeroes nsst1 and insta word 3 of every spring row, then calls stinit, sets every
+// eacel value to 1.0 and rebuilds the shell corner normals with shaxes.
+void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &ierr);
+
+// a(1 .. 6 numnp) := 0 and b(1 .. 6 numnp) := 0.
+void zero2v(Span<double> a, Span<double> b, std::int32_t numnp);
+
+// y(1 .. n) := x(1 .. n); nothing for n < 1.
+void copyv(Span<const double> x, Span<double> y, std::int64_t n);
+
+// shthk(1 .. 4, s) := real words 9 to 12 of the property of shell s (word 1 of its pair in
+// lpros4), for the numels shells.
+void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int32_t> lpros4,
+              std::int32_t numels, std::int32_t lpreal);
+
+// Commits an increment: when kanal > 0 the coordinates move by the translations of ddisp (listed
+// when kdebug >= 2); disp += ddisp (6 numnp values).
+void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std::int32_t numnp,
+            std::int32_t kanal);
+
+// ---- per-case dof flags
+
+// Dof codes before the equations of an incremental load case are numbered: every code of idof
+// restrained (1), then freed (0) at the nodes of every element (a general truss, types 11 and
+// 111, frees only the translations) and at both nodes of every node equality.
+void dofflag(Span<std::int32_t> idof, const Model &m);
+
+// Restrains (code 1) the dof of every enforced-displacement item of the slot.
+void edfix(Span<std::int32_t> idof, const LoadSlot &enforced);
+
+// Stiffness extension word of one element: c + 10 mask, c the number of its nodes that are MPC
+// slaves (msnd negative, magnitude at most nummpc) with at least one equation number of 1 or
+// more, bit k - 1 of mask set for such a node k. eqs holds 6 numbers per node, nodes nnode nodes.
+std::int32_t jsinfel(Span<const std::int32_t> msnd, Span<const std::int32_t> eqs,
+                     Span<const std::int32_t> nodes, std::int32_t nnode, std::int32_t nummpc);
+
+// jsinf of every element (two-node elements, three-node beams, shells in this order) from the
+// element equation lists (shells: from idof); listed when kdebug > 0.
+void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t> leqns,
+              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof);
+
+// ---- element vectors into equation-ordered vectors
+//
+// Node groups are six values per node (three forces, three moments, global components) beside the
+// node's six equation numbers. msnd of a node: m > 0 slave of a rigid link with master node m,
+// -j with j <= nummpc slave of constraint record j (mpctb: 36 values per record, column by
+// column), 0 (or a node equality, -j beyond nummpc) independent.
+
+// Lists the n node groups of an element (eqin, vin; n nodes in `nodes`) as (value, equation
+// number) pairs: count = 6 n, or 6 (n + k) with k = code mod 10 extension groups, one for each set
+// bit i - 1 of code div 10 (node i), holding node i's six equation numbers and its input values at
+// the numbers above 0 (0 elsewhere). The group of a rigid-link slave becomes [[I, 0], [S, I]]
+// times its values, S the skew matrix of (slave - master) from coord: the force stays and the
+// moment gains (x_slave - x_master) x f; the group of a constraint slave becomes the transpose of
+// its record's matrix times its values. Extension groups are never transformed. vout and eqout
+// need 6 (n + k) values.
+void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, std::int32_t code,
+             Span<const std::int32_t> eqin, Span<const double> vin, Span<const std::int32_t> nodes,
+             Span<const std::int32_t> msnd, Span<const double> coord, std::int32_t n,
+             Span<const double> mpctb, std::int32_t nummpc);
+
+// g(|eq_k|) += v_k for k = 1 .. count; number 0 is skipped, numbers above neqns are added too.
+void asmvec(Span<double> g, Span<const std::int32_t> eq, Span<const double> v, std::int32_t count);
+
+// Rigid-offset force matrices from p = (p, q) (six values): T = [[I, 0], [S, I]], S the skew
+// matrix of d (S w = d x w), d = q - p (rigtrf) or p - q (rigtrf2); all 36 terms written.
+void rigtrf(Mat<6, 6> &t, Span<const double> p);
+void rigtrf2(Mat<6, 6> &t, Span<const double> p);
+
+// Gauss-Jordan inversion in place of the n x n matrix a (column by column) with row pivoting;
+// work holds n integers. info = 0, or -1 (a partly transformed) when a column has no pivot.
+void matinv(std::int32_t n, Span<double> a, Span<std::int32_t> work, std::int32_t &info);
+
+// Node transformation step of an enforced displacement: the value v (six per node) of an item is
+// used as given at the item's own degree of freedom, which the case restrains, for slave nodes
+// too; nothing is carried over to a master. v stays unchanged.
+void nodtrf(Span<double> v, Span<const std::int32_t> msnd, Span<const double> coord,
+            std::int32_t node, Span<const double> mpctb, std::int32_t nummpc);
+
+// ---- routines that no path reaches
+
+// For each end whose master (master1, master2) is above 0 its six values of v (12, in/out) become
+// rigtrf(x_master, x_node) times them; then all twelve are added into g at |eq|, 0 skipped.
+void gathdof0(Span<double> g, Span<double> v, Span<const double> coord, std::int32_t master1,
+              std::int32_t node1, std::int32_t master2, std::int32_t node2,
+              Span<const std::int32_t> eq);
+
+// For each of nv equation-ordered vectors (length len each, one after another in veq): the node
+// values (6 per node, numnp nodes, one vector after another in vnode) take the value at the
+// absolute equation number of idof when it lies in 1 .. len, else 0; then every slave node takes,
+// at each degree of freedom with a negative equation number, the component of T times its six
+// values, T = the record's matrix as stored (constraint record within nummpc), the identity
+// (beyond), or rigoff(x_master, x_node) (rigid-link slave).
+void slvdisp0(Span<double> vnode, Span<const double> veq, Span<const double> coord,
+              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
+              std::int32_t len, std::int32_t nv, Span<const double> mpctb, std::int32_t nummpc);
+
+// s(d) := sum over the count items (six integers each in items) of g(map(j)), j the item's d-th
+// integer, counted only when 1 <= j <= bound.
+void sumdof(Span<double> s, Span<const double> g, Span<const std::int32_t> items,
+            Span<const std::int32_t> map, std::int32_t count, std::int32_t bound);
+
+// ---- node loads and constraints (every increment: no allocation, no output unless kdebug > 0)
+
+// Adds the nodal forces of the slot, each divided by nincr, into dload at the node's equation
+// numbers (through gathdof: slaves load their masters).
+void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
+            Span<const std::int32_t> idof, const Model &m);
+
+// Writes the enforced displacements of the slot, each divided by nincr, into edvec at the
+// (restrained) equation number of the item's own dof; a later item on the same dof wins.
+void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
+            Span<const std::int32_t> idof, const Model &m);
+
+// Node displacements from a vector by equation: ddisp(d, n) := edvec(|idof(d, n)|); then every
+// tied dof of a slave takes its constraint's value, w = T u with T the MPC matrix (record -msnd
+// <= nummpc; the identity beyond) or rigoff(x_master, x_slave) for a rigid link.
+void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
+             Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
+             Span<const double> mpctb, std::int32_t nummpc);
+
+// ---- result files
+//
+// Every record is framed by its length in bytes (4-byte little-endian integer) before and after
+// its data. ".lid" holds one record of three 32-bit integers per output step; each block file
+// holds a stream of 32-bit values cut into records of exactly kBlockLen words, closed by one
+// record filled up with the integer kBlockPad.
+
+inline constexpr std::int32_t kBlockLen = 10238;
+inline constexpr std::int32_t kStreams = 11;
+inline constexpr std::int32_t kBlockPad = 99999;
+
+// The result file set of one analysis driver: 12 slots (slot 1 ".lid", slots 2 to 12 the block
+// files of streams 1 to 11; slot 4 is never opened), and per stream its pending value count and
+// its block buffer. About 450 kB: keep it in static storage.
+struct ResultSet {
+  RecordFile unit[12];
+  std::int32_t counter[kStreams] = {};
+  std::uint32_t buf[kStreams][kBlockLen] = {};
+};
+
+// Opens one block file (created or written again from its start) and sets its counter to 0.
+void opnblk(RecordFile &f, std::int32_t &counter, const std::string &name);
+
+// Opens the set under the deck text file name (blank-padded): name + ".lid", ".dis", ".rld",
+// ".frc", ".eps", ".sig", ".sta" (numcel > 0), ".nsp" (numns > 0), ".sgs", ".ess" (numels > 0),
+// ".unb". A file that cannot be opened stops the run.
+void opnres(ResultSet &rs, std::string_view deckText, std::int32_t numels, std::int32_t numns,
+            std::int32_t numcel);
+
+// Appends n values to a stream, converted to single precision (wrblkr) or as they are
+// (wrblki); every block that fills is written as one record.
+void wrblkr(RecordFile &f, Span<const double> values, std::int64_t n, std::int32_t &counter,
+            Span<std::uint32_t> buffer);
+void wrblki(RecordFile &f, Span<const std::int32_t> values, std::int64_t n, std::int32_t &counter,
+            Span<std::uint32_t> buffer);
+
+// Writes one output step when istep is a multiple of the case's output interval: the step record
+// (icase, istep, loadId) to ".lid", then disp, elfor with qbfor, sgcel, epcel, stcel, nsst2 then
+// nsst3, sgsh, essh and unbal to their streams. Counts from cpar and rows.
+void wrstep(ResultSet &rs, std::int32_t icase, std::int32_t loadId, std::int32_t istep,
+            std::int32_t interval, const Analysis &an, const StateRows &rows);
+
+// Fills the rest of the buffer with kBlockPad, writes it as the last record and closes the file.
+void clsblk(RecordFile &f, std::int32_t counter, Span<std::uint32_t> buffer);
+
+// Finishes the set: closes ".lid" and finishes every block file that opnres opened.
+void clsres(ResultSet &rs);
+
+// Result-file routines that no path reaches.
+
+// opnres for a time-history set: ".tim" (slot 1), ".dis", ".vel", ".acc", ".frc" (slots 2-5,
+// always), slots 6 to 12 as opnres.
+void opnhist(ResultSet &rs, std::string_view deckText, std::int32_t numels, std::int32_t numns,
+             std::int32_t numcel);
+// Inserts `number` (I4, leading blanks dropped) into the name after its last backslash (at the
+// front when there is none), shows the new name on the screen and opens it with opnblk.
+void opnnum(RecordFile &f, std::int32_t &counter, std::string_view name, std::int32_t number);
+// Writes n values as (n - 1) / m + 1 records of exactly m words; the words of the last record
+// beyond n keep what the buffer held.
+void wrints(RecordFile &f, Span<const std::int32_t> values, std::int64_t n,
+            Span<std::int32_t> buffer, std::int32_t m);
+void wrreal(RecordFile &f, Span<const double> values, std::int64_t n, Span<float> buffer,
+            std::int32_t m);
+// singles(1 .. n) := doubles(1 .. n) rounded to single precision.
+void dblsng(Span<const double> doubles, Span<float> singles, std::int64_t n);
+// For each of the n listed nodes its six values of v (6 per node), in single precision.
+void gath6s(Span<const double> v, Span<float> singles, Span<const std::int32_t> nodes,
+            std::int64_t n);
+// Reads one record of n double-precision values.
+void rdrec(Span<double> values, std::int64_t n, RecordFile &f);
+// Writes (" ll=" I3, " istep=" I3, A8, " isw=" I10) to the listing.
+void trcstep(std::string_view text, std::int32_t ll, std::int32_t istep, std::int32_t isw);
+
+// ---- result listing
+
+// Writes the results of a step to the listing, each section only when istep is a multiple of its
+// interval. `intervals` is the case's lcprt record as the print cards set it: word 1 /dpri
+// (displacements), 2 /fpri (element forces), 3 /spri (cell and shell stresses and strains),
+// 4 /rpri (reactions and unbalance), 5 set by no card (load vectors). ruleCounts: the point
+// counts of the tabulated thickness rules (from gaustab).
+void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
+            Span<const std::int32_t> intervals, const Model &m, const Analysis &an,
+            Span<const std::int32_t> ruleCounts);
 
 } // namespace tamos

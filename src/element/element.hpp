@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "common/control.hpp"
+#include "common/layout.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
@@ -134,5 +137,168 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
              Span<const std::int32_t> iptab, Span<const std::int32_t> isblk,
              Span<const std::int32_t> items, Span<const double> values, std::int32_t lpint,
              std::int32_t nincr, std::int32_t nitems);
+
+// ---- global loops
+//
+// Four switches reach every element routine through the loops:
+//   kanal  the geometry flag (the incremental analysis's control 0, 1 or 2; the linear analysis
+//          passes 0): not 0 makes beams use mid-increment or current positions and turns the
+//          stored orientation vectors in commit passes; 2 adds the initial-stress stiffness;
+//   iter   the pass number within the increment (1 in the first pass and in the linear analysis);
+//   commit > 0 makes a force pass write the element states as the committed ones; without it the
+//          committed states stay bit-identical;
+//   pass   the material switch of a force pass (0: elastic update from the committed stress, in
+//          the linear analysis and the starting-residual pass; 1 in every iteration pass).
+// The counts come from cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal) and the
+// print level from cp.kdebug; the arrays from the model and analysis views. The drivers pass the
+// run's cpar, which the element routines below the loops read for the print level.
+
+// Global tangent stiffness: adds every element matrix into an.stiff (which the caller zeroed) at
+// the equation numbers of an.leqns (two-node elements), after rigid-link and constraint
+// condensation; numbers above neqns are left out. Reports no error: a condition that must end the
+// analysis is kept as the pending element fault (see below).
+void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal);
+
+// The two-node element part of sstiff. ierr is set to 0 and never changed.
+void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+
+// Internal forces: adds the end forces of every element into an.fint (which the caller zeroed)
+// at the absolute equation numbers, restrained numbers included (they collect the reactions).
+// Returns a pending element fault at once in ierr; otherwise runs the two-node elements, then
+// (ierr still 0) the three-node beams, then the shells. ierr is left as it was when there is
+// nothing to run.
+void sforce(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+
+// The two-node element part of sforce: sets ierr to 0, then to an element's error code, at which
+// it returns at once with the later elements unassembled.
+void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+
+// ---- element faults
+//
+// Error codes of the element loops besides those of the element laws: an element whose frame is
+// degenerate (zero length, zero orientation vector, orientation vector along the element), and an
+// element kind whose formulation this edition does not have yet.
+inline constexpr std::int32_t kDegenerateElement = -4;
+inline constexpr std::int32_t kNoFormulation = -99;
+
+// A force pass returns such a code in its error word at once. A stiffness pass has no error word:
+// it keeps the first code found as the pending element fault (its message already written) and
+// goes on without the element; the next sforce returns it before anything else and clears it.
+void noteElementFault(std::int32_t code); // kept only when none is pending
+std::int32_t pendingElementFault();       // 0 when none
+std::int32_t takeElementFault();          // returns the pending code and clears it
+void clearElementFault();
+
+// Reports a degenerate element found by a geometry routine: writes a message naming element id and
+// the cause (status 1 zero length, 2 zero orientation vector, 3 orientation vector along the
+// element), notes -4 as the pending element fault and returns status.
+std::int32_t degenerateElement(std::int32_t id, std::int32_t status);
+
+// The one place that element kinds without a formulation reach: writes a message naming the kind,
+// its type code and the element's user id to the listing and the screen and returns -99.
+std::int32_t notyet(std::string_view kind, std::int32_t type, std::int32_t id);
+
+// Name of the element kind of a two-node type code, for messages.
+std::string_view elementKind(std::int32_t type);
+
+// ---- element geometry
+
+// What the geometry routines read of one two-node element: the rows of its two nodes in coord
+// (current, 3 values), coord0 (initial, 3) and ddisp (increment, 6), its orientation vectors
+// dvec1 and dvec2 (6 each: node 1, node 2), and the user ids of its nodes and of itself.
+struct ElemEnds {
+  Span<const double> x1, x2, x01, x02, u1, u2, dvec1, dvec2;
+  std::int32_t id1 = 0, id2 = 0, id = 0;
+};
+
+// The ends of two-node element e (1-based).
+ElemEnds elemEnds(const Model &m, const Analysis &an, std::int32_t e);
+
+// Frame of a link, spring or truss: rotation, chord length, local end increments (node 1's six,
+// then node 2's six).
+struct LinkFrame {
+  Mat<6, 6> t;
+  double len = 0;
+  double du[12] = {};
+};
+
+// Frame of a beam. geofib: x the local end positions, d the local end increments, a and b the
+// local components of dvec1 and dvec2, h the global rotation increments of both ends. bmgeo: x
+// the (mid-increment) end positions, d the global end increments, a and b the orientation vectors
+// turned to mid-increment, h the half mean rotation increment at both ends.
+struct BeamFrame {
+  Mat<6, 6> t;
+  double len = 0;
+  double x[6] = {}, d[12] = {}, a[6] = {}, b[6] = {}, h[6] = {};
+};
+
+// The geometry routines return elrot's status. When it is not 0 the element is degenerate: the
+// routine writes a message naming it, keeps -4 as the pending element fault and returns without
+// forming the frame; the caller must not use the element's frame.
+
+// Fibre beam: ends at coord + ddisp/2 when kanal is not 0, at coord0 when it is 0; T from elrot
+// with the sum of the two stored z vectors.
+std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal);
+
+// Truss and axial member: ends at coord when kanal is not 0, at coord0 when it is 0.
+std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal);
+
+// Links and springs: frame from coord0 and the stored z vector at the first end, whatever the
+// nodes have moved.
+std::int32_t lnkgeo(LinkFrame &g, const ElemEnds &n);
+
+// Elastic beam: ends p at coord (kanal not 0) or coord0; T from elrot at p, which the loops
+// replace by rotaxes(a, b).
+std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal);
+
+// Turns v1 and v2 (3 values per node, n nodes) in place by the finite rotation theta of each node
+// (3 values per node): R = I + a W + b W^2, W w = theta x w, with the truncated series
+// a = 1 - s/6 + s^2/120 and b = 1/2 - s/24 + s^2/720, s = |theta|^2, for every angle.
+void rotupd(Span<double> v1, Span<double> v2, Span<const double> theta, std::int32_t n);
+
+// Re-forms the orientation vectors of a truss on its current chord (x + u at both ends): dvec1 :=
+// (n, n), dvec2 := (m, m) with a = unit(dvec2 node 1 + node 2), c the unit chord, n = unit(a x c),
+// m = c x n. Returns 0; 1 (and -4 noted with a message naming element id, vectors unchanged)
+// when the vector sum, the chord or a x c has length 1e-8 or less.
+std::int32_t trudir(Span<double> dvec1, Span<double> dvec2, Span<const double> x1,
+                    Span<const double> x2, Span<const double> u1, Span<const double> u2,
+                    std::int32_t id);
+
+// T := blockdiag(R, R) with R = [a x b, a, b] (first three values of a and b).
+void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
+
+// ---- general elastic beam
+
+// Section rigidity D from E, G and the section values w (property reals 1 to 9: AX, GY, Gz, IY,
+// IZ, IYZ, AJG, AKY, AKZ); every entry not listed is 0.
+void dmatbm(Mat<6, 6> &d, double e, double g, Span<const double> w);
+
+// S w = v x w: writes the six terms off the diagonal and leaves the diagonal as it is.
+void skew3(Mat<3, 3> &s, Span<const double> v);
+
+// Tangent stiffness of the elastic beam in global components: x the end positions from bmgeo,
+// du the global end increments, strain the committed section strains (rodst row), t the frame.
+// k and ks must come cleared; k returns K0 + Ks, ks the initial-stress part (kanal 2 only).
+void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
+             Span<const double> du, Span<const double> x, Span<const double> strain,
+             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id);
+
+// End forces f (12, local components) and total section strains s (6) of the elastic beam.
+void propfor(Span<double> f, Span<double> s, double e, double g, Span<const double> w,
+             Span<const double> du, Span<const double> x, Span<const double> strain,
+             const Mat<6, 6> &t, std::int32_t kanal);
+
+// ---- Gauss-Legendre rules of the three-node beams
+
+// Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of
+// the n-point rule has the weight cpar.gauss3w[i - 1][n - 1] and the abscissa
+// cpar.gauss3x[i - 1][n - 1]. The 2-point rule is -0.5773502691896, +0.5773502691896 (13 digits)
+// with weights 1; the 3-point rule is stored in the order minus, plus, centre. Entries beyond a
+// rule's points are 0.
+void gauss3();
 
 } // namespace tamos

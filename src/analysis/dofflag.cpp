@@ -1,0 +1,81 @@
+// Per-case dof flags of the incremental analysis and the stiffness extension words.
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+void dofflag(Span<std::int32_t> idof, const Model &m) {
+  const std::int64_t numnp = cpar.numnp, numel = cpar.numel, numqb = cpar.numqb,
+                     numels = cpar.numels, lpint = cpar.lpint;
+  for (std::int64_t k = 1; k <= 6 * numnp; ++k) idof(k) = 1;
+  auto freeNode = [&](std::int64_t n, int last) {
+    for (int d = 1; d <= last; ++d) idof(6 * (n - 1) + d) = 0;
+  };
+  for (std::int64_t e = 1; e <= numel; ++e) {
+    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
+    const int last = (type == 11 || type == 111) ? 3 : 6;
+    freeNode(m.lnods(2 * e - 1), last);
+    freeNode(m.lnods(2 * e), last);
+  }
+  for (std::int64_t q = 1; q <= numqb; ++q)
+    for (int a = 1; a <= 3; ++a) freeNode(m.lnodqb(3 * (q - 1) + a), 6);
+  for (std::int64_t s = 1; s <= numels; ++s)
+    for (int a = 1; a <= 4; ++a) freeNode(m.lnods4(4 * (s - 1) + a), 6);
+  for (std::int64_t r = 1; r <= cpar.numndeq; ++r) {
+    freeNode(m.ndeqtb(3 * r - 2), 6);
+    freeNode(m.ndeqtb(3 * r - 1), 6);
+  }
+}
+
+void edfix(Span<std::int32_t> idof, const LoadSlot &enforced) {
+  for (std::int64_t k = 1; k <= enforced.count; ++k) {
+    const std::int64_t n = enforced.items(2 * k - 1), d = enforced.items(2 * k);
+    idof(6 * (n - 1) + d) = 1;
+  }
+}
+
+std::int32_t jsinfel(Span<const std::int32_t> msnd, Span<const std::int32_t> eqs,
+                     Span<const std::int32_t> nodes, std::int32_t nnode, std::int32_t nummpc) {
+  if (nnode < 1) return 0;
+  std::int32_t c = 0, mask = 0, bit = 1;
+  for (std::int32_t k = 1; k <= nnode; ++k) {
+    const std::int32_t ms = msnd(nodes(k));
+    if (ms < 0 && -ms <= nummpc) {
+      bool own = false;
+      for (int d = 1; d <= 6; ++d) own = own || eqs(6 * (k - 1) + d) >= 1;
+      if (own) {
+        ++c;
+        mask += bit;
+      }
+    }
+    bit *= 2;
+  }
+  return c + 10 * mask;
+}
+
+void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t> leqns,
+              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof) {
+  const std::int64_t numel = cpar.numel, numqb = cpar.numqb, numels = cpar.numels;
+  const std::int32_t nummpc = cpar.nummpc;
+  for (std::int64_t e = 1; e <= numel; ++e)
+    jsinf(e) = jsinfel(m.msnd, leqns.sub(12 * (e - 1), 12), m.lnods.sub(2 * (e - 1), 2), 2, nummpc);
+  for (std::int64_t q = 1; q <= numqb; ++q)
+    jsinf(numel + q) =
+        jsinfel(m.msnd, leqqb.sub(18 * (q - 1), 18), m.lnodqb.sub(3 * (q - 1), 3), 3, nummpc);
+  std::int32_t work[24];
+  for (std::int64_t s = 1; s <= numels; ++s) {
+    const Span<const std::int32_t> nodes = m.lnods4.sub(4 * (s - 1), 4);
+    for (int a = 1; a <= 4; ++a)
+      for (int d = 1; d <= 6; ++d) work[6 * (a - 1) + d - 1] = idof(6 * (nodes(a) - 1) + d);
+    jsinf(numel + numqb + s) = jsinfel(m.msnd, Span<const std::int32_t>(work), nodes, 4, nummpc);
+  }
+  if (cpar.kdebug > 0) {
+    fput(listing(), "(a)", " stiffness extension flag(jsinf)");
+    fput(listing(), "(10i8)", jsinf.sub(0, numel + numqb + numels));
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,231 @@
+// The result listing of one step.
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Words of the case's lcprt record by section (the print cards /dpri, /fpri, /spri, /rpri set
+// words 1 to 4; no card sets word 5).
+constexpr int kWordLoads = 5, kWordDisp = 1, kWordForces = 2, kWordStress = 3, kWordReact = 4;
+
+struct Step {
+  std::int32_t icase, loadId, istep;
+};
+
+bool due(Span<const std::int32_t> intervals, int word, std::int32_t istep) {
+  const std::int32_t iv = intervals(word);
+  return iv != 0 && istep % iv == 0;
+}
+
+void caseLine(const Step &s) {
+  fput(listing(), "(/,/,' loading case=',i5,' load id=',i8,' incremental step=',i5)", s.icase,
+       s.loadId, s.istep);
+}
+
+void title(const char *text) {
+  fput(listing(), "(/,/,a)", text);
+}
+
+// One line per node in the order of newnum: user id and the node's six values.
+void nodeLines(const Model &m, Span<const double> v) {
+  static const Format f("(i8,6(1x,1p,d11.4))");
+  for (std::int64_t i = 1; i <= cpar.numnp; ++i) {
+    const std::int64_t n = m.newnum(i);
+    fput(listing(), f, m.idnp(n), v.sub(6 * (n - 1), 6));
+  }
+}
+
+void blockLine(std::int64_t b, std::int32_t nblocks) {
+  if (b <= nblocks)
+    lput(listing(), " element  block no.=", static_cast<std::int32_t>(b));
+  else
+    lput(listing(), " element  deck no.=", static_cast<std::int32_t>(b - nblocks));
+}
+
+void forces(const Model &m, const Analysis &an) {
+  title(" /*   element forces   */");
+  fput(listing(),
+       "(' element',7x,'  fx  ',7x,' fy         fz   ',5x,' mx ',7x,'  my          mz')");
+  static const Format f2("(i8,6f12.2,/,6x,'-',1x,6f12.2)");
+  static const Format f3("(i8,6f12.2,/,6x,'-',1x,6f12.2,/,6x,'-',1x,6f12.2)");
+  for (std::int64_t e = 1; e <= cpar.numel; ++e)
+    fput(listing(), f2, m.idAll(e), an.elfor.sub(12 * (e - 1), 12));
+  for (std::int64_t q = 1; q <= cpar.numqb; ++q)
+    fput(listing(), f3, m.idAll(cpar.numel + q), an.qbfor.sub(18 * (q - 1), 18));
+}
+
+// Cell lines of the two-node fibre beams.
+void beamStress(const Model &m, const Analysis &an) {
+  const std::int64_t lpint = cpar.lpint;
+  lput(listing(), "    stress");
+  fput(listing(), "(/,'element  cell',2x,'   sigma     tauxy    tauxz  ',2x,"
+                  "' epsx      epsxy       epsxz ')");
+  fput(listing(), "(t81,' p-strain',3x,' t-strain',/,80x,' (emax)  ',3x,' (smax) status')");
+  static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)");
+  for (std::int64_t e = 1; e <= cpar.numel; ++e) {
+    const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
+    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
+    const std::int32_t nrec = ipw(1) + ipw(2);
+    if (ipw(5) == 0 && nrec > 0) {
+      for (std::int64_t b = 1; b <= nrec; ++b) {
+        const std::int64_t rec = ipw(4) + b;
+        const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
+        const std::int64_t c0 = m.isblk(4 * rec - 1);
+        blockLine(b, ipw(1));
+        if (std::int64_t{ka} * kb <= 0) continue;
+        auto line = [&](std::int32_t c) {
+          const std::int64_t r = row0 + c0 + c;
+          fput(listing(), f, m.idAll(e), c, an.sgcel.sub(3 * (r - 1), 3),
+               an.epcel.sub(3 * (r - 1), 3), an.hicel(4 * r - 3), an.hicel(4 * r - 2), an.stcel(r));
+        };
+        line(1);
+        if (ka > 1) line(ka);
+      }
+    }
+    lput(listing(), "  ");
+  }
+}
+
+// Cell lines of the three-node beams: cells 1, ka, ka + 1 and 2 ka at both stations.
+void beam3Stress(const Model &m, const Analysis &an) {
+  const std::int64_t lpint = cpar.lpint, numel = cpar.numel;
+  fput(listing(), "(/,'element gpt cell',2x,'   sigma     tauxy    tauxz  ',2x,"
+                  "' epsx      epsxy       epsxz ')");
+  fput(listing(), "(t81,' p-strain',3x,' t-strain')");
+  static const Format f("(i8,1x,i3,i4,8(1x,1p,d10.3),i3)");
+  for (std::int64_t q = 1; q <= cpar.numqb; ++q) {
+    const std::int64_t e = numel + q;
+    const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
+    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
+    const std::int32_t nrec = ipw(1) + ipw(2);
+    for (std::int64_t b = 1; b <= nrec; ++b) {
+      const std::int64_t rec = ipw(4) + b;
+      const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
+      const std::int64_t c0 = m.isblk(4 * rec - 1);
+      blockLine(b, ipw(1));
+      fput(listing(), "(8x,'  ipp, cel')");
+      const std::int64_t ncell = std::int64_t{ka} * kb;
+      if (ncell <= 0) continue;
+      std::int64_t last = 0; // cells in increasing order, each once
+      for (std::int64_t c :
+           {std::int64_t{1}, std::int64_t{ka}, std::int64_t{ka} + 1, 2 * std::int64_t{ka}}) {
+        if (c <= last || c < 1 || c > ncell) continue;
+        last = c;
+        for (int ip = 1; ip <= 2; ++ip) {
+          const std::int64_t r = row0 + 2 * (c0 + c - 1) + ip;
+          fput(listing(), f, m.idAll(e), ip, static_cast<std::int32_t>(c),
+               an.sgcel.sub(3 * (r - 1), 3), an.epcel.sub(3 * (r - 1), 3), an.hicel(4 * r - 3),
+               an.hicel(4 * r - 2));
+        }
+      }
+    }
+  }
+}
+
+// Thickness points of shell s: word 2 of its property, or the count of tabulated rule row word
+// 2 when the selector (word 4) is 0.
+std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
+  const std::int64_t p = m.lproAll(2 * e - 1);
+  const std::int32_t w2 = m.iptab(cpar.lpint * (p - 1) + 2);
+  return m.iptab(cpar.lpint * (p - 1) + 4) == 0 ? ruleCounts(w2) : w2;
+}
+
+void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ruleCounts) {
+  const std::int64_t first = std::int64_t{cpar.numel} + cpar.numqb, lshsta = cpar.lshsta;
+  static const Format f("(i6,2i5,8(1p,e13.4),2x,a6)");
+  lput(listing(), "    stress for shell ");
+  for (std::int64_t s = 1; s <= cpar.numels; ++s) {
+    const std::int32_t npts = shellPoints(m, first + s, ruleCounts);
+    fput(listing(),
+         "(/,'  elem  ipt layer',3x,'sigma xx     sigma yy     sigma zz     sigma xy     ',"
+         "'sigma yz     sigma xz    equiv-str    plastic-eps   status')");
+    for (std::int32_t p = 1; p <= 4; ++p)
+      for (std::int32_t l = npts; l >= 1; --l) {
+        const std::int64_t at = (s - 1) * lshsta + (l - 1) * 24 + (p - 1) * 6;
+        const Span<const double> g = an.sgsh.sub(at, 6);
+        const double xx = g[0], yy = g[1], zz = g[2], xy = g[3], yz = g[4], zx = g[5];
+        const double eq = std::sqrt(
+            0.5 * ((xx - yy) * (xx - yy) + (yy - zz) * (yy - zz) + (zz - xx) * (zz - xx)) +
+            3.0 * (xy * xy + yz * yz + zx * zx));
+        fput(listing(), f, m.idAll(first + s), p, l, g, eq, an.hssh(at + 3));
+      }
+  }
+  lput(listing(), "    strain for shell ");
+  for (std::int64_t s = 1; s <= cpar.numels; ++s) {
+    const std::int32_t npts = shellPoints(m, first + s, ruleCounts);
+    fput(listing(), "(/,'  elem  ipt layer',3x,'eps xx      eps yy       eps zz       eps xy     ',"
+                    "3x,'eps yz      eps xz   ')");
+    for (std::int32_t p = 1; p <= 4; ++p)
+      for (std::int32_t l = npts; l >= 1; --l) {
+        const std::int64_t at = (s - 1) * lshsta + (l - 1) * 24 + (p - 1) * 6;
+        fput(listing(), f, m.idAll(first + s), p, l, an.essh.sub(at, 6));
+      }
+  }
+}
+
+void reactions(const Model &m, const Analysis &an) {
+  fput(listing(), "(/,'reaction forces',/,'support node   rea(i=1,ndofn)')");
+  static const Format f("(i8,6e12.4)");
+  double total[6] = {};
+  for (std::int64_t k = 1; k <= cpar.numspc; ++k) {
+    const std::int64_t n = m.ispc(2 * k - 1);
+    const std::int32_t code = m.ispc(2 * k);
+    double r[6];
+    std::int32_t scale = 100000;
+    for (int i = 0; i < 6; ++i, scale /= 10) {
+      r[i] = (code / scale) % 10 == 1 ? -an.unbal(6 * (n - 1) + i + 1) : 0.0;
+      total[i] += r[i];
+    }
+    fput(listing(), f, m.idnp(n), r[0], r[1], r[2], r[3], r[4], r[5]);
+  }
+  fput(listing(), "('  ** total reactions **',/,'    trx        try        trz',7x,"
+                  "' trmx        trmy      trmz')");
+  fput(listing(), "(6g12.4)", Span<const double>(total, 6));
+  fput(listing(), "(' unbalance force')");
+  for (std::int64_t n = 1; n <= cpar.numnp; ++n)
+    fput(listing(), f, m.idnp(n), an.unbal.sub(6 * (n - 1), 6));
+}
+
+} // namespace
+
+void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
+            Span<const std::int32_t> intervals, const Model &m, const Analysis &an,
+            Span<const std::int32_t> ruleCounts) {
+  const Step s{icase, loadId, istep};
+  if (due(intervals, kWordLoads, istep)) {
+    caseLine(s);
+    title(" /*   load vectors   */");
+    fput(listing(), "(/,'node',3x,'x-rload',5x,'y-rload',5x,'z-rload',4x,'rx-rload',5x,"
+                    "'ry-rload',5x,'rz-rload',/)");
+    nodeLines(m, an.rload);
+  }
+  if (due(intervals, kWordDisp, istep)) {
+    caseLine(s);
+    title(" /*   displacements   */");
+    fput(listing(), "(/,'node',3x,'x-disp',6x,'y-disp',5x,'z-disp',7x,' x-rot',4x,' y-rot',4x,"
+                    "' z-rot',/)");
+    nodeLines(m, an.disp);
+  }
+  if (due(intervals, kWordForces, istep)) {
+    caseLine(s);
+    if (cpar.numel + cpar.numqb > 0) forces(m, an);
+  }
+  if (due(intervals, kWordStress, istep)) {
+    caseLine(s);
+    if (cpar.numel > 0) beamStress(m, an);
+    if (cpar.numqb > 0) beam3Stress(m, an);
+    if (cpar.numels > 0) shellStress(m, an, ruleCounts);
+  }
+  if (due(intervals, kWordReact, istep)) {
+    caseLine(s);
+    reactions(m, an);
+  }
+}
+
+} // namespace tamos

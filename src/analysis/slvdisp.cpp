@@ -1,0 +1,52 @@
+// Node displacements from a vector by equation, with the slaves of rigid links and multi-point
+// constraints following their masters.
+#include <cstdlib>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
+             Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
+             Span<const double> mpctb, std::int32_t nummpc) {
+  const std::int64_t n6 = 6 * std::int64_t{numnp};
+  for (std::int64_t k = 1; k <= n6; ++k) {
+    const std::int32_t e = std::abs(idof(k));
+    ddisp(k) = e > 0 ? edvec(e) : 0.0;
+  }
+
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    const std::int32_t ms = msnd(n);
+    if (ms == 0) continue;
+    Mat<6, 6> t;
+    if (ms > 0) {
+      const double p[6] = {coord(3 * ms - 2), coord(3 * ms - 1), coord(3 * ms),
+                           coord(3 * n - 2),  coord(3 * n - 1),  coord(3 * n)};
+      rigoff(t, Span<const double>(p));
+    } else if (-ms <= nummpc) {
+      const Span<const double> g = mpctb.sub(36 * std::int64_t{-ms - 1}, 36);
+      for (int k = 0; k < 36; ++k) t.v[k] = g[k];
+    } else {
+      for (int i = 1; i <= 6; ++i) t(i, i) = 1.0;
+    }
+    if (cpar.kdebug >= 2) {
+      fput(listing(), "('** G matrix ** > slave,master(mpctb no)=',2i8)", n, ms);
+      for (int j = 0; j < 6; ++j)
+        fput(listing(), "(1p,6e12.4)", Span<const double>(t.data() + 6 * j, 6));
+    }
+    const Span<double> u = ddisp.sub(6 * std::int64_t{n - 1}, 6);
+    double w[6];
+    for (int i = 1; i <= 6; ++i) {
+      w[i - 1] = 0.0;
+      for (int j = 1; j <= 6; ++j) w[i - 1] += t(i, j) * u(j);
+    }
+    for (int d = 1; d <= 6; ++d)
+      if (idof(6 * std::int64_t{n - 1} + d) < 0) u(d) = w[d - 1];
+  }
+}
+
+} // namespace tamos

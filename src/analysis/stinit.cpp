@@ -1,0 +1,164 @@
+// Analysis state initialisation and the small state routines around the drivers.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+namespace {
+
+// v(1 .. n) := 0 (the bound checked first in checked builds).
+template <class T> void zero(Span<T> v, std::int64_t n) {
+  if (n < 1) return;
+  (void)v(n);
+  std::fill_n(v.data(), n, T{});
+}
+
+// Seeds the history of every cell point of a fibre element from the material rows of its
+// section's block records; `points` stations per cell (1 two-node, 2 three-node).
+void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row0, int points) {
+  const std::int64_t lpint = cpar.lpint, lmreal = cpar.lmreal;
+  auto ipw = [&](int k) { return m.iptab(lpint * (prop - 1) + k); };
+  const std::int64_t nrec = std::int64_t{ipw(1)} + ipw(2), r0 = ipw(4);
+  for (std::int64_t b = 1; b <= nrec; ++b) {
+    auto blk = [&](int k) { return m.isblk(4 * (r0 + b - 1) + k); };
+    const std::int64_t ncell = std::int64_t{blk(1)} * blk(2), c0 = blk(3);
+    const std::int64_t mat = blk(4) % 1000000;
+    const std::int32_t type = m.mtype(mat);
+    auto field = [&](int k) { return m.rmtab(lmreal * (mat - 1) + k); };
+    for (std::int64_t c = 0; c < ncell; ++c)
+      for (int p = 0; p < points; ++p) {
+        const std::int64_t r = row0 + (c0 + c) * points + p + 1;
+        auto hi = [&](int k) -> double & { return an.hicel(4 * (r - 1) + k); };
+        if (type <= 3 || type == 7 || type == 9) {
+          hi(2) = field(8);
+        } else if (type == 5 || type == 6 || type == 10) {
+          hi(1) = field(10);
+          hi(2) = field(11);
+          hi(3) = -field(11);
+        } else if (type == 30) {
+          hi(1) = field(10);
+          hi(2) = field(12);
+        } else if (type == 31) {
+          hi(1) = 0.0;
+          hi(2) = field(8);
+        }
+      }
+  }
+}
+
+} // namespace
+
+void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &ierr) {
+  ierr = 0;
+  const std::int64_t numel = cpar.numel, numqb = cpar.numqb, lpint = cpar.lpint;
+
+  zero(an.sgcel, 3 * std::int64_t{rows.numcel});
+  zero(an.epcel, 3 * std::int64_t{rows.numcel});
+  zero(an.hicel, 4 * std::int64_t{rows.numcel});
+  zero(an.stcel, rows.numcel);
+
+  zero(an.eptru, 3 * std::int64_t{rows.numtru});
+  zero(an.sgtru, 3 * std::int64_t{rows.numtru});
+  zero(an.hitru, 12 * std::int64_t{rows.numtru});
+  zero(an.itsta, 3 * std::int64_t{rows.numtru});
+
+  zero(an.nsst2, rows.numns);
+  zero(an.nsst3, rows.numns);
+  zero(an.nshis, 5 * std::int64_t{rows.numns});
+  for (std::int64_t r = 1; r <= rows.numns; ++r) {
+    an.insta(3 * (r - 1) + 1) = 0;
+    an.insta(3 * (r - 1) + 2) = 0;
+  }
+
+  for (std::int64_t e = 1; e <= numel + numqb; ++e) {
+    const std::int64_t prop = m.lproAll(2 * e - 1);
+    const std::int64_t row = m.lproAll(2 * e);
+    const std::int32_t type = m.iptab(lpint * (prop - 1) + 5);
+    const bool beam3 = e > numel;
+    switch (type) {
+    case 0:
+      seedFibre(m, an, prop, row, beam3 ? 2 : 1);
+      break;
+    case 6: { // gap: status 1, the distance of its end nodes in the initial geometry
+      const std::int64_t i = beam3 ? m.lnodqb(3 * (e - numel) - 2) : m.lnods(2 * e - 1);
+      const std::int64_t j = beam3 ? m.lnodqb(3 * (e - numel) - 1) : m.lnods(2 * e);
+      double s = 0.0;
+      for (int k = 1; k <= 3; ++k) {
+        const double d = m.coord0(3 * (j - 1) + k) - m.coord0(3 * (i - 1) + k);
+        s += d * d;
+      }
+      an.igsta(row) = 1;
+      an.gapst(row) = std::sqrt(s);
+      break;
+    }
+    case 10:
+      for (int k = 1; k <= 6; ++k) an.rodst(6 * (row - 1) + k) = 0.0;
+      break;
+    case 30:
+    case 31:
+    case 32: // sliding supports: their law gives the initial state
+      notBuilt("initial state of a sliding support (hsupini)", m.idAll(e), ierr);
+      return;
+    default:
+      break;
+    }
+  }
+
+  zero(an.elfor, 12 * numel);
+  zero(an.qbfor, 18 * numqb);
+
+  if (cpar.numels > 0 && cpar.lshsta > 0) {
+    const std::int64_t n = std::int64_t{cpar.numels} * cpar.lshsta;
+    zero(an.sgsh, n);
+    zero(an.hssh, n);
+    zero(an.essh, n);
+  }
+}
+
+void zero2v(Span<double> a, Span<double> b, std::int32_t numnp) {
+  zero(a, 6 * std::int64_t{numnp});
+  zero(b, 6 * std::int64_t{numnp});
+}
+
+void copyv(Span<const double> x, Span<double> y, std::int64_t n) {
+  if (n < 1) return;
+  (void)x(n);
+  (void)y(n);
+  std::copy_n(x.data(), n, y.data());
+}
+
+void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int32_t> lpros4,
+              std::int32_t numels, std::int32_t lpreal) {
+  for (std::int64_t s = 1; s <= numels; ++s) {
+    const std::int64_t p = lpros4(2 * s - 1);
+    for (int k = 1; k <= 4; ++k) shthk(4 * (s - 1) + k) = rptab(lpreal * (p - 1) + 8 + k);
+  }
+}
+
+void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std::int32_t numnp,
+            std::int32_t kanal) {
+  if (kanal > 0) {
+    for (std::int64_t n = 1; n <= numnp; ++n)
+      for (int k = 1; k <= 3; ++k) coord(3 * (n - 1) + k) += ddisp(6 * (n - 1) + k);
+    if (cpar.kdebug >= 2) {
+      fput(listing(), "(/,2(' node',9x,'x',9x,'y',9x,'z',2x))");
+      auto x = [&](std::int64_t n, int k) { return coord(3 * (n - 1) + k); };
+      for (std::int32_t n = 1; n <= numnp; n += 2) {
+        if (n + 1 <= numnp)
+          fput(listing(), "(2(i5,3f10.3))", n, x(n, 1), x(n, 2), x(n, 3), n + 1, x(n + 1, 1),
+               x(n + 1, 2), x(n + 1, 3));
+        else
+          fput(listing(), "(2(i5,3f10.3))", n, x(n, 1), x(n, 2), x(n, 3));
+      }
+    }
+  }
+  const std::int64_t n6 = 6 * std::int64_t{numnp};
+  for (std::int64_t k = 1; k <= n6; ++k) disp(k) += ddisp(k);
+}
+
+} // namespace tamos

@@ -1,0 +1,92 @@
+// Element faults of the loops and the one place that element kinds without a formulation reach.
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+namespace {
+std::int32_t pending = 0;
+} // namespace
+
+void noteElementFault(std::int32_t code) {
+  if (pending == 0) pending = code;
+}
+
+std::int32_t pendingElementFault() {
+  return pending;
+}
+
+std::int32_t takeElementFault() {
+  const std::int32_t code = pending;
+  pending = 0;
+  return code;
+}
+
+void clearElementFault() {
+  pending = 0;
+}
+
+std::int32_t degenerateElement(std::int32_t id, std::int32_t status) {
+  // Only the first fault of a pass is reported: the analysis ends with it.
+  if (pending != 0) return status;
+  static const Format fmt("(' ** error ** element id=',i8,': ',a,'; error code=',i4)");
+  const char *cause = status == 1   ? "zero length"
+                      : status == 2 ? "zero orientation vector"
+                                    : "orientation vector along the element";
+  fput(listing(), fmt, id, cause, kDegenerateElement);
+  fput(screen(), fmt, id, cause, kDegenerateElement);
+  pending = kDegenerateElement;
+  return status;
+}
+
+std::int32_t notyet(std::string_view kind, std::int32_t type, std::int32_t id) {
+  static const Format fmt("(' ** error ** element id=',i8,': ',a,' (type code',i4,"
+                          "') is not available yet; error code=',i4)");
+  fput(listing(), fmt, id, kind, type, kNoFormulation);
+  fput(screen(), fmt, id, kind, type, kNoFormulation);
+  return kNoFormulation;
+}
+
+std::string_view elementKind(std::int32_t type) {
+  switch (type) {
+  case 0:
+    return "two-node fibre beam (sect)";
+  case 1:
+    return "linear spring (scal)";
+  case 3:
+    return "nodal spring (nspr)";
+  case 4:
+    return "rubber bearing (nsp2)";
+  case 5:
+    return "pcca link";
+  case 6:
+    return "gap element";
+  case 7:
+    return "pivo link";
+  case 8:
+    return "dans link";
+  case 9:
+    return "oons link";
+  case 10:
+    return "elastic beam (prop, gpro)";
+  case 11:
+    return "general truss (gtru)";
+  case 111:
+    return "general truss (gtru, link frame)";
+  case 30:
+  case 31:
+  case 32:
+    return "sliding support (hsup)";
+  case 33:
+    return "take link";
+  case 50:
+    return "axial member (extr)";
+  case 99:
+    return "rigid link (rigi)";
+  default:
+    return "element";
+  }
+}
+
+} // namespace tamos

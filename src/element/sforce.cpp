@@ -1,0 +1,122 @@
+// Internal forces: the loop over the element families and the two-node element loop.
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+void sforce(const ControlParameters &cp, const Model &m, Analysis &an,
+            [[maybe_unused]] std::int32_t neqns, std::int32_t commit, std::int32_t kanal,
+            std::int32_t pass, std::int32_t &ierr) {
+  // neqns is read by the shell loop.
+  if (cp.kdebug > 0) lput(listing(), " ** into sforce **");
+  // A fault of the last stiffness pass ends the analysis here.
+  if (pendingElementFault() != 0) {
+    ierr = takeElementFault();
+    return;
+  }
+  if (cp.numel > 0) sintfor(cp, m, an, commit, kanal, pass, ierr);
+  if (ierr != 0) return;
+  if (cp.numqb > 0) {
+    const std::int32_t p = m.lproqb(1);
+    ierr = notyet("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
+    return;
+  }
+  if (cp.numels > 0) {
+    const std::int32_t p = m.lpros4(1);
+    ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
+  }
+}
+
+void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+             std::int32_t kanal, [[maybe_unused]] std::int32_t pass, std::int32_t &ierr) {
+  // pass is read by the fibre-beam force routine.
+  if (cp.kdebug > 0) lput(listing(), " ** into sintfor **");
+  ierr = 0;
+  if (cp.numel < 1) return;
+  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+
+  for (std::int32_t e = 1; e <= cp.numel; ++e) {
+    if (cp.kdebug > 0) lput(listing(), " elem_id=", m.idel(e));
+    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t r = m.lpros(2 * e);
+    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
+    if (type == 99) continue;
+
+    double f[12] = {}; // local end forces
+    double g[12] = {}; // global end forces
+    const std::int64_t el = 12 * (static_cast<std::int64_t>(e) - 1);
+
+    switch (type) {
+    case 10: {
+      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      const double ee = m.rmtab(lmreal * (mat - 1) + 1);
+      const double gg = m.rmtab(lmreal * (mat - 1) + 2);
+      if (ee <= 0) { // no formulation: zero forces, written in every pass
+        for (int i = 0; i < 12; ++i) an.elfor[el + i] = 0.0;
+        break;
+      }
+      BeamFrame b;
+      if (bmgeo(b, elemEnds(m, an, e), kanal) != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      Mat<6, 6> t;
+      rotaxes(t, Span<const double>(b.a), Span<const double>(b.b));
+      const Span<double> rod = an.rodst.sub(6 * (r - 1), 6);
+      double s[6];
+      propfor(Span<double>(f), Span<double>(s), ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal),
+              Span<const double>(b.d), Span<const double>(b.x), rod, t, kanal);
+      for (int blk = 0; blk < 12; blk += 6)
+        matvec(Span<double>(g + blk, 6), Span<const double>(t.v), Span<const double>(f + blk, 6),
+               6);
+      if (commit > 0) {
+        if (kanal > 0)
+          for (int i = 0; i < 6; ++i) {
+            an.dvec1[6 * (e - 1) + i] = b.a[i];
+            an.dvec2[6 * (e - 1) + i] = b.b[i];
+          }
+        for (int i = 0; i < 6; ++i) rod[i] = s[i];
+        for (int i = 0; i < 12; ++i) an.elfor[el + i] = f[i];
+      }
+      break;
+    }
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 50:
+    case 111:
+      ierr = notyet(elementKind(type), type, m.idel(e));
+      return;
+    default:
+      break; // scal variants 2 and 22 and every code without a kind: zero forces
+    }
+
+    double vals[24];
+    std::int32_t eqs[24];
+    std::int32_t count = 0;
+    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), an.leqns.sub(el, 12),
+            Span<const double>(g), m.lnods.sub(2 * (static_cast<std::int64_t>(e) - 1), 2), m.msnd,
+            m.coord, 2, m.mpctb, cp.nummpc);
+    asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+
+    if (cp.kdebug > 0) {
+      lput(listing(), "** current force(local)** elid=", m.idel(e));
+      fput(listing(), "(1p,6e12.5,/,3x,1p,6e12.5)", Span<const double>(f));
+    }
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,140 @@
+// Global tangent stiffness: the loop over the element families and the two-node element loop.
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+namespace {
+
+// The one stiffness-side entry for a kind without a formulation: the first one found is reported
+// and kept as the pending element fault.
+void noFormulation(std::string_view kind, std::int32_t type, std::int32_t id) {
+  if (pendingElementFault() == 0) noteElementFault(notyet(kind, type, id));
+}
+
+void printDiagonal(const Analysis &an, std::int32_t neqns, std::int32_t iter) {
+  lput(listing(), "**stiffness matrix(diagonal terms)* iter=", iter);
+  const std::int64_t n = neqns > 0 ? neqns : 0;
+  fput(listing(), "('maxai',/,(t5,12i6))", an.maxa.sub(0, n));
+  static const Format pairs("(4(i6,'=>',1p,e12.5))");
+  for (std::int64_t i = 1; i <= n; i += 4) {
+    FmtArg items[8];
+    int k = 0;
+    for (std::int64_t q = i; q <= n && q < i + 4; ++q) {
+      items[k++] = fmtArg(static_cast<std::int64_t>(q));
+      items[k++] = fmtArg(an.stiff(an.maxa(q)));
+    }
+    fwriteArgs(listing(), pairs, std::span<const FmtArg>(items, static_cast<std::size_t>(k)));
+  }
+}
+
+} // namespace
+
+void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal) {
+  if (cp.kdebug > 0) lput(listing(), " ** into sstiff **");
+  if (cp.numel > 0) {
+    std::int32_t err = 0;
+    sstifbm(cp, m, an, neqns, iter, kanal, err);
+  }
+  if (cp.numqb > 0) {
+    const std::int32_t p = m.lproqb(1);
+    noFormulation("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
+  }
+  if (cp.numels > 0) {
+    const std::int32_t p = m.lpros4(1);
+    noFormulation("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
+  }
+  if (cp.kdebug > 0) printDiagonal(an, neqns, iter);
+}
+
+void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+             [[maybe_unused]] std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
+  // iter is read by the link and axial-member routines.
+  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
+  ierr = 0;
+  if (cp.numel < 1) return;
+  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+
+  Mat<12, 12> k, ks;
+  double packed[78];
+  double pc[300];
+  std::int32_t eqc[24];
+  std::int32_t nc = 0;
+
+  for (std::int32_t e = 1; e <= cp.numel; ++e) {
+    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t r = m.lpros(2 * e);
+    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
+    if (type == 99) continue;
+    k = Mat<12, 12>{};
+    ks = Mat<12, 12>{};
+
+    switch (type) {
+    case 10: { // elastic beam: the matrix comes in global components
+      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      const double ee = m.rmtab(lmreal * (mat - 1) + 1);
+      const double gg = m.rmtab(lmreal * (mat - 1) + 2);
+      if (ee <= 0) break; // adds a zero matrix
+      BeamFrame g;
+      if (bmgeo(g, elemEnds(m, an, e), kanal) != 0) continue;
+      Mat<6, 6> t;
+      rotaxes(t, Span<const double>(g.a), Span<const double>(g.b));
+      propstf(k, ks, ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal), Span<const double>(g.d),
+              Span<const double>(g.x), an.rodst.sub(6 * (r - 1), 6), t, kanal, m.idel(e));
+      if (cp.kdebug >= 2) {
+        lput(listing(), " ** global element stiffness (Kd+Ks)**");
+        lput(listing(), " ielem=", e);
+        static const Format row("(i5,1p,6e12.5,/,5x,1p,6e12.5)");
+        for (int i = 1; i <= 12; ++i) {
+          double v[12];
+          for (int j = 1; j <= 12; ++j) v[j - 1] = k(i, j);
+          fput(listing(), row, i, Span<const double>(v));
+        }
+      }
+      break;
+    }
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 50:
+    case 111:
+      noFormulation(elementKind(type), type, m.idel(e));
+      continue;
+    default:
+      continue; // scal variants 2 and 22 and every code without a kind add nothing
+    }
+
+    kpack(Span<double>(packed), Span<const double>(k.v), 12);
+    const Span<const std::int32_t> eqs = an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
+    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(e), eqs, Span<double>(packed),
+           m.lnods.sub(2 * (static_cast<std::int64_t>(e) - 1), 2), m.msnd, m.coord, 12, m.mpctb,
+           cp.nummpc);
+    if (cp.kdebug >= 3) {
+      lput(listing(), "**stiffness including a rigid  effect** elid=", m.idel(e));
+      static const Format col("(' col=',i2)");
+      static const Format row("(i3,'=>',(t6,1p,6e12.4))");
+      for (std::int32_t i = 1; i <= nc; ++i) {
+        fput(listing(), col, i);
+        const std::int64_t first = packedPos(i, i, nc);
+        fput(listing(), row, first, Span<const double>(pc + first - 1, nc - i + 1));
+      }
+      fput(listing(), "('dof=>',(t6,12i8))", Span<const std::int32_t>(eqc, nc));
+    }
+    skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
+  }
+}
+
+} // namespace tamos

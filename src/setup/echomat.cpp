@@ -1,0 +1,571 @@
+// Echo of the resolved model on the listing (echomat), and two routines that nothing calls
+// (cntptyp, nearz).
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fortfmt.hpp"
+#include "setup/echo.hpp"
+
+namespace tamos {
+
+namespace {
+
+using I32 = std::int32_t;
+using I64 = std::int64_t;
+
+// Word k (from 1) of property p's integer and real records and of its orientation vector.
+I32 ipt(const Model &m, I32 p, int k) {
+  return m.iptab(static_cast<I64>(cpar.lpint) * (p - 1) + k);
+}
+double rpt(const Model &m, I32 p, int k) {
+  return m.rptab(static_cast<I64>(cpar.lpreal) * (p - 1) + k);
+}
+Span<double> vvecOf(const Model &m, I32 p) {
+  return m.vvec.sub(3 * static_cast<I64>(p - 1), 3);
+}
+// Field k (from 1) of material i's row.
+double rmt(const Model &m, I32 i, int k) {
+  return m.rmtab(static_cast<I64>(cpar.lmreal) * (i - 1) + k);
+}
+// User id of a material index; 0 stands for no material.
+I32 matId(const Model &m, I32 i) {
+  return i >= 1 ? m.idmat(i) : 0;
+}
+
+// Distance between nodes a and b (new numbers).
+double distance(const Model &m, I32 a, I32 b) {
+  double s = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const double d =
+        m.coord(3 * static_cast<I64>(b - 1) + k) - m.coord(3 * static_cast<I64>(a - 1) + k);
+    s += d * d;
+  }
+  return std::sqrt(s);
+}
+
+// Number of decimal digits of a positive digit code, and its k-th digit from the left.
+int digitCount(I32 code) {
+  int n = 0;
+  for (; code >= 1; code /= 10) ++n;
+  return n;
+}
+int digitAt(I32 code, int k) {
+  for (int n = digitCount(code) - k; n > 0; --n) code /= 10;
+  return code % 10;
+}
+
+// ---- elements and nodes
+
+void twoNodeElements(const Model &m) {
+  if (cpar.numel < 1) return;
+  fput(listing(), "(/,5x,'element nodal connections',/,'no   element id.',2x,1x,'property id.',4x,"
+                  "'incidences',3x,'etype',3x,'length')");
+  static const Format line("(i6,i8,5x,i8,1x,2i8,5x,i3.2,1x,g12.4)");
+  for (I32 k = 1; k <= cpar.numel; ++k) {
+    const I32 p = m.lpros(2 * k - 1);
+    const I32 a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
+    fput(listing(), line, k, m.idel(k), m.idpro(p), m.idnp(a), m.idnp(b), ipt(m, p, 5),
+         distance(m, a, b));
+  }
+}
+
+void threeNodeBeams(const Model &m) {
+  if (cpar.numqb < 1) return;
+  fput(listing(),
+       "(/,5x,'element nodal connections',/,/,'no   element id.',2x,2x,'property id.',4x,"
+       "'incidences',10x,'length')");
+  static const Format line("(i6,i8,5x,i8,2x,3i8,g12.4)");
+  for (I32 j = 1; j <= cpar.numqb; ++j) {
+    const I32 p = m.lproqb(2 * j - 1);
+    const I32 a = m.lnodqb(3 * j - 2), b = m.lnodqb(3 * j - 1), c = m.lnodqb(3 * j);
+    fput(listing(), line, cpar.numel + j, m.idqb(j), m.idpro(p), m.idnp(a), m.idnp(b), m.idnp(c),
+         distance(m, a, b));
+  }
+}
+
+void shells(const Model &m) {
+  if (cpar.numels < 1) return;
+  fput(listing(), "(/,/,5x,'/* shell nodal connections */',/,/,'no   element no.',4x,"
+                  "'property id.',4x,'incidences')");
+  static const Format line("(i6,i9,5x,i9,1x,4i9)");
+  for (I32 j = 1; j <= cpar.numels; ++j) {
+    const I64 w = 4 * static_cast<I64>(j - 1);
+    fput(listing(), line, j, m.idsh(j), m.idpro(m.lpros4(2 * j - 1)), m.idnp(m.lnods4(w + 1)),
+         m.idnp(m.lnods4(w + 2)), m.idnp(m.lnods4(w + 3)), m.idnp(m.lnods4(w + 4)));
+  }
+}
+
+// Nodes in input order: the new number of each, its id and its coordinates.
+void nodes(const Model &m) {
+  if (cpar.numnp < 1) return;
+  fput(listing(), "(/,5x,'/* nodal coordinates */')");
+  fput(listing(), "(/,'  no   ex_ node',9x,'x',9x,'y',9x,'z',2x)");
+  static const Format line("(i5,i8,2x,3f10.3)");
+  for (I32 i = 1; i <= cpar.numnp; ++i) {
+    const I32 n = m.newnum(i);
+    fput(listing(), line, n, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
+  }
+}
+
+void supports(const Model &m) {
+  if (cpar.numspc < 1) return;
+  fput(listing(), "(/,5x,'/* support node condition /*',/,/,5x,' node',2x,'release',5x,"
+                  "'(0:free ,1:fix)')");
+  static const Format line("(i10,4x,i6)");
+  for (I32 k = 1; k <= cpar.numspc; ++k)
+    fput(listing(), line, m.idnp(m.ispc(2 * k - 1)), m.ispc(2 * k));
+}
+
+// ---- materials
+
+// Labels of the strain / yield point pairs of the table laws.
+std::string strainLabel(int i) {
+  return "strain " + std::to_string(i) + " ";
+}
+std::string yieldLabel(int i) {
+  return i == 3 ? std::string("yield point 3  ") : "yield point " + std::to_string(i);
+}
+
+// The layout of labelled values two per line, each label after 7 blanks, after an empty line.
+Format pairLayout(const std::vector<std::string> &labels) {
+  std::string f = "(/";
+  for (size_t k = 0; k < labels.size(); ++k) {
+    if (k > 0 && k % 2 == 0) f += ",/";
+    f += ",7x,'" + labels[k] + "',g12.4";
+  }
+  return Format(f + ")");
+}
+
+std::vector<std::string> pairs(int n) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) {
+    v.push_back(strainLabel(i));
+    v.push_back(yieldLabel(i));
+  }
+  return v;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string> kUltimate = {"ultimate strain"};
+// Tension limits and ultimate strains of the concrete laws.
+const std::vector<std::string> kConcreteTail = {"elastic strain limit ", "maximum tension strain ",
+                                                "ultimate compresion strain ",
+                                                " ultimate tensile strain "};
+
+// The labelled values of the table laws: which row fields go with the labels of the layout. A
+// list shorter than the layout ends the lines at the first label without a value.
+struct MatValues {
+  const char *name;
+  const Format *layout;
+  std::vector<int> fields;
+};
+
+// Model name and values of the type codes that have them; nullptr for the others.
+const MatValues *matValues(I32 type) {
+  static const Format steel3(pairLayout(pairs(3) + kUltimate));
+  static const Format road(pairLayout(
+      std::vector<std::string>{strainLabel(1), yieldLabel(1), "Young modulus", "descent modulus "} +
+      kConcreteTail));
+  static const Format concrete3(pairLayout(pairs(3) + kConcreteTail));
+  static const Format okamura(
+      pairLayout(std::vector<std::string>{"strain_1 ", "yield point_1"} + kConcreteTail));
+  static const Format steel2(pairLayout(pairs(2) + kUltimate));
+  static const Format multi(pairLayout(
+      {strainLabel(1), yieldLabel(1), " epsst ", " Est ", " guzi  ", "ultimate strain"}));
+  static const Format steel5(pairLayout(pairs(5) + kUltimate));
+  static const Format rambelg("(7x,' gamma=max ',1p,e12.4,7x,'tau-max ',1p,e12.4,/,7x,"
+                              "'nonlinear parameter alpha ',1p,e12.4,/,27x,'beta ',1p,e12.4)");
+  static const Format nonsym("(/,7x,'strain  ',g12.4,7x,'yield stress(plus)',g12.4,/,7x,"
+                             "'strain ',g12.4,7x,'yield stress(minus)  ',g12.4,/,7x,"
+                             "'2-modulus(plus)',g12.4,1x,'2-modulus(minus)',g12.4)");
+  static const MatValues trilinearSteel{
+      " Trilinear (steel) model", &steel3, {10, 11, 12, 13, 14, 15, 6}};
+  static const MatValues roadV{" road V concrete model", &road, {10, 11, 12, 13, 8, 9, 6, 7}};
+  static const MatValues trilinearConcrete{
+      " Trilinear (concrete) model", &concrete3, {10, 11, 12, 13, 14, 15, 8, 9, 6, 7}};
+  static const MatValues okamuraConcrete{
+      " Okamura(concrete) model", &okamura, {10, 11, 8, 9, 6, 7}};
+  static const MatValues menegotto{" Menegotto Pinto(steel) model", &steel2, {10, 11, 12, 13, 6}};
+  static const MatValues multiLinear{" Multi Linear(steel) model", &multi, {10, 11, 13, 14, 15, 6}};
+  static const MatValues tableSteel{
+      " Multi Linear(steel) table model", &steel5, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 6}};
+  static const MatValues concrete7{" Concrete model(type=7)", nullptr, {10, 11, 12, 13}};
+  static const MatValues shearPanel{
+      " Shear panel) table model", &steel3, {10, 11, 12, 13, 14, 15, 6}};
+  static const MatValues rambelgOsgood{" Rambelg Osgood model", &rambelg, {10, 11, 12, 13}};
+  static const MatValues nonsymElastic{
+      " Non symetric nonlinear elastic model", &nonsym, {10, 11, 12, 13, 14, 15}};
+  // The type-0 layout with one value fewer: the ultimate-strain label ends the lines bare.
+  static const MatValues nonsymBilinear{
+      " Non symetric bilinear plastic model", &steel3, {10, 11, 12, 13, 14, 15}};
+  switch (type) {
+  case 0:
+  case 19:
+    return &trilinearSteel;
+  case 1:
+    return &roadV;
+  case 2:
+    return &trilinearConcrete;
+  case 3:
+    return &okamuraConcrete;
+  case 4:
+    return &menegotto;
+  case 5:
+    return &multiLinear;
+  case 6:
+    return &tableSteel;
+  case 7:
+    return &concrete7;
+  case 10:
+    return &shearPanel;
+  case 15:
+    return &rambelgOsgood;
+  case 21:
+    return &nonsymElastic;
+  case 30:
+    return &nonsymBilinear;
+  default:
+    return nullptr;
+  }
+}
+
+void materials(const Model &m) {
+  if (cpar.nmtab < 1) return;
+  fput(listing(), "(/,/,5x,'/* material data */')");
+  static const Format common("(/,7x,'shear modulus G ',g12.4,7x,'specific gravity ',g12.5,/,7x,"
+                             "'thermal expansion',g12.4,7x,' Young modulus E ',g12.4)");
+  for (I32 i = 1; i <= cpar.nmtab; ++i) {
+    fput(listing(), "(/,5x,' material no.',i8)", m.idmat(i));
+    if (const MatValues *v = matValues(m.mtype(i))) {
+      fput(listing(), "(a)", v->name);
+      double vals[11];
+      const I64 n = static_cast<I64>(v->fields.size());
+      for (I64 k = 0; k < n; ++k) vals[k] = rmt(m, i, v->fields[static_cast<size_t>(k)]);
+      if (v->layout) {
+        fput(listing(), *v->layout, Span<const double>(vals, n));
+      } else { // type 7: a small table of its own
+        fput(listing(), "('  matid',4x,'epscc',7x,'sigcc',7x,'E0',10x,'Edes')");
+        fput(listing(), "(i8,4(1x,1p,4e12.4))", m.idmat(i), Span<const double>(vals, n));
+      }
+    }
+    fput(listing(), common, rmt(m, i, 2), rmt(m, i, 3), rmt(m, i, 4), rmt(m, i, 1));
+  }
+}
+
+// ---- sections and element properties
+
+void sections(const Model &m) {
+  bool first = true;
+  for (I32 p = 1; p <= cpar.nptab; ++p) {
+    if (ipt(m, p, 5) != 0) continue;
+    if (first) fput(listing(), "(/,/,5x,'section data')");
+    first = false;
+    fput(listing(), "(/,5x,' section  no.  ',i8,' v-vector=',3g12.4)", m.idpro(p), vvecOf(m, p));
+    // Arc blocks only; straight blocks and the decks after the blocks are not listed.
+    for (I32 i = 1; i <= ipt(m, p, 1); ++i) {
+      const I64 b = ipt(m, p, 4) + i;
+      const I32 code = m.isblk(4 * (b - 1) + 4);
+      const I32 kind = code / 1000000;
+      if (kind != 1) continue;
+      fput(listing(), "(/,' block no. inner radius    deg1 -- outer radius',2x,'  deg2  ',/,10x,"
+                      "'  r-div  th-div','  mat id')");
+      fput(listing(), "(i10,4g12.4)", i, m.rsblk.sub(6 * (b - 1), 4));
+      fput(listing(), "(10x,2i6,2x,i8)", m.isblk(4 * (b - 1) + 1), m.isblk(4 * (b - 1) + 2),
+           matId(m, code - kind * 1000000));
+    }
+    fput(listing(), "(/,5x,'/* section properties */')");
+    fput(listing(),
+         "(5x,' a =',g12.4,2x,' gy=',g12.4,2x,' gz=',g12.4,2x,/,5x,' iy=',g12.4,2x,'  iz=',"
+         "g12.4,2x,' iyz=',g12.4,2x,/,5x,' j =',g12.4)",
+         m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), 7));
+  }
+}
+
+void vvecLine(const Model &m, I32 p) {
+  fput(listing(), "(' v-vector =',3g12.4)", vvecOf(m, p));
+}
+
+// Runs `body` for every property whose type code passes `pick`, after the heading `head` before
+// the first of them.
+template <class Pick, class Head, class Body> void byType(Pick pick, Head head, Body body) {
+  bool first = true;
+  for (I32 p = 1; p <= cpar.nptab; ++p) {
+    if (!pick(p)) continue;
+    if (first) head();
+    first = false;
+    body(p);
+  }
+}
+
+void scalars(const Model &m) {
+  byType(
+      [&](I32 p) {
+        const I32 t = ipt(m, p, 5);
+        return t == 1 || t == 2;
+      },
+      [] {
+        fput(listing(), "(/,5x,'/* scaler element */')");
+        fput(listing(), "(5x,'scalar id   const (kx,ky,kz,kmx,kmy,kmz,krz,kry)')");
+      },
+      [&](I32 p) {
+        fput(listing(), "(2x,i8,8g11.4)", m.idpro(p),
+             m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), 8));
+        fput(listing(), "(5x,a,' v-vector =',3g12.4)", ipt(m, p, 5) == 1 ? "spri" : "visc",
+             vvecOf(m, p));
+      });
+}
+
+void nonlinearSprings(const Model &m) {
+  byType([&](I32 p) { return ipt(m, p, 5) == 3; },
+         [] {
+           fput(listing(), "(/,5x,'/* nonlinear spring */')");
+           fput(listing(), "(5x,'prop id',2x,'dof no.  yield at 50 %----2-grad. ','at 50 %',"
+                           "' ke/kp')");
+         },
+         [&](I32 p) {
+           fput(listing(), "(2x,i8,5x,i5,7x,3g12.5)", m.idpro(p), ipt(m, p, 1), rpt(m, p, 1),
+                rpt(m, p, 2), rpt(m, p, 3));
+           fput(listing(), "(7x,' disp ',2x,' coef. of yield',1x,' coef. of 2-grad.')");
+           // Curve point j is row word 4 + j of the curve table, its columns nsptab apart.
+           const I64 rows = cpar.nsptab;
+           for (I32 j = 1; j <= ipt(m, p, 2); ++j) {
+             const I64 r = ipt(m, p, 4) + j;
+             fput(listing(), "(i5,3g13.5)", j, m.nsptb(r), m.nsptb(rows + r),
+                  m.nsptb(2 * rows + r));
+           }
+         });
+}
+
+void gaps(const Model &m) {
+  byType([&](I32 p) { return ipt(m, p, 5) == 6; },
+         [] { fput(listing(), "(/,5x,'/* gap element input data */')"); },
+         [&](I32 p) {
+           fput(listing(),
+                "(6x,'prop id  gap_length  spring const.',/,2x,i8,4x,1p,e11.5,2x,1p,e11.5)",
+                m.idpro(p), rpt(m, p, 1), rpt(m, p, 2));
+           vvecLine(m, p);
+         });
+}
+
+void elasticBeams(const Model &m) {
+  byType([&](I32 p) { return ipt(m, p, 5) == 10; },
+         [] {
+           fput(listing(), "(/,5x,'/* general elastic beam element properties */')");
+           fput(listing(), "(6x,'prop_id       AX       IY            IZ           AJ',/,10x,"
+                           "'       GY        Gz        IYZ      AKY     AKZ')");
+         },
+         [&](I32 p) {
+           fput(listing(), "(2x,i8,4x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
+                rpt(m, p, 1), rpt(m, p, 4), rpt(m, p, 5), rpt(m, p, 7));
+           fput(listing(), "(14x,1p,e11.4,1x,1p,e11.4,1x,1p,e12.4,1x,1p,e12.4,1x,1p,e12.4)",
+                rpt(m, p, 2), rpt(m, p, 3), rpt(m, p, 6), rpt(m, p, 8), rpt(m, p, 9));
+           vvecLine(m, p);
+         });
+}
+
+void trusses(const Model &m) {
+  byType(
+      [&](I32 p) {
+        const I32 t = ipt(m, p, 5);
+        return t == 11 || t == 111;
+      },
+      [] {
+        fput(listing(), "(/,5x,'/* general truss element properties')");
+        fput(listing(), "(6x,'prop_id       AX       Emat      Gmat','     AKY        AKZ')");
+      },
+      [&](I32 p) {
+        fput(listing(), "(2x,i8,4x,1p,e11.4,i8,2x,i8,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
+             rpt(m, p, 1), matId(m, ipt(m, p, 1)), matId(m, ipt(m, p, 2)), rpt(m, p, 8),
+             rpt(m, p, 9));
+        vvecLine(m, p);
+      });
+}
+
+// MPC records with the rows of their coefficient matrices named by the digits of the dof code.
+void mpcs(const Model &m) {
+  if (cpar.nummpc < 1) return;
+  fput(listing(), "(/,5x,'MPC ',/,3x,'Master node',4x,'Slave node',5x,'dof')");
+  fput(listing(), "(' msnd comp =>  coeficients')");
+  static const Format line("(5x,i8,5x,i8,5x,i6)");
+  static const Format row("('=>',1p,6e12.4)");
+  for (I32 j = 1; j <= cpar.nummpc; ++j) {
+    const I64 w = 3 * static_cast<I64>(j - 1);
+    const I32 code = m.mpcnd(w + 3);
+    fput(listing(), line, m.idnp(m.mpcnd(w + 1)), m.idnp(m.mpcnd(w + 2)), code);
+    const I64 block = 36 * static_cast<I64>(j - 1);
+    for (int k = 1; k <= digitCount(code); ++k) {
+      const int r = digitAt(code, k);
+      if (r < 1 || r > 6) continue; // a digit that names no dof has no row
+      double v[6];
+      for (int c = 1; c <= 6; ++c) v[c - 1] = m.mpctb(block + r + 6 * (c - 1));
+      fput(listing(), row, Span<const double>(v, 6));
+    }
+  }
+}
+
+void nodeEqualities(const Model &m) {
+  if (cpar.numndeq < 1) return;
+  fput(listing(), "(/,5x,'node equalization',/,3x,'Master node',4x,'Slave node',5x,'dof')");
+  static const Format line("(5x,i8,5x,i8,5x,i6)");
+  for (I32 j = 1; j <= cpar.numndeq; ++j) {
+    const I64 w = 3 * static_cast<I64>(j - 1);
+    fput(listing(), line, m.idnp(m.ndeqtb(w + 1)), m.idnp(m.ndeqtb(w + 2)), m.ndeqtb(w + 3));
+  }
+}
+
+void rigidLinks(const Model &m) {
+  byType([&](I32 p) { return ipt(m, p, 5) == 99; },
+         [] { fput(listing(), "(/,5x,' rigid link',/,5x,'prop=id    Master node')"); },
+         [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
+}
+
+// Quadrilateral (type 20) and triangle (type 21) shell sections, in property order.
+void shellProperties(const Model &m) {
+  static const Format first("(1x,i8,1x,i8,1x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)");
+  static const Format thick("(10x,5(1p,e11.4,2x))");
+  bool headed = false;
+  for (I32 p = 1; p <= cpar.nptab; ++p) {
+    const I32 type = ipt(m, p, 5);
+    if (type != 20 && type != 21) continue;
+    if (type == 20 && !headed) {
+      fput(listing(), "(/,5x,'/* shell element properties */')");
+      fput(listing(), "(3x,'prop_id    mat=id     Kappa         npnts      ','  Integral',/,10x,"
+                      "'    fibl(1)    fibl(2)    Fibl(3)   fibl(4)     zbar')");
+      headed = true;
+    }
+    if (type == 21)
+      fput(listing(), "(3x,'prop_id    mat=id     Kappa         npnts      ','  Integral',/,10x,"
+                      "'    fibl(1) ')");
+    fput(listing(), first, m.idpro(p), matId(m, ipt(m, p, 1)), rpt(m, p, 1), rpt(m, p, 2),
+         rpt(m, p, 4));
+    fput(listing(), thick, m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1) + 8, 5));
+    const I32 row = -ipt(m, p, 4);
+    if (type != 20 || ipt(m, p, 3) < 2 || row < 1) continue;
+    fput(listing(), "('  Integral table ',/,2x,'  zsi',5x,'weight',6x,'mid')");
+    const I64 len = cpar.lthtab, base = 3 * len * (row - 1);
+    for (I32 k = 1; k <= ipt(m, p, 2); ++k) {
+      const double mat = m.thtab(base + 2 * len + k);
+      fput(listing(), "(f8.5,2x,f8.4,2x,i8)", m.thtab(base + k), m.thtab(base + len + k),
+           matId(m, static_cast<I32>(mat)));
+    }
+  }
+}
+
+void checkPoint(const RunBlocks &rb) {
+  if (rb.ickpo[0] < 1) return;
+  lput(listing(), " check point information( status variables", " saved)");
+  fput(listing(), "(' load case=',i8,' step no.=',i5,' save file name=',a40)", rb.ickpo[0],
+       rb.ickpo[1], std::string_view(rb.ckpfil.data(), rb.ckpfil.size()));
+}
+
+} // namespace
+
+void echomat(const Model &m, const RunBlocks &rb) {
+  fput(listing(), "(a72)", std::string_view(rb.title.data(), rb.title.size()));
+  twoNodeElements(m);
+  threeNodeBeams(m);
+  shells(m);
+  nodes(m);
+  supports(m);
+  materials(m);
+  sections(m);
+  scalars(m);
+  nonlinearSprings(m);
+  gaps(m);
+  elasticBeams(m);
+  trusses(m);
+  mpcs(m);
+  nodeEqualities(m);
+  rigidLinks(m);
+  shellProperties(m);
+  checkPoint(rb);
+}
+
+void cntptyp(Span<std::int32_t> counters, const Model &m) {
+  for (int k = 1; k <= 21; ++k) counters(k) = 0;
+  for (I32 e = 1; e <= cpar.numel; ++e) {
+    int slot = 0;
+    switch (ipt(m, m.lpros(2 * e - 1), 5)) {
+    case 99:
+      slot = 1;
+      break;
+    case 0:
+      slot = 2;
+      break;
+    case 10:
+      slot = 3;
+      break;
+    case 11:
+      slot = 4;
+      break;
+    case 1:
+      slot = 9;
+      break;
+    case 2:
+      slot = 10;
+      break;
+    case 6:
+      slot = 11;
+      break;
+    case 3:
+      slot = 12;
+      break;
+    case 4:
+      slot = 13;
+      break;
+    case 5:
+      slot = 14;
+      break;
+    case 7:
+      slot = 15;
+      break;
+    case 8:
+      slot = 16;
+      break;
+    case 30:
+      slot = 17;
+      break;
+    case 31:
+      slot = 18;
+      break;
+    case 32:
+      slot = 19;
+      break;
+    default:
+      break;
+    }
+    if (slot > 0) ++counters(slot);
+  }
+}
+
+void nearz(Span<const std::int32_t> groups, std::int32_t ngroup, Span<double> rows) {
+  auto word = [&](I32 g, int k) { return groups(4 * static_cast<I64>(g - 1) + k); };
+  auto comp = [&](I64 r, int k) -> double & { return rows(6 * (r - 1) + k); };
+  for (I32 g = 1; g <= ngroup; ++g) {
+    for (I64 i = word(g, 2); i < static_cast<I64>(word(g, 2)) + word(g, 1); ++i) {
+      double best = 1e60;
+      I64 near = 0;
+      for (I32 h = 1; h <= ngroup; ++h) {
+        for (I64 j = word(h, 2); j < static_cast<I64>(word(h, 2)) + word(h, 1); ++j) {
+          if (j == i) continue; // every row is at distance 0 from itself
+          const double dx = comp(j, 1) - comp(i, 1), dy = comp(j, 2) - comp(i, 2);
+          const double d = std::sqrt(dx * dx + dy * dy);
+          if (d < best) {
+            best = d;
+            near = j;
+          }
+        }
+      }
+      if (near > 0) comp(i, 3) -= comp(near, 3);
+    }
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,159 @@
+// The model file: its name, header and counts (wrmodel), the model records (wrmodn) and the
+// load records (wrmodc).
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "setup/echo.hpp"
+
+namespace tamos {
+
+namespace {
+
+using I32 = std::int32_t;
+using I64 = std::int64_t;
+
+const Format &intLine() {
+  static const Format f("(10i8)");
+  return f;
+}
+const Format &realLine() {
+  static const Format f("(6e15.8)");
+  return f;
+}
+
+I32 ipt(const Model &m, I32 p, int k) {
+  return m.iptab(static_cast<I64>(cpar.lpint) * (p - 1) + k);
+}
+
+void properties(LineSink &out, const Model &m) {
+  static const Format vector("(3e15.6)");
+  for (I32 p = 1; p <= cpar.nptab; ++p) {
+    fput(out, intLine(), m.idpro(p),
+         m.iptab.sub(static_cast<I64>(cpar.lpint) * (p - 1), cpar.lpint));
+    fput(out, vector, m.vvec.sub(3 * static_cast<I64>(p - 1), 3));
+    if (ipt(m, p, 5) != 0) {
+      fput(out, realLine(), m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), cpar.lpreal));
+      continue;
+    }
+    // A fibre section: its block records (blocks, then decks) after the record offset.
+    const I64 first = ipt(m, p, 4);
+    for (I64 b = first + 1; b <= first + ipt(m, p, 1) + ipt(m, p, 2); ++b) {
+      fput(out, realLine(), m.rsblk.sub(6 * (b - 1), 6));
+      fput(out, intLine(), m.isblk.sub(4 * (b - 1), 4));
+    }
+  }
+}
+
+// The /sets switches as one integer: their six single digits, dof 1 the most significant.
+I32 setsCode(const RunBlocks &rb) {
+  I32 code = 0;
+  for (I32 d : rb.isets) code = 10 * code + d;
+  return code;
+}
+
+} // namespace
+
+void wrmodn(LineSink &out, const Model &m, const RunBlocks &rb) {
+  fput(out, "(a72)", std::string_view(rb.title.data(), rb.title.size()));
+
+  static const Format node("(i8,3e15.6)");
+  for (I32 n = 1; n <= cpar.numnp; ++n)
+    fput(out, node, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
+
+  for (I32 k = 1; k <= cpar.numel; ++k)
+    fput(out, intLine(), m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1),
+         m.lpros(2 * k));
+  for (I32 j = 1; j <= cpar.numqb; ++j)
+    fput(out, intLine(), m.idqb(j), m.lnodqb(3 * j - 2), m.lnodqb(3 * j - 1), m.lnodqb(3 * j),
+         m.lproqb(2 * j - 1), m.lproqb(2 * j));
+  for (I32 j = 1; j <= cpar.numels; ++j)
+    fput(out, intLine(), m.idsh(j), m.lpros4(2 * j - 1),
+         m.lnods4.sub(4 * static_cast<I64>(j - 1), 4));
+
+  // All supports in one list, five records to a line.
+  if (cpar.numspc > 0) fput(out, intLine(), m.ispc.sub(0, 2 * static_cast<I64>(cpar.numspc)));
+
+  properties(out, m);
+
+  for (I32 i = 1; i <= cpar.nmtab; ++i) {
+    fput(out, intLine(), m.idmat(i), m.mtype(i));
+    fput(out, realLine(), m.rmtab.sub(static_cast<I64>(cpar.lmreal) * (i - 1), cpar.lmreal));
+  }
+}
+
+void wrmodc(LineSink &out, const Model &m) {
+  fput(out, intLine(), cpar.nlcase, cpar.llcase, cpar.mxild, cpar.mxrld);
+  static const Format nodal("(2i8,e15.6)");
+  static const Format element("(2i8,4e15.6)");
+  static const Format count("(i8)");
+  static const Format shell("(i8,4e15.6)");
+  for (I32 c = 1; c <= cpar.nlcase; ++c) {
+    const I64 w = static_cast<I64>(cpar.llcase) * (c - 1);
+    auto word = [&](int k) { return m.lctab(w + k); };
+    fput(out, intLine(), m.lcset(c), word(1), word(2), word(5), word(8), word(11), word(23));
+
+    // Nodal forces (slot 1) and enforced displacements (slot 2): node, dof, value.
+    for (int t = 1; t <= 2; ++t) {
+      const I64 ip = word(3 * t), rp = word(3 * t + 1);
+      for (I32 k = 0; k < word(3 * t - 1); ++k)
+        fput(out, nodal, m.idnp(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
+             m.rldat(rp + k + 1));
+    }
+    // Element loads (slot 3): element, direction, four reals.
+    {
+      const I64 ip = word(9), rp = word(10);
+      for (I32 k = 0; k < word(8); ++k)
+        fput(out, element, m.idAll(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
+             m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
+    }
+    // Prestress (slot 4): items of 2 + m integers (element, signed pair count n, m words) and
+    // m reals, m = max(|n|, 1); one record per pair.
+    {
+      I64 ip = word(12), rp = word(13);
+      for (I32 k = 0; k < word(11); ++k) {
+        const I32 e = m.idAll(m.ildat(ip + 1));
+        const I32 n = std::abs(m.ildat(ip + 2));
+        const I32 sub = n > 1 ? n : 1;
+        fput(out, count, sub);
+        for (I32 j = 1; j <= sub; ++j) fput(out, nodal, e, m.ildat(ip + 2 + j), m.rldat(rp + j));
+        ip += 2 + sub;
+        rp += sub;
+      }
+    }
+    // Pressure (slot 8): shell, four reals.
+    {
+      const I64 ip = word(24), rp = word(25);
+      for (I32 k = 0; k < word(23); ++k)
+        fput(out, shell, m.idsh(m.ildat(ip + k + 1)), m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
+    }
+  }
+}
+
+void wrmodel(const std::string &deckText, const Model &m, RunBlocks &rb, std::int32_t mxcels,
+             std::int32_t numcel, std::int32_t numns) {
+  const std::string name = deckText.substr(0, static_cast<size_t>(lentrim(deckText, 128))) + ".in";
+  rb.modelFile.fill(' ');
+  name.copy(rb.modelFile.data(), std::min(name.size(), rb.modelFile.size()));
+  TextUnit unit;
+  if (!unit.openWrite(name))
+    stopRun(StopTo::screen, {" ** file error: cannot write the model file " + name});
+
+  fput(unit, "(2i5,2x,a8)", rb.hdr0, rb.hdr31,
+       std::string_view(rb.edition.data(), rb.edition.size()));
+  const I32 counts[20] = {cpar.numnp,  cpar.numel,  cpar.numspc, numcel,      cpar.lpint,
+                          cpar.nptab,  cpar.lmreal, cpar.nmtab,  cpar.numsec, mxcels,
+                          cpar.lpreal, cpar.numels, cpar.lshsta, cpar.nthtab, numns,
+                          cpar.numqb,  0,           0,           0,           setsCode(rb)};
+  fput(unit, intLine(), Span<const I32>(counts));
+  wrmodn(unit, m, rb);
+  wrmodc(unit, m);
+  unit.close();
+}
+
+} // namespace tamos

@@ -10,6 +10,7 @@
 #include "control/control.hpp"
 #include "deck/deck.hpp"
 #include "deck/reader.hpp"
+#include "setup/echo.hpp"
 #include "setup/sections.hpp"
 #include "setup/setup.hpp"
 
@@ -87,6 +88,11 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   chkstor(second.reqReal, second.reqInt, realCap, intCap, ierr);
   if (ierr != 0) return finish();
   Analysis analysis = analysisViews(second, a, ia);
+
+  // Input echoes and the model file, complete before the analysis starts.
+  echomat(model, runb);
+  echoana(model, ac);
+  wrmodel(deckText, model, runb, mxcels, setup.numcel, setup.numns);
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   if (ac.kanal == -1)

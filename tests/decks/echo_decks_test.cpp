@@ -62,9 +62,7 @@ std::string chainDeck() {
 // clang-format off
 // Expected lines are written one listing or file line per source line, field by field.
 
-// Enabled once the main driver runs the echoes and writes the model file after the second
-// storage check.
-TEST(EchoDecks, DISABLED_ChainEchoesAndModelFile) {
+TEST(EchoDecks, ChainEchoesAndModelFile) {
   test::TempDir dir;
   const test::RunResult r = test::runDeck(dir, "chain", "$ 000011\n" + chainDeck());
   const std::string lst = test::readFile(dir / "chain.lst");

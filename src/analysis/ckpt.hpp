@@ -1,0 +1,140 @@
+// Check-point and restart files of the incremental analysis.
+//
+// The check-point file holds the whole analysis state at one load case and increment; a later
+// run of the same model reads it back as its restart file (/rest: irest 1; /init: irest 2, or 3
+// with the restored geometry as the new initial geometry). The file is a sequential binary
+// record file: every record is a 4-byte little-endian signed integer with the number of data
+// bytes, the data, and the same integer again. Integers are 32-bit, reals 8-byte IEEE doubles,
+// both little-endian. Records in order (a record whose condition does not hold is absent):
+//
+//    #  condition    data
+//    1  always       13 integers: load case, increment, numnp, numel, numqb, numels, numspc,
+//                    numcel, numgap, numns, numrod, nrlink, numndeq
+//    2  always       idnp                              numnp integers
+//    3  always       coord                             3 numnp reals
+//    4  always       rload                             6 numnp reals
+//    5  always       disp                              6 numnp reals
+//    6  numcel > 0   hicel                             4 numcel reals
+//    7  numcel > 0   epcel                             3 numcel reals
+//    8  numcel > 0   sgcel                             3 numcel reals
+//    9  numcel > 0   stcel                             numcel integers
+//   10  numel > 0    elfor                             12 numel reals
+//   11  numel > 0    dvec1, dvec2                      6 numel + 6 numel reals
+//   12  numqb > 0    qbfor                             18 numqb reals
+//   13  numqb > 0    dvecq1, dvecq2                    9 numqb + 9 numqb reals
+//   14  numgap > 0   igsta                             numgap integers
+//   15  numgap > 0   gapst                             numgap reals
+//   16  numns > 0    insta                             3 numns integers
+//   17  numns > 0    nsst1, nsst2, nsst3, nshis        numns + numns + numns + 5 numns reals
+//   18  numrod > 0   rodst                             6 numrod reals
+//   19  numtru > 0   hitru                             12 numtru reals
+//   20  numtru > 0   eptru                             3 numtru reals
+//   21  numtru > 0   sgtru                             3 numtru reals
+//   22  numtru > 0   itsta                             3 numtru integers
+//   23  numels > 0   shthk                             4 numels reals
+//   24  numels > 0   shax                              12 numels reals
+//   25  numels > 0   hssh                              lshsta numels reals
+//   26  numels > 0   sgsh                              lshsta numels reals
+//   27  numels > 0   essh                              lshsta numels reals
+//
+// Each array is written whole in its storage order. numtru and lshsta are not in the header: a
+// reader takes them from the lengths of records 19 and 25.
+//
+// Error codes: 2222 restart file missing; -2 restart file of another model (any of the eleven
+// header counts, numtru or, with shells, lshsta differs from the current model); -3 restart file
+// truncated or malformed (bad length fields, a record count or record length that does not
+// match the file's own header). The state arrays are untouched after each of them: the whole
+// record framing is checked and every record length compared before the first array is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "common/control.hpp"
+#include "common/layout.hpp"
+#include "common/span.hpp"
+#include "setup/setup.hpp"
+
+namespace tamos {
+
+inline constexpr std::int32_t kRestartMissing = 2222;
+inline constexpr std::int32_t kRestartOtherModel = -2;
+inline constexpr std::int32_t kRestartDamaged = -3;
+
+// ---- what the incremental driver calls
+
+// Writes the check-point file when (icase, istep) is the request rb.ickpo and the request named
+// a load case (rb.ckpoUnmatched not set); does nothing otherwise. The file rb.ckpfil (trailing
+// blanks dropped) is created or overwritten; " now saved **" and " save file name=" with the
+// name go to the listing, then wrckpt writes the file. A file that cannot be created or
+// written stops the run.
+void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const RunBlocks &rb,
+             std::int32_t icase, std::int32_t istep);
+
+// Restores the analysis state from the restart file rb.rstfil for restart mode irest (1, 2 or
+// 3) and gives the start point (load case, increment) of the analysis. A missing file gives
+// " Restart file is not found in this directory" and ierr 2222; otherwise " restart(initial)
+// file=" and the name go to the listing and rdckpt reads the file. ierr is then rdckpt's code;
+// on any code other than 0 nothing was changed and the driver returns at once. irest 2 and 3
+// start at case 1; irest 3 also makes the restored coord the new coord0 and zeroes disp.
+void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest,
+            const RunBlocks &rb, std::array<std::int32_t, 2> &start, std::int32_t &ierr);
+
+// Start point after the saved step (case c, increment s): (c, s + 1), or (c + 1, 1) when s is
+// the last increment of case c; (1, 1) when c names no load case (0 included). The load cases
+// and their increments come from m.lctab and cpar.
+std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved);
+
+// ---- the file itself
+
+// Writes the header record, the note " check point file parameter **" with the counts to the
+// listing, then records 2 to 27 on an open binary file. The model counts come from cpar, the
+// state-row counts from rows. A failed write stops the run.
+void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResults &rows,
+            const std::array<std::int32_t, 2> &ickpo);
+
+// Reads the file on an open binary file into the state arrays of the current model: idnp,
+// coord, shthk and shax of m; rload, disp and the element and material state of an. Lists the
+// saved and the current counts on the listing and the screen, then checks and reads. `saved` is
+// the step held in the header (set whenever the header record is sound). ierr 0 when the file
+// was read, -2 for another model, -3 for a damaged file; the arrays are untouched unless 0 (a
+// read error of the system after the checks, which also gives -3, may leave them part read).
+void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+            std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+
+// ---- readers that no path reaches
+
+// The same as rdckpt.
+void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+             std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+
+// As rdckpt, for a model that has nlf more nodes than the saved one: accepts a saved node count
+// of numnp or numnp - nlf. Records 2 to 5 are read with numnp - nlf rows, the ids into oldIds and
+// coord, rload and disp one after another into scratch (6 (numnp - nlf) values at least), and
+// each is carried into m.coord, an.rload and an.disp by mapids against the current ids newIds.
+// idnp is not read. The other records as rdckpt.
+void rdckptm(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows, std::int32_t nlf,
+             Span<const std::int32_t> newIds, Span<std::int32_t> oldIds, Span<double> scratch,
+             std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+
+// Reads the older layout without header: the packed element matrices, 78 reals per two-node
+// element, 171 per three-node beam and 300 per shell (one record for each family with elements),
+// the saved node ids (numnp - nlf of them) into oldIds, two records of 6 reals per saved node,
+// each read into scratch and carried into vec1 and vec2 by mapids, and a record of two reals
+// into last. ierr 0, -2 when a record count or length does not fit the counts given, -3 for a
+// damaged file; nothing is written unless 0.
+void rdckpt1(std::FILE *unit, std::int32_t numnp, std::int32_t numel, std::int32_t numqb,
+             std::int32_t numels, std::int32_t nlf, Span<double> elmat, Span<double> qbmat,
+             Span<double> shmat, Span<const std::int32_t> newIds, Span<std::int32_t> oldIds,
+             Span<double> scratch, Span<double> vec1, Span<double> vec2, Span<double> last,
+             std::int32_t &ierr);
+
+// Carries rows of m values from src (rows of the old ids) to dest (rows of the new ids). Equal
+// counts copy the rows in order; otherwise each new row takes the row of the first old row
+// with the same id, or zeros when no old id matches.
+void mapids(Span<double> dest, Span<const double> src, Span<const std::int32_t> newIds,
+            Span<const std::int32_t> oldIds, std::int32_t newCount, std::int32_t oldCount,
+            std::int32_t m);
+
+} // namespace tamos

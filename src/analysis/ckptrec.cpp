@@ -1,0 +1,207 @@
+#include "analysis/ckptrec.hpp"
+
+#include <sys/types.h>
+
+#include <bit>
+#include <cassert>
+#include <limits>
+#include <string>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos::ckptdetail {
+
+static_assert(std::endian::native == std::endian::little,
+              "check-point files are little-endian and written in the byte order of the machine");
+
+Counts currentCounts(const SetupResults &rows) {
+  Counts c;
+  c.numnp = cpar.numnp;
+  c.numel = cpar.numel;
+  c.numqb = cpar.numqb;
+  c.numels = cpar.numels;
+  c.numspc = cpar.numspc;
+  c.numcel = rows.numcel;
+  c.numgap = rows.numgap;
+  c.numns = rows.numns;
+  c.numrod = rows.numrod;
+  c.nrlink = rows.nrlink;
+  c.numndeq = cpar.numndeq;
+  c.numtru = rows.numtru;
+  c.lshsta = cpar.lshsta;
+  return c;
+}
+
+std::array<std::int32_t, kHeaderWords> header(const std::array<std::int32_t, 2> &step,
+                                              const Counts &c) {
+  return {step[0],  step[1],  c.numnp, c.numel,  c.numqb,  c.numels, c.numspc,
+          c.numcel, c.numgap, c.numns, c.numrod, c.nrlink, c.numndeq};
+}
+
+Counts fromHeader(const std::array<std::int32_t, kHeaderWords> &h) {
+  Counts c;
+  c.numnp = h[2];
+  c.numel = h[3];
+  c.numqb = h[4];
+  c.numels = h[5];
+  c.numspc = h[6];
+  c.numcel = h[7];
+  c.numgap = h[8];
+  c.numns = h[9];
+  c.numrod = h[10];
+  c.nrlink = h[11];
+  c.numndeq = h[12];
+  return c;
+}
+
+Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind) {
+  Plan p;
+  auto piece = [bind](auto span, std::int64_t words) {
+    using T = typename decltype(span)::value_type;
+    return Piece{bind ? static_cast<void *>(span.sub(0, words).data()) : nullptr,
+                 words * std::int64_t{sizeof(T)}};
+  };
+  auto add = [&p](int id, std::initializer_list<Piece> pieces) {
+    Rec &r = p.rec[p.count++];
+    r.id = id;
+    for (const Piece &q : pieces) {
+      r.piece[r.pieces++] = q;
+      r.bytes += q.bytes;
+    }
+  };
+  const std::int64_t np = c.numnp, ne = c.numel, nq = c.numqb, ns = c.numels, nc = c.numcel,
+                     ng = c.numgap, nn = c.numns, nr = c.numrod, nt = c.numtru;
+  add(2, {piece(m.idnp, np)});
+  add(3, {piece(m.coord, 3 * np)});
+  add(4, {piece(an.rload, 6 * np)});
+  add(5, {piece(an.disp, 6 * np)});
+  if (nc > 0) {
+    add(6, {piece(an.hicel, 4 * nc)});
+    add(7, {piece(an.epcel, 3 * nc)});
+    add(8, {piece(an.sgcel, 3 * nc)});
+    add(9, {piece(an.stcel, nc)});
+  }
+  if (ne > 0) {
+    add(10, {piece(an.elfor, 12 * ne)});
+    add(11, {piece(an.dvec1, 6 * ne), piece(an.dvec2, 6 * ne)});
+  }
+  if (nq > 0) {
+    add(12, {piece(an.qbfor, 18 * nq)});
+    add(13, {piece(an.dvecq1, 9 * nq), piece(an.dvecq2, 9 * nq)});
+  }
+  if (ng > 0) {
+    add(14, {piece(an.igsta, ng)});
+    add(15, {piece(an.gapst, ng)});
+  }
+  if (nn > 0) {
+    add(16, {piece(an.insta, 3 * nn)});
+    add(17,
+        {piece(an.nsst1, nn), piece(an.nsst2, nn), piece(an.nsst3, nn), piece(an.nshis, 5 * nn)});
+  }
+  if (nr > 0) add(18, {piece(an.rodst, 6 * nr)});
+  if (nt > 0) {
+    add(19, {piece(an.hitru, 12 * nt)});
+    add(20, {piece(an.eptru, 3 * nt)});
+    add(21, {piece(an.sgtru, 3 * nt)});
+    add(22, {piece(an.itsta, 3 * nt)});
+  }
+  if (ns > 0) {
+    const std::int64_t nl = std::int64_t{c.lshsta} * ns;
+    add(23, {piece(m.shthk, 4 * ns)});
+    add(24, {piece(m.shax, 12 * ns)});
+    add(25, {piece(an.hssh, nl)});
+    add(26, {piece(an.sgsh, nl)});
+    add(27, {piece(an.essh, nl)});
+  }
+  return p;
+}
+
+bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces) {
+  std::int64_t bytes = 0;
+  for (const Piece &q : pieces) bytes += q.bytes;
+  // The work areas are far below 2 GiB per array, so one length field always holds a record.
+  assert(bytes <= std::numeric_limits<std::int32_t>::max());
+  const std::int32_t mark = static_cast<std::int32_t>(bytes);
+  bool ok = std::fwrite(&mark, 4, 1, f) == 1;
+  for (const Piece &q : pieces)
+    if (q.bytes > 0)
+      ok = ok && std::fwrite(q.data, 1, static_cast<std::size_t>(q.bytes), f) ==
+                     static_cast<std::size_t>(q.bytes);
+  return ok && std::fwrite(&mark, 4, 1, f) == 1;
+}
+
+bool readAt(std::FILE *f, std::int64_t pos, void *dst, std::int64_t bytes) {
+  if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0) return false;
+  if (bytes == 0) return true;
+  return std::fread(dst, 1, static_cast<std::size_t>(bytes), f) == static_cast<std::size_t>(bytes);
+}
+
+void scanFraming(std::FILE *f, Framing &fr) {
+  fr = Framing{};
+  if (fseeko(f, 0, SEEK_END) != 0) {
+    fr.fault = Framing::unreadable;
+    return;
+  }
+  const std::int64_t size = ftello(f);
+  if (size < 0) {
+    fr.fault = Framing::unreadable;
+    return;
+  }
+  std::int64_t at = 0;
+  while (at < size) {
+    const std::int64_t k = fr.count + 1;
+    auto fail = [&fr, k](Framing::Fault why) {
+      fr.fault = why;
+      fr.faultAt = k;
+    };
+    std::int32_t head = 0, tail = 0;
+    if (size - at < 4) return fail(Framing::truncated);
+    if (!readAt(f, at, &head, 4)) return fail(Framing::unreadable);
+    if (head < 0) return fail(Framing::negative);
+    if (size - at - 8 < head) return fail(Framing::truncated);
+    if (!readAt(f, at + 4 + head, &tail, 4)) return fail(Framing::unreadable);
+    if (tail != head) return fail(Framing::markers);
+    if (fr.count < Framing::kKept) {
+      fr.pos[fr.count] = at + 4;
+      fr.len[fr.count] = head;
+    }
+    ++fr.count;
+    at += 8 + std::int64_t{head};
+  }
+}
+
+void otherModel(std::int32_t &ierr) {
+  ierr = kRestartOtherModel;
+  for (const char *line :
+       {" *** error *** ", "do not change structure", " check point file parameter **"}) {
+    lput(listing(), line);
+    lput(screen(), line);
+  }
+}
+
+void damaged(const std::string &what, std::int32_t &ierr) {
+  ierr = kRestartDamaged;
+  lput(listing(), " *** error *** ");
+  lput(screen(), " *** error *** ");
+  fput(listing(), "(a)", what);
+  fput(screen(), "(a)", what);
+}
+
+std::string framingFault(const Framing &fr) {
+  switch (fr.fault) {
+  case Framing::truncated:
+    return fstr("(' restart file damaged: it ends inside record ',i0)", fr.faultAt);
+  case Framing::markers:
+    return fstr("(' restart file damaged: the length fields of record ',i0,' differ')", fr.faultAt);
+  case Framing::negative:
+    return fstr("(' restart file damaged: record ',i0,' has a negative length')", fr.faultAt);
+  case Framing::unreadable:
+    return " restart file could not be read";
+  case Framing::none:
+    break;
+  }
+  return {};
+}
+
+} // namespace tamos::ckptdetail

@@ -1,0 +1,90 @@
+// Record layer of the check-point and restart files (see ckpt.hpp for the layout): the list of
+// state records for a set of counts, the framed writer and the scan of a file's framing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "analysis/ckpt.hpp"
+
+namespace tamos::ckptdetail {
+
+// The counts that size the file: the eleven of the header in header order, then the two that
+// the reader takes from the record lengths.
+struct Counts {
+  std::int32_t numnp = 0, numel = 0, numqb = 0, numels = 0, numspc = 0, numcel = 0, numgap = 0,
+               numns = 0, numrod = 0, nrlink = 0, numndeq = 0;
+  std::int32_t numtru = 0, lshsta = 0;
+};
+inline constexpr int kHeaderWords = 13;
+inline constexpr std::int64_t kHeaderBytes = 4 * kHeaderWords;
+
+// The counts of the current model (cpar and the set-up's state rows).
+Counts currentCounts(const SetupResults &rows);
+// The header record: the step, then the eleven counts.
+std::array<std::int32_t, kHeaderWords> header(const std::array<std::int32_t, 2> &step,
+                                              const Counts &c);
+Counts fromHeader(const std::array<std::int32_t, kHeaderWords> &h);
+
+// One array of a record: its first word and its length in bytes.
+struct Piece {
+  void *data = nullptr;
+  std::int64_t bytes = 0;
+};
+// One state record: its number in the layout table (2 to 27) and its arrays in order.
+struct Rec {
+  int id = 0;
+  int pieces = 0;
+  Piece piece[4];
+  std::int64_t bytes = 0;
+};
+// The state records (2 to 27) that exist for a set of counts, in file order.
+struct Plan {
+  int count = 0;
+  Rec rec[26];
+};
+// With bind, every piece points into the arrays of m and an (which must be long enough);
+// without, only the lengths are filled.
+Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind);
+
+// Writes one record made of the pieces. False when a write failed.
+bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces);
+
+// Where the records of a file are, as far as its framing is sound.
+struct Framing {
+  enum Fault { none, truncated, markers, negative, unreadable };
+  static constexpr int kKept = 32; // records whose place is kept; more are only counted
+  std::int64_t count = 0;          // sound records from the start of the file
+  std::int64_t pos[kKept] = {};    // offset of each record's data
+  std::int64_t len[kKept] = {};    // data bytes of each record
+  Fault fault = none;              // what ends the scan before the end of the file
+  std::int64_t faultAt = 0;        // number of the record where it happened (from 1)
+};
+// Walks the length fields of the whole file without reading any data.
+void scanFraming(std::FILE *f, Framing &fr);
+// Reads bytes at a file offset. False at a short file or a read error.
+bool readAt(std::FILE *f, std::int64_t pos, void *dst, std::int64_t bytes);
+
+// Node rows of a saved model with nlf fewer nodes, carried by node id (rdckptm).
+struct NodeMap {
+  std::int32_t nlf = 0;
+  Span<const std::int32_t> newIds;
+  Span<std::int32_t> oldIds;
+  Span<double> scratch;
+};
+// The reader behind rdckpt, rdckpt0 and rdckptm (map not null).
+void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+                    const NodeMap *map, std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+
+// The lines of a refused file, each to the listing and then to the screen: " *** error *** "
+// and, for another model, "do not change structure" and " check point file parameter **".
+void otherModel(std::int32_t &ierr);
+// " *** error *** " and the line that says what is wrong with the file; ierr -3.
+void damaged(const std::string &what, std::int32_t &ierr);
+// The damage that a framing fault stands for, as a line of text.
+std::string framingFault(const Framing &fr);
+
+} // namespace tamos::ckptdetail

@@ -1,0 +1,233 @@
+#include <cassert>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "analysis/ckpt.hpp"
+#include "analysis/ckptrec.hpp"
+#include "common/fortfmt.hpp"
+#include "common/text.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+using namespace ckptdetail;
+
+namespace {
+
+// The saved counts, then the current ones, each to the listing and then to the screen.
+void listCounts(const Counts &f, const Counts &c, const NodeMap *map) {
+  for (TextUnit *u : {&listing(), &screen()})
+    fput(*u, "(1(4(a,i8)))", " kumnp=", f.numnp, " kumel=", f.numel, " kumqb=", f.numqb,
+         " kumels=", f.numels, " kumspc=", f.numspc, " kumcel=", f.numcel, " kumgap", f.numgap,
+         " kumns=", f.numns, " kumrod=", f.numrod, " krlink", f.nrlink, " kumndeq=", f.numndeq);
+  const char *fmt = map != nullptr
+                        ? "(/,' numnp-nlf=',i8,' numel=',i8,' numqb=',i8,' numels=',i8,/,"
+                          "' numspc=',i8,' numcel=',i8,' numgap=',i8,' numns=',i8,/,"
+                          "' numrod=',i8,' nrlink=',i8,' numndeq=',i8)"
+                        : "(/,' numnp=',i8,' numel=',i8,' numqb=',i8,' numels=',i8,/,"
+                          "' numspc=',i8,' numcel=',i8,' numgap=',i8,' numns=',i8,/,"
+                          "' numrod=',i8,' nrlink=',i8,' numndeq=',i8)";
+  const std::int32_t np = map != nullptr ? c.numnp - map->nlf : c.numnp;
+  for (TextUnit *u : {&listing(), &screen()})
+    fput(*u, fmt, np, c.numel, c.numqb, c.numels, c.numspc, c.numcel, c.numgap, c.numns, c.numrod,
+         c.nrlink, c.numndeq);
+}
+
+// Index in fr of the record with layout number id for counts c (the record must exist).
+int fileIndex(const Counts &c, int id) {
+  const Plan p = makePlan(c, Model{}, Analysis{}, false);
+  for (int j = 0; j < p.count; ++j)
+    if (p.rec[j].id == id) return j + 1;
+  assert(false);
+  return 0;
+}
+
+// Checks that the record count and every record length follow from the file's own header, and
+// takes numtru and lshsta from records 19 and 25 into fc. Returns what is wrong, or "".
+std::string checkLayout(Counts &fc, const Framing &fr) {
+  for (std::int32_t v : {fc.numnp, fc.numel, fc.numqb, fc.numels, fc.numspc, fc.numcel, fc.numgap,
+                         fc.numns, fc.numrod, fc.nrlink, fc.numndeq})
+    if (v < 0) return " restart file damaged: its header holds a negative count";
+  fc.numtru = 0;
+  fc.lshsta = 0;
+  const std::int64_t bare = 1 + makePlan(fc, Model{}, Analysis{}, false).count;
+  if (fr.count != bare && fr.count != bare + 4)
+    return fstr("(' restart file damaged: it holds ',i0,' records where its header gives ',i0,"
+                "' (',i0,' with truss rows)')",
+                fr.count, bare, bare + 4);
+  if (fr.count == bare + 4) {
+    fc.numtru = 1;
+    const int j = fileIndex(fc, 19);
+    const std::int64_t row = 12 * 8;
+    if (fr.len[j] == 0 || fr.len[j] % row != 0)
+      return fstr("(' restart file damaged: record ',i0,' holds ',i0,"
+                  "' bytes, no whole number of truss rows')",
+                  j + 1, fr.len[j]);
+    fc.numtru = static_cast<std::int32_t>(fr.len[j] / row);
+  }
+  if (fc.numels > 0) {
+    const int j = fileIndex(fc, 25);
+    const std::int64_t row = 8 * std::int64_t{fc.numels};
+    if (fr.len[j] % row != 0)
+      return fstr("(' restart file damaged: record ',i0,' holds ',i0,"
+                  "' bytes, no whole number of layer values per shell')",
+                  j + 1, fr.len[j]);
+    fc.lshsta = static_cast<std::int32_t>(fr.len[j] / row);
+  }
+  const Plan p = makePlan(fc, Model{}, Analysis{}, false);
+  for (int j = 0; j < p.count; ++j)
+    if (fr.len[j + 1] != p.rec[j].bytes)
+      return fstr("(' restart file damaged: record ',i0,' holds ',i0,"
+                  "' bytes where its header gives ',i0)",
+                  j + 2, fr.len[j + 1], p.rec[j].bytes);
+  return {};
+}
+
+// Whether the saved model is the current one. rdckptm also accepts nlf fewer saved nodes.
+bool sameModel(const Counts &f, const Counts &c, const NodeMap *map) {
+  bool nodes = f.numnp == c.numnp;
+  if (map != nullptr) {
+    const std::int64_t kept = std::int64_t{c.numnp} - map->nlf;
+    nodes = (nodes || f.numnp == kept) && kept >= 0 && kept <= f.numnp;
+  }
+  return nodes && f.numel == c.numel && f.numqb == c.numqb && f.numels == c.numels &&
+         f.numspc == c.numspc && f.numcel == c.numcel && f.numgap == c.numgap &&
+         f.numns == c.numns && f.numrod == c.numrod && f.nrlink == c.nrlink &&
+         f.numndeq == c.numndeq && f.numtru == c.numtru && (c.numels == 0 || f.lshsta == c.lshsta);
+}
+
+bool readRecord(std::FILE *unit, std::int64_t pos, const Rec &r) {
+  for (int q = 0; q < r.pieces; ++q) {
+    if (!readAt(unit, pos, r.piece[q].data, r.piece[q].bytes)) return false;
+    pos += r.piece[q].bytes;
+  }
+  return true;
+}
+
+// Records 2 to 5 of rdckptm: the saved node rows carried to the current ones by node id.
+bool readNodeRows(std::FILE *unit, const Framing &fr, Model &m, Analysis &an, const NodeMap &map) {
+  const std::int32_t np = cpar.numnp, kept = np - map.nlf;
+  const Span<double> tmp = map.scratch.sub(0, 6 * std::int64_t{kept});
+  if (!readAt(unit, fr.pos[1], map.oldIds.sub(0, kept).data(), 4 * std::int64_t{kept}))
+    return false;
+  const struct {
+    Span<double> dest;
+    std::int32_t width;
+  } rows[3] = {{m.coord, 3}, {an.rload, 6}, {an.disp, 6}};
+  for (int k = 0; k < 3; ++k) {
+    if (!readAt(unit, fr.pos[2 + k], tmp.data(), 8 * std::int64_t{rows[k].width} * kept))
+      return false;
+    mapids(rows[k].dest, tmp, map.newIds, map.oldIds, np, kept, rows[k].width);
+  }
+  return true;
+}
+
+} // namespace
+
+namespace ckptdetail {
+
+void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+                    const NodeMap *map, std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+  ierr = 0;
+  // Nothing is written to the state before the framing of the whole file, the record count
+  // and every record length have been checked.
+  Framing fr;
+  scanFraming(unit, fr);
+  if (fr.count == 0)
+    return damaged(fr.fault != Framing::none ? framingFault(fr)
+                                             : " restart file damaged: it holds no record",
+                   ierr);
+  if (fr.len[0] != kHeaderBytes)
+    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
+                        "' bytes, not ',i0)",
+                        fr.len[0], kHeaderBytes),
+                   ierr);
+  std::array<std::int32_t, kHeaderWords> h{};
+  if (!readAt(unit, fr.pos[0], h.data(), kHeaderBytes))
+    return damaged(" restart file could not be read", ierr);
+  saved = {h[0], h[1]};
+  Counts fc = fromHeader(h);
+  const Counts cc = currentCounts(rows);
+  listCounts(fc, cc, map);
+
+  if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
+  const std::string fault = checkLayout(fc, fr);
+  if (!fault.empty()) return damaged(fault, ierr);
+
+  if (!sameModel(fc, cc, map)) {
+    for (TextUnit *u : {&listing(), &screen()}) {
+      if (fc.numtru != cc.numtru)
+        fput(*u, "(2(a,i8))", " kumtru=", fc.numtru, " numtru=", cc.numtru);
+      if (cc.numels > 0 && fc.lshsta != cc.lshsta)
+        fput(*u, "(2(a,i8))", " kshsta=", fc.lshsta, " lshsta=", cc.lshsta);
+    }
+    return otherModel(ierr);
+  }
+
+  const Plan p = makePlan(cc, m, an, true);
+  for (int j = 0; j < p.count; ++j) {
+    const Rec &r = p.rec[j];
+    if (map != nullptr && r.id <= 5) {
+      if (r.id == 2 && !readNodeRows(unit, fr, m, an, *map))
+        return damaged(" restart file could not be read", ierr);
+      continue;
+    }
+    if (!readRecord(unit, fr.pos[j + 1], r))
+      return damaged(" restart file could not be read", ierr);
+  }
+  fput(listing(), "(a)", " ** All files were completely read ");
+}
+
+} // namespace ckptdetail
+
+void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+            std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+  readCheckpoint(unit, m, an, rows, nullptr, saved, ierr);
+}
+
+void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+             std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+  readCheckpoint(unit, m, an, rows, nullptr, saved, ierr);
+}
+
+std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved) {
+  const std::int32_t c = saved[0], s = saved[1];
+  if (c < 1 || c > cpar.nlcase) return {1, 1};
+  const std::int32_t ninc = m.lctab(std::int64_t{cpar.llcase} * (c - 1) + 1);
+  if (s == ninc) return {c + 1, 1};
+  return {c, s + 1};
+}
+
+void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest,
+            const RunBlocks &rb, std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+  assert(irest >= 1 && irest <= 3);
+  ierr = 0;
+  const std::string_view field(rb.rstfil.data(), rb.rstfil.size());
+  const std::string name(
+      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::exists(name, ec)) {
+    lput(listing(), " Restart file is not found in this directory");
+    ierr = kRestartMissing;
+    return;
+  }
+  std::FILE *f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
+  lput(listing(), " restart(initial) file=", field);
+  std::array<std::int32_t, 2> saved{};
+  rdckpt(f, m, an, rows, saved, ierr);
+  std::fclose(f);
+  if (ierr != 0) return;
+
+  if (irest >= 2) saved[0] = 0;
+  if (irest == 3) {
+    const std::int64_t np = cpar.numnp;
+    for (std::int64_t k = 0; k < 3 * np; ++k) m.coord0[k] = m.coord[k];
+    for (std::int64_t k = 0; k < 6 * np; ++k) an.disp[k] = 0.0;
+  }
+  start = startpt(m, saved);
+}
+
+} // namespace tamos

@@ -1,0 +1,724 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/ckpt.hpp"
+#include "common/stop.hpp"
+#include "common/units.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+// Counts of a model: those of the control parameters and the state rows of the set-up.
+struct Sizes {
+  int numnp = 3, numel = 2, numqb = 1, numels = 2, numspc = 4, numndeq = 1, lshsta = 48;
+  int numcel = 5, numgap = 2, numns = 2, numrod = 1, numtru = 3, nrlink = 1;
+};
+
+// Increments of the three load cases of every test model.
+constexpr std::int32_t kIncrements[3] = {4, 2, 5};
+
+// The work areas of one model, laid out as the main driver lays them out.
+struct State {
+  Sizes z;
+  std::vector<double> a;
+  std::vector<std::int32_t> ia;
+  Model m;
+  Analysis an;
+  SetupResults rows;
+
+  explicit State(const Sizes &s) : z(s) {
+    LayoutCounts c;
+    c.numnp = s.numnp;
+    c.numel = s.numel;
+    c.numqb = s.numqb;
+    c.numels = s.numels;
+    c.numspc = s.numspc;
+    c.numndeq = s.numndeq;
+    c.lshsta = s.lshsta;
+    c.nlcase = 3;
+    c.numcel = s.numcel;
+    c.numgap = s.numgap;
+    c.numns = s.numns;
+    c.numrod = s.numrod;
+    c.numtru = s.numtru;
+    c.nwktl = 10;
+    const FirstLayout first = placeModel(c);
+    const SecondLayout second = placeAnalysis(c, first);
+    a.assign(static_cast<size_t>(second.reqReal + 8), 0.0);
+    ia.assign(static_cast<size_t>(std::max(first.reqInt, second.reqInt) + 8), 0);
+    m = modelViews(first, Span<double>(a), Span<std::int32_t>(ia));
+    an = analysisViews(second, Span<double>(a), Span<std::int32_t>(ia));
+    rows.numcel = s.numcel;
+    rows.numgap = s.numgap;
+    rows.numns = s.numns;
+    rows.numrod = s.numrod;
+    rows.numtru = s.numtru;
+    rows.nrlink = s.nrlink;
+    setCases();
+  }
+  // Makes this the current model of the run.
+  void use() const {
+    cpar.numnp = z.numnp;
+    cpar.numel = z.numel;
+    cpar.numqb = z.numqb;
+    cpar.numels = z.numels;
+    cpar.numspc = z.numspc;
+    cpar.numndeq = z.numndeq;
+    cpar.lshsta = z.lshsta;
+    cpar.nlcase = 3;
+    cpar.llcase = 31;
+  }
+  // A different value in every word of both areas.
+  void fill(double seed) {
+    for (size_t i = 0; i < a.size(); ++i) a[i] = seed + 0.25 * static_cast<double>(i);
+    for (size_t i = 0; i < ia.size(); ++i) ia[i] = static_cast<std::int32_t>(seed) * 7 + 3 * int(i);
+    setCases();
+  }
+  void zero() {
+    std::fill(a.begin(), a.end(), 0.0);
+    std::fill(ia.begin(), ia.end(), 0);
+    setCases();
+  }
+  void setCases() {
+    for (int c = 0; c < 3; ++c) m.lctab[31 * c] = kIncrements[c];
+  }
+  std::int64_t at(Span<double> s) const { return s.data() - a.data(); }
+  std::int64_t at(Span<std::int32_t> s) const { return s.data() - ia.data(); }
+  // The arrays a restart restores, real and integer.
+  std::vector<Span<double>> restoredReals() const {
+    return {m.coord,  m.shthk,  m.shax,   an.rload, an.disp,  an.hicel,  an.epcel,
+            an.sgcel, an.elfor, an.dvec1, an.dvec2, an.qbfor, an.dvecq1, an.dvecq2,
+            an.gapst, an.nsst1, an.nsst2, an.nsst3, an.nshis, an.rodst,  an.hitru,
+            an.eptru, an.sgtru, an.hssh,  an.sgsh,  an.essh};
+  }
+  std::vector<Span<std::int32_t>> restoredInts() const {
+    return {m.idnp, an.stcel, an.igsta, an.insta, an.itsta};
+  }
+};
+
+void setName(std::array<char, 40> &field, const std::string &name) {
+  field.fill(' ');
+  std::memcpy(field.data(), name.data(), name.size());
+}
+
+// The records of a framed file (each: 4-byte length, data, the same length).
+std::vector<std::string> records(const std::string &bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    std::int32_t n = 0, tail = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    std::memcpy(&tail, bytes.data() + at + 4 + n, 4);
+    EXPECT_EQ(n, tail);
+    out.push_back(bytes.substr(at + 4, static_cast<size_t>(n)));
+    at += 8 + static_cast<size_t>(n);
+  }
+  return out;
+}
+std::string framed(const std::vector<std::string> &recs) {
+  std::string out;
+  for (const auto &r : recs) {
+    const std::int32_t n = static_cast<std::int32_t>(r.size());
+    out.append(reinterpret_cast<const char *>(&n), 4)
+        .append(r)
+        .append(reinterpret_cast<const char *>(&n), 4);
+  }
+  return out;
+}
+template <class T> std::string bytesOf(Span<T> s) {
+  return std::string(reinterpret_cast<const char *>(s.data()), sizeof(T) * size_t(s.size()));
+}
+template <class T> std::string bytesOf(const std::vector<T> &v) {
+  return std::string(reinterpret_cast<const char *>(v.data()), sizeof(T) * v.size());
+}
+std::vector<std::int32_t> words(const std::string &r) {
+  std::vector<std::int32_t> w(r.size() / 4);
+  std::memcpy(w.data(), r.data(), w.size() * 4);
+  return w;
+}
+
+class Ckpt : public ::testing::Test {
+protected:
+  void SetUp() override {
+    savedCpar_ = cpar;
+    home_ = fs::current_path();
+    fs::current_path(dir_.path());
+    listing().capture();
+    screen().capture();
+    rb_.ickpo = {1, 2};
+    rb_.ckpoUnmatched = false;
+    setName(rb_.ckpfil, "ckpt.bin");
+    setName(rb_.rstfil, "ckpt.bin");
+  }
+  void TearDown() override {
+    listing().close();
+    screen().attach(stdout);
+    fs::current_path(home_);
+    cpar = savedCpar_;
+  }
+  std::vector<std::string> listingLines() const { return test::splitLines(listing().captured()); }
+  std::vector<std::string> screenLines() const { return test::splitLines(screen().captured()); }
+  void clearOutput() {
+    listing().clearCaptured();
+    screen().clearCaptured();
+  }
+  // Writes the check point of `w` at the request (1, 2).
+  void save(State &w) {
+    w.use();
+    ckpsave(w.m, w.an, w.rows, rb_, 1, 2);
+  }
+  std::string file() const { return test::readFile(dir_ / "ckpt.bin"); }
+  void putFile(const std::string &bytes) const { test::writeFile(dir_ / "ckpt.bin", bytes); }
+
+  test::TempDir dir_;
+  RunBlocks rb_;
+
+private:
+  ControlParameters savedCpar_;
+  fs::path home_;
+};
+
+TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+
+  EXPECT_THAT(listingLines(),
+              ElementsAre("  now saved **", "  save file name=ckpt.bin" + std::string(32, ' '),
+                          "  check point file parameter **",
+                          " numnp=         3 numel=         2numqb=         1numels=         2",
+                          " numspc=         4 numcel=         5",
+                          " numgap=         2 numns=         2 numrod=         1 nrlink=         1",
+                          " numndeq=         1"));
+
+  const std::vector<std::string> r = records(file());
+  ASSERT_EQ(r.size(), 27u);
+  EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1));
+  // Data bytes of records 1 to 27 for these counts, worked out by hand.
+  const size_t len[27] = {52, 12, 72,  144, 144, 160, 120, 120, 20, 192, 192, 144, 144, 8,
+                          16, 24, 128, 48,  288, 72,  72,  36,  64, 192, 768, 768, 768};
+  for (size_t k = 0; k < 27; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
+  const Model &m = w.m;
+  const Analysis &an = w.an;
+  const std::string content[26] = {
+      bytesOf(m.idnp),
+      bytesOf(m.coord),
+      bytesOf(an.rload),
+      bytesOf(an.disp),
+      bytesOf(an.hicel),
+      bytesOf(an.epcel),
+      bytesOf(an.sgcel),
+      bytesOf(an.stcel),
+      bytesOf(an.elfor),
+      bytesOf(an.dvec1) + bytesOf(an.dvec2),
+      bytesOf(an.qbfor),
+      bytesOf(an.dvecq1) + bytesOf(an.dvecq2),
+      bytesOf(an.igsta),
+      bytesOf(an.gapst),
+      bytesOf(an.insta),
+      bytesOf(an.nsst1) + bytesOf(an.nsst2) + bytesOf(an.nsst3) + bytesOf(an.nshis),
+      bytesOf(an.rodst),
+      bytesOf(an.hitru),
+      bytesOf(an.eptru),
+      bytesOf(an.sgtru),
+      bytesOf(an.itsta),
+      bytesOf(m.shthk),
+      bytesOf(m.shax),
+      bytesOf(an.hssh),
+      bytesOf(an.sgsh),
+      bytesOf(an.essh)};
+  for (size_t k = 0; k < 26; ++k) EXPECT_TRUE(r[k + 1] == content[k]) << "record " << k + 2;
+}
+
+TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecords) {
+  Sizes z;
+  z.numnp = 2;
+  z.numel = z.numqb = z.numels = z.numspc = z.numndeq = 0;
+  z.numcel = z.numgap = z.numns = z.numrod = z.numtru = z.nrlink = 0;
+  State w{z};
+  w.fill(5.0);
+  save(w);
+  const std::string bytes = file();
+  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8)
+  EXPECT_EQ(bytes.size(), 340u);
+  EXPECT_EQ(records(bytes).size(), 5u);
+}
+
+TEST_F(Ckpt, WrittenOnlyAtTheRequestOfAMatchedLoadCase) {
+  struct Case {
+    std::array<std::int32_t, 2> ickpo;
+    bool unmatched;
+    std::int32_t icase, istep;
+    bool written;
+  } cases[] = {
+      {{1, 2}, false, 1, 2, true},  {{1, 2}, false, 1, 1, false}, {{1, 2}, false, 2, 2, false},
+      {{2, 1}, false, 1, 2, false}, {{1, 2}, true, 1, 2, false},  {{0, 0}, true, 0, 0, false},
+  };
+  State w{Sizes{}};
+  w.use();
+  for (const Case &c : cases) {
+    fs::remove(dir_ / "ckpt.bin");
+    clearOutput();
+    rb_.ickpo = c.ickpo;
+    rb_.ckpoUnmatched = c.unmatched;
+    ckpsave(w.m, w.an, w.rows, rb_, c.icase, c.istep);
+    EXPECT_EQ(fs::exists(dir_ / "ckpt.bin"), c.written)
+        << c.ickpo[0] << "," << c.ickpo[1] << " at " << c.icase << "," << c.istep;
+    EXPECT_EQ(listing().captured().empty(), !c.written);
+  }
+}
+
+TEST_F(Ckpt, FileThatCannotBeCreatedStopsTheRun) {
+  State w{Sizes{}};
+  w.use();
+  setName(rb_.ckpfil, "no-such-dir/ckpt.bin");
+  EXPECT_EXIT(
+      {
+        screen().attach(stderr);
+        ckpsave(w.m, w.an, w.rows, rb_, 1, 2);
+      },
+      ::testing::ExitedWithCode(kExitStop),
+      "cannot create the check point file no-such-dir/ckpt.bin");
+}
+
+// Write a state, read it back into zeroed arrays: every restored word equals the saved one, and
+// no other word changes, except what the restart mode asks for.
+TEST_F(Ckpt, RestartRestoresTheStateInEachMode) {
+  for (std::int32_t irest : {1, 2, 3}) {
+    SCOPED_TRACE(irest);
+    State w{Sizes{}};
+    w.fill(100.0);
+    save(w);
+    clearOutput();
+
+    State r{Sizes{}};
+    r.fill(-7.0); // coord0 and the other arrays that a restart does not read
+    for (Span<double> s : r.restoredReals()) std::fill(s.begin(), s.end(), 0.0);
+    for (Span<std::int32_t> s : r.restoredInts()) std::fill(s.begin(), s.end(), 0);
+    std::vector<double> wantA = r.a;
+    std::vector<std::int32_t> wantIa = r.ia;
+    for (Span<double> s : w.restoredReals()) std::copy(s.begin(), s.end(), wantA.begin() + w.at(s));
+    for (Span<std::int32_t> s : w.restoredInts())
+      std::copy(s.begin(), s.end(), wantIa.begin() + w.at(s));
+    if (irest == 3) {
+      std::copy(w.m.coord.begin(), w.m.coord.end(), wantA.begin() + r.at(r.m.coord0));
+      std::fill(wantA.begin() + r.at(r.an.disp), wantA.begin() + r.at(r.an.disp) + 18, 0.0);
+    }
+
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 99;
+    rstart(r.m, r.an, r.rows, irest, rb_, start, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_TRUE(r.a == wantA);
+    EXPECT_TRUE(r.ia == wantIa);
+    // Saved at increment 2 of the 4 of case 1.
+    EXPECT_EQ(start,
+              (irest == 1 ? std::array<std::int32_t, 2>{1, 3} : std::array<std::int32_t, 2>{1, 1}));
+
+    const std::vector<std::string> counts = {
+        " kumnp=       3 kumel=       2 kumqb=       1 kumels=       2",
+        " kumspc=       4 kumcel=       5 kumgap       2 kumns=       2",
+        " kumrod=       1 krlink       1 kumndeq=       1",
+        "",
+        " numnp=       3 numel=       2 numqb=       1 numels=       2",
+        " numspc=       4 numcel=       5 numgap=       2 numns=       2",
+        " numrod=       1 nrlink=       1 numndeq=       1"};
+    std::vector<std::string> lst = {"  restart(initial) file=ckpt.bin" + std::string(32, ' ')};
+    lst.insert(lst.end(), counts.begin(), counts.end());
+    lst.push_back(" ** All files were completely read ");
+    EXPECT_EQ(listingLines(), lst);
+    EXPECT_EQ(screenLines(), counts);
+  }
+}
+
+TEST_F(Ckpt, Rdckpt0ReadsLikeRdckpt) {
+  State w{Sizes{}};
+  w.fill(3.0);
+  save(w);
+  State r{Sizes{}};
+  r.use();
+  std::FILE *f = std::fopen("ckpt.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  std::array<std::int32_t, 2> saved{};
+  std::int32_t ierr = 99;
+  rdckpt0(f, r.m, r.an, r.rows, saved, ierr);
+  std::fclose(f);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(saved, (std::array<std::int32_t, 2>{1, 2}));
+  for (size_t k = 0; k < w.restoredReals().size(); ++k)
+    EXPECT_TRUE(bytesOf(r.restoredReals()[k]) == bytesOf(w.restoredReals()[k])) << k;
+  for (size_t k = 0; k < w.restoredInts().size(); ++k)
+    EXPECT_TRUE(bytesOf(r.restoredInts()[k]) == bytesOf(w.restoredInts()[k])) << k;
+}
+
+// A restart file of another model: -2, the listing and the screen show both sets of counts and
+// the three error lines, and no word of the work areas changes.
+TEST_F(Ckpt, FileOfAnotherModelIsRefusedAndChangesNothing) {
+  struct Case {
+    const char *what;
+    std::function<void(Sizes &)> saved, current;
+    const char *extra; // line naming a differing count that the header does not hold
+  } cases[] = {
+      {"numnp", {}, [](Sizes &z) { z.numnp = 4; }, nullptr},
+      {"numel", {}, [](Sizes &z) { z.numel = 3; }, nullptr},
+      {"numqb", {}, [](Sizes &z) { z.numqb = 0; }, nullptr},
+      {"numels", {}, [](Sizes &z) { z.numels = 3; }, nullptr},
+      {"numspc", {}, [](Sizes &z) { z.numspc = 5; }, nullptr},
+      {"numcel", {}, [](Sizes &z) { z.numcel = 6; }, nullptr},
+      {"numgap", {}, [](Sizes &z) { z.numgap = 1; }, nullptr},
+      {"numns", {}, [](Sizes &z) { z.numns = 3; }, nullptr},
+      {"numrod", {}, [](Sizes &z) { z.numrod = 0; }, nullptr},
+      {"nrlink", {}, [](Sizes &z) { z.nrlink = 2; }, nullptr},
+      {"numndeq", {}, [](Sizes &z) { z.numndeq = 0; }, nullptr},
+      {"fewer truss rows", {}, [](Sizes &z) { z.numtru = 2; }, " kumtru=       3 numtru=       2"},
+      {"trusses added", [](Sizes &z) { z.numtru = 0; }, {}, " kumtru=       0 numtru=       3"},
+      {"trusses removed", {}, [](Sizes &z) { z.numtru = 0; }, " kumtru=       3 numtru=       0"},
+      {"layer values per shell",
+       {},
+       [](Sizes &z) { z.lshsta = 24; },
+       " kshsta=      48 lshsta=      24"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Sizes ws, rs;
+    if (c.saved) c.saved(ws);
+    if (c.current) c.current(rs);
+    State w{ws};
+    w.fill(100.0);
+    save(w);
+    clearOutput();
+
+    State r{rs};
+    r.fill(-7.0);
+    const std::vector<double> beforeA = r.a;
+    const std::vector<std::int32_t> beforeIa = r.ia;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 0;
+    rstart(r.m, r.an, r.rows, 1, rb_, start, ierr);
+    EXPECT_EQ(ierr, -2);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_TRUE(r.ia == beforeIa);
+    EXPECT_EQ(start, (std::array<std::int32_t, 2>{-1, -1}));
+
+    std::vector<std::string> tail = {"  *** error *** ", " do not change structure",
+                                     "  check point file parameter **"};
+    if (c.extra) tail.insert(tail.begin(), c.extra);
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
+      ASSERT_GE(lines.size(), 7 + tail.size());
+      // The saved counts, a blank line and the current counts come before any error line.
+      EXPECT_THAT(lines[lines.size() - tail.size() - 7], HasSubstr(" kumnp="));
+      EXPECT_EQ(lines[lines.size() - tail.size() - 4], "");
+      EXPECT_THAT(lines[lines.size() - tail.size() - 3], HasSubstr(" numnp="));
+      EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()),
+                tail);
+    }
+  }
+}
+
+// A truncated or malformed restart file: -3 with a line that says what is wrong, and no word of
+// the work areas changes.
+TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+  const std::string good = file();
+  const std::vector<std::string> recs = records(good);
+  auto edit = [&recs](const std::function<void(std::vector<std::string> &)> &f) {
+    std::vector<std::string> r = recs;
+    f(r);
+    return framed(r);
+  };
+  // Offset of record k (from 1) in the good file.
+  auto offset = [&recs](size_t k) {
+    size_t at = 0;
+    for (size_t j = 0; j + 1 < k; ++j) at += recs[j].size() + 8;
+    return at;
+  };
+  std::string badMarks = good;
+  badMarks[offset(5) - 4] ^= 0x10; // the closing length field of record 4
+  std::string negative = good;
+  const std::int32_t minus8 = -8;
+  std::memcpy(&negative[offset(5)], &minus8, 4);
+
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"empty", "", " restart file damaged: it holds no record"},
+      {"cut in the first length field", good.substr(0, 2),
+       " restart file damaged: it ends inside record 1"},
+      {"cut in the header", good.substr(0, 30), " restart file damaged: it ends inside record 1"},
+      {"cut in record 17", good.substr(0, offset(17) + 50),
+       " restart file damaged: it ends inside record 17"},
+      {"cut in the last length field", good.substr(0, good.size() - 2),
+       " restart file damaged: it ends inside record 27"},
+      {"last five records missing", good.substr(0, offset(23)),
+       " restart file damaged: it holds 22 records where its header gives 23 (27 with truss rows)"},
+      {"an extra record", edit([](auto &r) { r.push_back("12345678"); }),
+       " restart file damaged: it holds 28 records where its header gives 23 (27 with truss rows)"},
+      {"length fields of a record differ", badMarks,
+       " restart file damaged: the length fields of record 4 differ"},
+      {"negative length", negative, " restart file damaged: record 5 has a negative length"},
+      {"header of 12 words", edit([](auto &r) { r[0].resize(48); }),
+       " restart file damaged: its header record holds 48 bytes, not 52"},
+      {"coord one value longer", edit([](auto &r) { r[2] += std::string(8, '\0'); }),
+       " restart file damaged: record 3 holds 80 bytes where its header gives 72"},
+      {"dvec1 and dvec2 one value shorter", edit([](auto &r) { r[10].resize(184); }),
+       " restart file damaged: record 11 holds 184 bytes where its header gives 192"},
+      {"truss history not whole rows", edit([](auto &r) { r[18] += std::string(8, '\0'); }),
+       " restart file damaged: record 19 holds 296 bytes, no whole number of truss rows"},
+      {"truss strains shorter than the history", edit([](auto &r) { r[19].resize(48); }),
+       " restart file damaged: record 20 holds 48 bytes where its header gives 72"},
+      {"layer values not whole per shell", edit([](auto &r) { r[24] += std::string(8, '\0'); }),
+       " restart file damaged: record 25 holds 776 bytes, no whole number of layer values per "
+       "shell"},
+      {"stresses shorter than the history", edit([](auto &r) { r[25].resize(752); }),
+       " restart file damaged: record 26 holds 752 bytes where its header gives 768"},
+      {"negative count in the header", edit([](auto &r) {
+         const std::int32_t v = -5;
+         std::memcpy(&r[0][4 * 7], &v, 4);
+       }),
+       " restart file damaged: its header holds a negative count"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    putFile(c.bytes);
+    clearOutput();
+    State r{Sizes{}};
+    r.fill(-7.0);
+    const std::vector<double> beforeA = r.a;
+    const std::vector<std::int32_t> beforeIa = r.ia;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 0;
+    rstart(r.m, r.an, r.rows, 1, rb_, start, ierr);
+    EXPECT_EQ(ierr, -3);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_TRUE(r.ia == beforeIa);
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[lines.size() - 2], "  *** error *** ");
+      EXPECT_EQ(lines.back(), c.line);
+    }
+  }
+}
+
+TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
+  State w{Sizes{}};
+  save(w);
+  const std::string good = file();
+  putFile(good.substr(0, good.size() - 100));
+  clearOutput();
+  State r{Sizes{}};
+  r.use();
+  std::array<std::int32_t, 2> start{};
+  std::int32_t ierr = 0;
+  rstart(r.m, r.an, r.rows, 2, rb_, start, ierr);
+  EXPECT_EQ(ierr, -3);
+  EXPECT_THAT(screenLines(),
+              ElementsAre(" kumnp=       3 kumel=       2 kumqb=       1 kumels=       2",
+                          " kumspc=       4 kumcel=       5 kumgap       2 kumns=       2",
+                          " kumrod=       1 krlink       1 kumndeq=       1", "",
+                          " numnp=       3 numel=       2 numqb=       1 numels=       2",
+                          " numspc=       4 numcel=       5 numgap=       2 numns=       2",
+                          " numrod=       1 nrlink=       1 numndeq=       1", "  *** error *** ",
+                          " restart file damaged: it ends inside record 27"));
+}
+
+TEST_F(Ckpt, MissingFileGives2222AndChangesNothing) {
+  for (const char *name : {"nofile.bin", ""}) {
+    SCOPED_TRACE(name);
+    clearOutput();
+    setName(rb_.rstfil, name);
+    State r{Sizes{}};
+    r.fill(-7.0);
+    const std::vector<double> beforeA = r.a;
+    const std::vector<std::int32_t> beforeIa = r.ia;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 0;
+    rstart(r.m, r.an, r.rows, 3, rb_, start, ierr);
+    EXPECT_EQ(ierr, 2222);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_TRUE(r.ia == beforeIa);
+    EXPECT_THAT(listingLines(), ElementsAre("  Restart file is not found in this directory"));
+    EXPECT_TRUE(screen().captured().empty());
+  }
+}
+
+TEST_F(Ckpt, StartPointFollowsTheSavedStep) {
+  // Load cases of 4, 2 and 5 increments.
+  struct Case {
+    std::array<std::int32_t, 2> saved, start;
+  } cases[] = {
+      {{1, 2}, {1, 3}}, {{1, 4}, {2, 1}}, {{2, 1}, {2, 2}}, {{2, 2}, {3, 1}},  {{3, 5}, {4, 1}},
+      {{0, 0}, {1, 1}}, {{0, 3}, {1, 1}}, {{4, 1}, {1, 1}}, {{-1, 2}, {1, 1}},
+  };
+  State r{Sizes{}};
+  r.use();
+  for (const Case &c : cases)
+    EXPECT_EQ(startpt(r.m, c.saved), c.start) << c.saved[0] << "," << c.saved[1];
+}
+
+TEST(Mapids, CarriesRowsByIdOrInOrder) {
+  struct Case {
+    const char *what;
+    std::vector<std::int32_t> newIds, oldIds;
+    std::vector<double> src, want;
+  } cases[] = {
+      {"equal counts copy in order, ids unread", {7, 8}, {8, 7}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"rows found by id, unknown id zero",
+       {30, 10, 40},
+       {10, 30},
+       {1, 2, 3, 4},
+       {3, 4, 1, 2, 0, 0}},
+      {"first of equal old ids", {5, 6, 9}, {6, 6}, {1, 2, 3, 4}, {0, 0, 1, 2, 0, 0}},
+      {"fewer new rows", {20}, {10, 20, 30}, {1, 2, 3, 4, 5, 6}, {3, 4}},
+  };
+  for (const Case &c : cases) {
+    std::vector<double> dest(c.want.size(), -1.0);
+    mapids(Span<double>(dest), Span<const double>(c.src), Span<const std::int32_t>(c.newIds),
+           Span<const std::int32_t>(c.oldIds), static_cast<std::int32_t>(c.newIds.size()),
+           static_cast<std::int32_t>(c.oldIds.size()), 2);
+    EXPECT_EQ(dest, c.want) << c.what;
+  }
+}
+
+// rdckptm: a saved model with one node fewer; its node rows follow their ids.
+TEST_F(Ckpt, RdckptmCarriesNodeRowsById) {
+  Sizes ws;
+  ws.numnp = 2;
+  State w{ws};
+  w.fill(100.0);
+  w.m.idnp[0] = 11;
+  w.m.idnp[1] = 12;
+  save(w);
+  clearOutput();
+
+  State r{Sizes{}}; // three nodes
+  r.zero();
+  const std::vector<std::int32_t> ids = {12, 13, 11};
+  std::copy(ids.begin(), ids.end(), r.m.idnp.begin());
+  r.use();
+  std::vector<std::int32_t> oldIds(2, 0);
+  std::vector<double> scratch(12, 0.0);
+  std::array<std::int32_t, 2> saved{};
+  std::int32_t ierr = 99;
+  std::FILE *f = std::fopen("ckpt.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  rdckptm(f, r.m, r.an, r.rows, 1, Span<const std::int32_t>(r.m.idnp), Span<std::int32_t>(oldIds),
+          Span<double>(scratch), saved, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_THAT(oldIds, ElementsAre(11, 12));
+  EXPECT_THAT(std::vector<std::int32_t>(r.m.idnp.begin(), r.m.idnp.end()), ElementsAreArray(ids));
+  auto rowsOf = [](Span<double> s, int width, std::vector<int> order) {
+    std::vector<double> out; // the rows of s in the given order; -1 gives a zero row
+    for (int k : order)
+      for (int v = 0; v < width; ++v) out.push_back(k < 0 ? 0.0 : s[width * k + v]);
+    return out;
+  };
+  auto all = [](Span<double> s) { return std::vector<double>(s.begin(), s.end()); };
+  EXPECT_EQ(all(r.m.coord), rowsOf(w.m.coord, 3, {1, -1, 0}));
+  EXPECT_EQ(all(r.an.rload), rowsOf(w.an.rload, 6, {1, -1, 0}));
+  EXPECT_EQ(all(r.an.disp), rowsOf(w.an.disp, 6, {1, -1, 0}));
+  EXPECT_EQ(all(r.an.hicel), all(w.an.hicel));
+  EXPECT_EQ(all(r.an.essh), all(w.an.essh));
+  EXPECT_THAT(
+      listingLines(),
+      ::testing::Contains(" numnp-nlf=       2 numel=       2 numqb=       1 numels=       2"));
+
+  // A node-count difference that fits neither count is another model.
+  r.fill(-7.0);
+  const std::vector<double> beforeA = r.a;
+  f = std::fopen("ckpt.bin", "rb");
+  rdckptm(f, r.m, r.an, r.rows, 2, Span<const std::int32_t>(r.m.idnp), Span<std::int32_t>(oldIds),
+          Span<double>(scratch), saved, ierr);
+  std::fclose(f);
+  EXPECT_EQ(ierr, -2);
+  EXPECT_TRUE(r.a == beforeA);
+}
+
+// rdckpt1: the older layout of element matrices, node ids, two node vectors and two reals.
+TEST_F(Ckpt, Rdckpt1ReadsTheOlderLayout) {
+  auto seq = [](size_t n, double from) {
+    std::vector<double> v(n);
+    for (size_t k = 0; k < n; ++k) v[k] = from + static_cast<double>(k);
+    return v;
+  };
+  const std::vector<double> el = seq(78, 1.0), sh = seq(300, 1000.0), v1 = seq(12, 50.0),
+                            v2 = seq(12, 70.0), last = {0.5, 0.25};
+  const std::vector<std::int32_t> savedIds = {21, 22};
+  // One two-node element, no beam, one shell; two saved nodes.
+  const std::vector<std::string> recs = {bytesOf(el), bytesOf(sh), bytesOf(savedIds),
+                                         bytesOf(v1), bytesOf(v2), bytesOf(last)};
+
+  struct Out {
+    std::vector<double> elmat = std::vector<double>(78, -1), qbmat,
+                        shmat = std::vector<double>(300, -1), scratch = std::vector<double>(12, -1),
+                        vec1 = std::vector<double>(18, -1), vec2 = std::vector<double>(18, -1),
+                        last = std::vector<double>(2, -1);
+    std::vector<std::int32_t> oldIds = std::vector<std::int32_t>(2, -1);
+  };
+  const std::vector<std::int32_t> newIds = {22, 23, 21};
+  auto read = [&newIds](Out &o, std::int32_t &ierr) {
+    std::FILE *f = std::fopen("ckpt.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    rdckpt1(f, 3, 1, 0, 1, 1, Span<double>(o.elmat), Span<double>(o.qbmat), Span<double>(o.shmat),
+            Span<const std::int32_t>(newIds), Span<std::int32_t>(o.oldIds), Span<double>(o.scratch),
+            Span<double>(o.vec1), Span<double>(o.vec2), Span<double>(o.last), ierr);
+    std::fclose(f);
+  };
+
+  putFile(framed(recs));
+  Out o;
+  std::int32_t ierr = 99;
+  read(o, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(o.elmat, el);
+  EXPECT_EQ(o.shmat, sh);
+  EXPECT_THAT(o.oldIds, ElementsAre(21, 22));
+  std::vector<double> want1(18, 0.0), want2(18, 0.0);
+  for (int v = 0; v < 6; ++v) {
+    want1[v] = v1[6 + v]; // node 22 was the second saved node
+    want1[12 + v] = v1[v];
+    want2[v] = v2[6 + v];
+    want2[12 + v] = v2[v];
+  }
+  EXPECT_EQ(o.vec1, want1);
+  EXPECT_EQ(o.vec2, want2);
+  EXPECT_EQ(o.last, last);
+
+  // A shell record of another length does not fit the counts; a cut file is damaged.
+  std::vector<std::string> other = recs;
+  other[1].resize(8 * 299);
+  for (const auto &[bytes, code] :
+       {std::pair{framed(other), -2}, std::pair{framed(recs).substr(0, 700), -3}}) {
+    putFile(bytes);
+    Out fresh, untouched;
+    read(fresh, ierr);
+    EXPECT_EQ(ierr, code);
+    EXPECT_EQ(fresh.elmat, untouched.elmat);
+    EXPECT_EQ(fresh.oldIds, untouched.oldIds);
+    EXPECT_EQ(fresh.vec1, untouched.vec1);
+  }
+}
+
+} // namespace
+} // namespace tamos

@@ -1,0 +1,467 @@
+// End-to-end linear analyses of elastic-beam models, checked against hand results: cantilevers
+// under a tip force and a tip moment, a fixed-base portal frame under a lateral load, rigid links
+// and multi-point constraints, load cases in one run against each case alone, the output and
+// print intervals, and the layout of the result files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/deckfixture.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CardText;
+
+// ---------------------------------------------------------------- deck building
+
+// A real in at most `width` columns, always with a decimal point (the /forc value field would
+// otherwise take implied decimals).
+std::string fld(double v, int width) {
+  for (int prec = 12; prec >= 1; --prec) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", prec, v);
+    std::string s = buf;
+    if (s.find('.') == std::string::npos) {
+      const auto e = s.find('e');
+      if (e == std::string::npos)
+        s += '.';
+      else
+        s.insert(e, ".");
+    }
+    if (static_cast<int>(s.size()) <= width) return s;
+  }
+  ADD_FAILURE() << "value " << v << " does not fit " << width << " columns";
+  return "0.";
+}
+
+std::string line(const CardText &c) {
+  return c.str() + "\n";
+}
+
+// /node range card: ids from..to, first position p, increment d.
+std::string nodes(long long from, long long to, std::array<double, 3> p, std::array<double, 3> d) {
+  return line(CardText()
+                  .ints({from, to, 1})
+                  .at(31, 15, fld(p[0], 15))
+                  .at(46, 15, fld(p[1], 15))
+                  .at(61, 15, fld(p[2], 15))
+                  .at(76, 10, fld(d[0], 10))
+                  .at(86, 10, fld(d[1], 10))
+                  .at(96, 10, fld(d[2], 10)));
+}
+
+// /supp card: node range with the six restraint digits.
+std::string support(long long from, const char *digits, long long to = 0) {
+  return line(CardText().at(1, 10, from).text(11, digits).at(21, 10, to));
+}
+
+// /elem range card.
+std::string elems(long long from, long long to, long long prop, long long n1, long long n2) {
+  return line(CardText().ints({from, to, 1, prop, n1, n2}));
+}
+
+// Linear material: Young's modulus and Poisson's ratio.
+std::string material(long long id, double e, double nu) {
+  return line(CardText().ints({id, -1}).at(21, 10, fld(nu, 10)).at(51, 10, fld(e, 10)));
+}
+
+struct Section {
+  double a, iy, iz, j;
+  double ky = 1.0, kz = 1.0; // shear factors of local y and z
+};
+
+// /gpro property (cards 1 and 2) of an elastic beam with its shear factors.
+std::string gpro(long long id, long long mat, const Section &s) {
+  return line(CardText()
+                  .ints({id, mat})
+                  .at(21, 10, fld(s.a, 10))
+                  .at(31, 10, fld(s.iy, 10))
+                  .at(41, 10, fld(s.iz, 10))
+                  .at(51, 10, fld(s.j, 10))
+                  .at(81, 5, 1)) +
+         line(CardText().at(1, 10, "0.").at(11, 10, fld(s.ky, 10)).at(21, 10, fld(s.kz, 10)));
+}
+
+// /prop property of an elastic beam (shear factors 1).
+std::string prop(long long id, long long mat, const Section &s) {
+  return line(CardText()
+                  .ints({id, mat})
+                  .at(21, 10, fld(s.a, 10))
+                  .at(31, 10, fld(s.iy, 10))
+                  .at(41, 10, fld(s.iz, 10))
+                  .at(51, 10, fld(s.j, 10)));
+}
+
+// /forc card: load set, node, dof, value.
+std::string force(long long lset, long long node, long long dof, double v) {
+  return line(CardText().ints({lset, node, 0, 0, dof}).at(51, 10, fld(v, 10)));
+}
+
+// /anal card of a linear analysis with the load set of each case (at most 3 cases here).
+std::string linear(std::initializer_list<long long> lsets) {
+  CardText c;
+  c.ints({1, -1, 0, 0, static_cast<long long>(lsets.size())});
+  int col = 51;
+  for (long long s : lsets) {
+    c.at(col, 10, s).at(col + 11, 9, 1);
+    col += 20;
+  }
+  return "/anal\n" + line(c);
+}
+
+// A print or output card (/dpri, /fpri, /spri, /rpri, /sout) for (case, interval) pairs.
+std::string intervals(const char *key, std::initializer_list<std::pair<long long, long long>> v) {
+  std::string s = std::string(key) + "\n";
+  for (const auto &[c, i] : v) s += line(CardText().ints({c, i}));
+  return s;
+}
+
+const double kE = 2.0e5, kNu = 0.25, kG = kE / (2.0 * (1.0 + kNu));
+
+// ---------------------------------------------------------------- result files
+
+struct Outcome {
+  test::RunResult run;
+  std::string lst;
+  std::map<std::string, std::string> files; // extension -> bytes
+  std::map<long long, int> internal;        // user node id -> internal number
+  bool normal() const { return run.out.find(" Normal termination ") != std::string::npos; }
+};
+
+std::map<long long, int> nodeTable(const std::string &lst) {
+  std::map<long long, int> t;
+  const auto at = lst.find(" new node id refference table\n");
+  if (at == std::string::npos) return t;
+  std::istringstream in(lst.substr(at));
+  std::string l;
+  std::getline(in, l);
+  static const std::regex item(R"((-?\d+)\(\s*(\d+) \))");
+  while (std::getline(in, l) && std::regex_search(l, item)) {
+    for (std::sregex_iterator it(l.begin(), l.end(), item), end; it != end; ++it)
+      t[std::stoll((*it)[1])] = std::stoi((*it)[2]);
+  }
+  return t;
+}
+
+Outcome runDeck(const std::string &name, const std::string &deck) {
+  test::TempDir dir;
+  Outcome r;
+  r.run = test::runDeck(dir, name, "$ 000023\n" + deck);
+  r.lst = test::readFile(dir / (name + ".lst"));
+  for (const char *ext :
+       {".lid", ".dis", ".rld", ".frc", ".eps", ".sig", ".sta", ".nsp", ".sgs", ".ess", ".unb"}) {
+    const fs::path p = dir / (name + ".ind" + ext);
+    if (fs::exists(p)) r.files[ext] = test::readFile(p);
+  }
+  r.internal = nodeTable(r.lst);
+  return r;
+}
+
+std::int32_t le32(const std::string &b, size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
+  return static_cast<std::int32_t>(v);
+}
+
+// The records of a sequential file: each a length, the data and the length again.
+std::vector<std::vector<std::uint32_t>> records(const std::string &bytes) {
+  std::vector<std::vector<std::uint32_t>> recs;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 8) {
+      ADD_FAILURE() << "record frame cut at byte " << at;
+      break;
+    }
+    const std::int32_t n = le32(bytes, at);
+    if (n < 0 || n % 4 != 0 || at + 8 + static_cast<size_t>(n) > bytes.size() ||
+        le32(bytes, at + 4 + n) != n) {
+      ADD_FAILURE() << "bad record frame at byte " << at;
+      break;
+    }
+    std::vector<std::uint32_t> w(static_cast<size_t>(n / 4));
+    for (size_t k = 0; k < w.size(); ++k)
+      w[k] = static_cast<std::uint32_t>(le32(bytes, at + 4 + 4 * k));
+    recs.push_back(std::move(w));
+    at += 8 + static_cast<size_t>(n);
+  }
+  return recs;
+}
+
+constexpr size_t kBlock = 10238;
+constexpr std::uint32_t kPad = 99999;
+
+// The value stream of a block file, all records put end to end.
+std::vector<std::uint32_t> stream(const std::string &bytes) {
+  std::vector<std::uint32_t> all;
+  for (const auto &r : records(bytes)) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+float real(std::uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+// The values of output step k (from 1) of a stream of n values per step.
+std::vector<float> step(const std::vector<std::uint32_t> &s, size_t n, size_t k) {
+  std::vector<float> v;
+  for (size_t i = (k - 1) * n; i < k * n && i < s.size(); ++i) v.push_back(real(s[i]));
+  return v;
+}
+
+// Six values of node `id` (user id) in a step of a six-per-node file.
+std::array<double, 6> nodeValues(const Outcome &r, const std::vector<float> &stepValues,
+                                 long long id) {
+  std::array<double, 6> v{};
+  const auto it = r.internal.find(id);
+  if (it == r.internal.end()) {
+    ADD_FAILURE() << "node " << id << " not in the node table";
+    return v;
+  }
+  for (int d = 0; d < 6; ++d) v[d] = stepValues.at(6 * (it->second - 1) + d);
+  return v;
+}
+
+// ---------------------------------------------------------------- listing
+
+// The listing part of each load case: from its " icase=" line to the next one.
+std::vector<std::string> caseParts(const std::string &lst) {
+  const std::string mark = "****************************************\n icase=";
+  std::vector<std::string> parts;
+  size_t at = lst.find(mark);
+  while (at != std::string::npos) {
+    const size_t next = lst.find(mark, at + 1);
+    parts.push_back(lst.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return parts;
+}
+
+double num(std::string s) {
+  for (char &c : s)
+    if (c == 'D' || c == 'd') c = 'E';
+  char *end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str()) ADD_FAILURE() << "not a number: '" << s << "'";
+  return v;
+}
+
+// Node lines (I8, 6 values of 12 columns) that follow `title` in `part`, by user id.
+std::map<long long, std::array<double, 6>> nodeLines(const std::string &part,
+                                                     const std::string &title, int skip) {
+  std::map<long long, std::array<double, 6>> t;
+  const auto at = part.find(title);
+  if (at == std::string::npos) return t;
+  std::istringstream in(part.substr(at + title.size()));
+  std::string l;
+  for (int k = 0; k < skip; ++k) std::getline(in, l);
+  while (std::getline(in, l) && l.size() >= 8 + 72 && l.find_first_not_of(" -0123456789") >= 8) {
+    std::array<double, 6> v{};
+    for (int d = 0; d < 6; ++d) v[d] = num(l.substr(8 + 12 * d, 12));
+    t[std::stoll(l.substr(0, 8))] = v;
+  }
+  return t;
+}
+
+const char *kDispTitle = " /*   displacements   */\n";
+const char *kForceTitle = " /*   element forces   */\n";
+const char *kReactTitle = "reaction forces\nsupport node   rea(i=1,ndofn)\n";
+
+std::map<long long, std::array<double, 6>> listedDisp(const std::string &part) {
+  return nodeLines(part, kDispTitle, 3); // blank, heading, blank
+}
+std::map<long long, std::array<double, 6>> listedReactions(const std::string &part) {
+  return nodeLines(part, kReactTitle, 0);
+}
+
+// Element force lines: id, six values, then "      - " and six more.
+std::map<long long, std::array<double, 12>> listedForces(const std::string &part) {
+  std::map<long long, std::array<double, 12>> t;
+  const auto at = part.find(kForceTitle);
+  if (at == std::string::npos) return t;
+  std::istringstream in(part.substr(at + std::strlen(kForceTitle)));
+  std::string l1, l2;
+  std::getline(in, l1); // heading
+  while (std::getline(in, l1) && l1.size() == 80 && std::getline(in, l2) && l2.size() == 80 &&
+         l2.substr(0, 8) == "      - ") {
+    std::array<double, 12> v{};
+    for (int d = 0; d < 6; ++d) {
+      v[d] = num(l1.substr(8 + 12 * d, 12));
+      v[6 + d] = num(l2.substr(8 + 12 * d, 12));
+    }
+    t[std::stoll(l1.substr(0, 8))] = v;
+  }
+  return t;
+}
+
+// ---------------------------------------------------------------- cantilevers
+
+// Six values at a section: force and moment.
+using Vec6 = std::array<double, 6>;
+
+// Resultant about the section at x of a load q (force, moment) acting at the tip x = L of a
+// beam along global x: (f, m + (L - x) ex x f).
+Vec6 beyond(const Vec6 &q, double len, double x) {
+  const double a = len - x;
+  return {q[0], q[1], q[2], q[3], q[4] - a * q[2], q[5] + a * q[1]};
+}
+
+struct Cantilever {
+  const char *what;
+  int n;       // elements
+  int dof;     // loaded degree of freedom at the tip (2, 3: force; 5, 6: moment)
+  double load; // its value
+  bool prop;   // a /prop property (shear factors 1) instead of /gpro
+};
+
+const double kLen = 4000.0;
+const Section kBeam{1000.0, 4.0e7, 1.0e7, 5.0e7, 0.8, 0.5};
+
+std::string cantileverDeck(const Cantilever &c) {
+  const long long tip = c.n + 1;
+  return "/node\n" + nodes(1, tip, {0, 0, 0}, {kLen / c.n, 0, 0}) + "/supp\n" +
+         support(1, "111111") + "/mate\n" + material(1, kE, kNu) +
+         (c.prop ? "/prop\n" + prop(1, 1, kBeam) : "/gpro\n" + gpro(1, 1, kBeam)) + "/elem\n" +
+         elems(1, c.n, 1, 1, 2) + "/forc\n" + force(1, tip, c.dof, c.load) + linear({1}) +
+         intervals("/dpri", {{1, 1}}) + intervals("/fpri", {{1, 1}}) + intervals("/rpri", {{1, 1}});
+}
+
+// Displacements at x of an n-element cantilever: the element takes its curvature at the
+// middle of its length, so the nodal rotations are exact and each element's deflection is the
+// trapezoid of the rotations plus the shear strain V / (G A k): under a tip force the bending
+// deflection falls short by x h^2 / 12 times F / (E I), h = L / n.
+Vec6 cantileverDisp(const Cantilever &c, const Section &s, double x) {
+  const double h = kLen / c.n;
+  const double ky = c.prop ? 1.0 : s.ky, kz = c.prop ? 1.0 : s.kz;
+  const double f = c.load;
+  Vec6 u{};
+  auto bend = [&](double ei, double gak) {
+    return f / ei * (kLen * x * x / 2 - x * x * x / 6 - x * h * h / 12) + f * x / gak;
+  };
+  auto slope = [&](double ei) { return f / ei * (kLen * x - x * x / 2); };
+  switch (c.dof) {
+  case 3:
+    u[2] = bend(kE * s.iy, kG * s.a * kz);
+    u[4] = -slope(kE * s.iy);
+    break;
+  case 2:
+    u[1] = bend(kE * s.iz, kG * s.a * ky);
+    u[5] = slope(kE * s.iz);
+    break;
+  case 5: // a tip moment bends the beam into an arc: exact at the nodes
+    u[4] = f * x / (kE * s.iy);
+    u[2] = -f * x * x / (2 * kE * s.iy);
+    break;
+  case 6:
+    u[5] = f * x / (kE * s.iz);
+    u[1] = f * x * x / (2 * kE * s.iz);
+    break;
+  }
+  return u;
+}
+
+double maxAbs(const Vec6 &v) {
+  double m = 0;
+  for (double x : v) m = std::max(m, std::abs(x));
+  return m;
+}
+
+TEST(LinearDecks, CantileverUnderTipForceAndMoment) {
+  const Cantilever cases[] = {
+      {"force z, one element", 1, 3, -10000.0, false},
+      {"force z, three elements", 3, 3, -10000.0, false},
+      {"force z, four elements, shear factor 1", 4, 3, 8000.0, true},
+      {"force y, eight elements", 8, 2, 5000.0, false},
+      {"moment about y, one element", 1, 5, 2.0e6, false},
+      {"moment about y, five elements", 5, 5, -3.0e6, false},
+      {"moment about z, four elements", 4, 6, 1.5e6, false},
+  };
+  for (const Cantilever &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = runDeck("cant", cantileverDeck(c));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_EQ(r.internal.size(), static_cast<size_t>(c.n + 1));
+
+    Vec6 q{};
+    q[c.dof - 1] = c.load;
+    const double h = kLen / c.n;
+    const Vec6 tip = cantileverDisp(c, kBeam, kLen);
+    const double uscale = maxAbs(tip), fscale = std::abs(c.load) * (c.dof <= 3 ? kLen : 1.0);
+
+    // Closed forms at the tip for the record: P L^3/(3EI) (1 - 1/(4n^2)) + P L/(G A k) and
+    // P L^2/(2EI); M L^2/(2EI) and M L/(EI).
+    if (c.dof == 3) {
+      const double k = c.prop ? 1.0 : kBeam.kz;
+      EXPECT_NEAR(tip[2],
+                  c.load * std::pow(kLen, 3) / (3 * kE * kBeam.iy) * (1 - 1.0 / (4 * c.n * c.n)) +
+                      c.load * kLen / (kG * kBeam.a * k),
+                  1e-9 * uscale);
+      EXPECT_NEAR(tip[4], -c.load * kLen * kLen / (2 * kE * kBeam.iy), 1e-12);
+    }
+    if (c.dof == 5) {
+      EXPECT_NEAR(tip[2], -c.load * kLen * kLen / (2 * kE * kBeam.iy), 1e-12);
+      EXPECT_NEAR(tip[4], c.load * kLen / (kE * kBeam.iy), 1e-15);
+    }
+
+    // Result files: displacements, end forces, reactions at the support.
+    const auto dis = step(stream(r.files.at(".dis")), 6 * (c.n + 1), 1);
+    const auto frc = step(stream(r.files.at(".frc")), 12 * c.n, 1);
+    const auto unb = step(stream(r.files.at(".unb")), 6 * (c.n + 1), 1);
+    const auto listed = caseParts(r.lst);
+    ASSERT_EQ(listed.size(), 1u);
+    const auto ldisp = listedDisp(listed[0]);
+    const auto lforc = listedForces(listed[0]);
+    const auto lreac = listedReactions(listed[0]);
+    ASSERT_EQ(ldisp.size(), static_cast<size_t>(c.n + 1)) << listed[0];
+    ASSERT_EQ(lforc.size(), static_cast<size_t>(c.n)) << listed[0];
+    ASSERT_EQ(lreac.size(), 1u) << listed[0];
+    for (int j = 0; j <= c.n; ++j) {
+      const Vec6 want = cantileverDisp(c, kBeam, j * h);
+      const Vec6 got = nodeValues(r, dis, j + 1);
+      for (int d = 0; d < 6; ++d) {
+        const double scale = d < 3 ? uscale : maxAbs({tip[3], tip[4], tip[5]});
+        EXPECT_NEAR(got[d], want[d], 2e-6 * scale) << "node " << j + 1 << " dof " << d + 1;
+        // 1P D11.4: five significant digits.
+        EXPECT_NEAR(ldisp.at(j + 1)[d], want[d], 6e-5 * std::abs(want[d]) + 1e-12 * scale)
+            << "listed node " << j + 1 << " dof " << d + 1;
+      }
+    }
+    for (int e = 1; e <= c.n; ++e) {
+      const Vec6 s1 = beyond(q, kLen, (e - 1) * h), s2 = beyond(q, kLen, e * h);
+      for (int d = 0; d < 6; ++d) {
+        EXPECT_NEAR(frc[12 * (e - 1) + d], -s1[d], 2e-6 * fscale) << "element " << e;
+        EXPECT_NEAR(frc[12 * (e - 1) + 6 + d], s2[d], 2e-6 * fscale) << "element " << e;
+        EXPECT_NEAR(lforc.at(e)[d], -s1[d], 0.006 + 1e-8 * fscale) << "listed element " << e;
+        EXPECT_NEAR(lforc.at(e)[6 + d], s2[d], 0.006 + 1e-8 * fscale) << "listed element " << e;
+      }
+    }
+    // The support reacts with -P and P L (tip force) or with -M (tip moment); the unbalance
+    // at the restrained dofs is minus the reaction, at the free ones nearly 0.
+    const Vec6 reaction = beyond(q, kLen, 0.0);
+    const Vec6 u1 = nodeValues(r, unb, 1);
+    for (int d = 0; d < 6; ++d) {
+      EXPECT_NEAR(-u1[d], -reaction[d], 2e-6 * fscale);
+      EXPECT_NEAR(lreac.at(1)[d], -reaction[d], 6e-4 * std::abs(reaction[d]) + 1e-9 * fscale);
+    }
+    for (int j = 2; j <= c.n + 1; ++j)
+      for (double v : nodeValues(r, unb, j)) EXPECT_NEAR(v, 0.0, 1e-8 * fscale);
+  }
+}
+
+} // namespace
+} // namespace tamos

@@ -463,5 +463,106 @@ TEST(LinearDecks, CantileverUnderTipForceAndMoment) {
   }
 }
 
+// ---------------------------------------------------------------- portal frame
+
+// Fixed-base portal frame in the x-y plane: columns of height h at x = 0 and x = b, a beam of
+// span b at y = h, n elements per member, a lateral load H in x at the top of the left column.
+struct Portal {
+  int n;
+  double h = 3000.0, b = 6000.0, load = 10000.0;
+  Section column{1.0e8, 3.0e8, 1.0e8, 1.0e8}; // in-plane bending about local z (Iz)
+  Section beam{1.0e8, 6.0e8, 2.0e8, 1.0e8};
+};
+
+std::string portalDeck(const Portal &p) {
+  const long long n = p.n;
+  return "/node\n" + nodes(1, n + 1, {0, 0, 0}, {0, p.h / n, 0}) +
+         nodes(n + 2, 2 * n + 1, {p.b / n, p.h, 0}, {p.b / n, 0, 0}) +
+         nodes(2 * n + 2, 3 * n + 1, {p.b, p.h - p.h / n, 0}, {0, -p.h / n, 0}) + "/supp\n" +
+         support(1, "111111") + support(3 * n + 1, "111111") + "/mate\n" + material(1, kE, kNu) +
+         "/prop\n" + prop(1, 1, p.column) + prop(2, 1, p.beam) + "/elem\n" + elems(1, n, 1, 1, 2) +
+         elems(n + 1, 2 * n, 2, n + 1, n + 2) + elems(2 * n + 1, 3 * n, 1, 2 * n + 1, 2 * n + 2) +
+         "/forc\n" + force(1, n + 1, 1, p.load) + linear({1}) + intervals("/dpri", {{1, 1}}) +
+         intervals("/rpri", {{1, 1}});
+}
+
+struct Sway {
+  double delta; // sway of the beam level
+  double theta; // joint rotation, clockwise
+  double mbase; // base moment on each column, clockwise on the member end
+};
+
+// Slope-deflection of the sway with members of shear parameter phi = 12 E I / (k G A L^2):
+// near-end moment E I / (L (1 + phi)) ((4 + phi) theta_near + (2 - phi) theta_far - 6 psi).
+// Both joints turn by theta; the beam bends antisymmetrically; joint equilibrium and the
+// horizontal equilibrium of the two columns give theta and psi = delta / h.
+Sway sway(const Portal &p, double phic, double phib) {
+  const double c = kE * p.column.iz / (p.h * (1 + phic));
+  const double bb = kE * p.beam.iz / (p.b * (1 + phib));
+  const double alpha = 6 * c / (c * (4 + phic) + 6 * bb); // theta = alpha psi
+  const double psi = p.load * p.h / (2 * c * (12 - 6 * alpha));
+  const double theta = alpha * psi;
+  return {psi * p.h, theta, c * ((2 - phic) * theta - 6 * psi)};
+}
+
+TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
+  for (int n : {2, 4, 20}) {
+    SCOPED_TRACE("elements per member " + std::to_string(n));
+    const Portal p{n};
+    const Outcome r = runDeck("portal", portalDeck(p));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+
+    // Classical result, rigid in shear and axially, k = (Ib / b) / (Ic / h):
+    // delta = H h^3 (2 + 3k) / (12 E Ic (1 + 6k)).
+    const double k = (p.beam.iz / p.b) / (p.column.iz / p.h);
+    const double classical =
+        p.load * std::pow(p.h, 3) * (2 + 3 * k) / (12 * kE * p.column.iz * (1 + 6 * k));
+    EXPECT_NEAR(sway(p, 0, 0).delta, classical, 1e-12 * classical);
+
+    // The element takes its curvature at mid-length: a member of n elements under end loads
+    // is stiffer than the exact one as if its shear flexibility were lowered by
+    // h^2 / (12 E I n^2), i.e. phi lowered by 1 / n^2; the shear term proper is also kept.
+    const double phic = 12 * kE * p.column.iz / (kG * p.column.a * p.h * p.h) - 1.0 / (n * n);
+    const double phib = 12 * kE * p.beam.iz / (kG * p.beam.a * p.b * p.b) - 1.0 / (n * n);
+    const Sway want = sway(p, phic, phib);
+
+    const size_t nn = 3 * n + 1;
+    const auto dis = step(stream(r.files.at(".dis")), 6 * nn, 1);
+    const auto unb = step(stream(r.files.at(".unb")), 6 * nn, 1);
+    const long long left = n + 1, right = 2 * n + 1, baseR = 3 * n + 1;
+    const auto uL = nodeValues(r, dis, left), uR = nodeValues(r, dis, right);
+    // Axial and shear deformation are kept 1e-6 of the sway by the large area.
+    EXPECT_NEAR(uL[0], want.delta, 2e-5 * want.delta);
+    EXPECT_NEAR(uR[0], want.delta, 2e-5 * want.delta);
+    EXPECT_NEAR(uL[5], -want.theta, 2e-5 * want.theta);
+    EXPECT_NEAR(uR[5], -want.theta, 2e-5 * want.theta);
+    for (int d : {2, 3, 4}) EXPECT_NEAR(uL[d], 0.0, 1e-9); // nothing leaves the plane
+    if (n == 20) { // stated tolerance of the mesh against the classical result: 0.5 %
+      EXPECT_NEAR(uL[0], classical, 0.005 * classical);
+    }
+
+    // Reactions (minus the unbalance): each base takes -H / 2 and the moment -M_AB about z,
+    // and the vertical pair balances the overturning moment.
+    const double mz = -want.mbase;
+    const double ry = (p.h * p.load - 2 * mz) / p.b;
+    for (long long base : {1LL, baseR}) {
+      const auto u = nodeValues(r, unb, base);
+      EXPECT_NEAR(-u[0], -p.load / 2, 1e-5 * p.load) << "base " << base;
+      EXPECT_NEAR(-u[5], mz, 2e-5 * std::abs(mz)) << "base " << base;
+      EXPECT_NEAR(-u[1], base == 1 ? -ry : ry, 2e-5 * std::abs(ry)) << "base " << base;
+    }
+    const auto listed = caseParts(r.lst);
+    ASSERT_EQ(listed.size(), 1u);
+    const auto ldisp = listedDisp(listed[0]);
+    const auto lreac = listedReactions(listed[0]);
+    ASSERT_EQ(ldisp.size(), nn);
+    EXPECT_NEAR(ldisp.at(left)[0], want.delta, 6e-5 * want.delta);
+    EXPECT_NEAR(ldisp.at(right)[5], -want.theta, 6e-5 * want.theta);
+    ASSERT_EQ(lreac.size(), 2u);
+    EXPECT_NEAR(lreac.at(baseR)[5], mz, 6e-4 * std::abs(mz));
+    EXPECT_NEAR(lreac.at(1)[0], -p.load / 2, 6e-4 * p.load);
+  }
+}
+
 } // namespace
 } // namespace tamos

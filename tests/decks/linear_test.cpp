@@ -4,6 +4,7 @@
 // print intervals, and the layout of the result files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -561,6 +563,204 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
     ASSERT_EQ(lreac.size(), 2u);
     EXPECT_NEAR(lreac.at(baseR)[5], mz, 6e-4 * std::abs(mz));
     EXPECT_NEAR(lreac.at(1)[0], -p.load / 2, 6e-4 * p.load);
+  }
+}
+
+// ---------------------------------------------------------------- load cases and result files
+
+// The cantilever model of n /gpro elements with `fillers` further nodes (ids from 1001), fully
+// restrained, that only lengthen the node vectors; no load and no analysis card.
+std::string cantileverModel(int n, long long fillers = 0) {
+  std::string d = "/node\n" + nodes(1, n + 1, {0, 0, 0}, {kLen / n, 0, 0});
+  if (fillers > 0) d += nodes(1001, 1000 + fillers, {0, 5000, 0}, {10, 0, 0});
+  d += "/supp\n" + support(1, "111111");
+  if (fillers > 0) d += support(1001, "111111", 1000 + fillers);
+  return d + "/mate\n" + material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) + "/elem\n" +
+         elems(1, n, 1, 1, 2);
+}
+
+// Load set 1: a tip force in z; load set 2: a tip moment about y.
+const Cantilever kSet1{"tip force", 3, 3, -10000.0, false};
+const Cantilever kSet2{"tip moment", 3, 5, 2.0e6, false};
+std::string twoLoadSets(int n) {
+  return "/forc\n" + force(2, n + 1, 5, kSet2.load) + force(1, n + 1, 3, kSet1.load);
+}
+
+std::vector<std::array<std::int32_t, 3>> lidRecords(const Outcome &r) {
+  std::vector<std::array<std::int32_t, 3>> v;
+  for (const auto &rec : records(r.files.at(".lid"))) {
+    EXPECT_EQ(rec.size(), 3u);
+    if (rec.size() == 3)
+      v.push_back({static_cast<std::int32_t>(rec[0]), static_cast<std::int32_t>(rec[1]),
+                   static_cast<std::int32_t>(rec[2])});
+  }
+  return v;
+}
+
+TEST(LinearDecks, LoadCasesOfOneRunMatchEachCaseAlone) {
+  const int n = 3;
+  const std::string model = cantileverModel(n) + twoLoadSets(n);
+  const std::string prints = intervals("/dpri", {{1, 1}, {2, 1}, {3, 1}}) +
+                             intervals("/fpri", {{1, 1}, {2, 1}, {3, 1}}) +
+                             intervals("/rpri", {{1, 1}, {2, 1}, {3, 1}});
+  // Force, moment, force again: each case starts from the initial state.
+  const Outcome all = runDeck("all", model + linear({1, 2, 1}) + prints);
+  const Outcome one = runDeck("one", model + linear({1}) + prints);
+  const Outcome two = runDeck("two", model + linear({2}) + prints);
+  ASSERT_TRUE(all.normal() && one.normal() && two.normal()) << all.run.out << all.lst;
+
+  using Lid = std::array<std::int32_t, 3>;
+  EXPECT_EQ(lidRecords(all), (std::vector<Lid>{{1, 1, 1}, {2, 1, 2}, {3, 1, 1}}));
+  EXPECT_EQ(lidRecords(two), (std::vector<Lid>{{1, 1, 2}}));
+
+  const size_t nodesN = 6 * (n + 1), forcesN = 12 * n;
+  for (const auto &[ext, count] :
+       {std::pair<const char *, size_t>{".dis", nodesN}, {".frc", forcesN}, {".unb", nodesN}}) {
+    SCOPED_TRACE(ext);
+    const auto s = stream(all.files.at(ext));
+    const auto s1 = stream(one.files.at(ext)), s2 = stream(two.files.at(ext));
+    // Word for word the same values as the runs of one case.
+    EXPECT_EQ(std::vector<std::uint32_t>(s.begin(), s.begin() + count),
+              std::vector<std::uint32_t>(s1.begin(), s1.begin() + count));
+    EXPECT_EQ(std::vector<std::uint32_t>(s.begin() + count, s.begin() + 2 * count),
+              std::vector<std::uint32_t>(s2.begin(), s2.begin() + count));
+    EXPECT_EQ(std::vector<std::uint32_t>(s.begin() + 2 * count, s.begin() + 3 * count),
+              std::vector<std::uint32_t>(s1.begin(), s1.begin() + count));
+    EXPECT_EQ(s[3 * count], kPad);
+  }
+  // And the values are the closed forms of each load alone.
+  const auto s = stream(all.files.at(".dis"));
+  for (const auto &[k, c] : {std::pair<size_t, Cantilever>{1, kSet1}, {2, kSet2}, {3, kSet1}}) {
+    const auto v = nodeValues(all, step(s, nodesN, k), n + 1);
+    const Vec6 want = cantileverDisp(c, kBeam, kLen);
+    for (int d = 0; d < 6; ++d) EXPECT_NEAR(v[d], want[d], 2e-6 * maxAbs(want)) << k;
+  }
+
+  // The listing of each case equals that of the case alone.
+  const auto parts = caseParts(all.lst);
+  ASSERT_EQ(parts.size(), 3u);
+  const auto alone1 = caseParts(one.lst), alone2 = caseParts(two.lst);
+  ASSERT_EQ(alone1.size(), 1u);
+  ASSERT_EQ(alone2.size(), 1u);
+  for (const auto &[k, ref] :
+       {std::pair<int, std::string>{0, alone1[0]}, {1, alone2[0]}, {2, alone1[0]}}) {
+    EXPECT_EQ(listedDisp(parts[k]), listedDisp(ref)) << k;
+    EXPECT_EQ(listedForces(parts[k]), listedForces(ref)) << k;
+    EXPECT_EQ(listedReactions(parts[k]), listedReactions(ref)) << k;
+    EXPECT_EQ(listedDisp(parts[k]).size(), static_cast<size_t>(n + 1));
+  }
+}
+
+TEST(LinearDecks, OutputIntervalAboveOneWritesNoStep) {
+  const int n = 2;
+  const std::string model = cantileverModel(n) + twoLoadSets(n);
+  {
+    const Outcome r = runDeck("skip", model + linear({1}) + intervals("/sout", {{1, 2}}));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    EXPECT_EQ(r.files.at(".lid").size(), 0u);
+    for (const char *ext : {".dis", ".rld", ".frc", ".unb"}) {
+      const auto recs = records(r.files.at(ext));
+      ASSERT_EQ(recs.size(), 1u) << ext;
+      EXPECT_EQ(recs[0], std::vector<std::uint32_t>(kBlock, kPad)) << ext;
+    }
+  }
+  {
+    // Intervals 2, -1 (its absolute value) and 3: only the second case is written.
+    const Outcome r =
+        runDeck("some", model + linear({1, 2, 1}) + intervals("/sout", {{1, 2}, {2, -1}, {3, 3}}));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    using Lid = std::array<std::int32_t, 3>;
+    EXPECT_EQ(lidRecords(r), (std::vector<Lid>{{2, 1, 2}}));
+    const auto s = stream(r.files.at(".dis"));
+    ASSERT_EQ(s.size(), kBlock);
+    const Vec6 want = cantileverDisp({"", n, 5, kSet2.load, false}, kBeam, kLen);
+    const auto v = nodeValues(r, step(s, 6 * (n + 1), 1), n + 1);
+    for (int d = 0; d < 6; ++d) EXPECT_NEAR(v[d], want[d], 2e-6 * maxAbs(want));
+    EXPECT_EQ(s[6 * (n + 1)], kPad);
+  }
+}
+
+TEST(LinearDecks, ResultFileSizesFramingAndPad) {
+  const auto fileRecs = [](const Outcome &r, const char *ext) { return records(r.files.at(ext)); };
+  {
+    // One step of a small model: one record per file, the values then the pad.
+    const int n = 3;
+    const Outcome r = runDeck("small", cantileverModel(n) + twoLoadSets(n) + linear({2}));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    std::set<std::string> made;
+    for (const auto &f : r.files) made.insert(f.first);
+    EXPECT_EQ(made, (std::set<std::string>{".lid", ".dis", ".rld", ".frc", ".unb"}));
+    EXPECT_EQ(r.files.at(".lid").size(), 20u);
+    for (const auto &[ext, count] : {std::pair<const char *, size_t>{".dis", 6 * (n + 1)},
+                                     {".frc", 12 * n},
+                                     {".unb", 6 * (n + 1)},
+                                     {".rld", 0}}) {
+      SCOPED_TRACE(ext);
+      EXPECT_EQ(r.files.at(ext).size(), 40960u);
+      const auto recs = fileRecs(r, ext);
+      ASSERT_EQ(recs.size(), 1u);
+      for (size_t k = count; k < kBlock; ++k) ASSERT_EQ(recs[0][k], kPad) << k;
+      if (count > 0) {
+        EXPECT_NE(recs[0][count - 1], kPad);
+      }
+    }
+    // The last value of ".frc" is the moment at end 2 of the last element: the tip moment.
+    EXPECT_FLOAT_EQ(real(fileRecs(r, ".frc")[0][12 * n - 2]), static_cast<float>(kSet2.load));
+  }
+  {
+    // 900 nodes, 5400 values a step: step 2 of three runs from word 5401 over the end of the
+    // first record (10238) into the second, which ends with 16200 - 10238 values and the pad.
+    const int n = 3;
+    const long long fillers = 900 - (n + 1);
+    const Outcome r =
+        runDeck("three", cantileverModel(n, fillers) + twoLoadSets(n) + linear({1, 2, 1}));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_EQ(r.internal.size(), 900u);
+    EXPECT_EQ(r.files.at(".lid").size(), 60u);
+    const auto recs = fileRecs(r, ".dis");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(r.files.at(".dis").size(), 2 * 40960u);
+    const size_t rest = 3 * 5400 - kBlock;
+    for (size_t k = 0; k < kBlock; ++k) {
+      if (k < rest) {
+        ASSERT_NE(recs[1][k], kPad) << k;
+      } else {
+        ASSERT_EQ(recs[1][k], kPad) << k;
+      }
+    }
+    const auto s = stream(r.files.at(".dis"));
+    const auto s2 = step(s, 5400, 2);
+    for (long long id = 1; id <= n + 1; ++id) {
+      const Vec6 want = cantileverDisp(kSet2, kBeam, (id - 1) * kLen / n);
+      const auto v = nodeValues(r, s2, id);
+      for (int d = 0; d < 6; ++d)
+        EXPECT_NEAR(v[d], want[d], 2e-6 * (d < 3 ? 2.0 : 1e-3)) << id; // tip: 2.0 and 1e-3
+    }
+    for (long long id = 1001; id <= 1000 + fillers; ++id)
+      for (double v : nodeValues(r, s2, id)) ASSERT_EQ(v, 0.0) << id;
+    const auto s3 = step(s, 5400, 3);
+    EXPECT_NEAR(nodeValues(r, s3, n + 1)[2], cantileverDisp(kSet1, kBeam, kLen)[2], 1e-4);
+    // ".frc" (36 values a step) and ".unb" follow the same rule.
+    EXPECT_EQ(fileRecs(r, ".frc").size(), 1u);
+    EXPECT_EQ(fileRecs(r, ".unb").size(), 2u);
+  }
+  {
+    // 5119 nodes, one step: 30714 values fill three records exactly, and a whole record of
+    // pad follows.
+    const int n = 2;
+    const Outcome r =
+        runDeck("edge", cantileverModel(n, 5119 - (n + 1)) + twoLoadSets(n) + linear({1}));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    for (const char *ext : {".dis", ".unb"}) {
+      SCOPED_TRACE(ext);
+      EXPECT_EQ(r.files.at(ext).size(), 4 * 40960u);
+      const auto recs = fileRecs(r, ext);
+      ASSERT_EQ(recs.size(), 4u);
+      EXPECT_EQ(recs[3], std::vector<std::uint32_t>(kBlock, kPad));
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(std::count(recs[k].begin(), recs[k].end(), kPad), 0);
+    }
+    const auto v = nodeValues(r, step(stream(r.files.at(".dis")), 6 * 5119, 1), n + 1);
+    EXPECT_NEAR(v[2], cantileverDisp({"", n, 3, kSet1.load, false}, kBeam, kLen)[2], 1e-4);
   }
 }
 

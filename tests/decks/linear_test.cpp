@@ -764,5 +764,137 @@ TEST(LinearDecks, ResultFileSizesFramingAndPad) {
   }
 }
 
+// ---------------------------------------------------------------- rigid links and MPCs
+
+void expectNode(const Outcome &r, const std::vector<float> &values, long long id, const Vec6 &want,
+                double uscale, double rscale) {
+  const auto v = nodeValues(r, values, id);
+  for (int d = 0; d < 6; ++d)
+    EXPECT_NEAR(v[d], want[d], 2e-6 * (d < 3 ? uscale : rscale))
+        << "node " << id << " dof " << d + 1;
+}
+
+TEST(LinearDecks, RigidLinkCarriesItsSlaveWithTheMaster) {
+  // Beam A from node 1 (clamped) to node 3 along x; node 4 hangs on node 3 by a rigid link at
+  // the offset (0, 0, e); beam B runs from the slave 4 to node 5 along x. An axial pull F at 5
+  // reaches the master as F and the moment e F about y: beam A stretches and bends into an
+  // arc, the slave follows the master's rigid-body motion, beam B only stretches.
+  const double l1 = 2000.0, l2 = 1500.0, e = 500.0, f = 20000.0;
+  const std::string deck =
+      "/node\n" + nodes(1, 3, {0, 0, 0}, {l1 / 2, 0, 0}) + nodes(4, 4, {l1, 0, e}, {0, 0, 0}) +
+      nodes(5, 5, {l1 + l2, 0, e}, {0, 0, 0}) + "/supp\n" + support(1, "111111") + "/mate\n" +
+      material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) + "/rigi\n" +
+      line(CardText().ints({90, 3})) + "/elem\n" + elems(1, 2, 1, 1, 2) + elems(3, 3, 90, 3, 4) +
+      elems(4, 4, 1, 4, 5) + "/forc\n" + force(1, 5, 1, f) + linear({1}) +
+      intervals("/dpri", {{1, 1}});
+  const Outcome r = runDeck("rigid", deck);
+  ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+
+  const double ei = kE * kBeam.iy, ea = kE * kBeam.a, m = e * f;
+  auto beamA = [&](double x) {
+    return Vec6{f * x / ea, 0, -m * x * x / (2 * ei), 0, m * x / ei, 0};
+  };
+  const Vec6 master = beamA(l1);
+  const double th = master[4];
+  const Vec6 slave{master[0] + th * e, 0, master[2], 0, th, 0};
+  const Vec6 end{slave[0] + f * l2 / ea, 0, slave[2] - th * l2, 0, th, 0};
+  const auto dis = step(stream(r.files.at(".dis")), 30, 1);
+  const double us = std::abs(end[2]), rs = th;
+  expectNode(r, dis, 1, {}, us, rs);
+  expectNode(r, dis, 2, beamA(l1 / 2), us, rs);
+  expectNode(r, dis, 3, master, us, rs);
+  expectNode(r, dis, 4, slave, us, rs);
+  expectNode(r, dis, 5, end, us, rs);
+  const auto ldisp = listedDisp(caseParts(r.lst).at(0));
+  EXPECT_NEAR(ldisp.at(4)[0], slave[0], 6e-5 * slave[0]);
+  EXPECT_NEAR(ldisp.at(5)[2], end[2], 6e-5 * std::abs(end[2]));
+
+  // End forces: beam A carries the pull and the moment e F, beam B the pull alone.
+  const auto frc = step(stream(r.files.at(".frc")), 48, 1);
+  const std::array<double, 12> wantA{-f, 0, 0, 0, -m, 0, f, 0, 0, 0, m, 0};
+  const std::array<double, 12> wantB{-f, 0, 0, 0, 0, 0, f, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_NEAR(frc[k], wantA[k], 2e-6 * m) << k;
+    EXPECT_NEAR(frc[12 + k], wantA[k], 2e-6 * m) << k;
+    EXPECT_NEAR(frc[36 + k], wantB[k], 2e-6 * m) << k;
+  }
+  // The support reacts with -F and -e F; nothing is left unbalanced elsewhere.
+  const auto unb = step(stream(r.files.at(".unb")), 30, 1);
+  expectNode(r, unb, 1, {f, 0, 0, 0, m, 0}, m, m);
+  for (long long id = 2; id <= 5; ++id) expectNode(r, unb, id, {}, m, m);
+}
+
+// Two equal cantilevers of n elements along x, A (nodes 1 .. n+1) at y = 0 and B (nodes
+// 11 .. 11+n) at y = 1000, clamped at x = 0; the tip of B is the slave of the tip of A through
+// the MPC block given; a force F in z at the tip of A.
+std::string twinDeck(int n, double f, const std::string &mpc) {
+  return "/node\n" + nodes(1, n + 1, {0, 0, 0}, {kLen / n, 0, 0}) +
+         nodes(11, 11 + n, {0, 1000, 0}, {kLen / n, 0, 0}) + "/supp\n" + support(1, "111111") +
+         support(11, "111111") + "/mate\n" + material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) +
+         "/elem\n" + elems(1, n, 1, 1, 2) + elems(11, 10 + n, 1, 11, 12) + "/mpc\n" + mpc +
+         "/forc\n" + force(1, n + 1, 3, f) + linear({1}) + intervals("/rpri", {{1, 1}});
+}
+
+TEST(LinearDecks, MpcSlaveMovesAsItsRecordDictates) {
+  const int n = 2;
+  const double f = -10000.0;
+  const long long tipA = n + 1, tipB = 11 + n;
+  auto header = [&](long long code) { return line(CardText().ints({tipA, 0, 0, tipB, code})); };
+  auto row = [](long long code, double c) {
+    return line(CardText().at(1, 10, code).at(11, 10, fld(c, 10)));
+  };
+  std::string allSix = header(123456);
+  for (int d = 1; d <= 6; ++d) allSix += row(d, 2.0);
+  // Each cantilever ends up under a tip force and a tip moment about y; with c the MPC
+  // coefficient, the lever gives A the share F / (1 + c^2) and B c F / (1 + c^2). Tying only
+  // the rotations about y, the tips turn alike: with the tip flexibilities -L^2/(2EI) (rotation
+  // under a force) and L/(EI) (under a moment) the moment passed from A to B is F L / 4.
+  struct Case {
+    const char *what;
+    std::string mpc;
+    double forceA, momentA, forceB, momentB;
+  } const cases[] = {
+      {"all six dofs times 2", allSix, f / 5, 0, 2 * f / 5, 0},
+      {"deflection in z alone, coefficient 1", header(3) + row(3, 1.0), f / 2, 0, f / 2, 0},
+      {"deflection in z alone, coefficient 2", header(3) + row(3, 2.0), f / 5, 0, 2 * f / 5, 0},
+      {"rotation about y alone", header(5) + row(5, 1.0), f, f * kLen / 4, 0, -f * kLen / 4},
+  };
+  auto disp = [&](double force, double moment, double x) {
+    const Vec6 a = cantileverDisp({"", n, 3, force, false}, kBeam, x);
+    const Vec6 b = cantileverDisp({"", n, 5, moment, false}, kBeam, x);
+    Vec6 u;
+    for (int d = 0; d < 6; ++d) u[d] = a[d] + b[d];
+    return u;
+  };
+  const Vec6 single = disp(f, 0, kLen);
+  const double uscale = std::abs(single[2]), rscale = std::abs(single[4]);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = runDeck("mpc", twinDeck(n, f, c.mpc));
+    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    const size_t nv = 6 * 2 * (n + 1);
+    const auto dis = step(stream(r.files.at(".dis")), nv, 1);
+    for (int j = 0; j <= n; ++j) {
+      expectNode(r, dis, 1 + j, disp(c.forceA, c.momentA, j * kLen / n), uscale, rscale);
+      expectNode(r, dis, 11 + j, disp(c.forceB, c.momentB, j * kLen / n), uscale, rscale);
+    }
+    // Each support holds its own cantilever's tip loads (with a lever their sum is not F);
+    // every other node, the slave included, is in balance.
+    const auto unb = step(stream(r.files.at(".unb")), nv, 1);
+    const double fs = std::abs(f), ms = std::abs(f) * kLen;
+    for (const auto &[base, q] : {std::pair<long long, Vec6>{1, {0, 0, c.forceA, 0, c.momentA, 0}},
+                                  {11, {0, 0, c.forceB, 0, c.momentB, 0}}}) {
+      // The unbalance at a support is the load resultant there, minus the reaction.
+      const Vec6 want = beyond(q, kLen, 0), got = nodeValues(r, unb, base);
+      for (int d = 0; d < 6; ++d)
+        EXPECT_NEAR(got[d], want[d], 2e-6 * (d < 3 ? fs : ms)) << base << " " << d + 1;
+    }
+    for (long long id : {2LL, 3LL, 12LL, 13LL}) expectNode(r, unb, id, {}, 1e-6 * fs, 1e-6 * ms);
+    const auto reac = listedReactions(caseParts(r.lst).at(0));
+    ASSERT_EQ(reac.size(), 2u);
+    EXPECT_NEAR(reac.at(11)[2], -c.forceB, 6e-4 * fs);
+  }
+}
+
 } // namespace
 } // namespace tamos

@@ -896,5 +896,153 @@ TEST(LinearDecks, MpcSlaveMovesAsItsRecordDictates) {
   }
 }
 
+// ---------------------------------------------------------------- listing
+
+// The six totals of the reaction section, (6G12.4).
+std::vector<double> listedTotals(const std::string &part) {
+  const std::string head = "  ** total reactions **\n"
+                           "    trx        try        trz" +
+                           std::string(8, ' ') + "trmx        trmy      trmz\n";
+  std::vector<double> v;
+  const auto at = part.find(head);
+  if (at == std::string::npos) return v;
+  const std::string l = part.substr(at + head.size(), 72);
+  for (int d = 0; d < 6; ++d) v.push_back(num(l.substr(12 * d, 12)));
+  return v;
+}
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t k = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++k;
+  return k;
+}
+
+TEST(LinearDecks, ListingSectionsAppearAtTheirPrintIntervals) {
+  const int n = 2;
+  // Case 1: displacements and reactions; case 2: element forces and reactions (interval 0
+  // reads 1); case 3: displacements (interval -1) and the stress section.
+  const std::string deck = cantileverModel(n) + twoLoadSets(n) + linear({1, 2, 1}) +
+                           intervals("/dpri", {{1, 1}, {2, 2}, {3, -1}}) +
+                           intervals("/fpri", {{1, 3}, {2, 1}}) + intervals("/spri", {{3, 1}}) +
+                           intervals("/rpri", {{1, 1}, {2, 0}, {3, 5}});
+  const Outcome r = runDeck("prints", deck);
+  ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+  const auto parts = caseParts(r.lst);
+  ASSERT_EQ(parts.size(), 3u);
+  struct Want {
+    bool disp, forces, stress, reactions;
+  } const want[] = {
+      {true, false, false, true}, {false, true, false, true}, {true, false, true, false}};
+  const long long lsets[] = {1, 2, 1};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("case " + std::to_string(k + 1));
+    const std::string &p = parts[k];
+    char head[64];
+    std::snprintf(head, sizeof head, "%s\n icase=%5d istep=    1\n", std::string(40, '*').c_str(),
+                  k + 1);
+    EXPECT_EQ(p.rfind(head, 0), 0u);
+    char caseLine[96];
+    std::snprintf(caseLine, sizeof caseLine,
+                  "\n\n\n loading case=%5d load id=%8lld incremental step=    1\n", k + 1,
+                  lsets[k]);
+    const Want &w = want[k];
+    // Every section written begins with the case line; no other line names the case.
+    EXPECT_EQ(count(p, caseLine), static_cast<size_t>(w.disp + w.forces + w.stress + w.reactions))
+        << p;
+    EXPECT_EQ(p.find(kDispTitle) != std::string::npos, w.disp);
+    EXPECT_EQ(p.find(kForceTitle) != std::string::npos, w.forces);
+    EXPECT_EQ(p.find("element  cell") != std::string::npos, w.stress);
+    EXPECT_EQ(p.find(kReactTitle) != std::string::npos, w.reactions);
+    EXPECT_EQ(p.find("load vectors"), std::string::npos);
+  }
+  // The listed values are those of the load of each case.
+  const Cantilever force{"", n, 3, kSet1.load, false}, moment{"", n, 5, kSet2.load, false};
+  for (int k : {0, 2}) {
+    const auto d = listedDisp(parts[k]);
+    ASSERT_EQ(d.size(), static_cast<size_t>(n + 1));
+    const Vec6 tip = cantileverDisp(force, kBeam, kLen);
+    EXPECT_NEAR(d.at(n + 1)[2], tip[2], 6e-5 * std::abs(tip[2]));
+    EXPECT_NEAR(d.at(n + 1)[4], tip[4], 6e-5 * std::abs(tip[4]));
+  }
+  const auto f = listedForces(parts[1]);
+  ASSERT_EQ(f.size(), static_cast<size_t>(n));
+  for (int e = 1; e <= n; ++e) {
+    EXPECT_NEAR(f.at(e)[4], -moment.load, 0.01);
+    EXPECT_NEAR(f.at(e)[10], moment.load, 0.01);
+  }
+  // Totals of the reactions: -P and P L for the force, -M for the moment.
+  const auto t1 = listedTotals(parts[0]), t2 = listedTotals(parts[1]);
+  ASSERT_EQ(t1.size(), 6u);
+  ASSERT_EQ(t2.size(), 6u);
+  EXPECT_NEAR(t1[2], -force.load, 6e-4 * std::abs(force.load));
+  EXPECT_NEAR(t1[4], kLen * force.load, 6e-4 * std::abs(kLen * force.load));
+  EXPECT_NEAR(t2[4], -moment.load, 6e-4 * std::abs(moment.load));
+  EXPECT_NEAR(t2[2], 0.0, 1e-6);
+  // With no print card at all, no result section is written.
+  const Outcome quiet = runDeck("quiet", cantileverModel(n) + twoLoadSets(n) + linear({1}));
+  ASSERT_TRUE(quiet.normal());
+  ASSERT_EQ(caseParts(quiet.lst).size(), 1u);
+  EXPECT_EQ(caseParts(quiet.lst)[0].find("loading case="), std::string::npos);
+}
+
+// ---------------------------------------------------------------- the README's example
+
+TEST(LinearDecks, ExampleDeckGivesTheCantileverResults) {
+  test::TempDir dir;
+  fs::copy_file(fs::path(TAMOS_EXAMPLES) / "cantilever.dat", dir / "cantilever.dat");
+  ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"cantilever.dat"}).status, 0);
+  const test::RunResult run = test::runIn(dir.path(), TAMOS_EXE);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(" Normal termination "), std::string::npos);
+  Outcome r;
+  r.lst = test::readFile(dir / "cantilever.lst");
+  r.internal = nodeTable(r.lst);
+  for (const char *ext : {".dis", ".frc", ".unb"})
+    r.files[ext] = test::readFile(dir / (std::string("cantilever.ind") + ext));
+
+  // Four elements over L = 4000, E = 205000, nu = 0.3, A = 5000, I = 4.57e7, P = -10000 in z.
+  const double e = 205000.0, g = e / 2.6, a = 5000.0, i = 4.57e7, len = 4000.0, p = -10000.0;
+  const int n = 4;
+  const double h = len / n;
+  auto w = [&](double x) {
+    return p / (e * i) * (len * x * x / 2 - x * x * x / 6 - x * h * h / 12) + p * x / (g * a);
+  };
+  auto th = [&](double x) { return -p / (e * i) * (len * x - x * x / 2); };
+  EXPECT_NEAR(w(len), -22.517, 0.0005); // the deck's comment: 22.77 (1 - 1/64) + 0.10
+
+  const auto part = caseParts(r.lst).at(0);
+  const auto ld = listedDisp(part);
+  const auto dis = step(stream(r.files.at(".dis")), 30, 1);
+  ASSERT_EQ(ld.size(), 5u);
+  for (int j = 0; j <= n; ++j) {
+    const double x = j * h;
+    EXPECT_NEAR(ld.at(j + 1)[2], w(x), 6e-5 * std::abs(w(x)) + 1e-12);
+    EXPECT_NEAR(ld.at(j + 1)[4], th(x), 6e-5 * std::abs(th(x)) + 1e-15);
+    const auto v = nodeValues(r, dis, j + 1);
+    EXPECT_NEAR(v[2], w(x), 1e-6 * 22.5);
+    EXPECT_NEAR(v[4], th(x), 1e-6 * 8.6e-3);
+  }
+  // End forces: shear -P at end 1 and P at end 2, moments P (L - x) at the ends.
+  const auto lf = listedForces(part);
+  const auto frc = step(stream(r.files.at(".frc")), 48, 1);
+  ASSERT_EQ(lf.size(), 4u);
+  for (int el = 1; el <= n; ++el) {
+    const double xa = (el - 1) * h, xb = el * h;
+    const double want[12] = {0, 0, -p, 0, (len - xa) * p, 0, 0, 0, p, 0, -(len - xb) * p, 0};
+    for (int k = 0; k < 12; ++k) {
+      EXPECT_NEAR(lf.at(el)[k], want[k], 0.01 + 1e-8 * 4e7) << el << " " << k;
+      EXPECT_NEAR(frc[12 * (el - 1) + k], want[k], 1e-6 * 4e7) << el << " " << k;
+    }
+  }
+  // Reactions at node 1: -P (10000 up) and P L about y.
+  const auto lr = listedReactions(part);
+  ASSERT_EQ(lr.size(), 1u);
+  EXPECT_NEAR(lr.at(1)[2], -p, 0.5);
+  EXPECT_NEAR(lr.at(1)[4], p * len, 5e3);
+  const auto u1 = nodeValues(r, step(stream(r.files.at(".unb")), 30, 1), 1);
+  EXPECT_NEAR(-u1[2], -p, 1e-3);
+  EXPECT_NEAR(-u1[4], p * len, 1e2);
+}
+
 } // namespace
 } // namespace tamos

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -151,10 +150,14 @@ std::map<long long, int> nodeTable(const std::string &lst) {
   std::istringstream in(lst.substr(at));
   std::string l;
   std::getline(in, l);
-  static const std::regex item(R"((-?\d+)\(\s*(\d+) \))");
-  while (std::getline(in, l) && std::regex_search(l, item)) {
-    for (std::sregex_iterator it(l.begin(), l.end(), item), end; it != end; ++it)
-      t[std::stoll((*it)[1])] = std::stoi((*it)[2]);
+  // Lines of "id( n )" items.
+  while (std::getline(in, l) && l.find('(') != std::string::npos) {
+    for (char &c : l)
+      if (c == '(' || c == ')') c = ' ';
+    std::istringstream items(l);
+    long long id = 0;
+    int n = 0;
+    while (items >> id >> n) t[id] = n;
   }
   return t;
 }

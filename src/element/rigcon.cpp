@@ -39,7 +39,10 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
     for (std::int32_t j = n + 1; j <= big; ++j)
       for (std::int32_t i = 1; i <= j; ++i) kout(packedPos(i, j, big)) = 0.0;
     // One appended block of six per marked node, filled from the untransformed matrix in the
-    // columns of the node's free (positive) numbers.
+    // columns of the node's free (positive) numbers. The node moves as W u + P u, W its
+    // constraint matrix on its numbers (tied ones: the master's) and P the 0/1 diagonal of its
+    // free numbers; the congruence below forms W^T K W, so the block holds the rest of
+    // (W + P)^T K (W + P): P^T K P + W^T K P + P^T K W.
     auto k0 = [&](std::int32_t i, std::int32_t j) {
       return i <= j ? kin(packedPos(i, j, n)) : kin(packedPos(j, i, n));
     };
@@ -49,14 +52,31 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
       if (++b > m) break;
       const std::int32_t bb = 6 * (nn + b - 1);
       const std::int32_t s = 6 * (k - 1);
+      Mat<6, 6> w{};
+      const std::int32_t t = msnd(nodes(k));
+      if (t < 0 && -t <= nummpc)
+        for (int i = 0; i < 36; ++i) w.v[i] = mpctb[36 * static_cast<std::int64_t>(-t - 1) + i];
+      // (W^T K)(r, d) over the node's own six rows and columns.
+      auto wk = [&](std::int32_t r, std::int32_t d) {
+        double sum = 0.0;
+        for (std::int32_t i = 1; i <= 6; ++i) sum += w(i, r) * k0(s + i, s + d);
+        return sum;
+      };
       for (std::int32_t d = 1; d <= 6; ++d) {
-        if (eqin(s + d) <= 0) continue;
-        for (std::int32_t i = 1; i <= n; ++i) {
-          if (i > s && i <= s + 6) continue;
-          kout(packedPos(i, bb + d, big)) = k0(i, s + d);
+        const bool freeD = eqin(s + d) > 0;
+        if (freeD)
+          for (std::int32_t i = 1; i <= n; ++i) {
+            if (i > s && i <= s + 6) continue;
+            kout(packedPos(i, bb + d, big)) = k0(i, s + d);
+          }
+        for (std::int32_t r = 1; r <= d; ++r) {
+          const bool freeR = eqin(s + r) > 0;
+          double e = 0.0;
+          if (freeR && freeD) e += k0(s + r, s + d);
+          if (freeD) e += wk(r, d);
+          if (freeR) e += wk(d, r);
+          kout(packedPos(bb + r, bb + d, big)) = e;
         }
-        for (std::int32_t r = 1; r <= d; ++r)
-          kout(packedPos(bb + r, bb + d, big)) = k0(s + r, s + d);
       }
       for (std::int32_t d = 1; d <= 6; ++d) eqout(bb + d) = eqin(s + d);
     }

@@ -214,15 +214,33 @@ TEST(Rigcon, ConstraintSlaveWithFreeNumbersGetsAnAppendedBlock) {
   for (int i = 1; i <= 12; ++i)
     for (int j = i; j <= 12; ++j)
       EXPECT_NEAR(packedAt(c.kout, i, j, 18), turned(i, j), 1e-13) << i << "," << j;
-  // The appended columns hold node 1's untransformed terms in the columns of its free numbers.
+  // The appended columns hold node 1's untransformed terms in the columns of its free numbers;
+  // the appended block the rest of the node's congruence with W + P, P the 0/1 diagonal of its
+  // free numbers: (W + P)^T K11 (W + P) - W^T K11 W.
+  Dense p(6, 6), k11(6, 6);
+  for (int d = 1; d <= 6; ++d) p(d, d) = eq[d - 1] > 0 ? 1.0 : 0.0;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) k11(i, j) = k(i, j);
+  Dense wp = m;
+  for (int d = 1; d <= 6; ++d) wp(d, d) += p(d, d);
+  const Dense whole = test::transpose(wp) * k11 * wp, main = test::transpose(m) * k11 * m;
   for (int d = 1; d <= 6; ++d) {
     const bool free = eq[d - 1] > 0;
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(packedAt(c.kout, i, 12 + d, 18), 0.0) << i << "," << d;
     for (int i = 7; i <= 12; ++i)
       EXPECT_EQ(packedAt(c.kout, i, 12 + d, 18), free ? k(d, i) : 0.0) << i << "," << d;
     for (int r = 1; r <= d; ++r)
-      EXPECT_EQ(packedAt(c.kout, 12 + r, 12 + d, 18), free ? k(r, d) : 0.0) << r << "," << d;
+      EXPECT_NEAR(packedAt(c.kout, 12 + r, 12 + d, 18), whole(r, d) - main(r, d), 1e-13)
+          << r << "," << d;
   }
+  // Added up at the equation numbers, the element is the congruence with diag(W + P, I).
+  Dense t = Dense::identity(12);
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) t(i, j) = wp(i, j);
+  Skyline s(12);
+  s.add(std::vector<double>(c.kout.begin(), c.kout.begin() + 171),
+        std::vector<std::int32_t>(c.eqout.begin(), c.eqout.begin() + 18));
+  expectSkylineEquals(s, assembled(test::transpose(t) * k * t, eq, 12), 1e-12);
 }
 
 TEST(Skyadd, RestrainedNumbersAddNothingAndTiedNumbersAddAtTheirMaster) {

@@ -457,6 +457,29 @@ TEST(Incremental, EndMomentRollsTheCantileverIntoAHalfCircle) {
   EXPECT_EQ(readFile(dir / "el.ind.sts"), status(0, 2, steps + 1));
 }
 
+TEST(Incremental, BeamRolledAboutItsAxisBendsOnItsTurnedSection) {
+  // Every node turns by a quarter turn about x (the root's rx is left free for it): a rigid
+  // motion that the element frames must follow. Then, with the rolls held, a tip force in y
+  // bends the beam about what is now its local y axis, on iy.
+  Beam b;
+  b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = 1e4, b.iz = 4e4, b.tor = 2e4;
+  b.support = "111011";
+  const double h = 1.0;
+  const std::string deck = model(b) + "/endi\n" + item(1, 1, 11, 4, kPi / 2) +
+                           item(2, 1, 11, 4, 0.) + "/forc\n" + item(2, 11, 11, 2, h) +
+                           anal(16, 2, {{1, 0, 10}, {2, 0, 1}}) + intervals("/dpri", {10, 1});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "roll", deck);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Table> d = displacements(readFile(dir / "roll.lst"));
+  ASSERT_EQ(d.size(), 2u);
+  for (int node = 1; node <= 11; ++node) EXPECT_NEAR(d[0].at(node)[3], kPi / 2, 1e-4) << node;
+  const Row &tip = d[1].at(11);
+  const double y = tipDeflection(b, h, b.iy);
+  EXPECT_NEAR(tip[1], y, 2e-4 * y);
+  EXPECT_NEAR(tip[2], 0.0, 1e-5 * y);
+}
+
 // ---- check point and restart
 
 // Two stages on a 10-element column: an axial tip force in four increments, then a lateral one

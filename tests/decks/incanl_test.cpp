@@ -575,6 +575,16 @@ TEST(IncrementalRestart, ModesStartWhereTheirStateSaysAndTheLoadsComeOnTop) {
   }
 }
 
+TEST(IncrementalRestart, CheckPointAfterTheLastIncrementLeavesNothingToRun) {
+  TempDir full, part;
+  checkPoint(full, part, 0, 2, 3);
+  const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(count(r.out, " Load case no.="), 0u);
+  // The status reads as after the last increment.
+  EXPECT_EQ(readFile(part / "cp.ind.sts"), status(0, 3, 4));
+}
+
 TEST(IncrementalRestart, PassLimitInTheFirstIncrementAfterTheRestart) {
   TempDir full, part;
   checkPoint(full, part, 0);

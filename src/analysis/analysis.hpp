@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "analysis/recfile.hpp"
+#include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "setup/setup.hpp"
 
 namespace tamos {
 
@@ -313,5 +315,48 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // realFree the real words after it (an exact skyline beyond the placed one must fit there).
 void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nwktlPlaced,
             std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+
+// ---- the incremental analysis
+
+// Incremental static analysis (controls ac: kanal 0, 1 or 2, niter, rtold, rtolp, irest). Starts
+// from the initial state, or from the restart file (irest 1 continues after its saved step, 2
+// and 3 start again at case 1; a missing, foreign or damaged file returns its code at once with
+// neither result files nor status file). Then, case after case from the start point, the state
+// carrying over: equations numbered with the case's enforced displacements restrained, the
+// storage check of the case's skyline (its excess over the placed estimate setup.nwktl must fit
+// in realFree, the real words after the placed matrix), and each increment loaded by its share,
+// iterated to equilibrium by lodinc, committed (coordinates moved when kanal > 0), and written to
+// the result files, the result listing and, when requested, the check-point file. A case whose
+// method is not 0 is solved by load increments (there is no arc length solver) unless it carries
+// loads other than forces (-30). Ends with the status file.
+void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+
+// Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
+// increment, resid the increment's load and edvec its enforced displacements by equation, iterv
+// the total displacement by equation; nonForce counts the increment's loads other than forces
+// (a starting force pass without commit then forms the residual). Each pass forms the tangent,
+// factorizes, solves into solv, adds it to edvec and evaluates the internal forces; from pass 2
+// on, epi < rtolp or ewi < rtold starts one more, committing, pass. passes: the count including
+// the committing pass; above niter the increment ends with 9999. rmax: the largest free residual
+// at the start of the last pass. an.stiff must cover nwktl + 1 words.
+void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
+            const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
+            double &ewi, double &epi, std::int32_t &ierr);
+
+// Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
+// epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).
+void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
+             Span<const double> resid, Span<const double> p, Span<const double> du,
+             std::int32_t neqns);
+
+// ---- the status file: the deck text file name (trailing blanks dropped) + ".sts"
+
+std::string statusFileName(std::string_view deckText);
+// Writes the three lines " ierr=", " icase=", " istep=" (I8 each); a file that cannot be written
+// stops the run.
+void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, std::int32_t istep);
+// Removes a status file left by an earlier run.
+void rmstat(std::string_view deckText);
 
 } // namespace tamos

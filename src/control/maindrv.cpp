@@ -26,6 +26,9 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
                      Span<std::int32_t> ia, const std::string &deckText,
                      const std::string &listName) {
   cpar.lunit = 29;
+  // Only an incremental analysis writes a status file: one left by an earlier run must not
+  // stand for this one.
+  rmstat(deckText);
   TextUnit deck, scratch;
   if (!deck.openRead(trimmed(deckText)))
     stopRun(StopTo::screen,
@@ -98,7 +101,7 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   if (ac.kanal == -1)
     linanl(model, analysis, rows, setup.nwktl, realCap - second.reqReal, deckText, ierr);
   else
-    notBuilt("incremental analysis", ac.kanal, ierr);
+    incanl(model, analysis, setup, ac, realCap - second.reqReal, deckText, ierr);
 
   return finish();
 }

@@ -72,11 +72,14 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
         matvec(Span<double>(g + blk, 6), Span<const double>(t.v), Span<const double>(f + blk, 6),
                6);
       if (commit > 0) {
-        if (kanal > 0)
-          for (int i = 0; i < 6; ++i) {
-            an.dvec1[6 * (e - 1) + i] = b.a[i];
-            an.dvec2[6 * (e - 1) + i] = b.b[i];
-          }
+        if (kanal > 0) {
+          // The formulation works with the frame turned to mid-increment; the stored frame
+          // turns by the whole mean rotation increment of the ends, so that it follows them.
+          double h[6];
+          for (int i = 0; i < 6; ++i) h[i] = 2 * b.h[i];
+          const std::int64_t o = 6 * (static_cast<std::int64_t>(e) - 1);
+          rotupd(an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), Span<const double>(h), 2);
+        }
         for (int i = 0; i < 6; ++i) rod[i] = s[i];
         for (int i = 0; i < 12; ++i) an.elfor[el + i] = f[i];
       }

@@ -280,8 +280,9 @@ TEST(Loops, CommitPassWritesStrainsEndForcesAndOrientationVectors) {
   const double n = kE * kSection.ax * e1;
   const double f1[12] = {-n, 0, 0, 0, 0, 0, n, 0, 0, 0, 0, 0};
   for (int k = 0; k < 12; ++k) EXPECT_NEAR(b.elfor[k], f1[k], 1e-12) << k;
-  // Its vectors turn by half the mean twist phi/2 about x: y = (0, cos, sin), z = (0, -sin, cos).
-  const double c = std::cos(StateModel::phi / 2), s = std::sin(StateModel::phi / 2);
+  // Its stored vectors turn by the whole mean twist phi about x, as its ends do (the force
+  // itself is formed at mid-increment): y = (0, cos, sin), z = (0, -sin, cos).
+  const double c = std::cos(StateModel::phi), s = std::sin(StateModel::phi);
   for (int k = 0; k < 6; k += 3) {
     EXPECT_NEAR(b.dvec1[k + 1], c, 1e-14);
     EXPECT_NEAR(b.dvec1[k + 2], s, 1e-14);

@@ -1,0 +1,246 @@
+// The incremental analysis: the load cases are successive stages applied in equal increments,
+// each increment iterated to equilibrium, committed and written out; the state carries over from
+// one case to the next, and a run can start from a check point of an earlier one.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "analysis/analysis.hpp"
+#include "analysis/ckpt.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "control/control.hpp"
+#include "element/element.hpp"
+#include "element/vecaxes.hpp"
+#include "setup/eqnum.hpp"
+#include "shell/shell.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Tables and files that live through one analysis; kept out of the stack (the result set holds
+// a block buffer per stream).
+IntegrationTables g_tabs;
+ShapeTablesQ4 g_shp;
+ResultSet g_rs;
+
+// A load slot of an increment: which routine applies it and whether it counts as a load other
+// than a force (one that needs the starting force pass and that the arc length method refuses).
+struct LoadKind {
+  std::int32_t slot;
+  const char *what; // for the kinds not built yet
+  bool nonForce;
+};
+
+// The order in which an increment applies its loads.
+constexpr LoadKind kLoadOrder[] = {
+    {kSlotStrain, "initial-strain load (/stra)", true},
+    {kSlotCreep, "creep load (/cree)", true},
+    {kSlotElement, "element load (/ploa)", false},
+    {kSlotPrestress, "prestress (/pres)", true},
+    {kSlotLayer, "shell layer stress load (/stre)", true},
+    {kSlotAccel, "acceleration load (/acce)", false},
+    {kSlotForce, nullptr, false},
+    {kSlotEnforced, nullptr, true},
+    {kSlotPressure, "surface pressure (/sufl)", false},
+};
+
+// Numbers the equations of load case icase: every dof restrained, then freed where an element
+// stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
+void numberCase(const Model &m, Analysis &an, std::int32_t icase, std::int32_t &neqns,
+                std::int64_t &nwktl) {
+  dofflag(an.idof, m);
+  setdof(an.idof, cpar.numnp, cpar.numspc, cpar.nummpc, cpar.numndeq, runb.isets, m.ispc, m.mpcnd,
+         m.ndeqtb, m.msnd);
+  edfix(an.idof, loadSlot(m, icase, kSlotEnforced));
+  ifpre(neqns, an.idof, cpar.numnp, m.idnp);
+  leqnset(an.mht, an.leqns, an.leqqb, neqns, cpar.numel, cpar.numqb, cpar.numels, an.idof, m.lnods,
+          m.lnodqb, m.lnods4, m.idAll);
+  diagadr(an.maxa, an.mht, neqns, nwktl);
+  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof);
+}
+
+// Applies the loads of one increment in their order; returns the number of loads other than
+// forces among them, or ends with the code of a load kind not built yet.
+std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t icase, std::int32_t &ierr) {
+  const std::int32_t nincr = caseIncrements(m, icase);
+  std::int32_t nonForce = 0;
+  for (const LoadKind &k : kLoadOrder) {
+    const LoadSlot s = loadSlot(m, icase, k.slot);
+    if (s.count <= 0) continue;
+    if (k.nonForce) ++nonForce;
+    if (k.slot == kSlotForce)
+      nfload(a.dload, nincr, s, a.idof, m);
+    else if (k.slot == kSlotEnforced)
+      edload(a.edvec, nincr, s, a.idof, m);
+    else
+      notBuilt(k.what, m.lcset(icase), ierr);
+    if (k.slot == kSlotPrestress && ierr != 0) lput(listing(), " after psload ierr=", ierr);
+    if (ierr != 0) break;
+  }
+  return nonForce;
+}
+
+void listLoads(const Model &m, const Analysis &a) {
+  lput(listing(), " load vector(rload)");
+  static const Format row("(i8,1p,6e12.4)");
+  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+    fput(listing(), row, m.idnp(n), a.rload.sub(6 * (std::int64_t{n} - 1), 6));
+}
+
+// The start of the analysis: the initial state, or the state of the restart file with the
+// start point after its saved step. Returns false when the run must end at once, without result
+// files and without status file.
+bool startState(Model &m, Analysis &an, const SetupResults &setup, const StateRows &rows,
+                std::int32_t irest, std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+  start = {1, 1};
+  if (irest != 0) {
+    rstart(m, an, setup, irest, runb, start, ierr);
+    return ierr == 0;
+  }
+  stinit(m, an, rows, ierr);
+  if (ierr != 0) return true;
+  if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
+  if (cpar.numqb > 0) {
+    // The three-node beam frames come with the three-node beams.
+    notBuilt("three-node beam orientation (qbdir)", m.idqb(1), ierr);
+    return true;
+  }
+  zero2v(an.rload, an.disp, cpar.numnp);
+  if (cpar.numels > 0) {
+    std::int32_t shflag = 0;
+    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal,
+           shflag);
+  }
+  return true;
+}
+
+// Runs the load cases from the start point; icase and istep end as the case and increment in
+// progress when an error ended the analysis, or one past the last ones after a normal end.
+void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows &rows,
+              const AnalysisControls &ac, std::int64_t realFree,
+              const std::array<std::int32_t, 2> &start, std::int32_t &icase, std::int32_t &istep,
+              std::int32_t &ierr) {
+  const std::int32_t numnp = cpar.numnp;
+  const std::int64_t nd = 6 * std::int64_t{numnp};
+  const std::int32_t savedLevel = cpar.kdebug;
+
+  icase = start[0];
+  istep = start[1];
+  // A start point past the last case leaves nothing to run: the status reads as after the last
+  // increment.
+  if (icase > cpar.nlcase && cpar.nlcase > 0) istep = caseIncrements(m, cpar.nlcase) + 1;
+
+  for (; icase <= cpar.nlcase; ++icase) {
+    const std::int32_t nincr = caseIncrements(m, icase);
+    istep = icase == start[0] ? start[1] : 1;
+
+    // Equations and skyline of the case. The case's enforced displacements restrain their dofs,
+    // so the skyline may outgrow the set-up's estimate: the excess must fit in the free real
+    // words after the placed matrix before the matrix is touched.
+    std::int32_t neqns = 0;
+    std::int64_t nwktl = 0;
+    numberCase(m, an, icase, neqns, nwktl);
+    chkstor(12 * std::int64_t{numnp} + 1 + std::max<std::int64_t>(0, nwktl - setup.nwktl), -1,
+            realFree, 0, ierr);
+    if (ierr != 0) return;
+    Analysis a = an;
+    a.stiff = Span<double>(an.stiff.data(), nwktl + 1);
+
+    const std::int32_t caseLevel = (cpar.kdcase == 0 || cpar.kdcase == icase) ? savedLevel : 0;
+    cpar.kdebug = caseLevel;
+    const std::int32_t method = m.lcmeth(icase);
+    bool announced = false;
+
+    for (; istep <= nincr; ++istep) {
+      for (TextUnit *u : {&listing(), &screen()})
+        fput(*u, "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
+             istep, nincr);
+      cpar.kdebug = (cpar.kdstep == 0 || cpar.kdstep == istep) ? caseLevel : 0;
+
+      std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
+      std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
+      std::fill_n(a.resid.begin(), nd, 0.0);
+      std::fill_n(a.dload.begin(), nd, 0.0);
+      std::fill_n(a.edvec.begin(), nd, 0.0);
+
+      const std::int32_t nonForce = applyLoads(m, a, icase, ierr);
+      if (ierr != 0) return;
+
+      for (std::int64_t k = 1; k <= nd; ++k)
+        if (const std::int32_t e = a.idof(k); e > 0) {
+          a.rload(k) += a.dload(e);
+          a.resid(e) += a.dload(e);
+        }
+      if (cpar.kdebug > 0) listLoads(m, a);
+      for (std::int64_t k = 1; k <= nd; ++k)
+        if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
+
+      if (method != 0) {
+        if (nonForce > 0) {
+          lput(listing(), " *** error **");
+          lput(listing(), " arc length method can be applied to nordal ",
+               "forces or  element forces only");
+          ierr = -30;
+          return;
+        }
+        // There is no arc length solver: such a case is solved by the equilibrium iteration of
+        // load increments, and says so once.
+        if (!announced)
+          for (TextUnit *u : {&listing(), &screen()})
+            fput(*u, "(' ** load case',i5,': no arc length solver, solved by load increments')",
+                 icase);
+        announced = true;
+      }
+      std::int32_t passes = 0;
+      double rmax = 0, ewi = 0, epi = 0;
+      lodinc(m, a, neqns, nwktl, ac, nonForce, passes, rmax, ewi, epi, ierr);
+      if (ierr != 0) return;
+
+      for (TextUnit *u : {&listing(), &screen()})
+        fput(*u,
+             "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
+             "' epi=',e12.4)",
+             passes, ewi, epi);
+
+      updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal);
+      // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
+      for (std::int64_t k = 1; k <= nd; ++k)
+        if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
+
+      wrstep(g_rs, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
+      prtres(icase, m.lcset(icase), istep, m.lcprt.sub(5 * (std::int64_t{icase} - 1), 5), m, a,
+             Span<const std::int32_t>(g_tabs.counts));
+      ckpsave(m, a, setup, runb, icase, istep);
+    }
+  }
+}
+
+} // namespace
+
+void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
+  const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
+  const std::int32_t savedLevel = cpar.kdebug;
+  ierr = 0;
+
+  shpq4(g_shp);
+  gaustab(g_tabs);
+  gauss3();
+  clearElementFault();
+
+  std::array<std::int32_t, 2> start{1, 1};
+  if (!startState(m, an, setup, rows, ac.irest, start, ierr)) return;
+  std::int32_t icase = start[0], istep = start[1];
+  if (ierr == 0) {
+    if (cpar.numels > 0) shthkset(m.shthk, m.rptab, m.lpros4, cpar.numels, cpar.lpreal);
+    opnres(g_rs, deckText, cpar.numels, rows.numns, rows.numcel);
+    runCases(m, an, setup, rows, ac, realFree, start, icase, istep, ierr);
+    clsres(g_rs);
+  }
+  cpar.kdebug = savedLevel;
+  wrstat(deckText, ierr, icase, istep);
+}
+
+} // namespace tamos

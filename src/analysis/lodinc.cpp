@@ -1,0 +1,172 @@
+// Equilibrium iteration of one load increment: full Newton passes with the tangent formed,
+// factorized and solved anew in every pass, and one committing pass after convergence.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Equation-ordered values four to a line: number, "=>", value.
+void listByEquation(Span<const double> v, std::int32_t neqns) {
+  static const Format item("(i6,'=>',1p,e12.4)");
+  for (std::int32_t e = 1; e <= neqns; e += 4) {
+    std::string text;
+    for (std::int32_t j = e; j <= std::min(neqns, e + 3); ++j) {
+      StringSink one;
+      fput(one, item, j, v(j));
+      text += one.take();
+    }
+    listing().putLine(text);
+  }
+}
+
+void listIncrement(const Model &m, const Analysis &an) {
+  lput(listing(), " ** incremental disp(ddisp) in sub lodinc **");
+  static const Format row("(i10,'=>',1p,6e12.5)");
+  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+    fput(listing(), row, m.idnp(n), an.ddisp.sub(6 * (std::int64_t{n} - 1), 6));
+}
+
+// Every column of the skyline matrix, its stored terms from the top row down to the diagonal.
+void listMatrix(const Analysis &an, std::int32_t neqns) {
+  lput(listing(), " ** global stiffness matrix ***");
+  static const Format row("(6f12.4)");
+  for (std::int32_t j = 1; j <= neqns; ++j) {
+    lput(listing(), " column=", j);
+    const std::int64_t top = an.maxa(j + 1) - 1, diag = an.maxa(j);
+    double terms[6];
+    int k = 0;
+    for (std::int64_t a = top; a >= diag; --a) {
+      terms[k++] = an.stiff(a);
+      if (k == 6 || a == diag) {
+        fput(listing(), row, Span<const double>(terms, k));
+        k = 0;
+      }
+    }
+  }
+}
+
+} // namespace
+
+void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
+             Span<const double> resid, Span<const double> p, Span<const double> du,
+             std::int32_t neqns) {
+  double d = 0, w = 0, e = 0;
+  for (std::int32_t k = 1; k <= neqns; ++k) {
+    const double u = dispeq(k) + edvec(k);
+    d += std::abs(p(k) * u);
+    w += std::abs(resid(k) * du(k));
+    e += std::abs(u * resid(k));
+  }
+  if (d < 1e-20) d = 1.0;
+  ewi = w / d;
+  epi = e / d;
+}
+
+void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
+            const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
+            double &ewi, double &epi, std::int32_t &ierr) {
+  const std::int32_t numnp = cpar.numnp;
+  const std::int64_t nd = 6 * std::int64_t{numnp};
+  const Span<double> p = an.unbal; // the reference load of the ratios, by equation
+  const Span<double> du = an.solv;
+  const Span<double> dispeq = an.iterv;
+  if (cpar.kdebug > 0) lput(listing(), "** into lodinc **");
+
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k);
+
+  if (nonForce > 0) {
+    // Loads other than forces: the residual starts from the internal forces of the imposed
+    // strains and displacements, evaluated without commit.
+    std::fill_n(an.fint.begin(), nd, 0.0);
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, cpar.nummpc);
+    if (cpar.kdebug > 0) listIncrement(m, an);
+    sforce(cpar, m, an, neqns, 0, ac.kanal, 0, ierr);
+    if (ierr != 0) return;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k) - an.fint(e);
+    std::copy_n(p.begin(), nd, an.resid.begin());
+  }
+
+  std::int32_t jcheck = 0;
+  ierr = 0;
+  std::int32_t i = 1;
+  for (; i <= ac.niter; ++i) {
+    fput(listing(), "(/,' iteration=',i5)", i);
+
+    std::fill_n(an.stiff.begin(), nwktl, 0.0);
+    sstiff(cpar, m, an, neqns, i, ac.kanal);
+    if (pendingElementFault() != 0) {
+      ierr = takeElementFault();
+      return;
+    }
+
+    // Largest residual at a free equation, a later one kept only when strictly larger.
+    rmax = 0;
+    std::int32_t nid = 1, icomp = 0;
+    for (std::int32_t n = 1; n <= numnp; ++n)
+      for (std::int32_t c = 1; c <= 6; ++c) {
+        const std::int32_t e = an.idof(6 * (std::int64_t{n} - 1) + c);
+        if (e > 0 && e <= neqns && std::abs(an.resid(e)) > rmax) {
+          rmax = std::abs(an.resid(e));
+          nid = n;
+          icomp = c;
+        }
+      }
+    fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
+         rmax, i, m.idnp(nid), icomp, jcheck);
+
+    std::copy_n(an.resid.begin(), neqns, du.begin());
+    if (cpar.kdebug > 2) listMatrix(an, neqns);
+
+    skydcmp(an.stiff, an.maxa, neqns, 1, ierr);
+    if (ierr != 0) return;
+    if (cpar.kdebug > 0) {
+      lput(listing(), " load vector(before redbak)* iiter=", i);
+      listByEquation(du, neqns);
+    }
+    redbak(an.stiff, du, an.maxa, neqns);
+    if (cpar.kdebug > 0) {
+      lput(listing(), " load vector(after redbak)***");
+      listByEquation(du, neqns);
+    }
+    for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += du(e);
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, cpar.nummpc);
+    if (cpar.kdebug > 0) listIncrement(m, an);
+
+    std::fill_n(an.fint.begin(), nd, 0.0);
+    sforce(cpar, m, an, neqns, jcheck, ac.kanal, 1, ierr);
+    if (ierr != 0) return;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = an.idof(k); e > 0) {
+        an.resid(e) = an.rload(k) - an.fint(e);
+        dispeq(e) = an.disp(k);
+      }
+    if (cpar.kdebug > 0) {
+      lput(listing(), " residual vector ");
+      listByEquation(an.resid, neqns);
+    }
+    if (jcheck == 1) break; // the committing pass
+
+    convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
+    fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
+    if (i > 1 && (epi < ac.rtolp || ewi < ac.rtold)) jcheck = 1;
+  }
+  passes = i;
+  if (passes > ac.niter) {
+    for (TextUnit *u : {&listing(), &screen()}) {
+      lput(*u, " *** error iteration over ***");
+      fput(*u, "(' total iterations=',i5)", ac.niter);
+    }
+    ierr = 9999;
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,641 @@
+// End-to-end runs of the incremental analysis on cantilevers of elastic beams: load cases in
+// increments against the linear answer, the beam-column and the elastica, enforced displacements,
+// the pass limit and the other errors with the status file, check point and restart.
+//
+// The cantilevers lie along x with node 1 clamped. Their element bends with a constant curvature
+// (the moment at its middle) and its chord follows the mean of its end rotations, so under a tip
+// force P across an n-element cantilever the end rotations are exact and the deflections are the
+// trapezoidal sums of them:
+//   tip deflection = P L^3 / (3 E I) (1 - 1 / (4 n^2)) + P L / (G A),  tip rotation P L^2 / (2 E
+//   I),
+// with G = E / 2.6 for Poisson's ratio 0.3.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/deckfixture.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CardText;
+using test::readFile;
+using test::RunResult;
+using test::TempDir;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---- deck text
+
+std::string card(const CardText &c) {
+  return c.str() + "\n";
+}
+
+// A real of at most 10 columns that carries its decimal point (no implied decimals).
+std::string real(double v) {
+  char buf[32];
+  for (int p = 10; p >= 1; --p) {
+    std::snprintf(buf, sizeof buf, "%#.*g", p, v);
+    if (std::strlen(buf) <= 10) return buf;
+  }
+  ADD_FAILURE() << "no 10-column form for " << v;
+  return "0.";
+}
+
+struct Beam {
+  int n = 4; // elements; nodes 1 .. n + 1 along x
+  double len = 4000, e = 2.05e5, area = 5000, iy = 4.57e7, iz = 2.0e7, tor = 9.0e7;
+  const char *support = "111111"; // restraint digits of node 1
+  double g() const { return e / 2.6; }
+};
+
+std::string model(const Beam &b) {
+  std::string d = "$ 000017\n/titl\ncantilever of elastic beams\n";
+  d += "/node\n" + card(CardText()
+                            .ints({1, b.n + 1, 1})
+                            .at(31, 15, "0.")
+                            .at(46, 15, "0.")
+                            .at(61, 15, "0.")
+                            .at(76, 10, real(b.len / b.n))
+                            .at(86, 10, "0.")
+                            .at(96, 10, "0."));
+  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, b.support));
+  d += "/mate\n" + card(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, real(b.e)));
+  d += "/prop\n" + card(CardText()
+                            .ints({1, 1})
+                            .at(21, 10, real(b.area))
+                            .at(31, 10, real(b.iy))
+                            .at(41, 10, real(b.iz))
+                            .at(51, 10, real(b.tor)));
+  d += "/elem\n" + card(CardText().ints({1, b.n, 1, 1, 1, 2}));
+  return d;
+}
+
+// One /forc or /endi item range: load set, nodes from .. to, direction, value.
+std::string item(int set, int from, int to, int dir, double v) {
+  return card(CardText().ints({set, from, to, 1, dir}).at(51, 10, real(v)));
+}
+
+struct Case {
+  int set, method, incr;
+};
+
+std::string anal(int niter, int kanal, std::vector<Case> cases, double rtol = 0) {
+  CardText c;
+  c.ints({niter, kanal}).at(21, 10, real(rtol)).at(31, 10, real(rtol));
+  c.at(41, 10, static_cast<long long>(cases.size()));
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const int col = 51 + 20 * static_cast<int>(k);
+    c.at(col, 10, cases[k].set).at(col + 10, 1, cases[k].method).at(col + 11, 9, cases[k].incr);
+  }
+  return "/anal\n" + card(c);
+}
+
+// A print or output interval card block (/dpri, /rpri, /sout) for cases 1, 2, ...
+std::string intervals(const char *kw, std::vector<int> every) {
+  std::string d = std::string(kw) + "\n";
+  for (size_t k = 0; k < every.size(); ++k)
+    d += card(CardText().ints({static_cast<long long>(k + 1), every[k]}));
+  return d;
+}
+
+// ---- what a run leaves
+
+using Row = std::array<double, 6>;
+using Table = std::map<int, Row>; // user node id -> six values
+
+std::vector<std::string> lines(const std::string &text) {
+  return test::splitLines(text);
+}
+
+// Every table of six values per node that follows a line equal to `title`, in listing order:
+// " /*   displacements   */" or " unbalance force".
+std::vector<Table> tables(const std::string &lst, const std::string &title) {
+  std::vector<Table> out;
+  const std::vector<std::string> ls = lines(lst);
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i] != title) continue;
+    Table t;
+    size_t k = i + 1;
+    // Headings and blank lines up to the first row, then rows up to the next blank line.
+    while (k < ls.size() &&
+           (ls[k].find_first_not_of(' ') == std::string::npos ||
+            !std::isdigit(static_cast<unsigned char>(ls[k][ls[k].find_first_not_of(' ')]))))
+      ++k;
+    for (; k < ls.size() && ls[k].find_first_not_of(' ') != std::string::npos; ++k) {
+      std::string s = ls[k];
+      for (char &c : s)
+        if (c == 'D') c = 'E';
+      std::istringstream in(s);
+      int id = 0;
+      Row r{};
+      in >> id;
+      for (double &v : r) in >> v;
+      t[id] = r;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<Table> displacements(const std::string &lst) {
+  return tables(lst, " /*   displacements   */");
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The data words of every record of a result file, end to end.
+std::vector<std::uint32_t> words(const fs::path &p) {
+  const std::string b = readFile(p);
+  std::vector<std::uint32_t> w;
+  std::size_t at = 0;
+  while (at + 4 <= b.size()) {
+    std::uint32_t len = 0;
+    std::memcpy(&len, b.data() + at, 4);
+    for (std::size_t k = 0; k < len / 4; ++k) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, b.data() + at + 4 + 4 * k, 4);
+      w.push_back(v);
+    }
+    at += len + 8;
+  }
+  return w;
+}
+
+// Values of step k (1-based) of a result file with `per` values a step.
+std::vector<float> stepValues(const fs::path &p, int k, int per) {
+  const std::vector<std::uint32_t> w = words(p);
+  std::vector<float> v(static_cast<size_t>(per));
+  for (int i = 0; i < per; ++i) {
+    const std::uint32_t x = w.at(static_cast<size_t>((k - 1) * per + i));
+    std::memcpy(&v[static_cast<size_t>(i)], &x, 4);
+  }
+  return v;
+}
+
+std::string firstProgressLine(const std::string &screen) {
+  const std::size_t at = screen.find(" Load case no.=");
+  if (at == std::string::npos) return "";
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+std::string status(int ierr, int icase, int istep) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
+  return buf;
+}
+
+std::string errorLine(int code) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " Error termination ** error code=%6d\n", code);
+  return buf;
+}
+
+// Tip deflection of an n-element cantilever under a tip force p across it (see the top).
+double tipDeflection(const Beam &b, double p, double i) {
+  const double l = b.len;
+  return p * l * l * l / (3 * b.e * i) * (1 - 1.0 / (4.0 * b.n * b.n)) + p * l / (b.g() * b.area);
+}
+
+// ---- load cases in increments
+
+// Two stages: a tip force in -z in four increments, then one in +y in two; the state carries over.
+std::string stagedDeck(int niter, int kanal, int method = 0) {
+  const Beam b;
+  return model(b) + "/forc\n" + item(1, 5, 5, 3, -10000.) + item(2, 5, 5, 2, 4000.) +
+         anal(niter, kanal, {{1, method, 4}, {2, method, 2}}) + intervals("/dpri", {1, 1}) +
+         intervals("/rpri", {1, 1}) + intervals("/sout", {2, 1});
+}
+
+TEST(Incremental, LoadCasesInIncrementsGiveTheLinearAnswerInThreePasses) {
+  const Beam b;
+  const double dz = tipDeflection(b, 10000., b.iy), dy = tipDeflection(b, 4000., b.iz);
+  const double rz = 10000. * b.len * b.len / (2 * b.e * b.iy);
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "st", stagedDeck(3, 0));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "st.lst");
+
+  // Progress line, three passes (the third commits) and the summary, on screen and listing.
+  for (const std::string *t : {&r.out, &lst}) {
+    EXPECT_EQ(count(*t, " Load case no.="), 6u);
+    EXPECT_EQ(count(*t, "** Convergence Check **  total iterations=    3\n Error: ewi="), 6u);
+  }
+  EXPECT_NE(r.out.find("\n\n Load case no.=    1 increment/total increments=    4/    4\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(count(lst, " iteration=    3\n"), 6u);
+  EXPECT_EQ(count(lst, " iteration=    4\n"), 0u);
+  EXPECT_EQ(count(lst, "iiter=   3 nid="), 6u);
+  EXPECT_EQ(count(lst, " jcheck= 1\n"), 6u);
+
+  // Every step of both stages against the closed form.
+  const std::vector<Table> d = displacements(lst);
+  ASSERT_EQ(d.size(), 6u);
+  for (int s = 1; s <= 6; ++s) {
+    const double fz = s <= 4 ? s / 4.0 : 1.0, fy = s <= 4 ? 0.0 : (s - 4) / 2.0;
+    const Row &tip = d[static_cast<size_t>(s - 1)].at(5);
+    EXPECT_NEAR(tip[2], -fz * dz, 2e-4 * dz) << s;
+    EXPECT_NEAR(tip[1], fy * dy, 2e-4 * dy) << s;
+    EXPECT_NEAR(tip[4], fz * rz, 2e-4 * rz) << s;
+    EXPECT_EQ(d[static_cast<size_t>(s - 1)].at(1), Row{}) << s;
+  }
+  // The clamped node carries the applied force and its moment about it; the free nodes are in
+  // balance.
+  const std::vector<Table> u = tables(lst, " unbalance force");
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[3].at(1)[2], -10000., 1.);
+  EXPECT_NEAR(u[3].at(1)[4], 10000. * b.len, 1e-4 * 10000. * b.len);
+  EXPECT_NEAR(u[5].at(1)[1], 4000., 1.);
+  for (int n = 2; n <= 5; ++n)
+    for (double v : u[5].at(n)) EXPECT_LT(std::abs(v), 1e-3) << n;
+
+  // Result steps at the output intervals: case 1 every second increment, case 2 every one.
+  const std::vector<std::uint32_t> lid = words(dir / "st.ind.lid");
+  EXPECT_EQ(lid, (std::vector<std::uint32_t>{1, 2, 1, 1, 4, 1, 2, 1, 2, 2, 2, 2}));
+  const std::vector<float> last = stepValues(dir / "st.ind.dis", 4, 30);
+  float ymax = 0, zmin = 0;
+  for (int node = 0; node < 5; ++node) {
+    ymax = std::max(ymax, last[static_cast<size_t>(6 * node + 1)]);
+    zmin = std::min(zmin, last[static_cast<size_t>(6 * node + 2)]);
+  }
+  EXPECT_NEAR(ymax, dy, 1e-5 * dy);
+  EXPECT_NEAR(zmin, -dz, 1e-5 * dz);
+
+  EXPECT_EQ(readFile(dir / "st.ind.sts"), status(0, 3, 3));
+
+  // The linear analysis of the same deck gives case 1 in one step.
+  TempDir lin;
+  ASSERT_EQ(test::runDeck(lin, "st", stagedDeck(3, -1)).status, 0);
+  const std::vector<Table> l = displacements(readFile(lin / "st.lst"));
+  ASSERT_EQ(l.size(), 2u);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(l[0].at(5)[k], d[3].at(5)[k], 1e-4 * dz) << k;
+  EXPECT_FALSE(fs::exists(lin / "st.ind.sts"));
+}
+
+TEST(Incremental, PrintLevelAppliesToTheChosenCaseAndIncrement) {
+  struct Row {
+    int kdcase, kdstep;
+    size_t printed; // increments that list their load vector
+  };
+  for (const Row &row : {Row{0, 0, 6}, Row{2, 0, 2}, Row{1, 3, 1}, Row{0, 2, 2}, Row{2, 3, 0}}) {
+    TempDir dir;
+    const std::string deck =
+        stagedDeck(3, 0) + "/debu\n" + card(CardText().ints({1, row.kdcase, row.kdstep}));
+    ASSERT_EQ(test::runDeck(dir, "pl", deck).status, 0);
+    const std::string lst = readFile(dir / "pl.lst");
+    EXPECT_EQ(count(lst, " load vector(rload)\n"), row.printed) << row.kdcase << row.kdstep;
+    EXPECT_EQ(count(lst, "** into lodinc **"), row.printed) << row.kdcase << row.kdstep;
+  }
+}
+
+TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
+  const Beam b;
+  struct Row {
+    std::string deck;
+    int code, icase, istep;
+    std::string message; // on the listing
+  };
+  const std::string head = model(b) + "/forc\n" + item(1, 5, 5, 3, -10000.);
+  const std::vector<Row> rows = {
+      // The third pass commits: two passes are never enough.
+      {stagedDeck(2, 0), 9999, 1, 1, "  *** error iteration over ***\n total iterations=    2\n"},
+      // A load kind not built yet, in the second stage.
+      {head + "/ploa\n" +
+           card(CardText()
+                    .ints({2, 1, 1, 1, 3})
+                    .at(51, 10, "-1.")
+                    .at(61, 10, "-1.")
+                    .at(81, 10, "1.")) +
+           anal(16, 0, {{1, 0, 2}, {2, 0, 3}}),
+       -99, 2, 1, " ** error ** not built yet: element load (/ploa) (id         2)\n"},
+      // Arc length with an enforced displacement.
+      {head + "/endi\n" + item(1, 3, 3, 3, -1.) + anal(16, 0, {{1, 1, 2}}), -30, 1, 1,
+       "  *** error **\n  arc length method can be applied to nordal forces or  element forces "
+       "only\n"},
+  };
+  for (const Row &row : rows) {
+    TempDir dir;
+    const RunResult r = test::runDeck(dir, "er", row.deck);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(errorLine(row.code)), std::string::npos) << r.out;
+    EXPECT_NE(readFile(dir / "er.lst").find(row.message), std::string::npos) << row.code;
+    EXPECT_EQ(readFile(dir / "er.ind.sts"), status(row.code, row.icase, row.istep));
+    // The result files are finished: ".lid" holds the steps written before the error.
+    EXPECT_EQ(words(dir / "er.ind.lid").size(), row.code == -99 ? 6u : 0u) << row.code;
+  }
+  // The pass limit is reported on the screen too.
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "er", rows[0].deck);
+  EXPECT_NE(r.out.find(" *** error iteration over ***\n total iterations=    2\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Incremental, CaseOfTheArcLengthMethodIsSolvedByLoadIncrements) {
+  const Beam b;
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "arc", stagedDeck(3, 0, 1));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "arc.lst");
+  for (const std::string *t : {&r.out, &lst}) {
+    EXPECT_EQ(count(*t, "solved by load increments"), 2u);
+    EXPECT_EQ(count(*t, " ** load case    1: no arc length solver, solved by load increments\n"),
+              1u);
+    EXPECT_EQ(count(*t, " ** load case    2: no arc length solver, solved by load increments\n"),
+              1u);
+  }
+  const std::vector<Table> d = displacements(lst);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_NEAR(d[3].at(5)[2], -tipDeflection(b, 10000., b.iy), 2e-4 * 22.5);
+  EXPECT_NEAR(d[5].at(5)[1], tipDeflection(b, 4000., b.iz), 2e-4 * 22.5);
+  EXPECT_EQ(readFile(dir / "arc.ind.sts"), status(0, 3, 3));
+}
+
+TEST(Incremental, EnforcedDisplacementRestrainsItsDofForItsCaseOnly) {
+  // The tip is pushed down 10 in two increments, then released in a case that carries only a
+  // zero force: it springs back.
+  const Beam b;
+  const double flex = tipDeflection(b, 1.0, b.iy);
+  const std::string deck = model(b) + "/endi\n" + item(1, 5, 5, 3, -10.) + "/forc\n" +
+                           item(2, 3, 3, 1, 0.) + anal(3, 0, {{1, 0, 2}, {2, 0, 1}}) +
+                           intervals("/dpri", {1, 1}) + intervals("/rpri", {1, 1});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "ed", deck);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "ed.lst");
+  EXPECT_EQ(count(r.out, "total iterations=    3\n"), 3u);
+  // Node 1 is clamped; the tip's z is restrained in case 1 only.
+  EXPECT_EQ(count(lst, " neqns=        23\n"), 1u);
+  EXPECT_EQ(count(lst, " neqns=        24\n"), 1u);
+  const std::vector<Table> d = displacements(lst);
+  const std::vector<Table> u = tables(lst, " unbalance force");
+  ASSERT_EQ(d.size(), 3u);
+  ASSERT_EQ(u.size(), 3u);
+  for (int s = 1; s <= 2; ++s) {
+    EXPECT_NEAR(d[static_cast<size_t>(s - 1)].at(5)[2], -5.0 * s, 1e-9) << s;
+    // The force that holds the tip down, as the residual at its restrained dof.
+    EXPECT_NEAR(u[static_cast<size_t>(s - 1)].at(5)[2], 5.0 * s / flex, 1e-3 * 10 / flex) << s;
+    EXPECT_NEAR(u[static_cast<size_t>(s - 1)].at(1)[2], -5.0 * s / flex, 1e-3 * 10 / flex) << s;
+  }
+  for (int n = 2; n <= 5; ++n)
+    for (double v : d[2].at(n)) EXPECT_LT(std::abs(v), 1e-6) << n;
+  EXPECT_EQ(readFile(dir / "ed.ind.sts"), status(0, 3, 2));
+}
+
+// ---- geometric nonlinearity
+
+TEST(Incremental, BeamColumnDeflectsByTheAmplificationOfItsAxialLoad) {
+  // A compressive tip force P at kL = 1.2 (0.58 of the buckling load), then a small lateral
+  // tip force H: y = H (tan kL - kL) / (k^3 E I), 2.38 times the linear deflection.
+  Beam b;
+  b.n = 20, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = b.iz = 1e4, b.tor = 2e4;
+  const double kl = 1.2, k = kl / b.len, p = kl * kl * b.e * b.iz / (b.len * b.len), h = 1.0;
+  const double column = h * (std::tan(kl) - kl) / (k * k * k * b.e * b.iz);
+  const double linear = tipDeflection(b, h, b.iz);
+  ASSERT_GT(column / linear, 2.3);
+  struct Row {
+    int kanal;
+    double rtol; // 0: the default tolerances
+    double expected;
+  };
+  for (const Row &row : {Row{2, 0, column}, Row{1, 1e-9, column}, Row{0, 0, linear}}) {
+    const std::string deck = model(b) + "/forc\n" + item(1, 21, 21, 1, -p) + item(2, 21, 21, 2, h) +
+                             anal(40, row.kanal, {{1, 0, 4}, {2, 0, 3}}, row.rtol) +
+                             intervals("/dpri", {4, 3});
+    TempDir dir;
+    const RunResult r = test::runDeck(dir, "bc", deck);
+    ASSERT_EQ(r.status, 0) << row.kanal << r.out;
+    const std::vector<Table> d = displacements(readFile(dir / "bc.lst"));
+    ASSERT_EQ(d.size(), 2u);
+    // The first stage only shortens the column.
+    const double shortening = p * b.len / (b.e * b.area);
+    EXPECT_NEAR(d[0].at(21)[0], -shortening, 1e-3 * shortening) << row.kanal;
+    EXPECT_NEAR(d[0].at(21)[1], 0.0, 1e-12) << row.kanal;
+    EXPECT_NEAR(d[1].at(21)[1], row.expected, 4e-3 * row.expected) << row.kanal;
+  }
+}
+
+TEST(Incremental, EndMomentRollsTheCantileverIntoAHalfCircle) {
+  // M = pi E I / L bends the beam to the curvature k = pi / L: the point at arc length s goes to
+  // (sin(k s) / k, (1 - cos(k s)) / k) and turns by k s.
+  Beam b;
+  b.n = 20, b.len = 1000, b.e = 2e5, b.area = 100, b.iy = b.iz = 1e4, b.tor = 2e4;
+  const double k = kPi / b.len, m = kPi * b.e * b.iz / b.len;
+  const int steps = 800;
+  const std::string deck = model(b) + "/forc\n" + item(1, 21, 21, 6, m) +
+                           anal(16, 2, {{1, 0, steps}}) + intervals("/dpri", {steps}) +
+                           intervals("/sout", {steps});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "el", deck);
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  const std::vector<Table> d = displacements(readFile(dir / "el.lst"));
+  ASSERT_EQ(d.size(), 1u);
+  for (const int node : {11, 21}) {
+    const double s = b.len * (node - 1) / b.n;
+    const Row &u = d[0].at(node);
+    EXPECT_NEAR(s + u[0], std::sin(k * s) / k, 5e-3 * b.len) << node;
+    EXPECT_NEAR(u[1], (1 - std::cos(k * s)) / k, 5e-3 * b.len) << node;
+    EXPECT_NEAR(u[5], k * s, 5e-3 * kPi) << node;
+    EXPECT_NEAR(u[2], 0.0, 1e-9) << node;
+  }
+  EXPECT_EQ(readFile(dir / "el.ind.sts"), status(0, 2, steps + 1));
+}
+
+TEST(Incremental, BeamRolledAboutItsAxisBendsOnItsTurnedSection) {
+  // Every node turns by a quarter turn about x (the root's rx is left free for it): a rigid
+  // motion that the element frames must follow. Then, with the rolls held, a tip force in y
+  // bends the beam about what is now its local y axis, on iy.
+  Beam b;
+  b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = 1e4, b.iz = 4e4, b.tor = 2e4;
+  b.support = "111011";
+  const double h = 1.0;
+  const std::string deck = model(b) + "/endi\n" + item(1, 1, 11, 4, kPi / 2) +
+                           item(2, 1, 11, 4, 0.) + "/forc\n" + item(2, 11, 11, 2, h) +
+                           anal(16, 2, {{1, 0, 10}, {2, 0, 1}}) + intervals("/dpri", {10, 1});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "roll", deck);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Table> d = displacements(readFile(dir / "roll.lst"));
+  ASSERT_EQ(d.size(), 2u);
+  for (int node = 1; node <= 11; ++node) EXPECT_NEAR(d[0].at(node)[3], kPi / 2, 1e-4) << node;
+  const Row &tip = d[1].at(11);
+  const double y = tipDeflection(b, h, b.iy);
+  EXPECT_NEAR(tip[1], y, 2e-4 * y);
+  EXPECT_NEAR(tip[2], 0.0, 1e-5 * y);
+}
+
+// ---- check point and restart
+
+// Two stages on a 10-element column: an axial tip force in four increments, then a lateral one
+// in three; `extra` adds the check-point or restart card. niter 16 unless given.
+std::string restartDeck(int kanal, const std::string &extra, int niter = 16) {
+  Beam b;
+  b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = b.iz = 1e4, b.tor = 2e4;
+  return model(b) + "/forc\n" + item(1, 11, 11, 1, -2000.) + item(2, 11, 11, 2, 1.) +
+         anal(niter, kanal, {{1, 0, 4}, {2, 0, 3}}) + intervals("/dpri", {1, 1}) + extra;
+}
+
+std::string ckpoCard(int set, int incr) {
+  return "/ckpo\n" + card(CardText().at(11, 10, set).at(21, 10, incr).text(31, "save.ckp"));
+}
+
+const std::string kRest = "/rest\n" + card(CardText().text(11, "save.ckp"));
+
+// Runs the deck with a check point at (case `set`, increment `incr`) in `full` and copies the
+// file to `into`.
+void checkPoint(const TempDir &full, const TempDir &into, int kanal, int set = 1, int incr = 2) {
+  const RunResult r = test::runDeck(full, "cp", restartDeck(kanal, ckpoCard(set, incr)));
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::copy_file(full / "save.ckp", into / "save.ckp");
+}
+
+TEST(IncrementalRestart, ContinuesFromTheCheckPointToTheResultsOfTheContinuousRun) {
+  struct Point {
+    int set, incr;
+    const char *first; // the first increment the restarted run takes
+    int steps;         // and the number it takes
+  };
+  for (const int kanal : {0, 1, 2})
+    for (const Point &pt : {Point{1, 2, "    1 increment/total increments=    3/    4", 5},
+                            Point{2, 1, "    2 increment/total increments=    2/    3", 2}}) {
+      TempDir full, part;
+      checkPoint(full, part, kanal, pt.set, pt.incr);
+      const std::string fl = readFile(full / "cp.lst");
+      EXPECT_EQ(count(fl, " now saved **\n"), 1u);
+      EXPECT_NE(fl.find("  save file name=save.ckp"), std::string::npos);
+
+      const RunResult r = test::runDeck(part, "cp", restartDeck(kanal, kRest));
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(firstProgressLine(r.out), std::string(" Load case no.=") + pt.first);
+      EXPECT_EQ(count(r.out, " Load case no.="), static_cast<size_t>(pt.steps));
+      EXPECT_EQ(readFile(part / "cp.ind.sts"), status(0, 3, 4));
+
+      // The last step: the same words without a geometry flag. With one, the first pass after
+      // the restart forms its tangent without the increment before, so the runs may part within
+      // the convergence tolerance.
+      const std::vector<float> a = stepValues(full / "cp.ind.dis", 7, 66);
+      const std::vector<float> c = stepValues(part / "cp.ind.dis", pt.steps, 66);
+      float big = 0;
+      for (float v : a) big = std::max(big, std::abs(v));
+      for (size_t k = 0; k < a.size(); ++k) {
+        if (kanal == 0)
+          EXPECT_EQ(a[k], c[k]) << k;
+        else
+          EXPECT_NEAR(a[k], c[k], 1e-4 * big) << kanal << " " << k;
+      }
+    }
+}
+
+TEST(IncrementalRestart, ModesStartWhereTheirStateSaysAndTheLoadsComeOnTop) {
+  // Without a geometry flag the tip moves by a quarter of the linear deflection each increment
+  // of case 1. The check point holds two increments: /rest and /init 0 keep the displacement
+  // (3/4 after one more increment), /init 1 takes the saved geometry as the initial one (1/4).
+  Beam b;
+  b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = b.iz = 1e4, b.tor = 2e4;
+  struct Row {
+    std::string card;
+    int firstStep;
+    double fraction;
+  };
+  const std::vector<Row> rows = {
+      {kRest, 3, 0.75},
+      {"/init\n" + card(CardText().at(10, 1, 0).text(11, "save.ckp")), 1, 0.75},
+      {"/init\n" + card(CardText().at(10, 1, 1).text(11, "save.ckp")), 1, 0.25},
+  };
+  for (const Row &row : rows) {
+    TempDir full, part;
+    checkPoint(full, part, 0);
+    const RunResult r = test::runDeck(part, "cp", restartDeck(0, row.card));
+    ASSERT_EQ(r.status, 0) << r.out;
+    char line[80];
+    std::snprintf(line, sizeof line, " Load case no.=    1 increment/total increments=%5d/    4",
+                  row.firstStep);
+    EXPECT_EQ(firstProgressLine(r.out), line);
+    // Axial: the shortening under the case-1 force.
+    const std::vector<Table> d = displacements(readFile(part / "cp.lst"));
+    ASSERT_FALSE(d.empty());
+    const double full1 = 2000. * b.len / (b.e * b.area);
+    EXPECT_NEAR(d[0].at(11)[0], -row.fraction * full1, 1e-3 * full1) << row.card;
+  }
+}
+
+TEST(IncrementalRestart, CheckPointAfterTheLastIncrementLeavesNothingToRun) {
+  TempDir full, part;
+  checkPoint(full, part, 0, 2, 3);
+  const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(count(r.out, " Load case no.="), 0u);
+  // The status reads as after the last increment.
+  EXPECT_EQ(readFile(part / "cp.ind.sts"), status(0, 3, 4));
+}
+
+TEST(IncrementalRestart, PassLimitInTheFirstIncrementAfterTheRestart) {
+  TempDir full, part;
+  checkPoint(full, part, 0);
+  const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest, 2));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(errorLine(9999)), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(part / "cp.ind.sts"), status(9999, 1, 3));
+}
+
+TEST(IncrementalRestart, RunsThatWriteNoStatusFileLeaveNone) {
+  struct Row {
+    const char *what;
+    int code;
+    std::string message; // on the screen
+  };
+  const std::vector<Row> rows = {
+      {"missing", 2222, ""},
+      {"another model", -2, " *** error *** \n do not change structure\n"},
+      {"linear", 0, ""},
+  };
+  for (const Row &row : rows) {
+    TempDir full, part;
+    checkPoint(full, part, 0);
+    std::string deck;
+    if (row.code == 2222) {
+      fs::remove(part / "save.ckp");
+      deck = restartDeck(0, kRest);
+    } else if (row.code == -2) {
+      Beam other;
+      other.n = 5; // another node count
+      deck = model(other) + "/forc\n" + item(1, 6, 6, 1, -2000.) + anal(16, 0, {{1, 0, 4}}) + kRest;
+    } else {
+      deck = restartDeck(-1, "");
+    }
+    test::writeFile(part / "cp.ind.sts", status(0, 9, 9)); // left by an earlier run
+    const RunResult r = test::runDeck(part, "cp", deck);
+    EXPECT_EQ(r.status, row.code == 0 ? 0 : 1) << row.what << r.out;
+    if (row.code != 0) {
+      EXPECT_NE(r.out.find(errorLine(row.code)), std::string::npos) << row.what << r.out;
+    }
+    EXPECT_NE(r.out.find(row.message), std::string::npos) << row.what << r.out;
+    EXPECT_FALSE(fs::exists(part / "cp.ind.sts")) << row.what;
+    if (row.code != 0) {
+      EXPECT_FALSE(fs::exists(part / "cp.ind.dis")) << row.what;
+    }
+  }
+  TempDir dir;
+  test::runDeck(dir, "cp", restartDeck(0, kRest));
+  EXPECT_NE(readFile(dir / "cp.lst").find(" Restart file is not found in this directory\n"),
+            std::string::npos);
+}
+
+} // namespace
+} // namespace tamos

@@ -35,6 +35,24 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
   for (std::int32_t i = 1; i <= n; ++i) eqout(i) = eqin(i);
   copyOwn();
 
+  // The slave-to-master matrix of element node k; false for a node without master.
+  auto slaveMap = [&](std::int32_t k, Mat<6, 6> &tm) {
+    const std::int32_t node = nodes(k);
+    const std::int32_t t = msnd(node);
+    if (t >= 1) {
+      const double p[6] = {pos(3 * t - 2),    pos(3 * t - 1),    pos(3 * t),
+                           pos(3 * node - 2), pos(3 * node - 1), pos(3 * node)};
+      rigoff(tm, Span<const double>(p));
+      return true;
+    }
+    if (t < 0 && -t <= nummpc) {
+      const Span<const double> rec = mpctb.sub(36 * static_cast<std::int64_t>(-t - 1), 36);
+      for (int i = 0; i < 36; ++i) tm.v[i] = rec[i];
+      return true;
+    }
+    return false;
+  };
+
   if (m > 0) {
     for (std::int32_t j = n + 1; j <= big; ++j)
       for (std::int32_t i = 1; i <= j; ++i) kout(packedPos(i, j, big)) = 0.0;
@@ -42,16 +60,21 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
     // columns of the node's free (positive) numbers. The node moves as W u + P u, W its
     // constraint matrix on its numbers (tied ones: the master's) and P the 0/1 diagonal of its
     // free numbers; the congruence below forms W^T K W, so the block holds the rest of
-    // (W + P)^T K (W + P): P^T K P + W^T K P + P^T K W.
+    // (W + P)^T K (W + P): P^T K P + W^T K P + P^T K W. Against the rows of another node u the
+    // appended columns hold T_u^T K P (T_u that node's own map, I when it has none), and two
+    // appended blocks couple by P^T K P, so that the whole is the congruence that gathdof's
+    // forces follow.
     auto k0 = [&](std::int32_t i, std::int32_t j) {
       return i <= j ? kin(packedPos(i, j, n)) : kin(packedPos(j, i, n));
     };
+    std::int32_t firstOf[4] = {}; // first row of the element node of each appended block
     std::int32_t b = 0;
     for (std::int32_t k = 1; k <= nn; ++k) {
       if (((mask >> (k - 1)) & 1) == 0) continue;
       if (++b > m) break;
       const std::int32_t bb = 6 * (nn + b - 1);
       const std::int32_t s = 6 * (k - 1);
+      firstOf[b - 1] = s;
       Mat<6, 6> w{};
       const std::int32_t t = msnd(nodes(k));
       if (t < 0 && -t <= nummpc)
@@ -65,9 +88,19 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
       for (std::int32_t d = 1; d <= 6; ++d) {
         const bool freeD = eqin(s + d) > 0;
         if (freeD)
-          for (std::int32_t i = 1; i <= n; ++i) {
-            if (i > s && i <= s + 6) continue;
-            kout(packedPos(i, bb + d, big)) = k0(i, s + d);
+          for (std::int32_t u = 1; u <= nn; ++u) {
+            if (u == k) continue;
+            const std::int32_t su = 6 * (u - 1);
+            Mat<6, 6> tu;
+            const bool mapped = slaveMap(u, tu);
+            for (std::int32_t r = 1; r <= 6; ++r) {
+              double e = 0.0;
+              if (mapped)
+                for (std::int32_t l = 1; l <= 6; ++l) e += tu(l, r) * k0(su + l, s + d);
+              else
+                e = k0(su + r, s + d);
+              kout(packedPos(su + r, bb + d, big)) = e;
+            }
           }
         for (std::int32_t r = 1; r <= d; ++r) {
           const bool freeR = eqin(s + r) > 0;
@@ -77,6 +110,12 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
           if (freeR) e += wk(d, r);
           kout(packedPos(bb + r, bb + d, big)) = e;
         }
+        // Against the appended blocks before this one.
+        for (std::int32_t c = 1; c < b && freeD; ++c) {
+          const std::int32_t sc = firstOf[c - 1], bc = 6 * (nn + c - 1);
+          for (std::int32_t r = 1; r <= 6; ++r)
+            if (eqin(sc + r) > 0) kout(packedPos(bc + r, bb + d, big)) = k0(sc + r, s + d);
+        }
       }
       for (std::int32_t d = 1; d <= 6; ++d) eqout(bb + d) = eqin(s + d);
     }
@@ -84,19 +123,8 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
 
   // Slave nodes: congruence with the slave-to-master matrix at the node's block.
   for (std::int32_t k = 1; k <= nn; ++k) {
-    const std::int32_t node = nodes(k);
-    const std::int32_t t = msnd(node);
     Mat<6, 6> tm;
-    if (t >= 1) {
-      const double p[6] = {pos(3 * t - 2),    pos(3 * t - 1),    pos(3 * t),
-                           pos(3 * node - 2), pos(3 * node - 1), pos(3 * node)};
-      rigoff(tm, Span<const double>(p));
-    } else if (t < 0 && -t <= nummpc) {
-      const Span<const double> rec = mpctb.sub(36 * static_cast<std::int64_t>(-t - 1), 36);
-      for (int i = 0; i < 36; ++i) tm.v[i] = rec[i];
-    } else {
-      continue;
-    }
+    if (!slaveMap(k, tm)) continue;
     kcongr(kin, tm, k, nn);
     copyOwn();
   }

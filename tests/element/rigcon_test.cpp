@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "dense.hpp"
 #include "element/element.hpp"
 
@@ -242,6 +244,102 @@ TEST(Rigcon, ConstraintSlaveWithFreeNumbersGetsAnAppendedBlock) {
         std::vector<std::int32_t>(c.eqout.begin(), c.eqout.begin() + 18));
   expectSkylineEquals(s, assembled(test::transpose(t) * k * t, eq, 12), 1e-12);
 }
+
+// Both ends hang on masters and at least one is a constraint slave with free numbers: the
+// element, added up at its equation numbers, must be the congruence with diag(C1, C2), C = W + P
+// for a constraint slave (P the 0/1 diagonal of its free numbers), the lever arm for a rigid-link
+// slave and I for an independent node -- the motion under which gathdof turns its forces. The
+// appended columns of one end then carry the other end's transformation, and two appended blocks
+// couple.
+struct TwoSlaveCase {
+  const char *name;
+  std::int32_t msnd1, msnd2, code;
+  std::vector<std::int32_t> eq;
+};
+
+void PrintTo(const TwoSlaveCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class RigconTwoSlaves : public ::testing::TestWithParam<TwoSlaveCase> {};
+
+TEST_P(RigconTwoSlaves, AddedUpTheElementIsTheCongruenceWithBothEndsMaps) {
+  const TwoSlaveCase &sc = GetParam();
+  std::mt19937 g(29);
+  const Dense k = test::randomSymmetric(12, g);
+  // Constraint records 1 and 2: coefficients in the rows of the tied dofs only, as the set-up
+  // stores them; record 1 ties dofs 1 and 2, record 2 ties dofs 2, 3 and 6.
+  Dense w1(6, 6), w2(6, 6);
+  const Dense r = test::randomDense(6, 6, g);
+  for (int j = 1; j <= 6; ++j) {
+    for (int i : {1, 2}) w1(i, j) = r(i, j);
+    for (int i : {2, 3, 6}) w2(i, j) = r(i, j) + 0.5;
+  }
+  std::vector<double> mpctb(w1.v.begin(), w1.v.end());
+  mpctb.insert(mpctb.end(), w2.v.begin(), w2.v.end());
+  // Element nodes 1 and 2; node 3 a rigid-link master.
+  const std::vector<double> pos = {2.0, 0.5, -1.0, 3.0, 1.0, 1.0, 1.0, -2.0, 0.5};
+  const std::vector<std::int32_t> msnd = {sc.msnd1, sc.msnd2, 0};
+  auto nodeMap = [&](std::int32_t w, int node, int first) {
+    if (w >= 1) {
+      const double d[3] = {pos[3 * node - 3] - pos[3 * w - 3], pos[3 * node - 2] - pos[3 * w - 2],
+                           pos[3 * node - 1] - pos[3 * w - 1]};
+      return leverArm(d);
+    }
+    if (w == 0 || w < -2) return Dense::identity(6); // independent, or a node equality slave
+    Dense c = w == -1 ? w1 : w2;
+    for (int d = 1; d <= 6; ++d)
+      if (sc.eq[first + d - 2] > 0) c(d, d) += 1.0;
+    return c;
+  };
+  Dense c(12, 12);
+  const Dense c1 = nodeMap(sc.msnd1, 1, 1), c2 = nodeMap(sc.msnd2, 2, 7);
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) c(i, j) = c1(i, j), c(6 + i, 6 + j) = c2(i, j);
+  const int neqns = 18;
+  const Dense expected = assembled(test::transpose(c) * k * c, sc.eq, neqns);
+
+  std::vector<double> kin = pack(k);
+  const Condensed cd = condense(kin, sc.eq, sc.code, {1, 2}, msnd, pos, mpctb, 2);
+  Skyline s(neqns);
+  s.add(std::vector<double>(cd.kout.begin(), cd.kout.begin() + cd.n * (cd.n + 1) / 2),
+        std::vector<std::int32_t>(cd.eqout.begin(), cd.eqout.begin() + cd.n));
+  expectSkylineEquals(s, expected, 1e-12);
+
+  // gathdof adds C^T f at the same numbers: the stiffness is the derivative of those forces.
+  const Dense f = test::randomDense(12, 1, g);
+  const Dense ctf = test::transpose(c) * f;
+  const std::vector<std::int32_t> nodes = {1, 2};
+  std::vector<double> byEq(neqns, 0.0), vals(24);
+  std::vector<std::int32_t> eqs(24);
+  std::int32_t count = 0;
+  gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, sc.code,
+          Span<const std::int32_t>(sc.eq), Span<const double>(f.v), Span<const std::int32_t>(nodes),
+          Span<const std::int32_t>(msnd), Span<const double>(pos), 2, Span<const double>(mpctb), 2);
+  asmvec(Span<double>(byEq), Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+  std::vector<double> expectedForce(neqns, 0.0);
+  for (int i = 1; i <= 12; ++i) expectedForce[std::abs(sc.eq[i - 1]) - 1] += ctf(i, 1);
+  for (int a = 0; a < neqns; ++a) EXPECT_NEAR(byEq[a], expectedForce[a], 1e-13) << a + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RigconTwoSlaves,
+    ::testing::Values(
+        // Node 1 tied by record 1 in dofs 1, 2 (masters' equations 13, 14); node 2 a rigid-link
+        // slave of node 3 (equations 13..18).
+        TwoSlaveCase{
+            "constraintAndRigid", -1, 3, 11, {-13, -14, 1, 2, 3, 4, -13, -14, -15, -16, -17, -18}},
+        TwoSlaveCase{
+            "rigidAndConstraint", 3, -1, 21, {-13, -14, -15, -16, -17, -18, -13, -14, 1, 2, 3, 4}},
+        // Both ends constraint slaves with free numbers: two appended blocks.
+        TwoSlaveCase{"twoConstraints", -1, -2, 32, {-13, -14, 1, 2, 3, 4, 5, -15, -16, 6, 7, -18}},
+        // Only node 2 has free numbers; node 1 is a node equality slave.
+        TwoSlaveCase{"equalityAndConstraint",
+                     -3,
+                     -2,
+                     21,
+                     {-13, -14, -15, -16, -17, -18, 5, -15, -16, 6, 7, -18}}),
+    [](const auto &info) { return info.param.name; });
 
 TEST(Skyadd, RestrainedNumbersAddNothingAndTiedNumbersAddAtTheirMaster) {
   std::mt19937 g(17);

@@ -161,10 +161,8 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
   }
   passes = i;
   if (passes > ac.niter) {
-    for (TextUnit *u : {&listing(), &screen()}) {
-      lput(*u, " *** error iteration over ***");
-      fput(*u, "(' total iterations=',i5)", ac.niter);
-    }
+    for (TextUnit *u : {&listing(), &screen()})
+      fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = 9999;
   }
 }

@@ -314,7 +314,7 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
   const std::string head = model(b) + "/forc\n" + item(1, 5, 5, 3, -10000.);
   const std::vector<Row> rows = {
       // The third pass commits: two passes are never enough.
-      {stagedDeck(2, 0), 9999, 1, 1, "  *** error iteration over ***\n total iterations=    2\n"},
+      {stagedDeck(2, 0), 9999, 1, 1, "\n *** error iteration over *** total iterations=    2\n"},
       // A load kind not built yet, in the second stage.
       {head + "/ploa\n" +
            card(CardText()
@@ -339,10 +339,10 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
     // The result files are finished: ".lid" holds the steps written before the error.
     EXPECT_EQ(words(dir / "er.ind.lid").size(), row.code == -99 ? 6u : 0u) << row.code;
   }
-  // The pass limit is reported on the screen too.
+  // The pass limit is reported on the screen too, in one line.
   TempDir dir;
   const RunResult r = test::runDeck(dir, "er", rows[0].deck);
-  EXPECT_NE(r.out.find(" *** error iteration over ***\n total iterations=    2\n"),
+  EXPECT_NE(r.out.find("\n *** error iteration over *** total iterations=    2\n"),
             std::string::npos)
       << r.out;
 }

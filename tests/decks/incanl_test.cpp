@@ -11,6 +11,7 @@
 // with G = E / 2.6 for Poisson's ratio 0.3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -301,6 +302,30 @@ TEST(Incremental, PrintLevelAppliesToTheChosenCaseAndIncrement) {
     const std::string lst = readFile(dir / "pl.lst");
     EXPECT_EQ(count(lst, " load vector(rload)\n"), row.printed) << row.kdcase << row.kdstep;
     EXPECT_EQ(count(lst, "** into lodinc **"), row.printed) << row.kdcase << row.kdstep;
+  }
+}
+
+TEST(Incremental, DebugTablesCarryTheirTitlesAsTheLinearAnalysisWritesThem) {
+  // The first increment of case 1 at level 3: its load vector once, then per pass (three) the
+  // matrix, the correction, the increment and the residual, each under its own title line.
+  struct Row {
+    int kanal;
+    size_t loads, passes, matrices;
+  };
+  for (const Row &row : {Row{0, 1, 3, 3}, Row{-1, 1, 1, 0}}) {
+    TempDir dir;
+    const std::string deck =
+        stagedDeck(3, row.kanal) + "/debu\n" + card(CardText().ints({3, 1, 1}));
+    ASSERT_EQ(test::runDeck(dir, "dt", deck).status, 0);
+    const std::vector<std::string> ls = lines(readFile(dir / "dt.lst"));
+    auto exact = [&](const std::string &title) {
+      return static_cast<size_t>(std::count(ls.begin(), ls.end(), title));
+    };
+    EXPECT_EQ(exact(" load vector(rload)"), row.loads) << row.kanal;
+    EXPECT_EQ(exact(" load vector(after redbak)***"), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" ** incremental disp(ddisp) in sub lodinc **"), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" residual vector "), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" ** global stiffness matrix ***"), row.matrices) << row.kanal;
   }
 }
 

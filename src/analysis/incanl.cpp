@@ -83,7 +83,7 @@ std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t icase, std::in
 }
 
 void listLoads(const Model &m, const Analysis &a) {
-  lput(listing(), " load vector(rload)");
+  listing().putLine(" load vector(rload)");
   static const Format row("(i8,1p,6e12.4)");
   for (std::int32_t n = 1; n <= cpar.numnp; ++n)
     fput(listing(), row, m.idnp(n), a.rload.sub(6 * (std::int64_t{n} - 1), 6));

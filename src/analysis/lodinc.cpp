@@ -27,7 +27,7 @@ void listByEquation(Span<const double> v, std::int32_t neqns) {
 }
 
 void listIncrement(const Model &m, const Analysis &an) {
-  lput(listing(), " ** incremental disp(ddisp) in sub lodinc **");
+  listing().putLine(" ** incremental disp(ddisp) in sub lodinc **");
   static const Format row("(i10,'=>',1p,6e12.5)");
   for (std::int32_t n = 1; n <= cpar.numnp; ++n)
     fput(listing(), row, m.idnp(n), an.ddisp.sub(6 * (std::int64_t{n} - 1), 6));
@@ -35,7 +35,7 @@ void listIncrement(const Model &m, const Analysis &an) {
 
 // Every column of the skyline matrix, its stored terms from the top row down to the diagonal.
 void listMatrix(const Analysis &an, std::int32_t neqns) {
-  lput(listing(), " ** global stiffness matrix ***");
+  listing().putLine(" ** global stiffness matrix ***");
   static const Format row("(6f12.4)");
   for (std::int32_t j = 1; j <= neqns; ++j) {
     lput(listing(), " column=", j);
@@ -134,7 +134,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
     }
     redbak(an.stiff, du, an.maxa, neqns);
     if (cpar.kdebug > 0) {
-      lput(listing(), " load vector(after redbak)***");
+      listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
     }
     for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += du(e);
@@ -150,7 +150,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
         dispeq(e) = an.disp(k);
       }
     if (cpar.kdebug > 0) {
-      lput(listing(), " residual vector ");
+      listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
     }
     if (jcheck == 1) break; // the committing pass
@@ -161,10 +161,8 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
   }
   passes = i;
   if (passes > ac.niter) {
-    for (TextUnit *u : {&listing(), &screen()}) {
-      lput(*u, " *** error iteration over ***");
-      fput(*u, "(' total iterations=',i5)", ac.niter);
-    }
+    for (TextUnit *u : {&listing(), &screen()})
+      fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = 9999;
   }
 }

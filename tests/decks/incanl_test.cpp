@@ -11,6 +11,7 @@
 // with G = E / 2.6 for Poisson's ratio 0.3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -304,6 +305,30 @@ TEST(Incremental, PrintLevelAppliesToTheChosenCaseAndIncrement) {
   }
 }
 
+TEST(Incremental, DebugTablesCarryTheirTitlesAsTheLinearAnalysisWritesThem) {
+  // The first increment of case 1 at level 3: its load vector once, then per pass (three) the
+  // matrix, the correction, the increment and the residual, each under its own title line.
+  struct Row {
+    int kanal;
+    size_t loads, passes, matrices;
+  };
+  for (const Row &row : {Row{0, 1, 3, 3}, Row{-1, 1, 1, 0}}) {
+    TempDir dir;
+    const std::string deck =
+        stagedDeck(3, row.kanal) + "/debu\n" + card(CardText().ints({3, 1, 1}));
+    ASSERT_EQ(test::runDeck(dir, "dt", deck).status, 0);
+    const std::vector<std::string> ls = lines(readFile(dir / "dt.lst"));
+    auto exact = [&](const std::string &title) {
+      return static_cast<size_t>(std::count(ls.begin(), ls.end(), title));
+    };
+    EXPECT_EQ(exact(" load vector(rload)"), row.loads) << row.kanal;
+    EXPECT_EQ(exact(" load vector(after redbak)***"), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" ** incremental disp(ddisp) in sub lodinc **"), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" residual vector "), row.passes) << row.kanal;
+    EXPECT_EQ(exact(" ** global stiffness matrix ***"), row.matrices) << row.kanal;
+  }
+}
+
 TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
   const Beam b;
   struct Row {
@@ -314,7 +339,7 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
   const std::string head = model(b) + "/forc\n" + item(1, 5, 5, 3, -10000.);
   const std::vector<Row> rows = {
       // The third pass commits: two passes are never enough.
-      {stagedDeck(2, 0), 9999, 1, 1, "  *** error iteration over ***\n total iterations=    2\n"},
+      {stagedDeck(2, 0), 9999, 1, 1, "\n *** error iteration over *** total iterations=    2\n"},
       // A load kind not built yet, in the second stage.
       {head + "/ploa\n" +
            card(CardText()
@@ -339,10 +364,10 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
     // The result files are finished: ".lid" holds the steps written before the error.
     EXPECT_EQ(words(dir / "er.ind.lid").size(), row.code == -99 ? 6u : 0u) << row.code;
   }
-  // The pass limit is reported on the screen too.
+  // The pass limit is reported on the screen too, in one line.
   TempDir dir;
   const RunResult r = test::runDeck(dir, "er", rows[0].deck);
-  EXPECT_NE(r.out.find(" *** error iteration over ***\n total iterations=    2\n"),
+  EXPECT_NE(r.out.find("\n *** error iteration over *** total iterations=    2\n"),
             std::string::npos)
       << r.out;
 }

@@ -1,8 +1,10 @@
 // The model set-up driver and the resolution of the model's references: new node numbers into
 // every node list, property, material and node ids into indices, state-row counts, rigid groups
 // and the master table msnd.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
@@ -278,6 +280,13 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // each node of a rigid link.
   res.numcel = res.numns = res.numgap = res.numrod = res.numtru = res.nrlink = 0;
   for (std::int32_t i = 1; i <= numnp; ++i) m.msnd(i) = 0;
+  // Cell rows are summed in 64 bits and stored no higher than the largest 32-bit value: so many
+  // rows cannot be placed, and the storage check of the analysis arrays then refuses them.
+  std::int64_t cellRows = 0;
+  auto storedRows = [&cellRows] {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(cellRows, std::numeric_limits<std::int32_t>::max()));
+  };
   static const Format groupMsg(
       "('**error Master node must be only one on the same ',' rigid group',"
       "/,' Master node=',i8,' Refer rigid link=',i8,' refer rigid id=',i8)");
@@ -285,8 +294,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     const std::int32_t p = m.lpros(2 * k - 1), type = ipt(m, p, 5);
     std::int32_t &row = m.lpros(2 * k);
     if (type == 0) {
-      row = res.numcel;
-      res.numcel += sectionCells(m, p);
+      row = storedRows();
+      cellRows += sectionCells(m, p);
     } else if (isSpringType(type)) {
       row = ++res.numns;
     } else if (type == 6) {
@@ -327,6 +336,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       }
     }
   }
+  res.numcel = storedRows();
   if (ierr > 0) return;
 
   // Three-node beams: two cell rows per cell of their section, after those of the two-node
@@ -334,14 +344,15 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   static const Format badRef("('** invalid property reference **','elid=',i8,' element type=',i3)");
   for (std::int32_t b = 1; b <= numqb; ++b) {
     const std::int32_t p = m.lproqb(2 * b - 1), type = ipt(m, p, 5);
-    m.lproqb(2 * b) = res.numcel;
+    m.lproqb(2 * b) = storedRows();
     if (type != 0) {
       ++ierr;
       fput(lst, badRef, m.idqb(b), type);
       continue;
     }
-    res.numcel += 2 * sectionCells(m, p);
+    cellRows += 2 * std::int64_t{sectionCells(m, p)};
   }
+  res.numcel = storedRows();
   // A shell whose third and fourth nodes coincide is a triangle.
   for (std::int32_t s = 1; s <= numels; ++s) {
     const std::int32_t type = ipt(m, m.lpros4(2 * s - 1), 5);

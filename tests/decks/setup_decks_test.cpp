@@ -170,5 +170,31 @@ TEST(SetupDecks, FibreSectionOfTwoAndThreeNodeBeamsRunsThroughTheSectionSetUp) {
   EXPECT_EQ(valueAfter(r.lst, " profile ( new )        = "), 1 + 2 + 2 + 3);
 }
 
+TEST(SetupDecks, CellRowsOfAllFibreBeamsBeyondThirtyTwoBitsAreInsufficientStorage) {
+  // 2200 beams on a section of 1000 x 1000 cells: 2.2e9 cell rows, far beyond the work areas.
+  std::string deck = "/node\n" + line(CardText()
+                                          .ints({1, 2201, 1})
+                                          .at(31, 15, "0.")
+                                          .at(46, 15, "0.")
+                                          .at(61, 15, "0.")
+                                          .at(76, 10, "1."));
+  deck += "/supp\n" + line(CardText().at(1, 10, 1).text(11, "111111")) + kMaterial;
+  deck += "/sect\n" +
+          line(CardText().ints({5, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "1.").at(86, 10, "0."));
+  deck += line(CardText()
+                   .ints({1000, 1000})
+                   .at(21, 10, "-50.")
+                   .at(31, 10, "-100.")
+                   .at(41, 10, "-50.")
+                   .at(51, 10, "100.")
+                   .at(61, 10, "100."));
+  deck += "/elem\n" + ints({1, 2200, 1, 5, 1, 2}) + force(1, 2201) + linear(1);
+  const Result r = run("cells", deck);
+  EXPECT_EQ(r.run.status, 1) << r.run.out;
+  EXPECT_NE(r.run.out.find(" Error termination ** error code=    -1\n"), std::string::npos)
+      << r.run.out;
+  EXPECT_NE(r.lst.find("** error 01 ** insufficient storage in  a()"), std::string::npos);
+}
+
 } // namespace
 } // namespace tamos

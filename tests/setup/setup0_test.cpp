@@ -137,6 +137,31 @@ TEST(Setup0, StateRowsAndPropertyWords) {
   EXPECT_EQ(t.ipt(6, 3), 1);
 }
 
+// 2150 beams on a section of 1000 x 1000 cells need 2.15e9 cell rows: more than 32 bits hold.
+// The count stops at the largest 32-bit value, so that the storage check of the analysis arrays
+// refuses it, and so do the offsets of the elements beyond that point.
+TEST(Setup0, CellRowsBeyondThirtyTwoBitsStopAtTheLargestValue) {
+  constexpr std::int32_t kBeams = 2150;
+  LayoutCounts c;
+  c.numnp = kBeams + 2, c.numel = kBeams, c.numqb = 1, c.nptab = 1, c.numsec = 1, c.nmtab = 1;
+  Tables t(c);
+  for (int k = 1; k <= kBeams + 2; ++k) t.node(k, k, k);
+  t.mat(1, 1);
+  t.prop(1, 5, 0, 1);
+  const std::int32_t block[4] = {1000, 1000, 0, 1};
+  for (int w = 0; w < 4; ++w) t.m.isblk[w] = block[w];
+  for (int e = 1; e <= kBeams; ++e) t.elem(e, e, 5, e, e + 1);
+  t.beam(1, 1, 5, kBeams + 1, kBeams + 2, kBeams);
+  const SetupRun run = setUp(t);
+  ASSERT_EQ(run.ierr, 0) << run.text;
+  constexpr std::int32_t kMax = 2147483647;
+  EXPECT_EQ(run.res.numcel, kMax);
+  EXPECT_EQ(t.m.lpros(2 * 2148), 2147000000); // the last offset that 32 bits hold
+  EXPECT_EQ(t.m.lpros(2 * 2149), kMax);
+  EXPECT_EQ(t.m.lpros(2 * kBeams), kMax);
+  EXPECT_EQ(t.m.lproqb(2), kMax);
+}
+
 TEST(Setup0, MaterialAndMasterNodeIdsThatDoNotExist) {
   LayoutCounts c;
   c.numnp = 1, c.nptab = 7, c.numsec = 1, c.nmtab = 1, c.lthtab = 3, c.nthtab = 1;

@@ -1,0 +1,196 @@
+// Exponential concrete law (type 3): the compression envelope and the unloading stiffness both
+// follow from the largest compressive strain through exponential damage terms; the tension side
+// cracks and softens linearly with secant unloading.
+#include <cmath>
+
+#include "material/material.hpp"
+#include "material/softening.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Stiffness retention at the normalised largest compressive strain x.
+double retention(double x) {
+  return std::exp(-0.73 * x * (1.0 - std::exp(-1.25 * x)));
+}
+
+// Envelope and unloading modulus: peak strain eps1, initial modulus c1 sig1/eps1 and the
+// envelope height factor c1 sig1 c2.
+struct Envelope {
+  double eps1, e0, height;
+  double stress(double h) const {
+    const double x = h / eps1;
+    return height * retention(x) * (1.0 - std::exp(-0.35 * x));
+  }
+  double unloading(double h) const { return e0 * retention(h / eps1); }
+};
+
+// Secant of the tension side: finite once softening has begun, unbounded before it (h2 = 0).
+struct Secant {
+  double es;
+  bool unbounded;
+  // es x d; an unbounded secant gives an infinite stress step in the direction of d (none for
+  // d = 0).
+  double times(double d) const {
+    if (!unbounded) return es * d;
+    return d > 0.0 ? HUGE_VAL : d < 0.0 ? -HUGE_VAL : 0.0;
+  }
+};
+
+// One material-point update of the scheme on the normal component: s, d the stress and the
+// strain increment, h1 and h2 updated in place; envelopeAt(h2) the tension envelope stress at
+// the softening strain h2 (used only when the material has a tension side).
+void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Envelope &env, double s,
+            double d, bool tensionSide, auto &&envelopeAt) {
+  double st = 0.0;
+  Secant sec{0.0, false};
+  if (tensionSide) {
+    st = envelopeAt(h2);
+    if (h2 > 0.0)
+      sec.es = st / h2;
+    else
+      sec.unbounded = true;
+  }
+  auto soften = [&](double f, double strain) {
+    cstat = -2;
+    h2 += (1.0 - f) * strain;
+    sig = envelopeAt(h2);
+  };
+  const double eu = env.unloading(h1); // damaged modulus from the committed h1
+
+  if (s <= 0.0) {
+    const double ds = eu * d, t = s + ds;
+    if (ds <= 0.0) {
+      const double sx = env.stress(h1);
+      if (std::abs(t) <= sx) {
+        cstat = 0;
+        sig = t;
+      } else {
+        const double f = ds == 0.0 ? 1.0 : (std::abs(t) - sx) / std::abs(ds);
+        h1 -= d * f;
+        cstat = 1;
+        sig = -env.stress(h1);
+      }
+    } else if (t <= 0.0) {
+      cstat = 0;
+      sig = t;
+    } else {
+      const double dt = d * (1.0 - std::abs(s / ds));
+      const double v = sec.times(dt);
+      if (v <= st) {
+        cstat = -1;
+        sig = v;
+      } else {
+        soften(sec.unbounded ? 0.0 : st / v, dt);
+      }
+    }
+    return;
+  }
+  const double ds = sec.times(d);
+  if (s < st) {
+    if (ds > 0.0) {
+      if (s + ds < st) {
+        cstat = -1;
+        sig = s + ds;
+      } else {
+        soften(std::isinf(ds) ? 0.0 : (st - s) / ds, d);
+      }
+    } else if (s + ds >= 0.0) {
+      cstat = -1;
+      sig = s + ds;
+    } else {
+      cstat = 0;
+      sig = d * eu * (1.0 - (std::isinf(ds) ? 0.0 : s / std::abs(ds)));
+    }
+  } else if (ds >= 0.0) {
+    soften(0.0, d);
+  } else if (st + ds > 0.0) {
+    cstat = -1;
+    sig = st + ds;
+  } else {
+    cstat = 0;
+    sig = d * eu * (1.0 - (std::isinf(ds) ? 0.0 : st / std::abs(ds)));
+  }
+}
+
+} // namespace
+
+void concr3(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
+            double deps, std::int32_t, double sigOld, Span<const double> row) {
+  const double e = row(1), et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
+               c2 = row(13);
+  const Envelope env{eps1, c1 * sig1 / eps1, c1 * sig1 * c2};
+  const bool tensionSide = et1 > 0.0;
+  const double ft = tensionSide ? e * et0 : 0.0;
+  auto envelopeAt = [&](double h) { return softening::stress(h, ft, et0, et1); };
+  double sig = 0.0, h1 = histOld(1), h2 = histOld(2);
+  update(sig, h1, h2, cstat, env, sigOld, deps, tensionSide, envelopeAt);
+  sigNew = sig;
+  histNew(1) = h1;
+  histNew(2) = h2;
+}
+
+void concr3t(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
+             Span<const double> histOld, std::int32_t) {
+  const double et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
+               c2 = row(13);
+  const double e1 = sig1 / eps1;
+  switch (cstat) {
+  case -2:
+    et = 0.0;
+    return;
+  case -1: {
+    const double h2 = histOld(2);
+    if (h2 <= 0.0)
+      et = 0.0;
+    else if (et1 == et0) // a softening line of zero length: the secant of the residual stress
+      et = 0.01 * e1 * et0 / h2;
+    else
+      et = e1 * et0 * (et1 - h2) * (et1 - h2) / ((et1 - et0) * (et1 - et0) * h2);
+    return;
+  }
+  case 1:
+    if (std::abs(histNew(1) - histOld(1)) > 1e-12) {
+      const double x = histNew(1) / eps1, k = retention(x);
+      const double slope = c1 * e1 * c2 *
+                           (-0.73 * k * (1.0 + (1.25 * x - 1.0) * std::exp(-1.25 * x)) *
+                                (1.0 - std::exp(-0.35 * x)) +
+                            0.35 * k * std::exp(-0.35 * x));
+      et = slope > 0.0 ? slope : 0.001 * e1;
+      return;
+    }
+    break;
+  default:
+    break;
+  }
+  et = c1 * e1 * retention(histOld(1) / eps1);
+}
+
+// Three-component variant on a row of its own layout (1 peak stress, 2 peak strain, 5 and 6 the
+// initial-stiffness and envelope factors, 8 et0, 9 et1, 11 G), with a parabolic softening line;
+// returns the increments of the two history values and moves the two shear components with G.
+void concr3b(Span<double> sigNew, double &dh1, double &dh2, std::int32_t &cstat, double h1,
+             double h2, Span<const double> deps, std::int32_t, Span<const double> sigOld,
+             Span<const double> row) {
+  const double sig1 = row(1), eps1 = row(2), c1 = row(5), c2 = row(6), et0 = row(8), et1 = row(9),
+               g = row(11);
+  const Envelope env{eps1, c1 * sig1 / eps1, c1 * sig1 * c2};
+  const bool tensionSide = et1 > 0.0;
+  const double ft = tensionSide ? et0 * sig1 / eps1 : 0.0;
+  auto envelopeAt = [&](double h) {
+    const double residual = 0.01 * ft;
+    if (h > et1 || et1 == et0) return residual;
+    const double w = (et1 - h) / (et1 - et0), line = ft * w * w;
+    return line > residual ? line : residual;
+  };
+  double sig = 0.0, n1 = h1, n2 = h2;
+  update(sig, n1, n2, cstat, env, sigOld(1), deps(1), tensionSide, envelopeAt);
+  sigNew(1) = sig;
+  sigNew(2) = sigOld(2) + g * deps(2);
+  sigNew(3) = sigOld(3) + g * deps(3);
+  dh1 = n1 - h1;
+  dh2 = n2 - h2;
+}
+
+} // namespace tamos

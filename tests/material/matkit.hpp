@@ -1,0 +1,91 @@
+// Helpers of the material-law tests: material rows, a material point with its committed state,
+// one stress update through the dispatcher with sentinel-filled outputs, and the tangent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "material/material.hpp"
+
+namespace tamos::mattest {
+
+// Value of every output before a call, to see which ones the law wrote.
+inline constexpr double kUnset = 777.0;
+inline constexpr std::int32_t kUnsetCode = 4242;
+
+// A material row of 23 fields, all 0 except those given as (field, value) pairs.
+struct Row {
+  std::array<double, 23> f{};
+  Row(std::initializer_list<std::pair<int, double>> fields) {
+    for (const auto &[k, v] : fields) f[static_cast<std::size_t>(k - 1)] = v;
+  }
+  double &operator()(int k) { return f[static_cast<std::size_t>(k - 1)]; }
+  Span<const double> span() const { return Span<const double>(f.data(), 23); }
+};
+
+// Committed state of one material point and component.
+struct Point {
+  double sig = 0.0, eps = 0.0;
+  std::int32_t stat = 0;
+  std::array<double, 4> hist{};
+};
+
+// Trial state returned by one stress update.
+struct Trial {
+  double sig = kUnset;
+  std::array<double, 4> hist{kUnset, kUnset, kUnset, kUnset};
+  std::int32_t cstat = kUnsetCode;
+  std::int32_t ierr = 0;
+  double deps = 0.0;
+};
+
+inline Trial update(std::int32_t mtype, const Row &row, const Point &p, double deps,
+                    std::int32_t ierr = 0) {
+  Trial t;
+  t.ierr = ierr;
+  t.deps = deps;
+  matstr(t.sig, Span<double>(t.hist.data(), 4), t.cstat, p.stat,
+         Span<const double>(p.hist.data(), 4), p.sig, p.eps, deps, row.span(), 23, mtype, t.ierr);
+  return t;
+}
+
+// Tangent of a trial state of point p.
+inline double tangent(std::int32_t mtype, const Row &row, const Point &p, const Trial &t) {
+  double et = kUnset;
+  mattan(et, mtype, row.span(), t.cstat, Span<const double>(t.hist.data(), 4),
+         Span<const double>(p.hist.data(), 4), 23);
+  return et;
+}
+
+// Commits a trial state: the history words the law left unwritten keep their committed value,
+// as a caller that copies the trial buffer over the committed one would have them.
+inline void commit(Point &p, const Trial &t) {
+  p.sig = t.sig;
+  p.eps += t.deps;
+  p.stat = t.cstat;
+  for (std::size_t k = 0; k < 4; ++k)
+    if (t.hist[k] != kUnset) p.hist[k] = t.hist[k];
+}
+
+inline Point at(double sig, std::initializer_list<double> hist = {}, std::int32_t stat = 0,
+                double eps = 0.0) {
+  Point p;
+  p.sig = sig;
+  p.eps = eps;
+  p.stat = stat;
+  std::size_t k = 0;
+  for (double h : hist) p.hist[k++] = h;
+  return p;
+}
+
+// Central difference of the trial stress with respect to the increment at deps.
+inline double slopeOf(std::int32_t mtype, const Row &row, const Point &p, double deps,
+                      double step) {
+  const Trial a = update(mtype, row, p, deps + step);
+  const Trial b = update(mtype, row, p, deps - step);
+  return (a.sig - b.sig) / (2.0 * step);
+}
+
+} // namespace tamos::mattest

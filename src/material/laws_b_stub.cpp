@@ -15,13 +15,6 @@ namespace {
 }
 } // namespace
 
-void mpstl(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double, double,
-           double, std::int32_t, Span<const double>) {
-  notBuilt("mpstl");
-}
-void mpstlt(double &, Span<const double>, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("mpstlt");
-}
 void mlstl(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double, double,
            std::int32_t, Span<const double>) {
   notBuilt("mlstl");

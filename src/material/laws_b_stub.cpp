@@ -15,13 +15,6 @@ namespace {
 }
 } // namespace
 
-void mlstl(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double, double,
-           std::int32_t, Span<const double>) {
-  notBuilt("mlstl");
-}
-void mlstlt(double &, Span<const double>, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("mlstlt");
-}
 void tabstl(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
             double, std::int32_t, Span<const double>) {
   notBuilt("tabstl");

@@ -15,23 +15,6 @@ namespace {
 }
 } // namespace
 
-void tabstl(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
-            double, std::int32_t, Span<const double>) {
-  notBuilt("tabstl");
-}
-void shrtab(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
-            double, std::int32_t, Span<const double>) {
-  notBuilt("shrtab");
-}
-void tabstlt(double &, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("tabstlt");
-}
-void shrtabt(double &, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("shrtabt");
-}
-void tabwalk(double &, std::int32_t &, double &, double, Span<const double>, std::int32_t) {
-  notBuilt("tabwalk");
-}
 void trikin(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
             double, std::int32_t, Span<const double>) {
   notBuilt("trikin");

@@ -15,13 +15,6 @@ namespace {
 }
 } // namespace
 
-void trikin(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
-            double, std::int32_t, Span<const double>) {
-  notBuilt("trikin");
-}
-void trikint(double &, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("trikint");
-}
 void ramosg(double &, double &, double &, Span<double>, std::int32_t &, std::int32_t,
             Span<const double>, double, double, double, std::int32_t, Span<const double>) {
   notBuilt("ramosg");

@@ -15,13 +15,6 @@ namespace {
 }
 } // namespace
 
-void ramosg(double &, double &, double &, Span<double>, std::int32_t &, std::int32_t,
-            Span<const double>, double, double, double, std::int32_t, Span<const double>) {
-  notBuilt("ramosg");
-}
-void roinv(double &, double &, double &, double, double, double) {
-  notBuilt("roinv");
-}
 void law8(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double, double,
           std::int32_t, Span<const double>) {
   notBuilt("law8");

@@ -15,38 +15,6 @@ namespace {
 }
 } // namespace
 
-void law8(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double, double,
-          std::int32_t, Span<const double>) {
-  notBuilt("law8");
-}
-void tan8(double &, Span<const double>, Span<const double>, std::int32_t, std::int32_t) {
-  notBuilt("tan8");
-}
-void tan8b(double &, Span<const double>, Span<const double>, std::int32_t, std::int32_t,
-           std::int32_t) {
-  notBuilt("tan8b");
-}
-double fn8log(double, double, double, double) {
-  notBuilt("fn8log");
-}
-double fn8hyp(double, double, double, double) {
-  notBuilt("fn8hyp");
-}
-double fn8pow(double, double, double) {
-  notBuilt("fn8pow");
-}
-double fn8sqr(double, double, double) {
-  notBuilt("fn8sqr");
-}
-double fn8exp(double, double, double, double) {
-  notBuilt("fn8exp");
-}
-double fn8plx(double, double, double, double, double) {
-  notBuilt("fn8plx");
-}
-double fn8plg(double, double, double, double, double) {
-  notBuilt("fn8plg");
-}
 void nlel20(double &, double, std::int32_t &, std::int32_t, std::int32_t, double, double,
             Span<const double>) {
   notBuilt("nlel20");

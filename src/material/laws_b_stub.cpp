@@ -15,14 +15,6 @@ namespace {
 }
 } // namespace
 
-void nlel20(double &, double, std::int32_t &, std::int32_t, std::int32_t, double, double,
-            Span<const double>) {
-  notBuilt("nlel20");
-}
-void nlel21(double &, double, std::int32_t &, std::int32_t, std::int32_t, double, double,
-            Span<const double>) {
-  notBuilt("nlel21");
-}
 void bilin30(double &, Span<double>, std::int32_t &, std::int32_t, Span<const double>, double,
              double, std::int32_t, Span<const double>) {
   notBuilt("bilin30");

@@ -1,0 +1,95 @@
+// Bilinear plastic law with separate hardening lines (type 30): elastic with slope E between an
+// upper yield point on the positive line sp + E2+ (x - ep) and a lower one on the negative line
+// sn + E2- (x - en). Yielding moves the yield point of its side along its line and places the
+// other one where the elastic line through the new stress meets the other line.
+//
+// Row fields: 1 E, 10 ep, 11 sp, 12 en, 13 sn, 14 E2+, 15 E2-.
+// History: 1 a+ and 2 a-, the strain positions of the upper and lower yield points on their
+// lines. States: 0 elastic, -1 on the positive line, 1 on the negative line.
+#include <cmath>
+
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+// x times the share |over| / |rise| of a step that overshoots a limit; a step that raises no
+// stress (zero modulus) counts whole.
+double beyond(double x, double over, double rise) {
+  return rise == 0.0 ? x : x * std::abs(over) / std::abs(rise);
+}
+
+} // namespace
+
+void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
+             Span<const double> histOld, double sigOld, double deps, std::int32_t,
+             Span<const double> row) {
+  double ap = histOld(1), an = histOld(2);
+  if (std::abs(deps) < 1e-20) {
+    sigNew = sigOld;
+    histNew(1) = ap;
+    histNew(2) = an;
+    cstat = pstat;
+    return;
+  }
+  const double e = row(1), ep = row(10), sp = row(11), en = row(12), sn = row(13);
+  const double e2p = row(14), e2n = row(15);
+  const double s = sigOld, d = deps;
+
+  // A line parallel to the elastic one is never met: that yield point stays where it was
+  // (yielding there would follow the elastic slope anyway).
+  auto onPositive = [&] {
+    sigNew = sp + e2p * (ap - ep);
+    cstat = -1;
+    if (e != e2n) an = (sn - en * e2n + e * ap - sigNew) / (e - e2n);
+  };
+  auto onNegative = [&] {
+    sigNew = sn + e2n * (an - en);
+    cstat = 1;
+    if (e != e2p) ap = (sp - ep * e2p + e * an - sigNew) / (e - e2p);
+  };
+
+  switch (pstat) {
+  case 0: {
+    const double up = sp + e2p * (ap - ep), low = sn + e2n * (an - en);
+    const double t = s + e * d;
+    if (t >= up) {
+      ap += beyond(d, t - up, e * d);
+      onPositive();
+    } else if (t <= low) {
+      an += beyond(d, t - low, e * d);
+      onNegative();
+    } else {
+      cstat = 0;
+      sigNew = t;
+    }
+    break;
+  }
+  case -1:
+    if (d >= 0.0) {
+      ap += d;
+      onPositive();
+    } else {
+      cstat = 0;
+      sigNew = s + e * d;
+    }
+    break;
+  case 1:
+    if (d < 0.0) {
+      an += d;
+      onNegative();
+    } else {
+      cstat = 0;
+      sigNew = s + e * d;
+    }
+    break;
+  default:
+    sigNew = 0.0;
+    break;
+  }
+  histNew(1) = ap;
+  histNew(2) = an;
+}
+
+} // namespace tamos

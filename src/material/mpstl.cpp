@@ -1,0 +1,127 @@
+// Menegotto-Pinto steel (type 4): after every reversal a curve leaves the reversal point with
+// the elastic slope E0 and bends onto the hardening asymptote of the side it moves to; the
+// curvature parameter R drops with the plastic excursion of the branch before.
+//
+// Row fields: 10 eps1, 11 sig1, 12 eps2, 13 sig2, 14 R0, 15 a1, 16 a2.
+// History: 1 reversal strain, 2 reversal stress, 3 plastic excursion (in eps1), 4 total strain
+// after the increment. States: 0 no increment, 1 branch towards compression, 2 towards tension.
+#include <algorithm>
+#include <cmath>
+
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+struct MpSteel {
+  double eps1, sig1, e0, eh, b, r0, a1, a2;
+};
+
+MpSteel mpConst(Span<const double> row) {
+  MpSteel c;
+  c.eps1 = row(10);
+  c.sig1 = row(11);
+  c.e0 = c.sig1 / c.eps1;
+  c.eh = (row(13) - c.sig1) / (row(12) - c.eps1);
+  // With sig1 = 0 the elastic line is flat and the curve has no height; b only has to stay
+  // finite there.
+  c.b = c.e0 != 0.0 ? c.eh / c.e0 : 0.0;
+  c.r0 = row(14);
+  c.a1 = row(15);
+  c.a2 = row(16);
+  return c;
+}
+
+// The asymptotes run parallel to the elastic line: every branch is that straight line.
+bool straight(const MpSteel &c) {
+  return c.e0 == c.eh;
+}
+
+// Where the elastic line through the reversal point (epsr, sigr) meets the hardening asymptote
+// of the tension side (dir 2) or of the compression side (dir 1).
+void target(const MpSteel &c, double epsr, double sigr, int dir, double &epst, double &sigt) {
+  if (dir == 2) {
+    epst = (c.sig1 - c.eh * c.eps1 + c.e0 * epsr - sigr) / (c.e0 - c.eh);
+    sigt = c.sig1 + c.eh * (epst - c.eps1);
+  } else {
+    epst = (c.eh * c.eps1 - c.sig1 + c.e0 * epsr - sigr) / (c.e0 - c.eh);
+    sigt = c.eh * (c.eps1 + epst) - c.sig1;
+  }
+}
+
+double curveR(const MpSteel &c, double xi) {
+  return c.r0 - c.a1 * xi / (c.a2 + xi);
+}
+
+// Stress at the strain eps on the branch from the reversal point towards side dir.
+double branch(const MpSteel &c, double epsr, double sigr, double xi, double eps, int dir) {
+  if (straight(c)) return sigr + c.e0 * (eps - epsr);
+  double epst, sigt;
+  target(c, epsr, sigr, dir, epst, sigt);
+  // A reversal point on the asymptote itself: the branch is the asymptote.
+  if (epst == epsr) return sigr + c.eh * (eps - epsr);
+  const double es = (eps - epsr) / (epst - epsr);
+  const double r = curveR(c, xi);
+  // |e*| in the power: a branch read on the far side of its reversal point stays defined.
+  return sigr + (sigt - sigr) * (c.b * es + (1.0 - c.b) * es /
+                                                std::pow(1.0 + std::pow(std::abs(es), r), 1.0 / r));
+}
+
+} // namespace
+
+void mpstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
+           Span<const double> histOld, double sigOld, double epsOld, double deps, std::int32_t,
+           Span<const double> row) {
+  double epsr = histOld(1), sigr = histOld(2), xi = histOld(3);
+  if (deps == 0.0) {
+    sigNew = sigOld;
+    cstat = 0;
+    histNew(1) = epsr;
+    histNew(2) = sigr;
+    histNew(3) = xi;
+    histNew(4) = epsOld;
+    return;
+  }
+  const MpSteel c = mpConst(row);
+  const double epsNew = epsOld + deps;
+  // A reversal (the committed branch ran the other way) measures how far the old branch went
+  // past its own target, then moves the reversal point to the committed point.
+  const int dir = deps > 0.0 ? 2 : 1;
+  if (pstat == 3 - dir) {
+    if (!straight(c)) {
+      double epst, sigt;
+      target(c, epsr, sigr, pstat, epst, sigt);
+      xi = std::max(dir == 2 ? (epst - epsOld) / c.eps1 : (epsOld - epst) / c.eps1, 0.0);
+    }
+    sigr = sigOld;
+    epsr = epsOld;
+  }
+  sigNew = branch(c, epsr, sigr, xi, epsNew, dir);
+  cstat = dir;
+  histNew(1) = epsr;
+  histNew(2) = sigr;
+  histNew(3) = xi;
+  histNew(4) = epsNew;
+}
+
+void mpstlt(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
+            std::int32_t) {
+  const MpSteel c = mpConst(row);
+  if (cstat == 0 || straight(c)) {
+    et = c.e0;
+    return;
+  }
+  const double epsr = histNew(1), sigr = histNew(2), xi = histNew(3), eps = histNew(4);
+  double epst = 0.0, sigt = 0.0;
+  if (cstat == 1 || cstat == 2) target(c, epsr, sigr, cstat, epst, sigt);
+  if (epst == epsr) {
+    et = c.eh; // on the asymptote
+    return;
+  }
+  const double r = curveR(c, xi);
+  const double es = (eps - epsr) / (epst - epsr);
+  et = c.e0 * (c.b + (1.0 - c.b) / std::pow(1.0 + std::pow(std::abs(es), r), 1.0 + 1.0 / r));
+}
+
+} // namespace tamos

@@ -1,0 +1,197 @@
+// Trilinear law with a moving elastic range (type 19): the first-yield levels follow the last
+// unloading point at the distance 2 sig1; after unloading from a third branch the second-yield
+// levels are remembered, so that reloading runs elastically straight back onto that branch.
+//
+// Row fields: 10 eps1, 11 sig1, 12 eps2, 13 sig2, 14 eps3, 15 sig3.
+// History, each 0 meaning its default: 1 U1 (sig1), 2 U2 (sig2), 3 L1 (-sig1), 4 L2 (-sig2).
+// States: 0 elastic; -1/-2 positive second/third branch; 1/2 negative; -20/20 elastic after
+// unloading from the positive/negative third branch.
+#include <cmath>
+
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+// x times the share |over| / |rise| of a step that overshoots a limit; a step that raises no
+// stress (zero modulus) counts whole.
+double beyond(double x, double over, double rise) {
+  return rise == 0.0 ? x : x * std::abs(over) / std::abs(rise);
+}
+
+struct Trikin {
+  double sig1, sig2, e, e2, e3;
+};
+
+Trikin trikinConst(Span<const double> row) {
+  Trikin k;
+  k.sig1 = row(11);
+  k.sig2 = row(13);
+  k.e = k.sig1 / row(10);
+  k.e2 = (k.sig2 - k.sig1) / (row(12) - row(10));
+  k.e3 = (row(15) - k.sig2) / (row(14) - row(12));
+  return k;
+}
+
+} // namespace
+
+void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
+            Span<const double> histOld, double sigOld, double deps, std::int32_t,
+            Span<const double> row) {
+  if (std::abs(deps) < 1e-20) {
+    sigNew = sigOld;
+    for (int k = 1; k <= 4; ++k) histNew(k) = histOld(k);
+    cstat = pstat;
+    return;
+  }
+  const Trikin k = trikinConst(row);
+  double u1 = histOld(1) == 0.0 ? k.sig1 : histOld(1);
+  double u2 = histOld(2) == 0.0 ? k.sig2 : histOld(2);
+  double l1 = histOld(3) == 0.0 ? -k.sig1 : histOld(3);
+  double l2 = histOld(4) == 0.0 ? -k.sig2 : histOld(4);
+  const double s = sigOld, d = deps, t = s + k.e * d;
+  const double dd = 2.0 * (k.sig2 - k.sig1);
+
+  // Yielding from the first-yield level with the plastic strain p, on to the third branch past
+  // the second-yield level.
+  auto positive = [&](double p) {
+    const double s2 = u1 + k.e2 * p;
+    if (s2 <= u2) {
+      cstat = -1;
+      sigNew = s2;
+    } else {
+      sigNew = u2 + k.e3 * beyond(p, s2 - u2, k.e2 * p);
+      cstat = -2;
+    }
+  };
+  auto negative = [&](double p) {
+    const double s2 = l1 + k.e2 * p;
+    if (s2 >= l2) {
+      cstat = 1;
+      sigNew = s2;
+    } else {
+      sigNew = l2 + k.e3 * beyond(p, s2 - l2, k.e2 * p);
+      cstat = 2;
+    }
+  };
+
+  switch (pstat) {
+  case 0:
+    if (t > u1) {
+      positive(beyond(d, t - u1, k.e * d));
+    } else if (t < l1) {
+      negative(beyond(d, t - l1, k.e * d));
+    } else {
+      cstat = 0;
+      sigNew = t;
+    }
+    break;
+  case 20:
+    if (t > u1) {
+      positive(beyond(d, t - u1, k.e * d));
+    } else if (t < l2) {
+      sigNew = l2 + k.e3 * beyond(d, t - l2, k.e * d);
+      cstat = 2;
+    } else {
+      cstat = 20;
+      sigNew = t;
+    }
+    break;
+  case -20:
+    if (t > u2) {
+      sigNew = u2 + k.e3 * beyond(d, t - u2, k.e * d);
+      cstat = -2;
+    } else if (t < l1) {
+      negative(beyond(d, t - l1, k.e * d));
+    } else {
+      cstat = -20;
+      sigNew = t;
+    }
+    break;
+  case -1:
+    if (d < 0.0) {
+      cstat = 0;
+      sigNew = t;
+      u1 = s;
+      l1 = s - 2.0 * k.sig1;
+    } else {
+      const double s2 = s + k.e2 * d;
+      if (s2 <= u2) {
+        cstat = -1;
+        sigNew = s2;
+      } else {
+        sigNew = u2 + k.e3 * beyond(d, s2 - u2, k.e2 * d);
+        cstat = -2;
+      }
+    }
+    break;
+  case 1:
+    if (d > 0.0) {
+      cstat = 0;
+      sigNew = t;
+      l1 = s;
+      u1 = s + 2.0 * k.sig1;
+    } else {
+      const double s2 = s + k.e2 * d;
+      if (s2 >= l2) {
+        cstat = 1;
+        sigNew = s2;
+      } else {
+        sigNew = l2 + k.e3 * beyond(d, s2 - l2, k.e2 * d);
+        cstat = 2;
+      }
+    }
+    break;
+  case -2:
+    if (d < 0.0) {
+      cstat = -20;
+      sigNew = t;
+      u2 = s;
+      l1 = s - 2.0 * k.sig1;
+      l2 = l1 - dd;
+    } else {
+      cstat = -2;
+      sigNew = s + k.e3 * d;
+    }
+    break;
+  case 2:
+    if (d > 0.0) {
+      cstat = 20;
+      sigNew = t;
+      l2 = s;
+      u1 = s + 2.0 * k.sig1;
+      u2 = u1 + dd;
+    } else {
+      cstat = 2;
+      sigNew = s + k.e3 * d;
+    }
+    break;
+  default:
+    sigNew = t;
+    break;
+  }
+  histNew(1) = u1;
+  histNew(2) = u2;
+  histNew(3) = l1;
+  histNew(4) = l2;
+}
+
+void trikint(double &et, Span<const double> row, std::int32_t cstat, std::int32_t) {
+  const Trikin k = trikinConst(row);
+  switch (cstat) {
+  case -1:
+  case 1:
+    et = k.e2;
+    break;
+  case -2:
+  case 2:
+    et = k.e3 > 0.001 * k.e ? k.e3 : 0.001 * k.e;
+    break;
+  default:
+    et = k.e;
+    break;
+  }
+}
+
+} // namespace tamos

@@ -226,7 +226,8 @@ TEST(RdthisDeathTest, AMissingFileStops) {
 TEST(RdthisDeathTest, AMalformedFileStops) {
   test::TempDir dir;
   const std::string bin = (dir / "bin.dat").string();
-  test::writeFile(dir / "bin.dat", std::string("\0\x01\xff\x7f garbage\n\0\0\0", 18));
+  const char bytes[] = "\0\x01\xff\x7f garbage\n\0\0\0";
+  test::writeFile(dir / "bin.dat", std::string(bytes, sizeof bytes - 1));
   EXPECT_EXIT(readOne({nameLine(1, bin)}), testing::ExitedWithCode(2),
               "columns 6-10 of line 1 of the time-history file .*bin.dat does not convert");
   // A directory opens but gives no line.

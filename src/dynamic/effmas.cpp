@@ -99,7 +99,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
 
     for (int a = 0; a < 2; ++a) {
-      const std::int64_t base = 6 * (nodes[a] - 1);
+      const std::int64_t base = 6 * (static_cast<std::int64_t>(nodes[a]) - 1);
       for (int i = 1; i <= 6; ++i)
         fel[6 * a + i - 1] = i <= 3 ? effLoad(sv, mass, damp, base + i) : 0.0;
     }

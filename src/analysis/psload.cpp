@@ -190,7 +190,7 @@ void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
 void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
   lput(listing(), " ** prestress ***");
   static const Format head("(' ielem=',i8,' block(deck) no.=',i5)");
-  static const Format beam("(' ielem=',i8,6(' comp no=',i3,' force=',e12.4))");
+  static const Format beam("(' ielem=',i8,6(:,' comp no=',i3,' force=',e12.4))");
   static const Format truss("(' ielem=',i8,' pstr=',1p,e12.4)");
   Items walk(items);
   Item it;

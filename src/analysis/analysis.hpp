@@ -270,11 +270,11 @@ double psstrn(double stress, std::int32_t mtype, Span<const double> row);
 //     types 1, 2, 3, 7 the axial part is added in compression and cleared in tension and the
 //     shear parts added; for the other types all three are replaced;
 //   crload (creep): eicel(1) += v / nincr and the shear parts cleared.
-// With reset, crload first sets every eacel to 1.0 and every eicel to 0 (numcel cell points).
+// crload first sets every eacel to 1.0 and every eicel to 0 (numcel cell points).
 void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, std::int32_t nincr,
             const LoadSlot &items, const Model &m);
 void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
-            const LoadSlot &items, const Model &m, bool reset);
+            const LoadSlot &items, const Model &m);
 
 // Surface pressure on shells, per item (shell) and (p1 .. p4 at its corners): the bilinear
 // pressure acting against the normal a x b of the 2 x 2 Gauss points (a, b the tangents along s

@@ -67,9 +67,7 @@ std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t numcel, std::i
       isload(a.eicel, a.eacel, a.epcel, nincr, s, m);
       break;
     case kSlotCreep:
-      // The increment has cleared the imposed strains already; what an initial-strain load of
-      // the same increment wrote stays.
-      crload(a.eicel, a.eacel, numcel, nincr, s, m, false);
+      crload(a.eicel, a.eacel, numcel, nincr, s, m);
       break;
     case kSlotElement:
       elload(a.dload, nincr, s, m, a.leqns, a.leqqb);

@@ -58,11 +58,9 @@ void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, st
 }
 
 void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
-            const LoadSlot &items, const Model &m, bool reset) {
-  if (reset) {
-    for (std::int64_t r = 0; r < numcel; ++r) eacel[r] = 1.0;
-    for (std::int64_t r = 0; r < 3 * std::int64_t{numcel}; ++r) eicel[r] = 0.0;
-  }
+            const LoadSlot &items, const Model &m) {
+  for (std::int64_t r = 0; r < numcel; ++r) eacel[r] = 1.0;
+  for (std::int64_t r = 0; r < 3 * std::int64_t{numcel}; ++r) eicel[r] = 0.0;
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
     const double v = items.values(2 * k - 1) / nincr, c = items.values(2 * k);

@@ -143,7 +143,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
       if (s.count <= 0) continue;
       switch (k) {
       case kSlotCreep:
-        crload(a.eicel, a.eacel, rows.numcel, 1, s, m, true);
+        crload(a.eicel, a.eacel, rows.numcel, 1, s, m);
         break;
       case kSlotElement:
         elload(a.dload, 1, s, m, a.leqns, a.leqqb);

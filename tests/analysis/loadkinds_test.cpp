@@ -518,25 +518,17 @@ TEST(Crload, CreepAddsAxialStrainAndClearsTheShear) {
   FrameModel t;
   for (double &v : t.an.eicel) v = 0.125;
   for (double &v : t.an.eacel) v = 0.5;
-  const Slot s = cellItems({{6, 1, 0.001, 1.5}, {2, 4, 0.1, 2.0}});
-  // Without the reset (the incremental driver cleared the increment already): the three-node
-  // beam's steel cells (rows 6-9) at both stations; everything else stays.
-  crload(t.an.eicel, t.an.eacel, 15, 4, s.s, t.m, false);
+  // Every cell point starts from 0 and 1.0; the three-node beam's steel cells (rows 6-9) take a
+  // quarter of 0.001 at both stations, with their shear parts cleared; the elastic beam's item
+  // changes nothing. Two items on the same cells add up.
+  const Slot s = cellItems({{6, 1, 0.001, 1.5}, {2, 4, 0.1, 2.0}, {6, 1, 0.002, 2.5}});
+  crload(t.an.eicel, t.an.eacel, 15, 4, s.s, t.m);
   for (int row = 1; row <= 15; ++row) {
     const bool hit = row >= 6 && row <= 9;
-    EXPECT_DOUBLE_EQ(t.ei(row, 1), hit ? 0.125 + 0.00025 : 0.125) << row;
-    EXPECT_EQ(t.ei(row, 2), hit ? 0.0 : 0.125) << row;
-    EXPECT_EQ(t.ei(row, 3), hit ? 0.0 : 0.125) << row;
-    EXPECT_EQ(t.an.eacel(row), hit ? 1.5 : 0.5) << row;
-  }
-  // With the reset every cell point starts from 0 and 1.0; two calls add up.
-  crload(t.an.eicel, t.an.eacel, 15, 4, s.s, t.m, true);
-  crload(t.an.eicel, t.an.eacel, 15, 4, s.s, t.m, false);
-  for (int row = 1; row <= 15; ++row) {
-    const bool hit = row >= 6 && row <= 9;
-    EXPECT_DOUBLE_EQ(t.ei(row, 1), hit ? 0.0005 : 0.0) << row;
+    EXPECT_DOUBLE_EQ(t.ei(row, 1), hit ? 0.00075 : 0.0) << row;
     EXPECT_EQ(t.ei(row, 2), 0.0) << row;
-    EXPECT_EQ(t.an.eacel(row), hit ? 1.5 : 1.0) << row;
+    EXPECT_EQ(t.ei(row, 3), 0.0) << row;
+    EXPECT_EQ(t.an.eacel(row), hit ? 2.5 : 1.0) << row;
   }
 }
 

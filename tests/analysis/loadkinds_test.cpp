@@ -8,6 +8,7 @@
 
 #include "anlkit.hpp"
 #include "element/element.hpp"
+#include "support/testutil.hpp"
 
 namespace tamos {
 namespace {
@@ -51,6 +52,12 @@ double total(const AnlModel &t) {
   double s = 0;
   for (double v : t.an.dload) s += std::abs(v);
   return s;
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
 }
 
 // ================================================================ element loads
@@ -594,6 +601,32 @@ TEST(Acload, FibreMassIsTheCellVolumeWhateverTheSectionExtents) {
   EXPECT_NEAR(m0[1], 0.3555, 1e-14);
 }
 
+TEST(Acload, CellListingAndTheTooSmallDeterminant) {
+  FrameModel t;
+  ListingCapture cap;
+  cpar.kdebug = 3;
+  // An element whose ends coincide: every cell's Jacobian determinant is 0, reported, and adds
+  // nothing.
+  double ms[2] = {1, 1};
+  const double x[6] = {2, 0, 0, 2, 0, 0}, v1[6] = {0, 1, 0, 0, 1, 0}, v2[6] = {0, 0, 1, 0, 0, 1};
+  celmas(Span<double>(ms), 1, t.m, 1.0, Span<const double>(x), Span<const double>(v1),
+         Span<const double>(v2), 2, 101);
+  EXPECT_EQ(ms[0], 0.0);
+  EXPECT_EQ(ms[1], 0.0);
+  const std::string text = cap.text();
+  // Three cells with a modulus at each of the two nodes.
+  EXPECT_EQ(count(text, "error*determinant is too small to calculate the reverse*  det=  "
+                        "0.0000E+00\n"),
+            6u)
+      << text;
+  EXPECT_EQ(text.rfind("error*determinant is too small to calculate the reverse*  det=  "
+                       "0.0000E+00\n icel=           1  elid=         101\n"
+                       "a,b,xi,det=  4.0000E-01  6.0000E-01 -1.0000E+00  0.0000E+00\n",
+                       0),
+            0u)
+      << text;
+}
+
 TEST(Shpl2, LinearFunctionsAndTheirSectionTerms) {
   double n[2], b[18];
   shpl2(n, b, 0.5, 0.3, -0.2, 0.1, 0.4);
@@ -690,6 +723,20 @@ TEST(Acload, DebugListingOfBothModes) {
                           "     103=>" +
                               f + z + z + z + z + z + "\n          " + f + z + z + z + z + z +
                               "\n");
+  }
+  {
+    // A three-node beam: three lines, the third from column 12.
+    FrameModel t;
+    ListingCapture cap;
+    cpar.kdebug = 1;
+    const Slot s({6, 1}, {1.0}, 1);
+    acload(t.an.dload, 1, s.s, t.m, t.an);
+    const std::vector<std::string> ls = test::splitLines(cap.text());
+    ASSERT_EQ(ls.size(), 4u) << cap.text();
+    EXPECT_EQ(ls[1].substr(0, 10), "     106=>");
+    EXPECT_EQ(ls[2].substr(0, 11), "           ");
+    EXPECT_EQ(ls[3].substr(0, 12), "            ");
+    EXPECT_EQ(ls[3].substr(12, 10), "9.4800E-01");
   }
   ShellModel t;
   t.setShellFrames(0.2);

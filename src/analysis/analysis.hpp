@@ -16,6 +16,7 @@
 #include "common/layout.hpp"
 #include "common/span.hpp"
 #include "setup/setup.hpp"
+#include "shell/shell.hpp"
 
 namespace tamos {
 
@@ -221,6 +222,105 @@ void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
 void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
              Span<const double> mpctb, std::int32_t nummpc);
+
+// ---- element, cell and shell loads (every increment: no allocation, no output unless kdebug > 0)
+//
+// Element numbers in the items run over all families: two-node elements 1 to numel, three-node
+// beams numel + 1 to numel + numqb (the reference pairs of m.lproAll, the user ids of m.idAll).
+// Shell items name shells 1 to numels. Every value is a whole load case's: each routine applies
+// the share of one increment, value / nincr.
+
+// Element loads, per item (element, global dof d) and (a, b, pa, pb): a line load along d from
+// the fraction a to the fraction b of the element, pa at a and pb at b, added into dload through
+// gathdof. A two-node element gets at its ends the consistent loads of linear interpolation (the
+// end reactions of the loaded span simply supported, no end moments), from its current length;
+// a three-node beam the integrals of its quadratic shape functions over the loaded part by the
+// three-point rule of the gauss3 table along its current axis, or nothing when b - a < 0.0005.
+// Items with d outside 1 to 6 are skipped.
+void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb);
+
+// Quadratic shape functions of the three-node beam (node 1 at xi = -1, node 2 at +1, node 3 at
+// 0) and their derivatives at xi.
+void shpq3(double (&n)[3], double (&dn)[3], double xi);
+
+// Prestress, written into the committed element state (nothing into dload). An item holds
+// (element, m, max(1, |m|) numbers) and max(1, |m|) values; by the element's type code:
+//   0 fibre section: m = 0 the value is an axial stress on every block, m < 0 one stress per
+//     listed block, m > 0 one per listed deck; every cell point of a record whose material has
+//     E > 1e-16 gets sgcel(1) += stress and epcel(1) += psstrn(stress);
+//   10 elastic beam: m = 0 an axial force, rodst(1) += N / (E A); m > 0 section forces of the
+//     listed components 1 to 6, rodst(1..6) += D^-1 F (D from dmatbm, solved by gausol);
+//   11, 111 truss: one axial stress, sgtru(1) += s and eptru(1) += s / E (a material with
+//     E > 1e-16 only).
+// Every other element kind, a block or deck number outside the section, a component outside 1 to
+// 6 or a negative count on an elastic beam, and more than one value on a truss are input errors:
+// a message, ierr + 1 and the item skipped. ierr is set to 0 on entry.
+void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &items,
+            std::int32_t &ierr);
+
+// Axial strain that goes with a prestress: stress / E (row field 1) for the material types 0 and
+// below, 4, 5, 6, 8 and 51; 0 for the others.
+double psstrn(double stress, std::int32_t mtype, Span<const double> row);
+
+// Cell strain loads on fibre sections, per item (element, material) and (v, cell factor c): every
+// cell point of the element's block and deck records of that material (elements of type code 0
+// only; two-node elements one station, three-node beams two) gets eacel := c and
+//   isload (initial strain): eicel := its current strains epcel times v / nincr: for the concrete
+//     types 1, 2, 3, 7 the axial part is added in compression and cleared in tension and the
+//     shear parts added; for the other types all three are replaced;
+//   crload (creep): eicel(1) += v / nincr and the shear parts cleared.
+// crload first sets every eacel to 1.0 and every eicel to 0 (numcel cell points).
+void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, std::int32_t nincr,
+            const LoadSlot &items, const Model &m);
+void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
+            const LoadSlot &items, const Model &m);
+
+// Surface pressure on shells, per item (shell) and (p1 .. p4 at its corners): the bilinear
+// pressure acting against the normal a x b of the 2 x 2 Gauss points (a, b the tangents along s
+// and t) on the shell at its corner positions coord, as consistent corner forces into dload
+// through gathdof. shp: the driver's shape tables (shpq4).
+void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
+             Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp);
+
+// Acceleration, per item (element or 0, global dof d) and (value in units of gravity): masses
+// from the specific gravity (material field 3) lumped to the nodes times value / nincr along d,
+// into dload through gathdof. A first item of element 0 loads every element with its d and
+// value (the other items are ignored); otherwise each item loads its own element (items of
+// element 0 or beyond the last element are skipped). Fibre sections: celmas; elastic beams and
+// trusses: half the bar mass at each end; shells: vol8; other kinds: nothing. An element whose
+// first mass is not above 0 gets nothing.
+void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
+            const Analysis &an);
+
+// Node masses (n = 2 or 3) of a fibre-section beam of property p: the cells of every record whose
+// material has E > 0, weighted by (material field 3) / divisor, integrated through the section
+// at each node's station with the volume Jacobian of the straight line between the end nodes.
+// x, v1, v2: 3 values per node (positions, first and second orientation vectors).
+void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
+            Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,
+            std::int32_t id);
+
+// Linear shape functions of the two end nodes at xi and the 3 x 3 derivative blocks (column by
+// column) of N, N (eta_y - c_y) and N (eta_z - c_z) with respect to (xi, eta_y, eta_z).
+void shpl2(double (&n)[2], double (&blocks)[18], double xi, double etay, double etaz, double cy,
+           double cz);
+
+// Corner masses of a shell: shax (12: unit normal per corner), shthk (4: thickness per corner),
+// rp the property reals (offset factors 13 to 16), x (12: corner positions), rho the density.
+void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk,
+          Span<const double> rp, Span<const double> x, double rho);
+
+// End masses of a two-node fibre element of property p and length len: each half of len times
+// the sum of (field 3) / divisor times the cell area over the records whose material has E > 0.
+// No path reaches it.
+void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor, double len);
+
+// Shell layer stresses, per item (shell, component c, in-plane points t1 .. t4) and (v1 .. v4):
+// v_j / nincr added to component c of point t_j at every thickness point of the shell's row of
+// lshsta values of sgsh (pairs with t_j below 1 left out; t_j above 4 or c outside 1 to 6 are
+// skipped).
+void lsload(Span<double> sgsh, std::int32_t lshsta, std::int32_t nincr, const LoadSlot &items);
 
 // ---- result files
 //

@@ -25,25 +25,16 @@ IntegrationTables g_tabs;
 ShapeTablesQ4 g_shp;
 ResultSet g_rs;
 
-// A load slot of an increment: which routine applies it and whether it counts as a load other
-// than a force (one that needs the starting force pass and that the arc length method refuses).
+// The order in which an increment applies its loads, and whether each kind is a load other than a
+// force (one that needs the starting force pass and that the arc length method refuses).
 struct LoadKind {
   std::int32_t slot;
-  const char *what; // for the kinds not built yet
   bool nonForce;
 };
-
-// The order in which an increment applies its loads.
 constexpr LoadKind kLoadOrder[] = {
-    {kSlotStrain, "initial-strain load (/stra)", true},
-    {kSlotCreep, "creep load (/cree)", true},
-    {kSlotElement, "element load (/ploa)", false},
-    {kSlotPrestress, "prestress (/pres)", true},
-    {kSlotLayer, "shell layer stress load (/stre)", true},
-    {kSlotAccel, "acceleration load (/acce)", false},
-    {kSlotForce, nullptr, false},
-    {kSlotEnforced, nullptr, true},
-    {kSlotPressure, "surface pressure (/sufl)", false},
+    {kSlotStrain, true},    {kSlotCreep, true},    {kSlotElement, false},
+    {kSlotPrestress, true}, {kSlotLayer, true},    {kSlotAccel, false},
+    {kSlotForce, false},    {kSlotEnforced, true}, {kSlotPressure, false},
 };
 
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
@@ -62,21 +53,45 @@ void numberCase(const Model &m, Analysis &an, std::int32_t icase, std::int32_t &
 }
 
 // Applies the loads of one increment in their order; returns the number of loads other than
-// forces among them, or ends with the code of a load kind not built yet.
-std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t icase, std::int32_t &ierr) {
+// forces among them. A prestress error ends the increment with its count in ierr.
+std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t numcel, std::int32_t icase,
+                        std::int32_t &ierr) {
   const std::int32_t nincr = caseIncrements(m, icase);
   std::int32_t nonForce = 0;
   for (const LoadKind &k : kLoadOrder) {
     const LoadSlot s = loadSlot(m, icase, k.slot);
     if (s.count <= 0) continue;
     if (k.nonForce) ++nonForce;
-    if (k.slot == kSlotForce)
+    switch (k.slot) {
+    case kSlotStrain:
+      isload(a.eicel, a.eacel, a.epcel, nincr, s, m);
+      break;
+    case kSlotCreep:
+      crload(a.eicel, a.eacel, numcel, nincr, s, m);
+      break;
+    case kSlotElement:
+      elload(a.dload, nincr, s, m, a.leqns, a.leqqb);
+      break;
+    case kSlotPrestress:
+      psload(m, a, nincr, s, ierr);
+      if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
+      break;
+    case kSlotLayer:
+      lsload(a.sgsh, cpar.lshsta, nincr, s);
+      break;
+    case kSlotAccel:
+      acload(a.dload, nincr, s, m, a);
+      break;
+    case kSlotForce:
       nfload(a.dload, nincr, s, a.idof, m);
-    else if (k.slot == kSlotEnforced)
+      break;
+    case kSlotEnforced:
       edload(a.edvec, nincr, s, a.idof, m);
-    else
-      notBuilt(k.what, m.lcset(icase), ierr);
-    if (k.slot == kSlotPrestress && ierr != 0) lput(listing(), " after psload ierr=", ierr);
+      break;
+    default:
+      prsload(a.dload, nincr, s, a.idof, m, g_shp);
+      break;
+    }
     if (ierr != 0) break;
   }
   return nonForce;
@@ -165,7 +180,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       std::fill_n(a.dload.begin(), nd, 0.0);
       std::fill_n(a.edvec.begin(), nd, 0.0);
 
-      const std::int32_t nonForce = applyLoads(m, a, icase, ierr);
+      const std::int32_t nonForce = applyLoads(m, a, rows.numcel, icase, ierr);
       if (ierr != 0) return;
 
       for (std::int64_t k = 1; k <= nd; ++k)

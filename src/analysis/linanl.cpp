@@ -25,7 +25,8 @@ ResultSet g_rs;
 // Six values per node, with the user node id: (I8, 6(1X, 1P E11.4))-like rows of a debug list.
 void listNodeRows(const char *title, Span<const double> v, const Model &m, const char *layout) {
   listing().putLine(title);
-  for (std::int32_t n = 1; n <= cpar.numnp; ++n) fput(listing(), layout, m.idnp(n), v.sub(6 * (n - 1), 6));
+  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+    fput(listing(), layout, m.idnp(n), v.sub(6 * (n - 1), 6));
 }
 
 // Equation-ordered values four to a line: number, "=>", value.
@@ -135,30 +136,39 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
 
     // Loads in full, in this order: creep, element loads, prestress, acceleration, nodal forces,
     // surface pressure.
-    struct Kind {
-      std::int32_t slot;
-      const char *what;
-    };
-    static const Kind kinds[] = {{kSlotCreep, "creep load (/cree)"},
-                                 {kSlotElement, "element load (/ploa)"},
-                                 {kSlotPrestress, "prestress (/pres)"},
-                                 {kSlotAccel, "acceleration load (/acce)"},
-                                 {kSlotForce, nullptr},
-                                 {kSlotPressure, "surface pressure (/sufl)"}};
-    for (const Kind &k : kinds) {
-      const LoadSlot s = loadSlot(m, icase, k.slot);
+    static const std::int32_t order[] = {kSlotCreep, kSlotElement, kSlotPrestress,
+                                         kSlotAccel, kSlotForce,   kSlotPressure};
+    for (const std::int32_t k : order) {
+      const LoadSlot s = loadSlot(m, icase, k);
       if (s.count <= 0) continue;
-      if (k.slot == kSlotForce) nfload(a.dload, 1, s, a.idof, m);
-      else notBuilt(k.what, m.lcset(icase), ierr);
-      if (k.slot == kSlotPrestress && ierr != 0) lput(listing(), " after psload ierr=", ierr);
+      switch (k) {
+      case kSlotCreep:
+        crload(a.eicel, a.eacel, rows.numcel, 1, s, m);
+        break;
+      case kSlotElement:
+        elload(a.dload, 1, s, m, a.leqns, a.leqqb);
+        break;
+      case kSlotPrestress:
+        psload(m, a, 1, s, ierr);
+        if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
+        break;
+      case kSlotAccel:
+        acload(a.dload, 1, s, m, a);
+        break;
+      case kSlotForce:
+        nfload(a.dload, 1, s, a.idof, m);
+        break;
+      default:
+        prsload(a.dload, 1, s, a.idof, m, g_shp);
+        break;
+      }
       if (ierr != 0) break;
     }
     if (ierr != 0) break;
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
-    if (cpar.kdebug > 0)
-      listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
+    if (cpar.kdebug > 0) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];

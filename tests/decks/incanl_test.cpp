@@ -340,15 +340,12 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
   const std::vector<Row> rows = {
       // The third pass commits: two passes are never enough.
       {stagedDeck(2, 0), 9999, 1, 1, "\n *** error iteration over *** total iterations=    2\n"},
-      // A load kind not built yet, in the second stage.
-      {head + "/ploa\n" +
-           card(CardText()
-                    .ints({2, 1, 1, 1, 3})
-                    .at(51, 10, "-1.")
-                    .at(61, 10, "-1.")
-                    .at(81, 10, "1.")) +
+      // A prestress that cannot be applied, in the second stage.
+      {head + "/pres\n" + card(CardText().ints({2, 2, 2, 1, 1}).at(51, 10, "5.").at(61, 10, 9)) +
            anal(16, 0, {{1, 0, 2}, {2, 0, 3}}),
-       -99, 2, 1, " ** error ** not built yet: element load (/ploa) (id         2)\n"},
+       1, 2, 1,
+       " ** error ** prestress of element id=       2: component     9 is not 1 to 6\n"
+       "  after psload ierr=           1\n"},
       // Arc length with an enforced displacement.
       {head + "/endi\n" + item(1, 3, 3, 3, -1.) + anal(16, 0, {{1, 1, 2}}), -30, 1, 1,
        "  *** error **\n  arc length method can be applied to nordal forces or  element forces "
@@ -362,7 +359,7 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
     EXPECT_NE(readFile(dir / "er.lst").find(row.message), std::string::npos) << row.code;
     EXPECT_EQ(readFile(dir / "er.ind.sts"), status(row.code, row.icase, row.istep));
     // The result files are finished: ".lid" holds the steps written before the error.
-    EXPECT_EQ(words(dir / "er.ind.lid").size(), row.code == -99 ? 6u : 0u) << row.code;
+    EXPECT_EQ(words(dir / "er.ind.lid").size(), row.code == 1 ? 6u : 0u) << row.code;
   }
   // The pass limit is reported on the screen too, in one line.
   TempDir dir;

@@ -1,0 +1,280 @@
+// Acceleration load: the mass of each element lumped to its nodes (specific gravity, material
+// field 3) times an acceleration along one global degree of freedom, for example the self-weight.
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "setup/sections.hpp"
+
+namespace tamos {
+
+namespace {
+
+constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
+
+Span<const double> matRow(const Model &m, std::int64_t mat) {
+  return m.rmtab.sub(cpar.lmreal * (mat - 1), cpar.lmreal);
+}
+
+// Determinant of the volume Jacobian of a beam at one point, from the 3 x 3 derivative blocks
+// of the n nodes (column by column; rows d/dxi, d/deta, d/dzeta; columns N, N (eta - c),
+// N (zeta - c)), the node positions x, the section extents a and b and the orientation vectors
+// v1 and v2 (3 values per node). A determinant of 1e-7 or less is reported on the listing, and
+// returned as it is.
+double celdet(Span<const double> blocks, Span<const double> x, double a, double b,
+              Span<const double> v1, Span<const double> v2, std::int32_t n) {
+  double g[3][3] = {};
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Span<const double> s = blocks.sub(9 * k, 9);
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < 3; ++i)
+        g[r][i] += s[r] * x[3 * k + i] + a / 2 * s[3 + r] * v1[3 * k + i] +
+                   b / 2 * s[6 + r] * v2[3 * k + i];
+  }
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) +
+                     g[0][1] * (g[1][2] * g[2][0] - g[1][0] * g[2][2]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  if (det <= 1e-7) {
+    static const Format f("('error*determinant is too small to calculate the reverse*',2x,'det=',"
+                          "e12.4)");
+    fput(listing(), f, det);
+  }
+  return det;
+}
+
+// The element vector after the element's user id: six values a line, continuation lines from
+// column 11, then 12.
+void listVector(std::int32_t id, Span<const double> v, std::int32_t nodes) {
+  static const Format two("(i8,'=>',1p,6e11.4,/,10x,6e11.4)");
+  static const Format three("(i8,'=>',1p,6e11.4,/,10x,6e11.4,/,11x,6e11.4)");
+  static const Format four("(i8,'=>',1p,6e11.4,/,10x,6e11.4,/,11x,6e11.4,/,11x,6e11.4)");
+  fput(listing(), nodes == 2 ? two : nodes == 3 ? three : four, id, v.sub(0, 6 * nodes));
+}
+
+double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
+  double s = 0;
+  for (int c = 0; c < 3; ++c) {
+    const double d = coord(3 * std::int64_t{j} - 2 + c) - coord(3 * std::int64_t{i} - 2 + c);
+    s += d * d;
+  }
+  return std::sqrt(s);
+}
+
+void nodeRows(double *out, Span<const double> coord, Span<const std::int32_t> nodes, int n) {
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) out[3 * k + i] = coord(3 * std::int64_t{nodes[k]} - 2 + i);
+}
+
+// Loads one element with d and acc (the increment's share): its masses, then entry d of each
+// node, through gathdof into dload. Returns whether the element was loaded.
+bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc, const Model &m,
+                 const Analysis &an, bool list) {
+  const std::int32_t numel = cpar.numel, numqb = cpar.numqb;
+  const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
+  const std::int32_t id = m.idAll(e);
+  double mass[4] = {};
+  std::int32_t nn = 0;
+  Span<const std::int32_t> nodes, eq;
+  std::int32_t eqShell[24];
+  double x[12];
+
+  if (e <= numel) {
+    nn = 2;
+    nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
+    eq = an.leqns.sub(12 * (std::int64_t{e} - 1), 12);
+    const std::int32_t type = m.iptab(cpar.lpint * (p - 1) + 5);
+    if (type == kFibre) {
+      nodeRows(x, m.coord, nodes, 2);
+      const std::int64_t o = 6 * (std::int64_t{e} - 1);
+      celmas(Span<double>(mass, 2), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 6),
+             an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id);
+    } else if (type == kBeam || type == kTruss || type == kTruss2) {
+      const std::int32_t mat = m.iptab(cpar.lpint * (p - 1) + 1);
+      // A truss may have no axial material: no mass then.
+      if (mat >= 1)
+        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.rptab(cpar.lpreal * (p - 1) + 1) *
+                            dist(m.coord, nodes[0], nodes[1]);
+    }
+  } else if (e <= numel + numqb) {
+    nn = 3;
+    const std::int64_t j = e - numel;
+    nodes = m.lnodqb.sub(3 * (j - 1), 3);
+    eq = an.leqqb.sub(18 * (j - 1), 18);
+    nodeRows(x, m.coord, nodes, 3);
+    celmas(Span<double>(mass, 3), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 9),
+           an.dvecq1.sub(9 * (j - 1), 9), an.dvecq2.sub(9 * (j - 1), 9), 3, id);
+  } else {
+    nn = 4;
+    const std::int64_t s = e - numel - numqb;
+    nodes = m.lnods4.sub(4 * (s - 1), 4);
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < 6; ++i)
+        eqShell[6 * c + i] = an.idof(6 * (std::int64_t{nodes[c]} - 1) + i + 1);
+    eq = Span<const std::int32_t>(eqShell);
+    nodeRows(x, m.coord, nodes, 4);
+    const std::int32_t mat = m.iptab(cpar.lpint * (p - 1) + 1);
+    vol8(Span<double>(mass, 4), m.shax.sub(12 * (s - 1), 12), m.shthk.sub(4 * (s - 1), 4),
+         m.rptab.sub(cpar.lpreal * (p - 1), cpar.lpreal), Span<const double>(x, 12),
+         matRow(m, mat)(3));
+  }
+  if (!(mass[0] > 0)) return false;
+
+  double v[24] = {};
+  for (std::int32_t k = 0; k < nn; ++k) v[6 * k + d - 1] = mass[k] * acc;
+  double vals[48];
+  std::int32_t eqs[48], count = 0;
+  gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), eq, Span<const double>(v),
+          nodes, m.msnd, m.coord, nn, m.mpctb, cpar.nummpc);
+  asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+  if (list) {
+    if (nn < 4) lput(listing(), " ** load vector (accel  load)**");
+    listVector(id, Span<const double>(v), nn);
+  }
+  return true;
+}
+
+} // namespace
+
+void shpl2(double (&n)[2], double (&blocks)[18], double xi, double etay, double etaz, double cy,
+           double cz) {
+  n[0] = (1 - xi) / 2;
+  n[1] = (1 + xi) / 2;
+  const double s[2] = {-0.5, 0.5};
+  for (int k = 0; k < 2; ++k) {
+    double *b = blocks + 9 * k;
+    b[0] = s[k];
+    b[1] = 0;
+    b[2] = 0;
+    b[3] = s[k] * (etay - cy);
+    b[4] = n[k];
+    b[5] = 0;
+    b[6] = s[k] * (etaz - cz);
+    b[7] = 0;
+    b[8] = n[k];
+  }
+}
+
+void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
+            Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,
+            std::int32_t id) {
+  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (std::int64_t{p} - 1), cpar.lpint);
+  const Span<const double> rp = m.rptab.sub(cpar.lpreal * (std::int64_t{p} - 1), cpar.lpreal);
+  const double a = rp(11), b = rp(12), cy = rp(13), cz = rp(14);
+  // Stations and weights of the nodes: the single-precision 1/6 and 2/3 for three nodes.
+  static const double xi[3] = {-1.0, 1.0, 0.0};
+  const double w2[2] = {0.5, 0.5};
+  const double w3[3] = {static_cast<double>(0.16666667f), static_cast<double>(0.16666667f),
+                        static_cast<double>(0.6666667f)};
+  const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
+  for (std::int32_t k = 0; k < n; ++k) {
+    double s = 0;
+    for (std::int64_t r = first + 1; r <= last; ++r) {
+      const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
+      const Span<const double> row =
+          m.rmtab.sub(cpar.lmreal * (rec[3] % kCodeBase - 1), cpar.lmreal);
+      if (!(row(1) > 0)) continue;
+      const double rho = row(3) / divisor;
+      const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
+      for (std::int64_t i = 1; i <= cells; ++i) {
+        const Span<const double> c = m.celtb.sub(6 * (cell0 + rec[2] + i - 1), 6);
+        const double etay = 2 * c[0] / a + cy, etaz = 2 * c[1] / b + cz;
+        // The blocks of the two end nodes; a third node (the middle of a three-node beam) has a
+        // zero block, so the Jacobian follows the straight line between the ends.
+        double nn[2], b2[18], blocks[27] = {};
+        shpl2(nn, b2, xi[k], etay, etaz, cy, cz);
+        for (int j = 0; j < 18; ++j) blocks[j] = b2[j];
+        const double det = celdet(Span<const double>(blocks), x, a, b, v1, v2, n);
+        // A section without extent has no volume to integrate.
+        if (a * b > 0) s += det * rho * (4 * c[2] / (a * b));
+        if (cpar.kdebug > 2) {
+          lput(listing(), "icel=", static_cast<std::int32_t>(i), " elid=", id);
+          fput(listing(), "('a,b,xi,det=',1p,4e12.4)", a, b, xi[k], det);
+        }
+      }
+    }
+    masses[k] = 2 * (n == 2 ? w2[k] : w3[k]) * s;
+  }
+}
+
+void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk,
+          Span<const double> rp, Span<const double> x, double rho) {
+  // Shape functions and derivative factors at the 2 x 2 points, corner k and point g both in the
+  // order (1, 1), (-1, 1), (-1, -1), (1, -1).
+  static const double sgn[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  const double same = 0.6220084679281259, one = 0.16666666666667412, both = 0.0446581987385259;
+  const double dnear = 0.3943375672974, dfar = 0.1056624327026;
+  double y[4][3];
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 3; ++i)
+      y[k][i] = x[3 * k + i] - rp(13 + k) * (shthk[k] / 2) * shax[3 * k + i];
+  double mg[4];
+  for (int g = 0; g < 4; ++g) {
+    double ds[3] = {}, dt[3] = {}, h[3] = {};
+    for (int k = 0; k < 4; ++k) {
+      const bool sameS = sgn[k][0] == sgn[g][0], sameT = sgn[k][1] == sgn[g][1];
+      const double nk = sameS && sameT ? same : (sameS || sameT ? one : both);
+      const double dsk = sgn[k][0] * (sameT ? dnear : dfar);
+      const double dtk = sgn[k][1] * (sameS ? dnear : dfar);
+      for (int i = 0; i < 3; ++i) {
+        ds[i] += dsk * y[k][i];
+        dt[i] += dtk * y[k][i];
+        h[i] += nk * (shthk[k] / 2) * shax[3 * k + i];
+      }
+    }
+    const double det = h[0] * (ds[1] * dt[2] - ds[2] * dt[1]) +
+                       h[1] * (ds[2] * dt[0] - ds[0] * dt[2]) +
+                       h[2] * (ds[0] * dt[1] - ds[1] * dt[0]);
+    mg[g] = 2 * rho * det;
+  }
+  for (int k = 0; k < 4; ++k) {
+    double s = 0;
+    for (int g = 0; g < 4; ++g) {
+      const bool sameS = sgn[k][0] == sgn[g][0], sameT = sgn[k][1] == sgn[g][1];
+      s += (sameS && sameT ? same : (sameS || sameT ? one : both)) * mg[g];
+    }
+    masses[k] = s;
+  }
+}
+
+void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor, double len) {
+  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (std::int64_t{p} - 1), cpar.lpint);
+  const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
+  double s = 0;
+  for (std::int64_t r = first + 1; r <= last; ++r) {
+    const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
+    const Span<const double> row = m.rmtab.sub(cpar.lmreal * (rec[3] % kCodeBase - 1), cpar.lmreal);
+    if (!(row(1) > 0)) continue;
+    const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
+    for (std::int64_t i = 1; i <= cells; ++i)
+      s += row(3) / divisor * m.celtb(6 * (cell0 + rec[2] + i - 1) + 3);
+  }
+  masses[0] = masses[1] = 0.5 * len * s;
+}
+
+void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
+            const Analysis &an) {
+  if (items.count < 1) return;
+  const bool list = cpar.kdebug > 0;
+  const std::int32_t numel = cpar.numel, numqb = cpar.numqb, numels = cpar.numels;
+  const std::int32_t all = numel + numqb + numels;
+  if (items.items(1) == 0) {
+    // Every element with the first item's direction and value.
+    const std::int32_t d = items.items(2);
+    if (d < 1 || d > 6) return;
+    const double acc = items.values(1) / nincr;
+    for (std::int32_t e = 1; e <= numel + numqb; ++e) loadElement(dload, e, d, acc, m, an, list);
+    if (numels > 0 && list) lput(listing(), "** load vector(accel load(shell))**");
+    for (std::int32_t e = numel + numqb + 1; e <= all; ++e)
+      loadElement(dload, e, d, acc, m, an, list);
+    return;
+  }
+  for (std::int64_t k = 1; k <= items.count; ++k) {
+    const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
+    if (e < 1 || e > all || d < 1 || d > 6) continue;
+    loadElement(dload, e, d, items.values(k) / nincr, m, an, list && e <= numel + numqb);
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,94 @@
+// Element loads: distributed line loads over a part of a two-node element or a three-node beam,
+// turned into consistent nodal loads of the increment.
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+namespace {
+
+// The element vector after its number within its family: six values a line, the second line
+// from column 11 and the third from column 12.
+void listVector(std::int32_t number, Span<const double> v, std::int32_t n) {
+  lput(listing(), " ** load vector (add elemental load)**");
+  static const Format two("(i8,'=>',1p,6e11.4,/,10x,6e11.4)");
+  static const Format three("(i8,'=>',1p,6e11.4,/,10x,6e11.4,/,11x,6e11.4)");
+  fput(listing(), n == 2 ? two : three, number, v.sub(0, 6 * n));
+}
+
+double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
+  const double dx = coord(3 * j - 2) - coord(3 * i - 2);
+  const double dy = coord(3 * j - 1) - coord(3 * i - 1);
+  const double dz = coord(3 * j) - coord(3 * i);
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
+void shpq3(double (&n)[3], double (&dn)[3], double xi) {
+  n[0] = xi * (xi - 1.0) / 2.0;
+  n[1] = xi * (xi + 1.0) / 2.0;
+  n[2] = 1.0 - xi * xi;
+  dn[0] = xi - 0.5;
+  dn[1] = xi + 0.5;
+  dn[2] = -2.0 * xi;
+}
+
+void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb) {
+  const std::int32_t numel = cpar.numel;
+  const double rm = 1.0 / nincr;
+  for (std::int64_t k = 1; k <= items.count; ++k) {
+    const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
+    if (d < 1 || d > 6) continue;
+    const double a = items.values(4 * k - 3), b = items.values(4 * k - 2);
+    const double pa = items.values(4 * k - 1), pb = items.values(4 * k);
+
+    double v[18] = {};
+    double vals[36];
+    std::int32_t eqs[36], count = 0;
+    if (e <= numel) {
+      const Span<const std::int32_t> nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
+      const double len = dist(m.coord, nodes[0], nodes[1]);
+      const double ba = 3.0 * (b - a);
+      // L/m times the integrals over [a, b] of (1 - s) p(s) and s p(s), p linear.
+      v[d - 1] = len * rm / 6.0 *
+                 (pa * ((2 * a - b) * a - b * b + ba) + pb * (a * (a + b) - 2 * b * b + ba));
+      v[d + 5] = len * rm / 6.0 * (pa * ((a + b) * b - 2 * a * a) + pb * ((2 * b - a) * b - a * a));
+      gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
+              leqns.sub(12 * (std::int64_t{e} - 1), 12), Span<const double>(v, 12), nodes, m.msnd,
+              m.coord, 2, m.mpctb, cpar.nummpc);
+    } else {
+      const std::int32_t j = e - numel;
+      const Span<const std::int32_t> nodes = m.lnodqb.sub(3 * (std::int64_t{j} - 1), 3);
+      const double a1 = 2 * a - 1, dd = 2 * (b - a), h = dd / 2;
+      if (dd >= 0.001) {
+        double f[3] = {};
+        for (int g = 0; g < 3; ++g) {
+          const double xi = a1 + (cpar.gauss3x[g][2] + 1.0) * h;
+          double n[3], dn[3];
+          shpq3(n, dn, xi);
+          double t[3] = {};
+          for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 3; ++c) t[c] += dn[i] * m.coord(3 * nodes[i] - 2 + c);
+          const double jac = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+          const double p = pa + (xi - a1) * (pb - pa) / dd;
+          for (int i = 0; i < 3; ++i) f[i] += n[i] * p * jac * cpar.gauss3w[g][2];
+        }
+        for (int i = 0; i < 3; ++i) v[6 * i + d - 1] = h * rm * f[i];
+      }
+      gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
+              leqqb.sub(18 * (std::int64_t{j} - 1), 18), Span<const double>(v, 18), nodes, m.msnd,
+              m.coord, 3, m.mpctb, cpar.nummpc);
+    }
+    asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+    if (cpar.kdebug > 0)
+      listVector(e <= numel ? e : e - numel, Span<const double>(v), e <= numel ? 2 : 3);
+  }
+}
+
+} // namespace tamos

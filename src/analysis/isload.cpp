@@ -1,0 +1,76 @@
+// Cell strain loads: the imposed strains of an increment and the factors on the strain increments
+// of the fibre-cell points of one material in the named elements' sections.
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "setup/sections.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Calls f(row) for every cell point of the records of element e's section whose material is mat;
+// nothing for an element whose property is not a fibre section.
+template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32_t mat, F f) {
+  const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
+  const std::int64_t w = m.lproAll(2 * std::int64_t{e});
+  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (p - 1), cpar.lpint);
+  if (ip(5) != 0) return;
+  const std::int64_t np = e <= cpar.numel ? 1 : 2;
+  const std::int64_t first = ip(4), last = first + ip(1) + ip(2);
+  for (std::int64_t r = first + 1; r <= last; ++r) {
+    const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
+    if (rec[3] % kCodeBase != mat) continue;
+    const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
+    for (std::int64_t i = 1; i <= cells; ++i)
+      for (std::int64_t q = 1; q <= np; ++q) f(w + (rec[2] + i - 1) * np + q);
+  }
+}
+
+bool concrete(std::int32_t type) {
+  return type == 1 || type == 2 || type == 3 || type == 7;
+}
+
+} // namespace
+
+void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, std::int32_t nincr,
+            const LoadSlot &items, const Model &m) {
+  for (std::int64_t k = 1; k <= items.count; ++k) {
+    const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
+    const double f = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
+    const bool conc = concrete(m.mtype(mat));
+    eachCellPoint(m, e, mat, [&](std::int64_t r) {
+      const Span<double> ei = eicel.sub(3 * (r - 1), 3);
+      const Span<const double> ep = epcel.sub(3 * (r - 1), 3);
+      if (conc) {
+        // Concrete takes the imposed strain in compression only.
+        if (ep[0] < 0)
+          ei[0] += ep[0] * f;
+        else
+          ei[0] = 0.0;
+        ei[1] += ep[1] * f;
+        ei[2] += ep[2] * f;
+      } else {
+        for (int j = 0; j < 3; ++j) ei[j] = ep[j] * f;
+      }
+      eacel(r) = c;
+    });
+  }
+}
+
+void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
+            const LoadSlot &items, const Model &m) {
+  for (std::int64_t r = 0; r < numcel; ++r) eacel[r] = 1.0;
+  for (std::int64_t r = 0; r < 3 * std::int64_t{numcel}; ++r) eicel[r] = 0.0;
+  for (std::int64_t k = 1; k <= items.count; ++k) {
+    const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
+    const double v = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
+    eachCellPoint(m, e, mat, [&](std::int64_t r) {
+      eacel(r) = c;
+      eicel(3 * r - 1) = 0.0;
+      eicel(3 * r) = 0.0;
+      eicel(3 * r - 2) += v;
+    });
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,290 @@
+// Prestress: initial stresses and strains written straight into the committed state of fibre
+// sections, elastic beams and trusses; the next force pass turns them into internal forces.
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "setup/sections.hpp"
+
+namespace tamos {
+
+namespace {
+
+constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
+
+// One item of the slot: the element, its signed count and the first of its numbers and values.
+struct Item {
+  std::int32_t e = 0, m = 0, n = 1; // n = max(1, |m|)
+  Span<const std::int32_t> nums;    // n numbers
+  Span<const double> vals;          // n values
+};
+
+// The items one after another: 2 + n integers and n values each.
+class Items {
+public:
+  explicit Items(const LoadSlot &s) : s_(s) {}
+  bool next(Item &it) {
+    if (k_ >= s_.count) return false;
+    ++k_;
+    it.e = s_.items[ip_];
+    it.m = s_.items[ip_ + 1];
+    it.n = std::max(1, std::abs(it.m));
+    it.nums = s_.items.sub(ip_ + 2, it.n);
+    it.vals = s_.values.sub(vp_, it.n);
+    ip_ += 2 + it.n;
+    vp_ += it.n;
+    return true;
+  }
+
+private:
+  const LoadSlot &s_;
+  std::int64_t k_ = 0, ip_ = 0, vp_ = 0;
+};
+
+struct Elem {
+  std::int32_t type = 0, w = 0, np = 1;
+  std::int64_t p = 0; // property
+};
+
+Elem element(const Model &m, std::int32_t e) {
+  Elem x;
+  x.p = m.lproAll(2 * std::int64_t{e} - 1);
+  x.w = m.lproAll(2 * std::int64_t{e});
+  x.type = m.iptab(cpar.lpint * (x.p - 1) + 5);
+  x.np = e <= cpar.numel ? 1 : 2;
+  return x;
+}
+
+std::int32_t ipw(const Model &m, std::int64_t p, int k) {
+  return m.iptab(cpar.lpint * (p - 1) + k);
+}
+
+// Record r (1-based over isblk) of a section: its cells and its first-cell offset and material.
+struct Record {
+  std::int32_t cells, c0, mat;
+};
+
+Record record(const Model &m, std::int64_t r) {
+  const Span<const std::int32_t> w = m.isblk.sub(4 * (r - 1), 4);
+  return {w[0] * w[1], w[2], w[3] % kCodeBase};
+}
+
+Span<const double> matRow(const Model &m, std::int64_t mat) {
+  return m.rmtab.sub(cpar.lmreal * (mat - 1), cpar.lmreal);
+}
+
+// Whether an item cannot be applied; its message is then written.
+bool refused(const Model &m, const Item &it, const Elem &x) {
+  const std::int32_t id = m.idAll(it.e);
+  switch (x.type) {
+  case kFibre: {
+    if (it.m == 0) return false;
+    const bool decks = it.m > 0;
+    const std::int32_t have = ipw(m, x.p, decks ? 2 : 1);
+    for (std::int32_t b : it.nums)
+      if (b < 1 || b > have) {
+        fput(listing(),
+             "(' ** error ** prestress of element id=',i8,': ',a,i6,' is not in its section')", id,
+             decks ? "deck" : "block", b);
+        return true;
+      }
+    return false;
+  }
+  case kBeam:
+    if (it.m < 0) {
+      fput(listing(),
+           "(' ** error ** prestress of element id=',i8,': elastic beam with',i6,"
+           "' pairs: give the components with a positive count')",
+           id, it.m);
+      return true;
+    }
+    if (it.m > 0)
+      for (std::int32_t c : it.nums)
+        if (c < 1 || c > 6) {
+          fput(listing(),
+               "(' ** error ** prestress of element id=',i8,': component',i6,' is not 1 to 6')", id,
+               c);
+          return true;
+        }
+    return false;
+  case kTruss:
+  case kTruss2:
+    if (it.n > 1) {
+      fput(listing(),
+           "(' ** error ** prestress of element id=',i8,': a truss takes one stress, not',i6)", id,
+           it.n);
+      return true;
+    }
+    return false;
+  default:
+    fput(listing(), "('invalid element type ** perhaps scalar elem.',/,' elid=',i8)", id);
+    return true;
+  }
+}
+
+// Adds stress s and strain e to the axial components of every cell point of record r.
+void loadRecord(Analysis &an, const Elem &x, const Record &rec, double s, double e) {
+  for (std::int32_t i = 1; i <= rec.cells; ++i)
+    for (std::int32_t q = 1; q <= x.np; ++q) {
+      const std::int64_t row = x.w + std::int64_t{rec.c0 + i - 1} * x.np + q;
+      an.sgcel(3 * row - 2) += s;
+      an.epcel(3 * row - 2) += e;
+    }
+}
+
+void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+  const std::int64_t first = ipw(m, x.p, 4);
+  const std::int32_t nrec = it.m == 0 ? ipw(m, x.p, 1) : it.n;
+  for (std::int32_t k = 1; k <= nrec; ++k) {
+    std::int64_t r = 0;
+    double s = 0;
+    if (it.m == 0) {
+      r = first + k;
+      s = it.vals(1) * rm;
+    } else {
+      r = first + (it.m > 0 ? ipw(m, x.p, 1) : 0) + it.nums(k);
+      s = it.vals(k) * rm;
+    }
+    const Record rec = record(m, r);
+    const Span<const double> row = matRow(m, rec.mat);
+    if (row(1) <= 1e-16) continue;
+    loadRecord(an, x, rec, s, psstrn(s, m.mtype(rec.mat), row));
+  }
+}
+
+void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+  const std::int64_t mat = ipw(m, x.p, 1);
+  const double e = matRow(m, mat)(1), g = matRow(m, mat)(2);
+  const Span<const double> w = m.rptab.sub(cpar.lpreal * (x.p - 1), cpar.lpreal);
+  const Span<double> rod = an.rodst.sub(6 * (std::int64_t{x.w} - 1), 6);
+  if (it.m == 0) {
+    // A beam without axial rigidity takes no axial prestrain.
+    if (e * w(1) != 0) rod(1) += it.vals(1) * rm / (e * w(1));
+    return;
+  }
+  double f[12] = {};
+  for (std::int32_t k = 1; k <= it.n; ++k) f[it.nums(k) - 1] = it.vals(k) * rm;
+  Mat<6, 6> d;
+  dmatbm(d, e, g, w);
+  double det = 0;
+  std::int32_t err = 0;
+  gausol(6, Span<double>(d.v), 12, Span<double>(f), 6, 1, 1e-6, det, err);
+  for (int i = 0; i < 6; ++i) rod[i] += f[i];
+}
+
+void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+  const std::int64_t mat = ipw(m, x.p, 1);
+  if (mat <= 0) return;
+  const double e = matRow(m, mat)(1);
+  if (e <= 1e-16) return;
+  const double s = it.vals(1) * rm;
+  an.sgtru(3 * std::int64_t{x.w} - 2) += s;
+  an.eptru(3 * std::int64_t{x.w} - 2) += s / e;
+}
+
+// The listing of kdebug > 0: every item by its kind, after all items are applied.
+void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
+  lput(listing(), " ** prestress ***");
+  static const Format head("(' ielem=',i8,' block(deck) no.=',i5)");
+  static const Format beam("(' ielem=',i8,6(:,' comp no=',i3,' force=',e12.4))");
+  static const Format truss("(' ielem=',i8,' pstr=',1p,e12.4)");
+  Items walk(items);
+  Item it;
+  while (walk.next(it)) {
+    const Elem x = element(m, it.e);
+    switch (x.type) {
+    case kFibre: {
+      const std::int64_t first = ipw(m, x.p, 4);
+      const std::int32_t nrec = it.m == 0 ? 1 : it.n;
+      for (std::int32_t k = 1; k <= nrec; ++k) {
+        const std::int32_t b = it.nums(k);
+        if (it.m != 0 && (b < 1 || b > ipw(m, x.p, it.m > 0 ? 2 : 1))) continue;
+        const std::int64_t r = it.m == 0 ? first + 1 : first + (it.m > 0 ? ipw(m, x.p, 1) : 0) + b;
+        const Record rec = record(m, r);
+        fput(listing(), head, it.e, b);
+        // The axial stresses of the record's cells at station 1, five a line.
+        static const Format first5("('sigi=',5e11.4)");
+        static const Format next5("(5e11.4)");
+        double five[5];
+        std::int32_t n = 0;
+        bool started = false;
+        for (std::int32_t i = 1; i <= rec.cells; ++i) {
+          five[n++] = an.sgcel(3 * (x.w + std::int64_t{rec.c0 + i - 1} * x.np + 1) - 2);
+          if (n == 5 || i == rec.cells) {
+            fput(listing(), started ? next5 : first5, Span<const double>(five, n));
+            started = true;
+            n = 0;
+          }
+        }
+      }
+      break;
+    }
+    case kBeam: {
+      // Pairs of component and value after the element.
+      FmtArg args[13];
+      const std::int32_t n = std::min(it.n, 6);
+      args[0] = fmtArg(it.e);
+      for (std::int32_t k = 0; k < n; ++k) {
+        args[1 + 2 * k] = fmtArg(it.nums[k]);
+        args[2 + 2 * k] = fmtArg(it.vals[k]);
+      }
+      fwriteArgs(listing(), beam, std::span<const FmtArg>(args, 1 + 2 * n));
+      break;
+    }
+    case kTruss:
+    case kTruss2:
+      fput(listing(), truss, it.e, it.vals(1));
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+} // namespace
+
+double psstrn(double stress, std::int32_t mtype, Span<const double> row) {
+  switch (mtype) {
+  case 4:
+  case 5:
+  case 6:
+  case 8:
+  case 51:
+    return stress / row(1);
+  default:
+    return mtype <= 0 ? stress / row(1) : 0.0;
+  }
+}
+
+void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &items,
+            std::int32_t &ierr) {
+  ierr = 0;
+  const double rm = 1.0 / nincr;
+  Items walk(items);
+  Item it;
+  while (walk.next(it)) {
+    const Elem x = element(m, it.e);
+    if (refused(m, it, x)) {
+      ++ierr;
+      continue;
+    }
+    switch (x.type) {
+    case kFibre:
+      applyFibre(m, an, it, x, rm);
+      break;
+    case kBeam:
+      applyBeam(m, an, it, x, rm);
+      break;
+    default:
+      applyTruss(m, an, it, x, rm);
+      break;
+    }
+  }
+  if (cpar.kdebug > 0) listItems(m, an, items);
+}
+
+} // namespace tamos

@@ -141,8 +141,8 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
       s = t.sig;
       mattan(et, ax.type, ax.row, t.stat, Span<const double>(t.hist), ax.hist, d.lmreal);
       if (cpar.kdebug >= 1) {
-        fput(listing(), "(a,1p,e12.4,a,i3,a,i3,a)", "yung=", et, " cstat=", t.stat,
-             " pstat=", ax.pstat, " for gtruss");
+        static const Format trace("(a,1p,e12.4,a,i3,a,i3,a)");
+        fput(listing(), trace, "yung=", et, " cstat=", t.stat, " pstat=", ax.pstat, " for gtruss");
         lput(listing(), "current str=", s, " sigi,epsi=", ax.sig, ax.eps);
       }
     }

@@ -292,6 +292,79 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
              Span<const double> du, Span<const double> x, Span<const double> strain,
              const Mat<6, 6> &t, std::int32_t kanal);
 
+// ---- general truss (types 11 and 111) and axial member (type 50)
+
+// The state row of a general truss: three components (axial, shear y, shear z); component c has
+// the state code itsta(c), the total strain eptru(c), the stress sgtru(c) and the history words
+// hitru(4(c-1)+1 .. 4c).
+struct TrussRow {
+  Span<std::int32_t> itsta; // 3
+  Span<double> hitru;       // 12
+  Span<double> eptru;       // 3
+  Span<double> sgtru;       // 3
+};
+
+// Truss row r (1-based) of the analysis state.
+TrussRow trussRow(const Analysis &an, std::int64_t r);
+
+// What a truss reads of its property and of the materials: integer words 1, 2 and 3 the
+// material indices of its axial, y-shear and z-shear components (below 1: no such component),
+// real word 1 the area, 8 and 9 the shear factors; the material types and rows (lmreal values
+// each, field 1 E, field 2 G).
+struct TrussData {
+  Span<const std::int32_t> ip;
+  Span<const double> rp;
+  Span<const std::int32_t> mtype;
+  Span<const double> rmtab;
+  std::int32_t lmreal = 23;
+};
+
+// Tangent stiffness of a general truss in element axes, from the local end increments du of the
+// load increment (12) and the chord length len; k must come cleared. The axial component takes
+// E in the first pass of an increment (iter < 2) and the tangent of its law's trial state
+// otherwise; each shear component its G, or the tangent of its shear law (types 10, 15, 19) from
+// the second pass on. kin is the kinematics flag (kanal for type 11, 0 for type 111): not 0 adds
+// the transverse term to the axial strain increment, 2 forms the axial block on the current
+// chord with the initial-stress terms. Writes no state. Returns 0, or 1 when kin is 2 and the
+// current chord has length 1e-8 or less: the element is then reported as degenerate (-4, see
+// degenerateElement) and k is left cleared.
+std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
+                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id);
+
+// End forces f (12, element axes) of a general truss for the increments du: the trial stresses
+// of the three components from their committed state (the axial one by its material law, the
+// shear ones by their shear law or linearly with G), N = A s, Vy = ky A ty, Vz = kz A tz. With
+// `large` not 0 (kanal for type 11, 0 for type 111) the axial strain carries the transverse
+// term and N acts along the current chord. commit > 0 makes the trial state the committed one
+// and stores the small-displacement end forces in elfor (12). Returns 0, or 1 when `large` is
+// not 0 and the current chord has length 1e-8 or less (reported as degenerate, f and the state
+// untouched).
+std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
+                    Span<const double> du, double len, std::int32_t commit, std::int32_t large,
+                    std::int32_t id);
+
+// Axial member: acts on the local dof dof = integer word 1 (1 to 6) of its property, with real
+// words 1 E, 2 E2 (slope beyond a limit), 4 area A, 5 sy (half the elastic range); its spring
+// row holds nshis (total strain, stress, upper limit, lower limit, slope word) and insta
+// (committed state, state of the last force pass, unused).
+
+// Stiffness A m / len at (dof, dof), (dof+6, dof+6) and minus it at (dof, dof+6), (dof+6, dof),
+// where m is E in the first pass of an increment and otherwise E or the slope word as the two
+// state words say. Stores E into a slope word that is not positive. Returns 0, or 1 when the
+// dof word is not 1 to 6 (reported, -4 kept as the pending element fault, nothing formed).
+std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
+                   Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
+                   std::int32_t id);
+
+// End forces of the axial member: a bilinear law with moving limits on the strain increment
+// (du(dof+6) - du(dof))/len from the stress in nshis; writes the new state into insta word 2 in
+// every pass. commit > 0 adds the strain increment to the total, stores the limits and the
+// state, then resets the stress, the slope word and the forces to zero (f and elfor all zero).
+// Returns 0, or 1 for a dof word that is not 1 to 6 (as extrk; f zero, nothing written).
+std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
+                     Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
+                     Span<const double> du, double len, std::int32_t commit, std::int32_t id);
+
 // ---- Gauss-Legendre rules of the three-node beams
 
 // Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of

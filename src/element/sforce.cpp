@@ -85,6 +85,38 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       }
       break;
     }
+    case 11:   // general truss: current chord; its frame follows the chord at commit
+    case 111:  // general truss on the link frame
+    case 50: { // axial member: current chord
+      LinkFrame lf;
+      const ElemEnds ends = elemEnds(m, an, e);
+      if ((type == 111 ? lnkgeo(lf, ends) : geotru(lf, ends, kanal)) != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      const Span<const double> du(lf.du);
+      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
+      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const Span<double> ef = an.elfor.sub(el, 12);
+      const std::int32_t fault =
+          type == 50
+              ? extrfor(Span<double>(f), ef, an.nshis.sub(5 * (r - 1), 5),
+                        an.insta.sub(3 * (r - 1), 3), rp, ip, du, lf.len, commit, m.idel(e))
+              : trufor(Span<double>(f), ef, TrussData{ip, rp, m.mtype, m.rmtab, cp.lmreal},
+                       trussRow(an, r), du, lf.len, commit, type == 11 ? kanal : 0, m.idel(e));
+      if (fault == 0 && type == 11 && commit > 0 && kanal > 0)
+        (void)trudir(an.dvec1.sub(6 * (static_cast<std::int64_t>(e) - 1), 6),
+                     an.dvec2.sub(6 * (static_cast<std::int64_t>(e) - 1), 6), ends.x1, ends.x2,
+                     ends.u1, ends.u2, m.idel(e));
+      if (pendingElementFault() != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      for (int blk = 0; blk < 12; blk += 6)
+        matvec(Span<double>(g + blk, 6), Span<const double>(lf.t.v), Span<const double>(f + blk, 6),
+               6);
+      break;
+    }
     case 0:
     case 1:
     case 3:
@@ -94,13 +126,10 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
     case 7:
     case 8:
     case 9:
-    case 11:
     case 30:
     case 31:
     case 32:
     case 33:
-    case 50:
-    case 111:
       ierr = notyet(elementKind(type), type, m.idel(e));
       return;
     default:

@@ -95,6 +95,24 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       }
       break;
     }
+    case 11:   // general truss: frame on the current chord, initial-stress terms under kanal 2
+    case 111:  // general truss on the link frame
+    case 50: { // axial member
+      LinkFrame g;
+      const ElemEnds ends = elemEnds(m, an, e);
+      if ((type == 11 ? geotru(g, ends, kanal) : lnkgeo(g, ends)) != 0) continue;
+      const Span<const double> du(g.du);
+      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
+      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const std::int32_t fault =
+          type == 50 ? extrk(k, g.len, ip, rp, an.insta.sub(3 * (r - 1), 3),
+                             an.nshis.sub(5 * (r - 1), 5), iter, m.idel(e))
+                     : trumat(k, TrussData{ip, rp, m.mtype, m.rmtab, cp.lmreal}, trussRow(an, r),
+                              du, g.len, iter, type == 11 ? kanal : 0, m.idel(e));
+      if (fault != 0) continue;
+      ktrans(Span<double>(k.v), g.t, 2);
+      break;
+    }
     case 0:
     case 1:
     case 3:
@@ -104,13 +122,10 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
     case 7:
     case 8:
     case 9:
-    case 11:
     case 30:
     case 31:
     case 32:
     case 33:
-    case 50:
-    case 111:
       noFormulation(elementKind(type), type, m.idel(e));
       continue;
     default:

@@ -1,0 +1,255 @@
+// General truss: a bar that carries an axial force and two shear forces across its chord, each
+// component with a material of its own, and no moments.
+//
+// Strain increments from the local end increments du and the chord length L, with the relative
+// displacements D = du(7) - du(1), Dv = du(8) - du(2), Dw = du(9) - du(3):
+//   axial  D/L, plus (Dv^2 + Dw^2)/(2 L^2) under the kinematics flag;
+//   shear  Dv/L and Dw/L.
+// Forces N = A s, Vy = ky A ty, Vz = kz A tz (A property real 1, ky and kz reals 8 and 9).
+#include <cmath>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+TrussRow trussRow(const Analysis &an, std::int64_t r) {
+  return TrussRow{an.itsta.sub(3 * (r - 1), 3), an.hitru.sub(12 * (r - 1), 12),
+                  an.eptru.sub(3 * (r - 1), 3), an.sgtru.sub(3 * (r - 1), 3)};
+}
+
+namespace {
+
+constexpr double kTiny = 1e-8;
+
+// Trial state of one component. It starts as the committed state, so that what a law does not
+// write (a code without a law, the history words a law does not use, the stress of a trilinear
+// law that refuses its step) stays as committed.
+struct Trial {
+  double sig = 0;
+  double hist[4] = {};
+  std::int32_t stat = 0;
+};
+
+struct Component {
+  std::int32_t mat = 0; // material index, below 1: none
+  std::int32_t type = 0;
+  Span<const double> row;
+  std::int32_t pstat = 0;
+  Span<const double> hist;
+  double sig = 0, eps = 0;
+};
+
+Component component(const TrussData &d, const TrussRow &st, int c) {
+  Component q;
+  q.mat = d.ip(c);
+  q.pstat = st.itsta(c);
+  q.hist = st.hitru.sub(4 * (c - 1), 4);
+  q.sig = st.sgtru(c);
+  q.eps = st.eptru(c);
+  if (q.mat >= 1) {
+    q.type = d.mtype(q.mat);
+    q.row = d.rmtab.sub(static_cast<std::int64_t>(d.lmreal) * (q.mat - 1), d.lmreal);
+  }
+  return q;
+}
+
+Trial committed(const Component &q) {
+  Trial t;
+  t.sig = q.sig;
+  for (int k = 0; k < 4; ++k) t.hist[k] = q.hist[k];
+  t.stat = q.pstat;
+  return t;
+}
+
+// Axial law: the uniaxial library; its error code is not used (the trilinear laws have written
+// their message).
+Trial axialTrial(const Component &q, double deps, std::int32_t lmreal) {
+  Trial t = committed(q);
+  std::int32_t ierr = 0;
+  matstr(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, q.eps, deps, q.row, lmreal,
+         q.type, ierr);
+  return t;
+}
+
+// Shear law by material type: 10 the table law, 15 Ramberg-Osgood (gt its tangent), 19 the
+// trilinear law with a moving elastic range, any other type linear with G.
+Trial shearTrial(const Component &q, double dg, std::int32_t lmreal, double &gt) {
+  Trial t = committed(q);
+  switch (q.type) {
+  case 10:
+    shrtab(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, dg, lmreal, q.row);
+    break;
+  case 15: {
+    double h = 0;
+    ramosg(t.sig, gt, h, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, q.eps, dg, lmreal,
+           q.row);
+    break;
+  }
+  case 19:
+    trikin(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, dg, lmreal, q.row);
+    break;
+  default:
+    t.sig = q.sig + q.row(2) * dg;
+    break;
+  }
+  return t;
+}
+
+// The relative end displacements and strain increments of both routines.
+struct Strains {
+  double dx = 0, dy = 0, dz = 0;
+  double de = 0, gy = 0, gz = 0;
+  double ln = 0; // current chord length (kinematics flag not 0)
+};
+
+Strains strains(Span<const double> du, double len, std::int32_t kin) {
+  Strains s;
+  s.dx = du[6] - du[0];
+  s.dy = du[7] - du[1];
+  s.dz = du[8] - du[2];
+  s.de = s.dx / len;
+  if (kin != 0) {
+    s.de += (s.dy * s.dy + s.dz * s.dz) / (2 * len * len);
+    s.ln = std::sqrt((len + s.dx) * (len + s.dx) + s.dy * s.dy + s.dz * s.dz);
+  }
+  s.gy = s.dy / len;
+  s.gz = s.dz / len;
+  return s;
+}
+
+} // namespace
+
+std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
+                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id) {
+  if (cpar.kdebug >= 1) lput(listing(), "*** into trumat");
+  const Strains e = strains(du, len, kin);
+  // A chord shortened to nothing has no direction for the large-displacement block.
+  if (kin == 2 && e.ln <= kTiny) return degenerateElement(id, 1);
+
+  // Axial modulus and stress.
+  double et = 0, s = 0;
+  const Component ax = component(d, st, 1);
+  if (ax.mat >= 1) {
+    if (iter < 2) {
+      et = ax.row(1);
+      s = ax.sig;
+    } else {
+      const Trial t = axialTrial(ax, e.de, d.lmreal);
+      s = t.sig;
+      mattan(et, ax.type, ax.row, t.stat, Span<const double>(t.hist), ax.hist, d.lmreal);
+      if (cpar.kdebug >= 1) {
+        static const Format trace("(a,1p,e12.4,a,i3,a,i3,a)");
+        fput(listing(), trace, "yung=", et, " cstat=", t.stat, " pstat=", ax.pstat, " for gtruss");
+        lput(listing(), "current str=", s, " sigi,epsi=", ax.sig, ax.eps);
+      }
+    }
+  }
+
+  // Shear moduli; the trial stresses of the shear laws serve only their tangents.
+  auto shearModulus = [&](int c, double dg) {
+    const Component q = component(d, st, c);
+    if (q.mat < 1) return 0.0;
+    if (iter < 2 || (q.type != 10 && q.type != 15 && q.type != 19)) return q.row(2);
+    double g = 0;
+    const Trial t = shearTrial(q, dg, d.lmreal, g);
+    if (q.type == 10) shrtabt(g, q.row, t.stat, d.lmreal);
+    if (q.type == 19) trikint(g, q.row, t.stat, d.lmreal);
+    return g;
+  };
+  const double gy = shearModulus(2, e.gy);
+  const double gz = shearModulus(3, e.gz);
+
+  const double area = d.rp(1);
+  const double ka = et * area / len;
+  const double ky = gy * area * d.rp(8) / len;
+  const double kz = gz * area * d.rp(9) / len;
+
+  if (kin != 2) {
+    k(1, 1) = k(7, 7) = ka;
+    k(1, 7) = k(7, 1) = -ka;
+  } else {
+    // Axial stiffness along the current chord e and the initial-stress terms of N = s A.
+    const double v[3] = {len + e.dx, e.dy, e.dz};
+    const double ln2 = e.ln * e.ln;
+    const double p = et * area / (len * ln2);
+    const double q = s * area / (ln2 * e.ln);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        const double kt =
+            p * v[i - 1] * v[j - 1] + q * ((i == j ? ln2 : 0.0) - v[i - 1] * v[j - 1]);
+        k(i, j) = k(6 + i, 6 + j) = kt;
+        k(i, 6 + j) = k(6 + i, j) = -kt;
+      }
+  }
+  k(2, 2) += ky;
+  k(8, 8) += ky;
+  k(2, 8) -= ky;
+  k(8, 2) -= ky;
+  k(3, 3) += kz;
+  k(9, 9) += kz;
+  k(3, 9) -= kz;
+  k(9, 3) -= kz;
+  return 0;
+}
+
+std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
+                    Span<const double> du, double len, std::int32_t commit, std::int32_t large,
+                    std::int32_t id) {
+  const Strains e = strains(du, len, large);
+  // A chord shortened to nothing has no direction for the axial force.
+  if (large != 0 && e.ln <= kTiny) return degenerateElement(id, 1);
+
+  Trial t[3];
+  const Component ax = component(d, st, 1);
+  if (ax.mat >= 1) {
+    t[0] = axialTrial(ax, e.de, d.lmreal);
+  } else {
+    t[0] = committed(ax);
+    t[0].sig = 0;
+  }
+  for (int c = 2; c <= 3; ++c) {
+    const Component q = component(d, st, c);
+    double gt = 0;
+    if (q.mat >= 1) {
+      t[c - 1] = shearTrial(q, c == 2 ? e.gy : e.gz, d.lmreal, gt);
+    } else {
+      t[c - 1] = committed(q);
+      t[c - 1].sig = 0;
+    }
+  }
+
+  const double area = d.rp(1);
+  const double n = area * t[0].sig;
+  const double vy = d.rp(8) * area * t[1].sig;
+  const double vz = d.rp(9) * area * t[2].sig;
+
+  for (int i = 0; i < 12; ++i) f[i] = 0.0;
+  if (large == 0) {
+    f[0] = -n;
+    f[1] = -vy;
+    f[2] = -vz;
+  } else {
+    f[0] = -n * (len + e.dx) / e.ln;
+    f[1] = -vy - n * e.dy / e.ln;
+    f[2] = -vz - n * e.dz / e.ln;
+  }
+  for (int i = 0; i < 3; ++i) f[6 + i] = -f[i];
+
+  if (commit > 0) {
+    const double inc[3] = {e.de, e.gy, e.gz};
+    for (int c = 1; c <= 3; ++c) {
+      st.sgtru(c) = t[c - 1].sig;
+      st.eptru(c) += inc[c - 1];
+      st.itsta(c) = t[c - 1].stat;
+      for (int w = 1; w <= 4; ++w) st.hitru(4 * (c - 1) + w) = t[c - 1].hist[w - 1];
+    }
+    const double small[12] = {-n, -vy, -vz, 0, 0, 0, n, vy, vz, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) elfor[i] = small[i];
+  }
+  return 0;
+}
+
+} // namespace tamos

@@ -1,5 +1,7 @@
 #include "support/testutil.hpp"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "common/units.hpp"
 
 namespace tamos::test {
 
@@ -92,5 +96,23 @@ RunResult runDeck(const TempDir &dir, const std::string &name, const std::string
   if (m.status != 0) return m;
   return runIn(dir.path(), TAMOS_EXE);
 }
+
+namespace {
+
+// Every test starts with the screen on standard output and no listing, whatever the test before
+// it captured or closed, so that tests do not depend on their order within one executable.
+class UnitReset : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo &) override {
+    tamos::screen().attach(stdout);
+    tamos::listing().close();
+  }
+};
+
+const bool registered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new UnitReset);
+  return true;
+}();
+
+} // namespace
 
 } // namespace tamos::test

@@ -329,6 +329,23 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   expectOneDofBlock(h, 1, 100, "take law 1");
 }
 
+TEST(Links, LinkOnCoincidentNodesIsADegenerateElement) {
+  // Its frame comes from the initial coordinates; two at one place leave it undefined.
+  for (std::int32_t type : {1, 3, 5, 6, 7, 8, 9, 33}) {
+    LoopScope scope;
+    Rig g(type, 1, {1, 100, 3, 150, 5, 160});
+    for (int c = 0; c < 3; ++c) g.b.coord0[static_cast<size_t>(3 + c)] = kOrigin[c];
+    sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0);
+    EXPECT_EQ(pendingElementFault(), kDegenerateElement) << type;
+    for (double v : g.b.stiff) EXPECT_EQ(v, 0.0) << type;
+    clearElementFault();
+    std::int32_t ierr = 0;
+    sforce(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0, 1, ierr);
+    EXPECT_EQ(ierr, kDegenerateElement) << type;
+    EXPECT_NE(scope.text().find("element id=    1001: zero length"), std::string::npos) << type;
+  }
+}
+
 // ---- nspr
 
 struct Nspr {

@@ -24,9 +24,10 @@ void copyForces(Span<double> to, Span<const double> from) {
   for (std::int64_t i = 1; i <= 12; ++i) to(i) = from(i);
 }
 
-// Law selector of a take property: the integer part of real word 6.
+// Law selector of a take property: the integer part of real word 6 when it is 2 or 3, else 1.
 std::int32_t takeLaw(Span<const double> rp) {
-  return static_cast<std::int32_t>(std::trunc(rp(6)));
+  const double w = std::trunc(rp(6));
+  return w == 2.0 ? 2 : w == 3.0 ? 3 : 1;
 }
 
 // A steps limit for the branch walks of the oons and dans laws: a sound step changes branch a

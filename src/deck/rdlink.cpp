@@ -28,6 +28,12 @@ void checkFirstStiffness(DeckState &s, const char *kw, std::int32_t id, std::int
   if (rpt(s, p, 2) == 0.0) badValue(s, kw, id, "the first stiffness k1 may not be 0");
 }
 
+// The one local direction of the one-dof springs and links: their element routines act on it.
+void checkDirection(DeckState &s, const char *kw, std::int32_t id, std::int32_t p) {
+  if (ipt(s, p, 1) < 1 || ipt(s, p, 1) > 6)
+    badValue(s, kw, id, "the local direction must lie from 1 to 6");
+}
+
 // Column c (1..3) of row r of the nonlinear-spring curve table.
 double &nspCell(DeckState &s, std::int64_t r, int c) {
   return s.m.nsptb(static_cast<std::int64_t>(c - 1) * cpar.nsptab + r);
@@ -47,6 +53,7 @@ void rdplay(CardStream &in, DeckState &s, std::int32_t ncard, const char *kw, st
     rpt(s, p, 1) = absPlay ? std::fabs(r[0]) : r[0];
     for (int k = 2; k <= 4; ++k) rpt(s, p, k) = r[k - 1];
     readVvec(in, s, p, flag);
+    checkDirection(s, kw, id, p);
     checkFirstStiffness(s, kw, id, p);
   }
 }
@@ -113,6 +120,7 @@ void rdnspr(CardStream &in, DeckState &s) {
   }
   s.c.spRows = r0 + points;
 
+  checkDirection(s, "nspr", id, p);
   // The spring law divides by k1 - k2 = (p3 - 1) k2, and interpolates the end segments of the
   // curve between distinct abscissae (an interior repeat is a step and is never interpolated).
   if (rpt(s, p, 3) == 1.0) badValue(s, "nspr", id, "the stiffness ratio p3 may not be 1");
@@ -203,6 +211,7 @@ void rddans(CardStream &in, DeckState &s, std::int32_t ncard) {
     rpt(s, p, 5) = r[5];
     rpt(s, p, 6) = std::max(r[1], r[6]);
     readVvec(in, s, p, v.flag);
+    checkDirection(s, "dans", v.id, p);
     // The law's slopes are p2 / p1 and (p4 - p2) / (p3 - p1), and it divides by the second.
     if (rpt(s, p, 1) == 0.0) badValue(s, "dans", v.id, "the first skeleton value p1 may not be 0");
     if (rpt(s, p, 3) == rpt(s, p, 1))
@@ -225,6 +234,13 @@ void rdoons(CardStream &in, DeckState &s, std::int32_t ncard) {
     rpt(s, p, 5) = r[6];
     rpt(s, p, 6) = r[5];
     readVvec(in, s, p, v.flag);
+    // The law's slopes divide by d1, d2 - d1 and d3 - d2 (words 1, 3 and 5).
+    checkDirection(s, "oons", v.id, p);
+    if (rpt(s, p, 1) == 0.0) badValue(s, "oons", v.id, "the first deformation d1 may not be 0");
+    if (rpt(s, p, 3) == rpt(s, p, 1))
+      badValue(s, "oons", v.id, "the deformations d2 and d1 may not be equal");
+    if (rpt(s, p, 5) == rpt(s, p, 3))
+      badValue(s, "oons", v.id, "the deformations d3 and d2 may not be equal");
   }
 }
 
@@ -251,6 +267,19 @@ void rdtake(CardStream &in, DeckState &s, std::int32_t ncard) {
       (void)intAt(*v, 31, 10);
       (void)realAt(*v, 41, 10);
       (void)realAt(*v, 51, 10);
+    }
+    // Every law's stiffness divides by word 2 (the stiffness pass forms the tangent of the
+    // bilinear or the degrading law whatever the selector); the piecewise-linear law (3) divides
+    // by the spans of its breakpoints.
+    checkDirection(s, "take", id, p);
+    if (rpt(s, p, 2) == 0.0) badValue(s, "take", id, "the deformation of word 2 may not be 0");
+    if (law == 3) {
+      if (rpt(s, p, 2) == rpt(s, p, 9))
+        badValue(s, "take", id, "the breakpoint deformations D1 and E1 may not be equal");
+      if (rpt(s, p, 4) == rpt(s, p, 2))
+        badValue(s, "take", id, "the breakpoint deformations D2 and D1 may not be equal");
+      if (rpt(s, p, 11) == rpt(s, p, 9))
+        badValue(s, "take", id, "the breakpoint deformations E2 and E1 may not be equal");
     }
   }
 }

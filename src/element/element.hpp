@@ -184,6 +184,8 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
 // element kind whose formulation this edition does not have yet.
 inline constexpr std::int32_t kDegenerateElement = -4;
 inline constexpr std::int32_t kNoFormulation = -99;
+// A take link of the degrading law whose spring row lies beyond the law's history table.
+inline constexpr std::int32_t kTakeRowsFull = -1;
 
 // A force pass returns such a code in its error word at once. A stiffness pass has no error word:
 // it keeps the first code found as the pending element fault (its message already written) and
@@ -364,6 +366,86 @@ std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span
 std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
                      Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
                      Span<const double> du, double len, std::int32_t commit, std::int32_t id);
+
+// ---- springs, gaps and links
+//
+// One-dof elements act on the local dof d of both ends (property integer word 1, 1..6; the gap on
+// dof 1): stiffness k at (d, d) and (d+6, d+6), -k at (d, d+6) and (d+6, d); end forces -F at d
+// and +F at d + 6, all other terms 0. ul holds the 12 local end increments of the load increment
+// (lnkgeo) and the deformation increment is ul(d+6) - ul(d). ip and rp are the property's integer
+// and real records; insta (3 words), nshis (5) and the scalars nsst1..3 belong to the element's
+// spring row, elfor (12) to the element. A dof word outside 1..6 forms nothing (the readers refuse
+// it). Stiffness routines add into k, which the caller cleared, and run the laws on copies of the
+// committed state; force routines write the committed state only when commit > 0, except the
+// trial words named below.
+
+// Six-dof linear spring: K = [[S, -S], [-S, S]], S = diag(p1..p6) with S(2,6) = S(6,2) = -p7 and
+// S(3,5) = S(5,3) = p8. Clears k first.
+void scalk(Mat<12, 12> &k, Span<const double> rp);
+// Nodal spring (nspr): k = p2 f (times p3 on the elastic branch, insta(1) = 0), f the stiffness
+// factor of the curve (nsptab rows per column of nsptb) at the amplitude max(|nsst2 + du|, nsst1).
+void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+           double nsst1, Span<const std::int32_t> insta, std::int32_t nsptab,
+           Span<const double> nsptb, Span<const double> ul);
+// Nodal spring force fl (12) with the new amplitude a, the deformation increment du and the force
+// f, which the force loop commits; writes the branch code insta(1) (-1, 0, 1) in every pass.
+void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
+           Span<std::int32_t> insta, double nsst2, double nsst3, std::int32_t nsptab,
+           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> nsptb,
+           Span<const double> ul);
+// Gap: k = p2 on dof 1 while igsta is not 0.
+void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta);
+// Gap force: closed (1) once the axial distance gapst + du is p1 or less, open (0) otherwise;
+// igsta takes the status in every pass, gapst and elfor in a commit pass. id: for the debug line.
+void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
+          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id);
+// Links with play (pcca, pivo): stiffness from their laws on copies of the committed state.
+void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+             Span<const double> ul);
+void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+             Span<const double> ul);
+// oons link: the slope of the state insta(1) in the first pass of an increment (iter 1), of the
+// trial state insta(2) of the last force pass later; states beyond 2 the secant nshis(4)/nshis(3).
+void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const std::int32_t> insta, Span<const double> nshis, std::int32_t iter);
+// dans link: the second slope in the first pass; later by the trial state insta(3).
+void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const std::int32_t> insta, std::int32_t iter);
+// take link: takelw3 for the law selector 2 (the integer part of p6) on spring row `row`,
+// takelw1 otherwise.
+void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, std::int32_t row);
+// Link forces. Commit: pcca and pivo store state, deformation, force, yield deformations and
+// elfor; take state, deformation, force and elfor. oons writes its trial state insta(2) and its
+// reversal point nshis(3..4) in every pass; dans its trial state insta(3).
+void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit);
+void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit);
+void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
+             Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
+             std::int32_t commit);
+void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit, std::int32_t row);
+void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
+           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
+           std::int32_t commit);
+
+// The loops' entries for the spring, gap and link types (1, 3, 5, 6, 7, 8, 9, 33) of element e
+// with property p and state row r. lnkstf forms the local matrix into k (cleared by the caller);
+// it returns false, with the fault noted, when the element must be left out. lnkfor forms the 12
+// local end forces f, commits as the element's kind does, and returns 0 or an error code.
+bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const Analysis &an,
+            std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            Span<const double> ul);
+std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m, Analysis &an,
+                    std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r,
+                    std::int32_t commit, Span<const double> ul);
 
 // ---- Gauss-Legendre rules of the three-node beams
 

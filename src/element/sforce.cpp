@@ -117,19 +117,31 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
                6);
       break;
     }
-    case 0:
     case 1:
     case 3:
-    case 4:
     case 5:
     case 6:
     case 7:
     case 8:
     case 9:
+    case 33: { // springs, gaps and links
+      LinkFrame lg;
+      if (lnkgeo(lg, elemEnds(m, an, e)) != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      ierr = lnkfor(Span<double>(f), cp, m, an, e, type, p, r, commit, Span<const double>(lg.du));
+      if (ierr != 0) return;
+      for (int blk = 0; blk < 12; blk += 6)
+        matvec(Span<double>(g + blk, 6), Span<const double>(lg.t.v), Span<const double>(f + blk, 6),
+               6);
+      break;
+    }
+    case 0:
+    case 4:
     case 30:
     case 31:
     case 32:
-    case 33:
       ierr = notyet(elementKind(type), type, m.idel(e));
       return;
     default:

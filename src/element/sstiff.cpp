@@ -113,19 +113,25 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
-    case 0:
     case 1:
     case 3:
-    case 4:
     case 5:
     case 6:
     case 7:
     case 8:
     case 9:
+    case 33: { // springs, gaps and links
+      LinkFrame g;
+      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
+      if (!lnkstf(k, cp, m, an, e, type, p, r, iter, Span<const double>(g.du))) continue;
+      ktrans(Span<double>(k.v), g.t, 2);
+      break;
+    }
+    case 0:
+    case 4:
     case 30:
     case 31:
     case 32:
-    case 33:
       noFormulation(elementKind(type), type, m.idel(e));
       continue;
     default:

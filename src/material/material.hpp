@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "common/span.hpp"
+#include "common/units.hpp"
 
 namespace tamos {
 
@@ -166,5 +167,48 @@ void nlel21(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat
 void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
              Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
              Span<const double> row);
+
+// ---- link laws with play and the nodal-spring curve
+
+// One step of the pcca link (one-sided: force only in tension once the play p is closed) with
+// the parameters p, k1, k2, Fy and the deformation increment du. s, u and xy (the current yield
+// deformation) are the state, in/out; f enters as the committed force and returns the new one,
+// k the tangent. The first call (s = 0) sets xy = Fy / k1 + p and u = 0 and writes the parameter
+// lines; every call writes the line with the contact deformation and xy to `out`.
+void pccalaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
+             std::int32_t &s, double &u, double &xy, LineSink &out);
+// The two-sided counterpart (states 1, 2, 3 and -2, -3 for the negative side) with the positive
+// and negative yield deformations xp and xn. Writes nothing.
+void pivolaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
+             std::int32_t &s, double &u, double &xp, double &xn);
+// Curve value at arg: mode 1 interpolates the table (x(i), y(i)), i = 1..n, linearly (the first
+// segment extended below x(1)) and gives 0 beyond x(n); mode 0 the equally spaced table y(i) at
+// i x(1); any other mode y(1) sin(x(2) 2 pi / 360 + x(1) 2 pi arg).
+double nsprlaw(std::int32_t mode, std::int32_t n, Span<const double> x, Span<const double> y,
+               double arg);
+
+// ---- take link laws
+
+// One step of a take law: du the deformation increment; u, f and s the deformation, force and
+// state, updated in place from the committed values; k the tangent. fy and dy are property
+// words 1 and 2; the words w.. are passed along unread.
+//   takelw1  symmetric bilinear law (states 1 to 5);
+//   takelw2  piecewise linear with the breakpoints (d1, p1), (d2, p2) and (e1, n1), (e2, n2);
+//            a falling branch (k < 0) writes its loop number and k on the screen and waits for
+//            a line on the console;
+//   takelw3  degrading hysteresis (states 1 to 11) with the unloading exponent a; it keeps a
+//            history record per spring row `row` (1..kTakeRows) that every call rewrites.
+void takelw1(double fy, double dy, double w3, double w4, double w5, double du, double &k, double &u,
+             double &f, std::int32_t &s);
+void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, double n2, double e2,
+             double w12, double w13, double w5, double w7, double du, double &k, double &u,
+             double &f, std::int32_t &s, std::int32_t row);
+void takelw3(double fy, double dy, double w3, double w4, double a, double du, double &k, double &u,
+             double &f, std::int32_t &s, std::int32_t row);
+// Rows of the takelw3 history table. A row outside it is worked on a spare record that restarts
+// from the committed values at every call; the element routines never pass one.
+inline constexpr std::int32_t kTakeRows = 200000;
+// Clears the history table (a fresh run).
+void takeHistoryClear();
 
 } // namespace tamos

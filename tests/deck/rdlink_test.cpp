@@ -516,7 +516,7 @@ TEST(Rdlink, TakeLinkCards) {
                   Line().skip(30).fs(10, {"8.", "9.", "10.", "11.", "12.", "13."}).f(5, "2"),
                   Line().fs(10, {"0.", "0.", "2.", "5", "6.", "7."}),
                   // Card 2 without card 3.
-                  Line().fs(10, {"103", "1", "7"}).skip(60).f(5, "1"),
+                  Line().fs(10, {"103", "1", "7", "1.", "2."}).skip(40).f(5, "1"),
                   Line().fs(10, {"xx", "xx", "xx"}).fs(10, {"1.", "", "", "", "", "6."}),
               });
   EXPECT_TRUE(r.endedAtNextBlock);
@@ -581,6 +581,79 @@ TEST(Rdlink, PropertiesFollowTheRecordsAlreadyStored) {
   EXPECT_EQ(iptab[16 + 4], 1);
   EXPECT_EQ(rptab[48], 5.0);
   EXPECT_EQ(vvec[8], 1.0);
+}
+
+TEST(Rdlink, LinkDirectionsAndTheValuesTheirLawsDivideBy) {
+  // The one-dof links act on local direction 1 to 6; the oons law divides by d1, d2 - d1 and
+  // d3 - d2 (card pairs (F, d): words 1, 3, 5 = r2, r4, r6); every take law's stiffness by word
+  // 2, the piecewise-linear take law (3) by D1 - E1, D2 - D1 and E2 - E1 (words 2, 4, 9, 11).
+  struct Case {
+    std::string name, kw;
+    std::vector<std::string> cards;
+    std::vector<std::string> errors; // the texts after "property <id>: ", in order
+  };
+  const std::string dir = "the local direction must lie from 1 to 6";
+  const Case cases[] = {
+      {"pcca 0", "pcca", {Line().fs(10, {"11", "0", "0.1", "100.", "10.", "50."})}, {dir}},
+      {"pivo 7", "pivo", {Line().fs(10, {"11", "7", "0.1", "100.", "10.", "50."})}, {dir}},
+      {"pcca 6", "pcca", {Line().fs(10, {"11", "6", "0.1", "100.", "10.", "50."})}, {}},
+      {"nspr -1",
+       "nspr",
+       {Line().fs(10, {"11", "-1", "50.", "10.", "5.", "2"}),
+        Line().fs(10, {"0.", "1.", "1.", "10.", "1.", "1."})},
+       {dir}},
+      {"dans 9",
+       "dans",
+       {Line().fs(10, {"11", "9", "100.", "1.", "150.", "3.", "5.", "120."})},
+       {dir}},
+      {"oons sound",
+       "oons",
+       {Line().fs(10, {"11", "1", "100.", "1.", "150.", "3.", "160.", "5."})},
+       {}},
+      {"oons d1 = 0",
+       "oons",
+       {Line().fs(10, {"11", "1", "100.", "0.", "150.", "3.", "160.", "5."})},
+       {"the first deformation d1 may not be 0"}},
+      {"oons d2 = d1 and direction 0",
+       "oons",
+       {Line().fs(10, {"11", "0", "100.", "1.", "150.", "1.", "160.", "5."})},
+       {dir, "the deformations d2 and d1 may not be equal"}},
+      {"oons d3 = d2",
+       "oons",
+       {Line().fs(10, {"11", "1", "100.", "1.", "150.", "3.", "160.", "3."})},
+       {"the deformations d3 and d2 may not be equal"}},
+      {"take law 1 with dy = 0",
+       "take",
+       {Line().fs(10, {"11", "1", "1", "100."})},
+       {"the deformation of word 2 may not be 0"}},
+      {"take law 2 sound",
+       "take",
+       {Line().fs(10, {"11", "2", "2", "100.", "1.", "", "", "0.5"})},
+       {}},
+      {"take law 3 sound",
+       "take",
+       {Line().fs(10, {"11", "1", "3", "100.", "1.", "150.", "3."}).skip(20).f(5, "1"),
+        Line().skip(30).fs(10, {"-50.", "-1.", "-80.", "-2."})},
+       {}},
+      {"take law 3 with equal breakpoints",
+       "take",
+       {Line().fs(10, {"11", "1", "3", "100.", "1.", "150.", "1."}).skip(20).f(5, "1"),
+        Line().skip(30).fs(10, {"-50.", "1.", "-80.", "1."})},
+       {"the breakpoint deformations D1 and E1 may not be equal",
+        "the breakpoint deformations D2 and D1 may not be equal",
+        "the breakpoint deformations E2 and E1 may not be equal"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Read r = readBlock(c.kw, c.cards);
+    EXPECT_TRUE(r.endedAtNextBlock);
+    ASSERT_EQ(r.c.props, 1);
+    std::string expected;
+    for (const std::string &e : c.errors)
+      expected += " ** error ** /" + c.kw + " property        11: " + e + "\n";
+    EXPECT_EQ(r.listing, expected);
+    EXPECT_EQ(r.ierr, static_cast<std::int32_t>(c.errors.size()));
+  }
 }
 
 } // namespace

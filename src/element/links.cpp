@@ -1,0 +1,527 @@
+// One-dof link elements: the links with play (pcca, pivo), the origin-oriented multi-linear link
+// (oons), the link with sliding after its outer corner (dans) and the take link.
+#include <cmath>
+
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "element/linkdof.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+// The share of a step beyond a limit: x (over / rise), 0 for a step that changes nothing.
+double part(double x, double over, double rise) {
+  return rise == 0.0 ? 0.0 : x * over / rise;
+}
+
+double sign(double v) {
+  return v >= 0 ? 1.0 : -1.0;
+}
+
+void copyForces(Span<double> to, Span<const double> from) {
+  for (std::int64_t i = 1; i <= 12; ++i) to(i) = from(i);
+}
+
+// Law selector of a take property: the integer part of real word 6 when it is 2 or 3, else 1.
+std::int32_t takeLaw(Span<const double> rp) {
+  const double w = std::trunc(rp(6));
+  return w == 2.0 ? 2 : w == 3.0 ? 3 : 1;
+}
+
+// A steps limit for the branch walks of the oons and dans laws: a sound step changes branch a
+// few times at most; degenerate data stops the walk there.
+constexpr int kMaxBranches = 64;
+
+} // namespace
+
+// ---- stiffness
+
+void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+             Span<const double> ul) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  double kv = 0, f = nsst3, u = nsst2, xy = nshis(1);
+  std::int32_t s = insta(1);
+  pccalaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xy, listing());
+  placeOneDof(k, d, kv);
+}
+
+void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+             Span<const double> ul) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  double kv = 0, f = nsst3, u = nsst2, xp = nshis(1), xn = nshis(2);
+  std::int32_t s = insta(1);
+  pivolaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xp, xn);
+  placeOneDof(k, d, kv);
+}
+
+void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const std::int32_t> insta, Span<const double> nshis, std::int32_t iter) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  const std::int32_t s = iter < 2 ? insta(1) : insta(2);
+  double kv = 0;
+  switch (s) {
+  case 0:
+    kv = rp(2) / rp(1);
+    break;
+  case 1:
+    kv = (rp(4) - rp(2)) / (rp(3) - rp(1));
+    break;
+  case 2:
+    kv = (rp(6) - rp(4)) / (rp(5) - rp(3));
+    break;
+  default: // the secant to the reversal point; a link that never reversed has the first slope
+    kv = nshis(3) == 0.0 ? rp(2) / rp(1) : nshis(4) / nshis(3);
+    break;
+  }
+  placeOneDof(k, d, kv);
+}
+
+void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const std::int32_t> insta, std::int32_t iter) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  const double k0 = rp(2) / rp(1), k1 = (rp(4) - rp(2)) / (rp(3) - rp(1));
+  double kv = k1;
+  if (iter > 1) {
+    switch (insta(3)) {
+    case 0:
+      kv = k0;
+      break;
+    case 1:
+    case 4:
+      kv = k1;
+      break;
+    case 2:
+      kv = rp(5);
+      break;
+    case 3:
+      kv = insta(1) == 2 ? k1 : k0;
+      break;
+    default:
+      kv = 0.0;
+      break;
+    }
+  }
+  placeOneDof(k, d, kv);
+}
+
+void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, std::int32_t row) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  double kv = 0, u = nsst2, f = nsst3;
+  std::int32_t s = insta(1);
+  const double du = linkDelta(ul, d);
+  if (takeLaw(rp) == 2)
+    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s, row);
+  else
+    takelw1(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s);
+  placeOneDof(k, d, kv);
+}
+
+// ---- forces
+
+void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    oneDofForces(fl, 1, 0.0);
+    return;
+  }
+  const double delta = linkDelta(ul, d);
+  double kv = 0, f = nsst3, u = nsst2, xy = nshis(1);
+  std::int32_t s = insta(1);
+  pccalaw(rp(1), rp(2), rp(3), rp(4), delta, kv, f, s, u, xy, listing());
+  oneDofForces(fl, d, f);
+  if (commit > 0) {
+    nshis(1) = xy;
+    nsst2 += delta;
+    nsst3 = f;
+    copyForces(elfor, fl);
+    insta(1) = s;
+  }
+}
+
+void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    oneDofForces(fl, 1, 0.0);
+    return;
+  }
+  double kv = 0, f = nsst3, u = nsst2, xp = nshis(1), xn = nshis(2);
+  std::int32_t s = insta(1);
+  pivolaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xp, xn);
+  oneDofForces(fl, d, f);
+  if (commit > 0) {
+    nshis(1) = xp;
+    nshis(2) = xn;
+    nsst2 = u;
+    nsst3 = f;
+    copyForces(elfor, fl);
+    insta(1) = s;
+  }
+}
+
+void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
+             Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
+             std::int32_t commit) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    oneDofForces(fl, 1, 0.0);
+    return;
+  }
+  const double d1 = rp(1), f1 = rp(2), d2 = rp(3), f2 = rp(4), d3 = rp(5), f3 = rp(6);
+  const double k0 = f1 / d1, k1 = (f2 - f1) / (d2 - d1), k2 = (f3 - f2) / (d3 - d2);
+  double f = nshis(2), x = nshis(1), xm = nshis(3), fm = nshis(4);
+  double delta = linkDelta(ul, d);
+  std::int32_t s = insta(1);
+  // Slope of the secant through the origin and (xa, fa); the first slope at the origin itself.
+  auto secant = [k0](double fa, double xa) { return xa == 0.0 ? k0 : fa / xa; };
+
+  // Walk the branches: x is where the part of the step still to apply (delta) starts.
+  enum Branch { origin, first, second, toOrigin, reversal, done };
+  Branch at = s == 0 ? origin : s == 1 ? first : s == 2 ? second : s == 3 ? toOrigin : done;
+  std::int32_t sNew = 0; // also the result for a state outside 0 to 3 (force unchanged)
+  for (int step = 0; at != done; ++step) {
+    if (step == kMaxBranches) {
+      sNew = s;
+      break;
+    }
+    switch (at) {
+    case origin: {
+      const double df = k0 * delta;
+      f += df;
+      if (f >= f1 || f <= -f1) {
+        const double lim = f >= f1 ? f1 : -f1;
+        delta = part(delta, f - lim, df);
+        f = lim;
+        x = lim > 0 ? d1 : -d1;
+        at = first;
+      } else {
+        sNew = 0;
+        at = done;
+      }
+      break;
+    }
+    case first: {
+      if (f * delta < 0) {
+        at = reversal;
+        break;
+      }
+      const double fu = f + k1 * delta;
+      if (std::abs(fu) <= f2) {
+        f = fu;
+        sNew = 1;
+        at = done;
+      } else {
+        // Past the second corner: the part of the step beyond it goes on along branch 2.
+        const double lim = f2 * sign(fu);
+        delta = part(delta, fu - lim, fu - f);
+        f = lim;
+        x = d2 * sign(x);
+        at = second;
+      }
+      break;
+    }
+    case second:
+      if (f * delta < 0) {
+        at = reversal;
+      } else {
+        f += k2 * delta;
+        sNew = 2;
+        at = done;
+      }
+      break;
+    case toOrigin: {
+      const double df = secant(fm, xm) * delta;
+      const double fu = f + df;
+      if (fm * fu <= 0) {
+        // Through zero force: the rest of the step starts on branch 0 from the origin.
+        delta = part(delta, fu, df);
+        x = 0.0;
+        f = 0.0;
+        at = origin;
+      } else if (std::abs(fu) <= std::abs(fm)) {
+        f = fu;
+        sNew = 3;
+        at = done;
+      } else {
+        // Back on the skeleton at the reversal point.
+        x = xm;
+        delta = part(delta, fu - fm, df);
+        f = fm;
+        at = std::abs(fm) <= f2 ? first : second;
+      }
+      break;
+    }
+    case reversal: {
+      xm = x;
+      fm = f;
+      const double df = secant(f, x) * delta;
+      const double fu = f + df;
+      if (fu * fm > 0) {
+        f = fu;
+        sNew = 3;
+        at = done;
+      } else {
+        // Through zero force along the secant: the rest of the step goes on on branch 0, in
+        // proportion to the overshoot as on the secant branch.
+        delta = part(delta, fu, df);
+        x = 0.0;
+        f = 0.0;
+        at = origin;
+      }
+      break;
+    }
+    case done:
+      break;
+    }
+  }
+
+  oneDofForces(fl, d, f);
+  insta(2) = sNew;
+  if (commit > 0) {
+    nshis(1) = x + delta;
+    nshis(2) = f;
+    copyForces(elfor, fl);
+    insta(1) = sNew;
+  }
+  nshis(3) = xm;
+  nshis(4) = fm;
+}
+
+void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
+             double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, std::int32_t commit, std::int32_t row) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    oneDofForces(fl, 1, 0.0);
+    return;
+  }
+  const double delta = linkDelta(ul, d);
+  double kv = 0, u = nsst2, f = nsst3;
+  std::int32_t s = insta(1);
+  switch (takeLaw(rp)) {
+  case 2:
+    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s, row);
+    break;
+  case 3:
+    takelw2(rp(1), rp(2), rp(3), rp(4), rp(8), rp(9), rp(10), rp(11), rp(12), rp(13), rp(5), rp(7),
+            delta, kv, u, f, s, row);
+    break;
+  default:
+    takelw1(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s);
+    break;
+  }
+  oneDofForces(fl, d, f);
+  if (commit > 0) {
+    nsst2 += delta;
+    nsst3 = f;
+    copyForces(elfor, fl);
+    insta(1) = s;
+  }
+}
+
+void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
+           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
+           std::int32_t commit) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    oneDofForces(fl, 1, 0.0);
+    return;
+  }
+  const double p1 = rp(1), p2 = rp(2), p3 = rp(3), p4 = rp(4);
+  const double k1 = p2 / p1, k2 = (p4 - p2) / (p3 - p1), k3 = rp(5), fs = rp(6);
+  double x = linkDelta(ul, d); // the part of the step still to apply
+  double dd = nshis(1), f = nshis(2);
+  const std::int32_t s = insta(1);
+  std::int32_t g = insta(2);
+  std::int32_t sNew = 0;
+
+  enum Step { skeleton, hysteretic, sliding, third, done };
+  Step at = hysteretic;
+  if (g == 0 && s == 0) {
+    // Elastic start.
+    const double de = k1 * x;
+    f += de;
+    if (f >= p2 || f <= -p2) {
+      const double lim = f >= p2 ? p2 : -p2;
+      x = part(x, f - lim, de);
+      f = lim;
+      dd = lim > 0 ? p1 : -p1;
+      at = skeleton;
+    } else {
+      sNew = 0;
+      dd += x;
+      at = done;
+    }
+  } else if (g == 0 && s == 1) {
+    at = skeleton;
+  }
+
+  for (int step = 0; at != done; ++step) {
+    if (step == kMaxBranches) {
+      sNew = s;
+      dd += x;
+      break;
+    }
+    switch (at) {
+    case skeleton: {
+      // Second branch; before the outer corner the element moves along the same trilinear
+      // curve in both directions.
+      const double sg = f >= 0 ? 1.0 : -1.0;
+      const double dk = k2 * x;
+      f += dk;
+      if (sg * f >= p4) {
+        x = part(x, f - sg * p4, dk);
+        f = sg * p4;
+        dd = sg * p3;
+        g = sg > 0 ? 1 : -1;
+        at = third;
+        break;
+      }
+      if (sg * f >= p2) {
+        sNew = 1;
+        dd += x;
+        at = done;
+        break;
+      }
+      // Back below the first corner: the rest of the step is elastic.
+      x = part(x, f - sg * p2, dk);
+      f = sg * p2;
+      dd = sg * p1;
+      const double de = k1 * x;
+      f += de;
+      if (f >= p2 || f <= -p2) {
+        const double lim = f >= p2 ? p2 : -p2;
+        x = part(x, f - lim, de);
+        f = lim;
+        dd = lim > 0 ? p1 : -p1;
+      } else {
+        sNew = 0;
+        dd += x;
+        at = done;
+      }
+      break;
+    }
+    case hysteretic:
+      // After the outer corner has been passed once (g = +-1).
+      switch (s) {
+      case 2:
+        at = third;
+        break;
+      case 1: {
+        dd += x;
+        f += k2 * x;
+        const double t = dd * g, dl = p3 - (fs + p4) / k2;
+        if (t >= p3) {
+          sNew = 2;
+          f = p4 * g + k3 * (dd - p3 * g);
+        } else if (t <= dl) {
+          sNew = 3;
+          f = -fs * g;
+        } else {
+          sNew = 1;
+        }
+        at = done;
+        break;
+      }
+      case 3:
+        at = sliding;
+        break;
+      case 4: { // sticking inside the band |F| < Fs
+        const double dk = k2 * x;
+        f += dk;
+        if (std::abs(f) < fs) {
+          sNew = 4;
+          dd += x;
+          at = done;
+        } else {
+          const double lim = fs * sign(f);
+          const double q = part(1.0, f - lim, dk);
+          dd += (1 - q) * x;
+          x = q * x;
+          f = lim;
+          at = sliding;
+        }
+        break;
+      }
+      default:
+        sNew = 0;
+        dd += x;
+        at = done;
+        break;
+      }
+      break;
+    case sliding: {
+      if (x * f >= 0) {
+        sNew = 3;
+        dd += x;
+        at = done;
+        break;
+      }
+      // Reversal: sticking, or through the band to the opposite sliding force.
+      const double dk = k2 * x;
+      f += dk;
+      if (std::abs(f) < fs) {
+        sNew = 4;
+        dd += x;
+        at = done;
+      } else {
+        const double lim = fs * sign(f);
+        const double q = part(1.0, f - lim, dk);
+        dd += (1 - q) * x;
+        x = q * x;
+        f = lim;
+      }
+      break;
+    }
+    case third: {
+      const double dk = k3 * x;
+      f += dk;
+      if (x * f >= 0) {
+        sNew = 2;
+        dd += x;
+      } else {
+        const double sg = dd >= 0 ? 1.0 : -1.0;
+        dd += x;
+        if (sg * dd >= p3) {
+          sNew = 2;
+        } else if (sg * dd <= p3 - (fs + p4) / k2) {
+          sNew = 3;
+          f = -fs * sg;
+        } else {
+          sNew = 1;
+          f = p4 * sg + k2 * (dd - p3 * sg);
+        }
+      }
+      at = done;
+      break;
+    }
+    case done:
+      break;
+    }
+  }
+
+  insta(3) = sNew;
+  oneDofForces(fl, d, f);
+  if (commit >= 1) {
+    nshis(1) = dd;
+    nshis(2) = f;
+    copyForces(elfor, fl);
+    insta(1) = sNew;
+    insta(2) = g;
+  }
+}
+
+} // namespace tamos

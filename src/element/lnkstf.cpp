@@ -1,0 +1,138 @@
+// The element loops' entries for the springs, gaps and links: each kind's stiffness or force
+// routine on the element's property record and state row, and what its force pass commits.
+#include <cmath>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+// A take link of the degrading law needs a row of that law's history table.
+bool takeRowMissing(Span<const double> rp, std::int64_t r) {
+  return std::trunc(rp(6)) == 2.0 && (r < 1 || r > kTakeRows);
+}
+
+std::int32_t takeRowFault(std::int32_t id, std::int64_t r) {
+  static const Format fmt("(' ** error ** element id=',i8,': take link of law 2 on spring row',"
+                          "i10,', beyond the',i7,' rows of its history table; error code=',i4)");
+  for (TextUnit *u : {&listing(), &screen()}) fput(*u, fmt, id, r, kTakeRows, kTakeRowsFull);
+  return kTakeRowsFull;
+}
+
+} // namespace
+
+bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const Analysis &an,
+            std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            Span<const double> ul) {
+  const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
+  const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
+  switch (type) {
+  case 1:
+    scalk(k, rp);
+    return true;
+  case 6:
+    gapk(k, rp, an.igsta(r));
+    return true;
+  case 33:
+    if (takeRowMissing(rp, r)) {
+      if (pendingElementFault() == 0) noteElementFault(takeRowFault(m.idel(e), r));
+      return false;
+    }
+    break;
+  default:
+    break;
+  }
+  const Span<const std::int32_t> insta = an.insta.sub(3 * (r - 1), 3);
+  const Span<const double> nshis = an.nshis.sub(5 * (r - 1), 5);
+  switch (type) {
+  case 3:
+    nsprk(k, ip, rp, an.nsst2(r), an.nsst1(r), insta, cp.nsptab, m.nsptb, ul);
+    break;
+  case 5:
+    pccastf(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul);
+    break;
+  case 7:
+    pivostf(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul);
+    break;
+  case 8:
+    dansstf(k, ip, rp, insta, iter);
+    break;
+  case 9:
+    oonsstf(k, ip, rp, insta, nshis, iter);
+    break;
+  case 33:
+    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, ul, static_cast<std::int32_t>(r));
+    break;
+  default:
+    break;
+  }
+  return true;
+}
+
+std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m, Analysis &an,
+                    std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r,
+                    std::int32_t commit, Span<const double> ul) {
+  const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
+  const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
+  const Span<double> elfor = an.elfor.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
+  switch (type) {
+  case 1: { // f = K ul + the committed end forces
+    Mat<12, 12> k;
+    scalk(k, rp);
+    matvec(f, Span<const double>(k.v), ul, 12);
+    for (std::int64_t i = 1; i <= 12; ++i) f(i) += elfor(i);
+    if (commit > 0)
+      for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
+    return 0;
+  }
+  case 6:
+    gapf(f, elfor, rp, ul, an.gapst(r), an.igsta(r), commit, m.idel(e));
+    return 0;
+  case 33:
+    if (takeRowMissing(rp, r)) return takeRowFault(m.idel(e), r);
+    break;
+  default:
+    break;
+  }
+  const Span<std::int32_t> insta = an.insta.sub(3 * (r - 1), 3);
+  const Span<double> nshis = an.nshis.sub(5 * (r - 1), 5);
+  switch (type) {
+  case 3: {
+    double a = 0, du = 0, force = 0;
+    nsprf(f, a, du, force, an.nsst1(r), insta, an.nsst2(r), an.nsst3(r), cp.nsptab, ip, rp, m.nsptb,
+          ul);
+    if (commit > 0) {
+      an.nsst1(r) = a;
+      an.nsst2(r) += du;
+      an.nsst3(r) = force;
+      for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
+    }
+    break;
+  }
+  case 5:
+    pccafor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit);
+    break;
+  case 7:
+    pivofor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit);
+    break;
+  case 8:
+    dansf(f, elfor, insta, nshis, ip, rp, ul, commit);
+    break;
+  case 9:
+    oonsfor(f, elfor, insta, nshis, ip, rp, ul, commit);
+    break;
+  case 33:
+    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), ip, rp, ul, commit,
+            static_cast<std::int32_t>(r));
+    break;
+  default:
+    break;
+  }
+  return 0;
+}
+
+} // namespace tamos

@@ -1,0 +1,150 @@
+// Spring and gap elements: the six-dof linear spring (scal), the nonlinear nodal spring (nspr)
+// and the gap.
+#include <algorithm>
+#include <cmath>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "element/linkdof.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Deformation amplitude that drives the nspr curve: the larger of the new deformation and the
+// largest one reached.
+double nsprAmplitude(double nsst2, double du, double nsst1) {
+  return std::max(std::abs(nsst2 + du), nsst1);
+}
+
+// Column c (1..3) of the nspr curve of a property: its n points start after row word 4.
+Span<const double> nsprColumn(Span<const double> nsptb, std::int32_t nsptab,
+                              Span<const std::int32_t> ip, int c) {
+  return nsptb.sub(static_cast<std::int64_t>(c - 1) * nsptab + ip(4), ip(2));
+}
+
+} // namespace
+
+void scalk(Mat<12, 12> &k, Span<const double> rp) {
+  k = Mat<12, 12>{};
+  Mat<6, 6> s;
+  for (int i = 1; i <= 6; ++i) s(i, i) = rp(i);
+  s(2, 6) = s(6, 2) = -rp(7);
+  s(3, 5) = s(5, 3) = rp(8);
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 6; ++i) {
+      k(i, j) = k(i + 6, j + 6) = s(i, j);
+      k(i, j + 6) = k(i + 6, j) = -s(i, j);
+    }
+}
+
+void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+           double nsst1, Span<const std::int32_t> insta, std::int32_t nsptab,
+           Span<const double> nsptb, Span<const double> ul) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  const double x = nsprAmplitude(nsst2, linkDelta(ul, d), nsst1);
+  const double f =
+      nsprlaw(1, ip(2), nsprColumn(nsptb, nsptab, ip, 1), nsprColumn(nsptb, nsptab, ip, 2), x);
+  double kv = rp(2) * f;
+  if (insta(1) == 0) kv *= rp(3); // the elastic branch
+  placeOneDof(k, d, kv);
+}
+
+void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
+           Span<std::int32_t> insta, double nsst2, double nsst3, std::int32_t nsptab,
+           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> nsptb,
+           Span<const double> ul) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) {
+    for (std::int64_t i = 1; i <= 12; ++i) fl(i) = 0.0;
+    a = nsst1;
+    du = 0.0;
+    f = nsst3;
+    return;
+  }
+  du = linkDelta(ul, d);
+  a = nsprAmplitude(nsst2, du, nsst1);
+  const Span<const double> amp = nsprColumn(nsptb, nsptab, ip, 1);
+  const double f1 = nsprlaw(1, ip(2), amp, nsprColumn(nsptb, nsptab, ip, 3), a);
+  const double f2 = nsprlaw(1, ip(2), amp, nsprColumn(nsptb, nsptab, ip, 2), a);
+  const double strength = rp(1) * f1, k2 = rp(2) * f2, k1 = rp(3) * k2;
+  std::int32_t s = insta(1);
+  if (k2 == 0.0) {
+    // Both slopes vanish (beyond the end of the curve, or a curve value of 0): the spring
+    // carries nothing.
+    f = 0.0;
+    s = 0;
+  } else if (k1 == k2) {
+    // Equal slopes (a ratio p3 of 1) leave no yield range: the spring stays linear.
+    f = nsst3 + k1 * du;
+    s = 0;
+  } else {
+    const double f0 = nsst3, d0 = nsst2;
+    const double c = k1 * strength / (k1 - k2);
+    const double fu = strength + (k1 * d0 + strength - f0) * k2 / (k1 - k2);
+    const double fl0 = fu - 2 * c;
+    const double ft = f0 + k1 * du;
+    if (s == 1) {
+      if (du < 0) {
+        f = ft;
+        s = 0;
+      } else {
+        f = fu + k2 * du;
+      }
+    } else if (s == -1) {
+      if (du > 0) {
+        f = ft;
+        s = 0;
+      } else {
+        f = fl0 + k2 * du;
+      }
+    } else if (ft >= fu) {
+      s = 1;
+      f = fu + (k2 / k1) * (ft - fu);
+    } else if (ft <= fl0) {
+      s = -1;
+      f = fl0 + (k2 / k1) * (ft - fl0);
+    } else {
+      f = ft;
+      s = 0;
+    }
+  }
+  insta(1) = s;
+  oneDofForces(fl, d, f);
+}
+
+void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta) {
+  if (igsta != 0) placeOneDof(k, 1, rp(2));
+}
+
+void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
+          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id) {
+  const double g = rp(1), kv = rp(2);
+  const double du = ul(7) - ul(1);
+  const double dn = gapst + du;
+  double f = 0.0;
+  std::int32_t s = 0;
+  if (dn <= g) {
+    s = 1;
+    // Closing from open: the overlap times k; staying closed: the committed force plus k times
+    // the shortening.
+    f = gapst > g ? (g - dn) * kv : elfor(1) - kv * du;
+  }
+  for (std::int64_t i = 1; i <= 12; ++i) fl(i) = 0.0;
+  fl(1) = f;
+  fl(7) = -f;
+  igsta = s;
+  if (cpar.kdebug > 0) {
+    static const Format line("(' ielem=',i10,'  status=',i2,' gap length=',1p,e12.5)");
+    fput(listing(), line, id, s, dn);
+  }
+  if (commit > 0) {
+    gapst = dn;
+    for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = fl(i);
+  }
+}
+
+} // namespace tamos

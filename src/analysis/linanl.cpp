@@ -93,6 +93,27 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
   Analysis a = an;
   a.stiff = Span<double>(an.stiff.data(), nwktl + 1);
 
+  // The single stiffness must see the state every load case starts from (gap rows, seeded
+  // histories, sliding supports): the state the per-case reset below gives.
+  for (std::int32_t r = 1; r <= rows.numns; ++r) {
+    a.nsst1(r) = 0.0;
+    a.insta(3 * r) = 0;
+  }
+  stinit(m, a, rows, ierr);
+  if (ierr != 0) {
+    clsres(g_rs);
+    return;
+  }
+  // The reset marks every gap closed; the one stiffness of this analysis takes each gap as its
+  // initial distance leaves it (closed at or below the gap length, open above), as the force
+  // pass will find it.
+  for (std::int32_t e = 1; e <= cpar.numel; ++e) {
+    const std::int32_t p = m.lpros(2 * e - 1);
+    if (m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + 5) != 6) continue;
+    const std::int32_t r = m.lpros(2 * e);
+    a.igsta(r) = a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + 1) ? 1 : 0;
+  }
+
   std::fill_n(a.stiff.begin(), nwktl, 0.0);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);

@@ -206,6 +206,32 @@ std::string gapDeck(double p, double kGap) {
   return d;
 }
 
+// The linear analysis forms its one stiffness with each gap as its initial distance leaves it: a
+// gap closed from the start carries its share, an open one none; either way the solution is in
+// equilibrium.
+TEST(LinkDecks, LinearAnalysisTakesEachGapAsItStarts) {
+  const double p = 10000, kGap = 1000, len = 4000;
+  const double flex = len * len * len / (3 * kE * kIy) * (1 - 1.0 / 64) + len / (kG * kArea);
+  const double kb = 1 / flex;
+  for (const bool closed : {true, false}) {
+    std::string deck = gapDeck(p, kGap);
+    // The gap length on the /gap card: 510 closes the 500 of the initial distance, 490 not.
+    const std::string open = "      490.";
+    deck.replace(deck.find(open), open.size(), closed ? "      510." : open);
+    const std::string incremental = anal(20, 0, 4);
+    deck.replace(deck.find(incremental), incremental.size(), anal(20, -1, 1));
+    TempDir dir;
+    const test::RunResult r = test::runDeck(dir, "lg", deck);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const double w = p / (kb + (closed ? kGap : 0.0));
+    const std::vector<Table> disp =
+        tables(test::readFile(dir / "lg.lst"), " /*   displacements   */");
+    ASSERT_EQ(disp.size(), 1u);
+    const double uz = disp[0].at(5)[2];
+    EXPECT_NEAR(uz, -w, 1e-4 * w) << (closed ? "closed" : "open");
+  }
+}
+
 TEST(LinkDecks, GapClosesUnderAGrowingLoadAndThenShares) {
   const double p = 10000, kGap = 1000, gap = 10, len = 4000;
   const double flex = len * len * len / (3 * kE * kIy) * (1 - 1.0 / 64) + len / (kG * kArea);

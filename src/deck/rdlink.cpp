@@ -28,6 +28,12 @@ void checkFirstStiffness(DeckState &s, const char *kw, std::int32_t id, std::int
   if (rpt(s, p, 2) == 0.0) badValue(s, kw, id, "the first stiffness k1 may not be 0");
 }
 
+// The local degree of freedom of a one-direction link: its force goes to components d and d + 6
+// of the element's twelve.
+void checkDirection(DeckState &s, const char *kw, std::int32_t id, std::int32_t dir) {
+  if (dir < 1 || dir > 6) badValue(s, kw, id, "the local direction must be 1 to 6");
+}
+
 // Column c (1..3) of row r of the nonlinear-spring curve table.
 double &nspCell(DeckState &s, std::int64_t r, int c) {
   return s.m.nsptb(static_cast<std::int64_t>(c - 1) * cpar.nsptab + r);
@@ -158,6 +164,10 @@ void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard) {
     rpt(s, p, 4) = grade;
     rpt(s, p, 5) = unit;
     readVvec(in, s, p, flag);
+    // The bearing acts in one local direction; its law divides by the area and the thickness.
+    checkDirection(s, "nsp2", id, dir);
+    if (r1 == 0.0) badValue(s, "nsp2", id, "the bearing area may not be 0");
+    if (r2 == 0.0) badValue(s, "nsp2", id, "the rubber thickness may not be 0");
   }
 }
 
@@ -177,6 +187,7 @@ void rdhsup(CardStream &in, DeckState &s, std::int32_t ncard) {
       ++s.ierr;
     }
     readVvec(in, s, p, flag);
+    checkDirection(s, "hsup", id, dir);
   }
 }
 

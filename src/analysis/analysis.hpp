@@ -98,8 +98,7 @@ LoadSlot loadSlot(const Model &m, std::int32_t icase, std::int32_t k);
 // end forces elfor and qbfor to 0; spring rows: nsst2, nsst3, nshis and insta words 1-2 to 0
 // (nsst1 and insta word 3 are left as they are); fibre-cell histories seeded from the material
 // rows by material type; gap rows to status 1 and the distance of their nodes in coord0; the
-// rows of elastic beams to 0; sliding supports through hsupini. A sliding support ends with
-// kNotBuilt until its law is built. ierr is 0 otherwise.
+// rows of elastic beams to 0; sliding supports through hsupini. ierr is set to 0.
 //
 // The linear analysis starts every load case from the initial state of every state word: before
 // each case it zeroes nsst1 and insta word 3 of every spring row, then calls stinit, sets every

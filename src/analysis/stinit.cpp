@@ -6,6 +6,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "material/material.hpp"
 
 namespace tamos {
 
@@ -102,8 +103,10 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     case 30:
     case 31:
     case 32: // sliding supports: their law gives the initial state
-      notBuilt("initial state of a sliding support (hsupini)", m.idAll(e), ierr);
-      return;
+      hsupini(an.nshis.sub(5 * (row - 1), 5), an.insta.sub(3 * (row - 1), 3),
+              m.iptab.sub(lpint * (prop - 1), lpint),
+              m.rptab.sub(cpar.lpreal * (prop - 1), cpar.lpreal));
+      break;
     default:
       break;
     }

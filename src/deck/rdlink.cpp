@@ -166,6 +166,10 @@ void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard) {
     rpt(s, p, 4) = grade;
     rpt(s, p, 5) = unit;
     readVvec(in, s, p, flag);
+    // The bearing acts in one local direction; its law divides by the area and the thickness.
+    checkDirection(s, "nsp2", id, p);
+    if (r1 == 0.0) badValue(s, "nsp2", id, "the bearing area may not be 0");
+    if (r2 == 0.0) badValue(s, "nsp2", id, "the rubber thickness may not be 0");
   }
 }
 
@@ -185,6 +189,7 @@ void rdhsup(CardStream &in, DeckState &s, std::int32_t ncard) {
       ++s.ierr;
     }
     readVvec(in, s, p, flag);
+    checkDirection(s, "hsup", id, p);
   }
 }
 

@@ -447,6 +447,27 @@ std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m,
                     std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r,
                     std::int32_t commit, Span<const double> ul);
 
+// ---- rubber bearing (nsp2, type 4)
+//
+// The bearing acts in the local direction d = ip(1) (1..6) of a two-node link; ul holds the 12
+// local end increments of the step, the deformation increment is ul(d+6) - ul(d). Its spring
+// row r holds the largest deformation reached (nsst1), the accumulated deformation (nsst2), the
+// force (nsst3), the loop's branch points (nshis words 1 and 2) and the state code (insta word
+// 1). The property reals are the area (word 1), the rubber thickness (2), and the bearing kind,
+// rubber grade and unit code (3, 4, 5: each the integer part of the word + 0.1).
+
+// Stiffness k of the step, placed at (d, d), (d+6, d+6) and -k at (d, d+6), (d+6, d) of the
+// cleared matrix k; the state is not changed.
+void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
+             double nsst3, double nsst1, Span<const std::int32_t> insta, Span<const double> nshis,
+             Span<const double> ul);
+
+// End forces f (12, local): -F at d, +F at d+6, 0 elsewhere. When commit > 0 the new state is
+// stored (nsst2 grows by the increment), elfor := f, and two lines go to the listing.
+void nsp2f(Span<double> f, Span<double> elfor, double &nsst1, Span<std::int32_t> insta,
+           double &nsst2, double &nsst3, Span<double> nshis, Span<const std::int32_t> ip,
+           Span<const double> rp, Span<const double> ul, std::int32_t commit);
+
 // ---- Gauss-Legendre rules of the three-node beams
 
 // Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of

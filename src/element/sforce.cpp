@@ -3,6 +3,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "material/material.hpp"
 
 namespace tamos {
 
@@ -137,11 +138,33 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
                6);
       break;
     }
-    case 0:
-    case 4:
-    case 30:
+    case 4:  // rubber bearing
+    case 30: // sliding supports
     case 31:
-    case 32:
+    case 32: {
+      LinkFrame lf;
+      if (lnkgeo(lf, elemEnds(m, an, e)) != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
+      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const Span<std::int32_t> insta = an.insta.sub(3 * (r - 1), 3);
+      const Span<double> nshis = an.nshis.sub(5 * (r - 1), 5);
+      if (type == 4) {
+        nsp2f(Span<double>(f), an.elfor.sub(el, 12), an.nsst1(r), insta, an.nsst2(r), an.nsst3(r),
+              nshis, ip, rp, Span<const double>(lf.du), commit);
+      } else {
+        const std::int32_t d = ip(1);
+        hsupf(Span<double>(f), an.elfor.sub(el, 12), d, an.nsst3(r), an.nsst2(r),
+              lf.du[d + 5] - lf.du[d - 1], ip, rp, insta, nshis, commit);
+      }
+      for (int blk = 0; blk < 12; blk += 6)
+        matvec(Span<double>(g + blk, 6), Span<const double>(lf.t.v), Span<const double>(f + blk, 6),
+               6);
+      break;
+    }
+    case 0:
       ierr = notyet(elementKind(type), type, m.idel(e));
       return;
     default:

@@ -2,6 +2,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "material/material.hpp"
 
 namespace tamos {
 
@@ -127,11 +128,32 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
-    case 0:
-    case 4:
+    case 4: { // rubber bearing
+      LinkFrame g;
+      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
+      nsp2stf(k, m.iptab.sub(lpint * (p - 1), lpint), m.rptab.sub(lpreal * (p - 1), lpreal),
+              an.nsst2(r), an.nsst3(r), an.nsst1(r), an.insta.sub(3 * (r - 1), 3),
+              an.nshis.sub(5 * (r - 1), 5), Span<const double>(g.du));
+      ktrans(Span<double>(k.v), g.t, 2);
+      break;
+    }
     case 30:
     case 31:
-    case 32:
+    case 32: { // sliding supports: the tangent of the law in the support's direction
+      LinkFrame g;
+      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
+      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
+      const std::int32_t d = ip(1);
+      double kk = 0.0;
+      hsupk(kk, an.nsst3(r), an.nsst2(r), g.du[d + 5] - g.du[d - 1], ip,
+            m.rptab.sub(lpreal * (p - 1), lpreal), an.insta.sub(3 * (r - 1), 3),
+            an.nshis.sub(5 * (r - 1), 5));
+      k(d, d) = k(d + 6, d + 6) = kk;
+      k(d, d + 6) = k(d + 6, d) = -kk;
+      ktrans(Span<double>(k.v), g.t, 2);
+      break;
+    }
+    case 0:
       noFormulation(elementKind(type), type, m.idel(e));
       continue;
     default:

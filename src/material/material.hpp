@@ -211,4 +211,114 @@ inline constexpr std::int32_t kTakeRows = 200000;
 // Clears the history table (a fresh run).
 void takeHistoryClear();
 
+// ---- sliding supports (element types 30, 31 and 32)
+//
+// A sliding support acts in one local direction n (1..6, iptab word 1) of a two-node link. Its
+// state lies in the element's spring row: the committed force F0 (nsst3), the accumulated
+// deformation u0 (nsst2, the sum of the committed increments), insta (3 words: the state code s,
+// the positive-side flag A and the negative-side flag B; a flag is set when its lowest bit is 1)
+// and nshis (5 words: word 1 is 1.0 and read by no law, words 2 to 4 belong to the law, word 5
+// is the tangent K). The law constants are rptab words 1 to 8 of the property:
+//
+//   word  type 30 (usrmdlt)        type 31 (fsupport)        type 32 (msupport)
+//   1     k1 positive stopper      k1 fixing, post-break     k0 stick stiffness
+//   2     k2 negative, loading     -                         kS stopper and decay slope
+//   3     k3 negative, unloading   k0 stick stiffness        -
+//   4     -                        Fb break force            Fy friction force
+//   5     -                        Fy friction force         Fu stopper break force
+//   6     Fy positive limit        -                         Fr residual friction force
+//   7     dA0 initial gap          -                         dP positive stopper position
+//   8     dB negative stopper      -                         dM negative stopper position
+//
+// The laws consume the increment branch by branch: when the trial force of a branch crosses a
+// threshold, the part of the increment that brings the force there is used up, the state
+// changes and the rest goes on in the new state within the same call, unless the branch ends
+// the call. They work on the caller's copies and return trial values only. A stored state that
+// no transition can produce stops the run at once (screen message, exit status 2), some after a
+// free-format diagnostic line.
+
+// Tangent of a sliding support for the increment du from the committed state (f0, u0, insta,
+// nshis; nothing is changed): k starts at nshis word 5 and is the tangent the law of the type
+// (iptab word 5) leaves; another type leaves k untouched. ip and rp are the property's integer
+// and real records.
+void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> ip,
+           Span<const double> rp, Span<const std::int32_t> insta, Span<const double> nshis);
+
+// Force of a sliding support for the increment du: f (12 local end forces) := 0 except
+// f(n) = -F and f(n+6) = +F. When commit > 0 the trial state becomes the committed one: the
+// law's nshis words (type 30: 2 to 5; types 31 and 32: 4 and 5), the three insta words,
+// f0 := F, u0 := u0 + du and elfor := f. Another type leaves f and the state untouched.
+void hsupf(Span<double> f, Span<double> elfor, std::int32_t n, double &f0, double &u0, double du,
+           Span<const std::int32_t> ip, Span<const double> rp, Span<std::int32_t> insta,
+           Span<double> nshis, std::int32_t commit);
+
+// Initial state of a sliding support, on a spring row that the state reset has zeroed:
+//   type 30: s = 0, A = B = -1, nshis = (1, dA0, 0, -, 0);
+//   type 31: s = 2, A = B = -1, nshis = (1, -, -, 0, k1);
+//   type 32: s = 0, A = B = -1, nshis = (1, 0, -, -, k0).
+// Other types: nothing.
+void hsupini(Span<double> nshis, Span<std::int32_t> insta, Span<const std::int32_t> ip,
+             Span<const double> rp);
+
+// Type 30: a gap between a yielding positive stopper (contact at the edge dA, which follows the
+// permanent set) and a negative stopper at dB with loading stiffness k2 and unloading stiffness
+// k3. States 0 gap open, 3 positive contact, 1 positive stopper yielding, -1 negative loading,
+// -4 negative unloading and reloading, -5 negative side open between uR and dB. n serves the
+// diagnostic lines only.
+void usrmdlt(std::int32_t n, std::int32_t &s, double &k, double k1, double k2, double k3, double du,
+             double u0, double &dA, double dB, double f0, double fy, double &f, double &fm,
+             double &uR, std::int32_t &a, std::int32_t &b);
+
+// Type 31: a fixing of stiffness k1 that breaks at +-Fb (state 2), then a friction slider with
+// stick stiffness k0 and friction force Fy; on the broken side the force decays along -k1 from
+// Fb to Fy (states 3, -3) with elastic unloading from the decay branch (5, -5); 0 stick, +1 and
+// -1 sliding. fs is the force at the start of the last unloading from the decay branch.
+void fsupport(std::int32_t n, std::int32_t &s, double &k, double k1, double k0, double fb,
+              double fy, double du, double &f, double f0, double &fs, std::int32_t &a,
+              std::int32_t &b);
+
+// Type 32: a friction slider (stick k0, friction Fy) between two stoppers at dP and dM of
+// stiffness kS that break above Fu; after a break the force decays with the slope kd from Fu
+// to the residual friction Fr, and on that side the slider slides at Fr and meets no stopper.
+// States 0 stick, +-1 sliding, +-3 stopper contact, +-4 decay, +-5 unloading from the decay
+// branch; fm is the force at the last reversal on the decay branch. Whether a sliding slider
+// meets a stopper is decided by its position at the end of the step, u0 + du.
+void msupport(std::int32_t n, std::int32_t &s, double &k, double k0, double ks, double kd,
+              double fy, double fu, double fr, double du, double u0, double &f, double f0,
+              double &fm, double dP, double dM, std::int32_t &a, std::int32_t &b);
+
+// ---- rubber bearing (element type 4)
+//
+// The law works in the shear stress (kgf/cm^2) and strain of the rubber: the force per bearing
+// area a is turned into a stress by the unit code (1: F/a; 2: F/1000/a; 3: F/1000000/a;
+// 4: F/a/1000 x 9.8), the deformation into a strain by the rubber thickness t, and the modulus
+// of the step back into a stiffness G a / t by the inverse factor. The skeleton follows from the
+// largest strain reached through cubic polynomials, one set per bearing kind kb (1 to 7) and
+// rubber grade kg (12, 10 or 8 for kinds 1 to 6; 10 or 12 for kind 7).
+
+// The skeleton at a shear strain: moduli of the inner, second and third branches, the stress
+// on the skeleton and three stress levels, and the strains of the two corners.
+struct BearSkeleton {
+  double g1 = 0, g2 = 0, g3 = 0, tmax = 0, t1 = 0, t2 = 0, t3 = 0, gama1 = 0, gama3 = 0;
+};
+
+// One step du of a bearing: k (out) the stiffness of the step; s (0 before the first committed
+// step, then -3, -2, 1, 2, 3), u0, f, umax, x1, x2 the state, updated in place (f the new
+// force, u0 := u0 + du). Writes the skeleton lines to the listing on every call, and the
+// bearing echo and its initial state on a call with s = 0. Stops the run (screen message, exit
+// status 2) for kb above 7, an unknown unit code, and through bearprm.
+void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, double a, double du,
+             double &k, std::int32_t &s, double &u0, double &f, double &umax, double &x1,
+             double &x2);
+
+// The skeleton at the strain g (initial moduli below 1e-5), with its four listing lines. Stops
+// the run for a kind outside 1 to 7, a grade the kind does not have, or equal first and second
+// moduli.
+void bearprm(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk);
+
+// k := g a / t converted to a stiffness by the unit code (stops the run for an unknown code).
+// No path reaches them.
+void bearstf(double &k, double g, double a, double t, std::int32_t unit);
+void bearstf0(double &k, double g, double a, double t, std::int32_t unit);
+
 } // namespace tamos

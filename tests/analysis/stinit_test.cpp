@@ -170,16 +170,26 @@ TEST(Stinit, LinearCaseStartsFromTheInitialStateOfEveryWord) {
   }
 }
 
-TEST(Stinit, SlidingSupportEndsTheAnalysisUntilItsLawIsBuilt) {
-  for (std::int32_t type : {30, 31, 32}) {
+// A sliding support's row gets the initial state of its law after the reset.
+TEST(Stinit, SlidingSupportStartsInTheInitialStateOfItsLaw) {
+  struct Case {
+    std::int32_t type, s;
+    double nshis[5];
+  };
+  for (const Case c :
+       {Case{30, 0, {1, 7, 0, 0, 0}}, Case{31, 2, {1, 0, 0, 0, 1}}, Case{32, 0, {1, 0, 0, 0, 1}}}) {
     StateModel t;
-    t.ip(4, 5) = type;
-    test::ListingCapture cap;
-    std::int32_t ierr = 0;
+    t.ip(4, 5) = c.type;
+    for (int k = 1; k <= 8; ++k) t.rp(4, k) = k;
+    std::int32_t ierr = 5;
     stinit(t.m, t.an, t.rows, ierr);
-    EXPECT_EQ(ierr, -99);
-    EXPECT_EQ(cap.text(), " ** error ** not built yet: initial state of a sliding support "
-                          "(hsupini) (id       504)\n");
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(t.an.insta(1), c.s) << c.type;
+    EXPECT_EQ(t.an.insta(2), -1) << c.type;
+    EXPECT_EQ(t.an.insta(3), -1) << c.type;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(t.an.nshis(k), c.nshis[k - 1]) << c.type << " " << k;
+    EXPECT_EQ(t.an.nsst2(1), 0.0);
+    EXPECT_EQ(t.an.nsst3(1), 0.0);
   }
 }
 

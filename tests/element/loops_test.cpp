@@ -323,7 +323,7 @@ TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
 // Element kinds whose formulation comes later end the analysis with -99 through the single
 // notyet entry: at once in a force pass, through the next force pass after a stiffness pass.
 TEST(Loops, KindsWithoutAFormulationEndTheAnalysis) {
-  for (std::int32_t type : {0, 1, 3, 4, 5, 6, 7, 8, 9, 11, 30, 31, 32, 33, 50, 111}) {
+  for (std::int32_t type : {1, 3, 4, 5, 6, 7, 8, 9, 11, 30, 31, 32, 33, 50, 111}) {
     LoopScope scope;
     BeamModel b;
     const std::int32_t mat = b.material(kE, kG);

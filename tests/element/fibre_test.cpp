@@ -451,6 +451,19 @@ TEST(FibreBeam, BlocksOfZeroModulusAreSwitchedOff) {
   EXPECT_DOUBLE_EQ(f[6], -kE * 1e-4 * area);
 }
 
+TEST(FibreBeam, SectionWithoutRecordsGivesNoStiffnessAndNoForces) {
+  LoopScope scope;
+  OneBeam ob(2.0);
+  ob.f.material(-1, kE, kG);
+  ob.build(SectionKit{});
+  for (double v : ob.stiffness(2, 2).v) EXPECT_EQ(v, 0.0);
+  std::array<double, 12> du{};
+  du[6] = 1e-3;
+  std::int32_t ierr = 0;
+  for (double v : ob.forces(du, 1, 1, ierr)) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(ierr, 0);
+}
+
 TEST(FibreBeam, InitialStressMatrixUnderKanalTwo) {
   // A committed uniform axial stress s on a 4 x 4 rectangle (b, h), no increment, first pass:
   // Ks adds N/L to the three translations, s Iy / L, s Iz / L and s (Iy + Iz) / L to the
@@ -621,9 +634,12 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   const std::vector<double> old = fm.b.fint;
   std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
   std::fill(fm.sgcel.begin(), fm.sgcel.end(), 0.0);
+  std::fill(fm.hicel.begin(), fm.hicel.end(), 3.0);
   sintfor(cpar, fm.b.m, fm.b.an, 1, 0, 0, ierr);
   for (size_t k = 0; k < old.size(); ++k) EXPECT_NEAR(fm.b.fint[k], old[k], 1e-12);
+  // The live routine's linear pass leaves state 0 and no history.
   EXPECT_EQ(fm.stcel[0], 0);
+  for (double v : fm.hicel) EXPECT_EQ(v, 0.0);
 
   std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
   std::fill(fm.sgcel.begin(), fm.sgcel.end(), 0.0);
@@ -633,6 +649,31 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   EXPECT_NE(text.find("  internal force(eqfor )**\n      1="), std::string::npos) << text;
   EXPECT_NE(text.find("\n      7="), std::string::npos);
   EXPECT_EQ(text.find("\n     13="), std::string::npos); // 12 equations
+}
+
+TEST(FibreBeamOlderForms, OlderLoopsHaveNoAxialMembers) {
+  // An axial member (type 50) beside a fibre beam: the older loops pass it over without a
+  // message, the stiffness leaving it out and the forces giving it zeros.
+  LoopScope scope;
+  FibreModel fm;
+  const std::int32_t mat = fm.material(-1, kE, kG);
+  const std::int32_t prop = fm.section(rectangle(0.2, 0.3, 1, 1, mat));
+  const std::int32_t extr = fm.b.property(50, 1, Section{});
+  fm.b.node(0, 0, 0), fm.b.node(1, 0, 0);
+  fm.element(1, 2, prop);
+  fm.b.element(1, 2, extr);
+  fm.b.support(1, 111111);
+  fm.finish();
+  std::int32_t ierr = 9;
+  stifbm(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, ierr);
+  EXPECT_EQ(pendingElementFault(), 0);
+  EXPECT_DOUBLE_EQ(fm.b.k(fm.b.eq(2, 1), fm.b.eq(2, 1)), kE * 0.06);
+  fm.b.ddisp[6] = 1e-4;
+  intfor(cpar, fm.b.m, fm.b.an, 1, 0, 0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_DOUBLE_EQ(fm.b.fint[fm.b.eq(2, 1) - 1], kE * 0.06 * 1e-4);
+  for (int k = 12; k < 24; ++k) EXPECT_EQ(fm.b.elfor[static_cast<size_t>(k)], 0.0);
+  EXPECT_EQ(scope.text(), "");
 }
 
 TEST(FibreBeamOlderForms, FibforReportsWithItsOwnLabels) {

@@ -177,6 +177,18 @@ void sforce(const ControlParameters &cp, const Model &m, Analysis &an, std::int3
 void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
              std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
 
+// The older loops that no path reaches. stifbm: sstifbm with the fibre beam formed by fibmat, no
+// axial members (type 50 adds nothing) and, at print level 1, the diagonal of stiff after the
+// loop. intfor: sintfor with the fibre beam by fibfor, zero forces for axial members, its own
+// trace texts and the element index kept in cpar.kelem. eqfor: sforce over intfor without the
+// error tests between the families, listing fint by six at print level 1.
+void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+void intfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+           std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+
 // ---- element faults
 //
 // Error codes of the element loops besides those of the element laws: an element whose frame is
@@ -467,6 +479,159 @@ void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 void nsp2f(Span<double> f, Span<double> elfor, double &nsst1, Span<std::int32_t> insta,
            double &nsst2, double &nsst3, Span<double> nshis, Span<const std::int32_t> ip,
            Span<const double> rp, Span<const double> ul, std::int32_t commit);
+
+// ---- two-node fibre beam
+//
+// The beam is a degenerated solid: x(xi, eta, zeta) = sum over the ends a of N_a(xi) [X_a +
+// (b/2) eta V1_a + (h/2) zeta V2_a], N_1 = (1 - xi)/2, N_2 = (1 + xi)/2, in the element frame of
+// geofib (X the local end positions, V1 and V2 the local components of the stored orientation
+// vectors at both ends). Every cell of the section is one point at mid-length (xi = 0, y and z
+// its centroid) with the weight area x 8 det / (b h). B (3 x 12, rows exx, gxy, gxz; columns u,
+// v, w, theta-x, theta-y, theta-z of end 1, then end 2) gives the cell strains of the local end
+// increments. Fibre-cell state rows are 1-based: cell c of a record whose first cell is c0 lies
+// on row row0 + c0 + c of an element whose state word (lpros word 2) is row0.
+
+// What the fibre-beam routines read of one section: the property's integer record (words 1
+// blocks nb, 2 decks nd, 4 block records before the first, 6 section kind, 8 cells before the
+// first), its real record (8, 9, 10 shear factors, 11 width b, 12 height h), the block records
+// (4 words each: two division counts, cells of the section before the record, kind x 1000000 +
+// material index), the cell table (6 words each: y, z, area, wy, wz, wn) and the materials.
+struct FibreTables {
+  Span<const std::int32_t> ip, isblk, mtype;
+  Span<const double> rp, celtb, rmtab;
+  std::int32_t lmreal = 23;
+};
+FibreTables fibreTables(const ControlParameters &cp, const Model &m, std::int64_t prop);
+
+// Fibre-cell point state: sgcel and epcel 3 per row, hicel 4, stcel 1 (committed), eicel 3 and
+// eacel 1 (imposed strain increment and factor of the current increment).
+struct FibreCells {
+  Span<double> sgcel, epcel, hicel;
+  Span<std::int32_t> stcel;
+  Span<const double> eicel, eacel;
+};
+// The same, read only.
+struct FibreCellsIn {
+  Span<const double> sgcel, epcel, hicel;
+  Span<const std::int32_t> stcel;
+  Span<const double> eicel, eacel;
+  FibreCellsIn() = default;
+  FibreCellsIn(const FibreCells &c) // NOLINT: a writable view reads as well
+      : sgcel(c.sgcel), epcel(c.epcel), hicel(c.hicel), stcel(c.stcel), eicel(c.eicel),
+        eacel(c.eacel) {}
+};
+FibreCells fibreCells(const Analysis &an);
+
+// c_k := a_k x b_k for the n vectors of 3 values.
+void crossv(Span<double> c, std::int32_t n, Span<const double> a, Span<const double> b);
+
+// For every k of the n vectors: sa_k and sb_k (3 x 3, column by column, 9 values each) with
+// sa_k w = w x a_k, sb_k w = w x b_k. The diagonal terms are left as they are (callers pass
+// zeros).
+void skewm(Span<const double> a, Span<const double> b, Span<double> sa, Span<double> sb,
+           std::int32_t n);
+
+// In every node block of B (3 x 6n, column by column): the gxy terms of the v and theta-z
+// columns times sqrt(ky), the gxz terms of the w and theta-y columns times sqrt(kz), the gxy and
+// gxz terms of the theta-x column times sqrt(kt).
+void shrfac(Span<double> b, double ky, double kz, double kt, std::int32_t n);
+
+// Jacobian of the cell point (y, z) at mid-length: its rows g1 = (X_2 - X_1 + y (V1_2 - V1_1) +
+// z (V2_2 - V2_1))/2, g2 = (b/4)(V1_1 + V1_2), g3 = (h/4)(V2_1 + V2_2) and det = g1 . (g2 x g3).
+// When det > 1e-7: jinv(i, m) = d(xi_m)/d(x_i) (the natural-coordinate gradients in its
+// columns), and the gradient sets of end 1 (d1) and end 2 (d2), column 1 grad N_a, 2 grad(N_a
+// y), 3 grad(N_a z) in the element frame. Otherwise writes the message, sets status to -5 and
+// leaves jinv, d1 and d2 as they were. A successful call leaves status unchanged.
+void celjac(Mat<3, 3> &jinv, double &det, Mat<3, 3> &d1, Mat<3, 3> &d2, Span<const double> x,
+            double b, double h, double y, double z, Span<const double> v1, Span<const double> v2,
+            std::int32_t &status);
+
+// Strain-displacement matrix of a cell from the gradient sets of both ends and the skew
+// matrices sa, sb of skewm (two ends, 18 values each): the strains exx, gxy, gxz of u = sum N_a
+// [u_a + y (theta_a x V1_a) + z (theta_a x V2_a)]. Every term is written.
+void b0fib(Mat<3, 12> &b, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sa,
+           Span<const double> sb);
+
+// Adds the warping terms of a cell of a thin-walled section (torsion terms wy, wz) to the
+// rotation columns of B, from jinv of celjac, the section extents b and h, the local end
+// positions x and c = V1 x V2 at both ends; n = 2.
+void fibwarp(Mat<3, 12> &bm, const Mat<3, 3> &jinv, double b, double h, double wy, double wz,
+             Span<const double> x, Span<const double> c, std::int32_t n);
+
+// Displacement gradient G (9 x 12): row 3(j - 1) + i holds d u_i / d x_j of the interpolated
+// displacement per degree of freedom. Lists G at print level 3.
+void gmatbm(Mat<9, 12> &g, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sa,
+            Span<const double> sb);
+
+// Initial-stress terms of a cell point of an n-node beam: for the node blocks k <= l and every
+// column p of block k and q of block l, ks(p, q) += w [sxx (gx_p . gx_q) + txy (gy_p . gx_q +
+// gx_p . gy_q) + txz (gz_p . gx_q + gx_p . gz_q)], gx, gy, gz the rows 1-3, 4-6, 7-9 of G (9 x 6n)
+// and sig = (sxx, txy, txz). ks is 6n x 6n, column by column.
+void geostf(Span<double> ks, Span<const double> g, Span<const double> sig, double w,
+            std::int32_t n);
+
+// Second-order rotation terms of a cell point: for each end k with sa = d_k(1,2) txz and sb =
+// d_k(1,3) txz, adds w (a_x sa + b_x sb)/2 at (1,3), -w (a_z sa + b_z sb) at (2,2) and
+// w (a_y sa + b_y sb)/2 at (2,3) of the end's rotation block (upper triangle), a and b the local
+// orientation vectors of the end.
+void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sig,
+           Span<const double> a, Span<const double> b, double w);
+
+// Trial state of one fibre-cell point from its committed state and the strain increment deps (3):
+// the shear stresses elastic with G (field 2) and the normal one by matstr; for material type 10
+// the normal and first shear stress elastic (E, G) and the second shear stress by the table law
+// shrtab, whose state and history the point then carries. The trial values start from the
+// committed ones, so that a type without a law keeps its stress, state and history. ierr: as
+// matstr leaves it (-9 of the trilinear laws).
+void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32_t pstat,
+            Span<const double> histOld, Span<const double> sigOld, Span<const double> epsOld,
+            Span<const double> deps, Span<const double> row, std::int32_t rowlen,
+            std::int32_t mtype, std::int32_t &ierr);
+
+// Local tangent stiffness K = K0 + Ks (full, symmetric) of a fibre beam from the frame of
+// geofib, summed over the cells of the records whose material has |E| > 0. iter < 2: the
+// moduli (E, G, G); otherwise the tangents of the cells' trial states (celstr from the committed
+// state and B du); the moduli times the row's eacel. kanal 2 adds the initial-stress matrix Ks
+// (its upper triangle returned in ks) of the trial stresses. k and ks must come cleared. No cell
+// state is written; a cell whose Jacobian fails is left out after the message.
+void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
+             const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
+             std::int32_t id);
+// The older form that only the uncalled loop stifbm reaches: every record with cells is
+// integrated whatever its modulus, no eacel factor, no traces at print levels 1 and 2.
+void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
+            const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
+            std::int32_t id);
+
+// Local end forces f (12) of a fibre beam: every cell of the records whose material has E not 0
+// adds B^T sigma w, sigma the trial stress of the cell for the strain increment (B du - eicel)
+// x eacel: elastic from the committed stress with state 0 and zero history when pass is 0,
+// celstr otherwise. commit > 0 stores the trial state and adds B du to epcel. Cells of material
+// types 1, 2, 3 whose committed normal strain lies beyond the ultimate strains set ierr to -10
+// (compression) or -11 (tension) and the loop goes on. A failed cell Jacobian sets -5 and the
+// cell is left out. With pass 1 a non-zero ierr after a cell's stress step ends the element at
+// once (message " elid="), the cell neither added nor stored. ierr is only ever set here.
+void sfibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
+             const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
+             std::int32_t &ierr);
+// The older form that only the uncalled loop intfor reaches: no imposed strains (strain
+// increment B du), the committed state code kept with pass 0, other print levels and texts.
+void fibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
+            const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
+            std::int32_t &ierr);
+
+// Strain-displacement matrix of a straight two-node beam of length len at xi for a fibre at
+// (y, z) with torsion terms wy, wz (rows exx, gxy, gxz). Writes only its own terms.
+void bmatst(double len, double xi, double y, double z, double wy, double wz, Mat<3, 12> &b);
+
+// Seven-row strain-displacement table of a straight two-node beam at xi for a fibre at (y, z).
+// Writes only its own terms.
+void b7lin(Mat<7, 12> &b, double len, double xi, double y, double z);
+
+// Force of one cell of a straight two-node beam of length len at mid-length: f += area len
+// B^T sig, B = bmatst at xi = 0 after shrfac with the factors ky, kz, kt.
+void celfor0(Span<double> f, double y, double z, double area, double wy, double wz, double len,
+             double ky, double kz, double kt, Span<const double> sig);
 
 // ---- Gauss-Legendre rules of the three-node beams
 

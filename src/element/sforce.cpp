@@ -1,4 +1,6 @@
 // Internal forces: the loop over the element families and the two-node element loop.
+#include <algorithm>
+
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
@@ -30,15 +32,19 @@ void sforce(const ControlParameters &cp, const Model &m, Analysis &an,
   }
 }
 
-void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-             std::int32_t kanal, [[maybe_unused]] std::int32_t pass, std::int32_t &ierr) {
-  // pass is read by the fibre-beam force routine.
-  if (cp.kdebug > 0) lput(listing(), " ** into sintfor **");
+namespace {
+
+// The two-node element loop: the live form (older = false) and the older form of intfor, which
+// forms the fibre beam with fibfor, has no axial members and keeps its element in cpar.kelem.
+void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+                   std::int32_t kanal, std::int32_t pass, std::int32_t &ierr, bool older) {
+  if (cp.kdebug > 0) lput(listing(), older ? " ** into intfor **" : " ** into sintfor **");
   ierr = 0;
   if (cp.numel < 1) return;
   const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
 
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
+    if (older) cpar.kelem = e;
     if (cp.kdebug > 0) lput(listing(), " elem_id=", m.idel(e));
     const std::int64_t p = m.lpros(2 * e - 1);
     const std::int64_t r = m.lpros(2 * e);
@@ -49,7 +55,32 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
     double g[12] = {}; // global end forces
     const std::int64_t el = 12 * (static_cast<std::int64_t>(e) - 1);
 
-    switch (type) {
+    // The older loop has no axial members: they get zero forces.
+    switch (older && type == 50 ? -1 : type) {
+    case 0: { // fibre beam
+      BeamFrame b;
+      if (geofib(b, elemEnds(m, an, e), kanal) != 0) {
+        ierr = takeElementFault();
+        return;
+      }
+      const FibreTables ft = fibreTables(cp, m, p);
+      if (older)
+        fibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr);
+      else
+        sfibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr);
+      if (ierr != 0) return;
+      for (int blk = 0; blk < 12; blk += 6)
+        matvec(Span<double>(g + blk, 6), Span<const double>(b.t.v), Span<const double>(f + blk, 6),
+               6);
+      if (commit > 0) {
+        for (int i = 0; i < 12; ++i) an.elfor[el + i] = f[i];
+        if (kanal > 0) {
+          const std::int64_t o = 6 * (static_cast<std::int64_t>(e) - 1);
+          rotupd(an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), Span<const double>(b.h), 2);
+        }
+      }
+      break;
+    }
     case 10: {
       const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
       const double ee = m.rmtab(lmreal * (mat - 1) + 1);
@@ -164,9 +195,6 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
                6);
       break;
     }
-    case 0:
-      ierr = notyet(elementKind(type), type, m.idel(e));
-      return;
     default:
       break; // scal variants 2 and 22 and every code without a kind: zero forces
     }
@@ -180,8 +208,45 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
     asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
 
     if (cp.kdebug > 0) {
-      lput(listing(), "** current force(local)** elid=", m.idel(e));
+      lput(listing(),
+           older ? "**current force(local) elid=" : "** current force(local)** elid=", m.idel(e));
       fput(listing(), "(1p,6e12.5,/,3x,1p,6e12.5)", Span<const double>(f));
+    }
+  }
+}
+
+} // namespace
+
+void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+  twoNodeForces(cp, m, an, commit, kanal, pass, ierr, false);
+}
+
+void intfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+  twoNodeForces(cp, m, an, commit, kanal, pass, ierr, true);
+}
+
+void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+           std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+  // No error test between the families: every family with elements runs.
+  if (cp.numel > 0) intfor(cp, m, an, commit, kanal, pass, ierr);
+  if (cp.numqb > 0) {
+    const std::int32_t p = m.lproqb(1);
+    ierr = notyet("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
+  }
+  if (cp.numels > 0) {
+    const std::int32_t p = m.lpros4(1);
+    ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
+  }
+  if (cp.kdebug > 0) {
+    lput(listing(), " internal force(eqfor )**");
+    static const Format fmt("(i7,'=',1p,6e12.4)");
+    for (std::int32_t k = 1; k <= (neqns - 1) / 6 + 1; ++k) {
+      const std::int64_t first = 6 * std::int64_t{k} - 5;
+      const std::int64_t last = std::min<std::int64_t>(6 * std::int64_t{k}, neqns);
+      fput(listing(), fmt, first,
+           an.fint.sub(first - 1, std::max<std::int64_t>(last - first + 1, 0)));
     }
   }
 }

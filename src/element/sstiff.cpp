@@ -50,11 +50,13 @@ void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int3
   if (cp.kdebug > 0) printDiagonal(an, neqns, iter);
 }
 
-void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-             [[maybe_unused]] std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
-  // iter is read by the link and axial-member routines.
-  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
-  ierr = 0;
+namespace {
+
+// The two-node element loop: the live form (older = false) and the older form of stifbm, which
+// forms the fibre beam with fibmat and has no axial members.
+void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+                      std::int32_t iter, std::int32_t kanal, bool older) {
+  // iter is also read by the link and axial-member routines.
   if (cp.numel < 1) return;
   const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
 
@@ -71,8 +73,21 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
     if (type == 99) continue;
     k = Mat<12, 12>{};
     ks = Mat<12, 12>{};
+    if (older && type == 50) continue; // the older loop has no axial members
 
     switch (type) {
+    case 0: { // fibre beam
+      BeamFrame g;
+      if (geofib(g, elemEnds(m, an, e), kanal) != 0) continue;
+      const FibreTables ft = fibreTables(cp, m, p);
+      const FibreCellsIn cells(fibreCells(an));
+      if (older)
+        fibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e));
+      else
+        sfibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e));
+      ktrans(Span<double>(k.v), g.t, 2);
+      break;
+    }
     case 10: { // elastic beam: the matrix comes in global components
       const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
       const double ee = m.rmtab(lmreal * (mat - 1) + 1);
@@ -153,9 +168,6 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
-    case 0:
-      noFormulation(elementKind(type), type, m.idel(e));
-      continue;
     default:
       continue; // scal variants 2 and 22 and every code without a kind add nothing
     }
@@ -177,6 +189,36 @@ void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int
       fput(listing(), "('dof=>',(t6,12i8))", Span<const std::int32_t>(eqc, nc));
     }
     skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
+  }
+}
+
+} // namespace
+
+void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
+  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
+  ierr = 0;
+  twoNodeStiffness(cp, m, an, neqns, iter, kanal, false);
+}
+
+void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
+  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
+  ierr = 0;
+  twoNodeStiffness(cp, m, an, neqns, iter, kanal, true);
+  if (cp.kdebug > 0) {
+    lput(listing(), "stiffness matrix(2-node only) (diagonal terms)**");
+    fput(listing(), "('iiter=',i4)", iter);
+    static const Format diag("(3(i8,'==>',1p,d12.4))");
+    for (std::int32_t i = 1; i <= neqns; i += 3) {
+      FmtArg items[6];
+      int n = 0;
+      for (std::int32_t q = i; q <= neqns && q < i + 3; ++q) {
+        items[n++] = fmtArg(q);
+        items[n++] = fmtArg(an.stiff(an.maxa(q)));
+      }
+      fwriteArgs(listing(), diag, std::span<const FmtArg>(items, static_cast<std::size_t>(n)));
+    }
   }
 }
 

@@ -320,53 +320,6 @@ TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
   EXPECT_EQ(pendingElementFault(), 0);
 }
 
-// Element kinds whose formulation comes later end the analysis with -99 through the single
-// notyet entry: at once in a force pass, through the next force pass after a stiffness pass.
-TEST(Loops, KindsWithoutAFormulationEndTheAnalysis) {
-  for (std::int32_t type : {0}) {
-    LoopScope scope;
-    BeamModel b;
-    const std::int32_t mat = b.material(kE, kG);
-    const std::int32_t prop = b.property(10, mat, kSection);
-    b.node(0, 0, 0), b.node(2, 0, 0), b.node(4, 0, 0);
-    b.element(1, 2, prop);
-    b.element(2, 3, b.property(type, 1, Section{}));
-    b.element(2, 3, prop);
-    b.support(1, 111111);
-    b.finish();
-    b.ddisp[6] = 0.01;
-
-    std::int32_t ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, 1, 0, 1, ierr);
-    EXPECT_EQ(ierr, kNoFormulation) << type;
-    const std::string expected =
-        " ** error ** element id=    1002: " + std::string(elementKind(type)) + " (type code" +
-        (type < 100 ? (type < 10 ? "   " : "  ") : " ") + std::to_string(type) +
-        ") is not available yet; error code= -99\n";
-    EXPECT_EQ(scope.text(), expected);
-    EXPECT_EQ(scope.screenText(), expected);
-    // Element 1 was assembled (N at node 2 along x), element 3 (which would add as much
-    // again) was not.
-    EXPECT_NEAR(b.fint[b.eq(2, 1) - 1], kE * kSection.ax * 0.01 / 2, 1e-13) << type;
-
-    listing().clearCaptured();
-    screen().clearCaptured();
-    sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
-    EXPECT_EQ(pendingElementFault(), kNoFormulation);
-    EXPECT_EQ(scope.text(), expected);
-    // Elements 1 and 3 are in the matrix: twice EA/L at the axial dof of node 2.
-    EXPECT_NEAR(b.k(b.eq(2, 1), b.eq(2, 1)), 2 * kE * kSection.ax / 2, 1e-12);
-    sstiff(cpar, b.m, b.an, b.neqns, 2, 0); // a second pass reports nothing new
-    EXPECT_EQ(scope.text(), expected);
-    std::fill(b.fint.begin(), b.fint.end(), 0.0);
-    ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, 0, 0, 1, ierr);
-    EXPECT_EQ(ierr, kNoFormulation);
-    EXPECT_EQ(pendingElementFault(), 0);
-    for (double v : b.fint) EXPECT_EQ(v, 0.0);
-  }
-}
-
 TEST(Loops, ThreeNodeBeamsAndShellsEndTheAnalysis) {
   struct Case {
     std::int32_t numel, numqb, numels;

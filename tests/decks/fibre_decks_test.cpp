@@ -1,0 +1,398 @@
+// End-to-end runs of fibre-section cantilevers: the elastic cantilever under a tip force in the
+// linear and the incremental analysis against the closed form, the elasto-plastic cantilever
+// pushed to its plastic collapse (displacement and force control), and the error codes that the
+// fibre beam's force pass ends an analysis with.
+//
+// The cantilevers lie along x, node 1 clamped, n elements of length Le = L / n. The section is a
+// rectangle b (along local y = global y) by h (along local z = global z) of nz layers across h:
+// its bending stiffness is E I with I = b h^3 / 12 (1 - 1 / nz^2). Each element bends with the
+// curvature of its mid-length section, so under a tip force P along z
+//   tip deflection = P L^3 / (3 E I) (1 - 1 / (4 n^2)) + P L / (G A),  tip rotation P L^2 / (2 E
+//   I),
+// and the root element's section carries the moment P (L - Le / 2): with elasto-plastic steel
+// (yield stress sy) and an even layer count the section reaches the plastic moment Mp = sy b h^2
+// / 4 when all its layers yield, so the cantilever collapses at P = Mp / (L - Le / 2) (which
+// tends to Mp / L as the elements get shorter).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/deckfixture.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+using test::CardText;
+using test::readFile;
+using test::RunResult;
+using test::TempDir;
+
+// ---- deck text
+
+std::string card(const CardText &c) {
+  return c.str() + "\n";
+}
+
+// A real of at most 10 columns that carries its decimal point.
+std::string real(double v) {
+  char buf[32];
+  for (int p = 10; p >= 1; --p) {
+    std::snprintf(buf, sizeof buf, "%#.*g", p, v);
+    if (std::strlen(buf) <= 10) return buf;
+  }
+  ADD_FAILURE() << "no 10-column form for " << v;
+  return "0.";
+}
+
+struct Cantilever {
+  int n = 10;                          // elements; nodes 1 .. n + 1 along x
+  double len = 1000, b = 100, h = 200; // length, section width (y) and depth (z)
+  int nz = 8, ny = 2;                  // layers across h, cells across b
+  double e = 2.0e5, g = 2.0e5 / 2.6;
+  double i() const { return b * h * h * h / 12 * (1 - 1.0 / (nz * nz)); }
+  double area() const { return b * h; }
+  // Tip deflection under a unit tip force along z.
+  double flex() const {
+    return len * len * len / (3 * e * i()) * (1 - 1.0 / (4.0 * n * n)) + len / (g * area());
+  }
+};
+
+constexpr double kSy = 250.0;
+
+// The model of a cantilever whose section is of material 1; `material` holds the /mate block.
+std::string model(const Cantilever &c, const std::string &material) {
+  std::string d = "$ 000031\n/titl\ncantilever of fibre beams\n";
+  d += "/node\n" + card(CardText()
+                            .ints({1, c.n + 1, 1})
+                            .at(31, 15, "0.")
+                            .at(46, 15, "0.")
+                            .at(61, 15, "0.")
+                            .at(76, 10, real(c.len / c.n))
+                            .at(86, 10, "0.")
+                            .at(96, 10, "0."));
+  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111"));
+  d += material;
+  // Section 1, default material 1, one block, no deck, vector (0, 0, 1): a wall from
+  // (-b/2, 0) to (b/2, 0) of thickness h.
+  d += "/sect\n" +
+       card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1."));
+  d += card(CardText()
+                .ints({c.nz, c.ny})
+                .at(21, 10, real(-c.b / 2))
+                .at(31, 10, "0.")
+                .at(41, 10, real(c.b / 2))
+                .at(51, 10, "0.")
+                .at(61, 10, real(c.h))
+                .at(71, 10, real(c.h)));
+  d += "/elem\n" + card(CardText().ints({1, c.n, 1, 1, 1, 2}));
+  return d;
+}
+
+// Linear material 1 of modulus e and Poisson's ratio 0.3.
+std::string linearMaterial(double e) {
+  return "/mate\n" + card(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, real(e)));
+}
+
+// Steel: the trilinear law (type 0) with the yield stress kSy at eps1 = kSy / E and the two
+// further stresses equal to it (the reader raises each by 0.1 %), G given.
+std::string steel(const Cantilever &c) {
+  return "/mate\n" + card(CardText().ints({1, 0}).at(21, 10, real(c.g))) +
+         card(CardText()
+                  .at(1, 10, real(kSy))
+                  .at(11, 10, real(kSy / c.e))
+                  .at(21, 10, real(kSy))
+                  .at(31, 10, "0.1")
+                  .at(41, 10, real(kSy))
+                  .at(51, 10, "0.2"));
+}
+
+// One /forc or /endi item: load set, node, direction, value.
+std::string item(int set, int node, int dir, double v) {
+  return card(CardText().ints({set, node, node, 1, dir}).at(51, 10, real(v)));
+}
+
+struct Case {
+  int set, method, incr;
+};
+
+std::string anal(int niter, int kanal, std::vector<Case> cases) {
+  CardText c;
+  c.ints({niter, kanal}).at(21, 10, "0.").at(31, 10, "0.");
+  c.at(41, 10, static_cast<long long>(cases.size()));
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const int col = 51 + 20 * static_cast<int>(k);
+    c.at(col, 10, cases[k].set).at(col + 10, 1, cases[k].method).at(col + 11, 9, cases[k].incr);
+  }
+  return "/anal\n" + card(c);
+}
+
+std::string intervals(const char *kw, std::vector<int> every) {
+  std::string d = std::string(kw) + "\n";
+  for (size_t k = 0; k < every.size(); ++k)
+    d += card(CardText().ints({static_cast<long long>(k + 1), every[k]}));
+  return d;
+}
+
+// ---- what a run leaves
+
+using Row = std::array<double, 6>;
+using Table = std::map<int, Row>; // user node id -> six values
+
+// Every table of six values per node that follows a line equal to `title`, in listing order.
+std::vector<Table> tables(const std::string &lst, const std::string &title) {
+  std::vector<Table> out;
+  const std::vector<std::string> ls = test::splitLines(lst);
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i] != title) continue;
+    Table t;
+    size_t k = i + 1;
+    while (k < ls.size() &&
+           (ls[k].find_first_not_of(' ') == std::string::npos ||
+            !std::isdigit(static_cast<unsigned char>(ls[k][ls[k].find_first_not_of(' ')]))))
+      ++k;
+    for (; k < ls.size() && ls[k].find_first_not_of(' ') != std::string::npos; ++k) {
+      std::string s = ls[k];
+      for (char &ch : s)
+        if (ch == 'D') ch = 'E';
+      std::istringstream in(s);
+      int id = 0;
+      Row r{};
+      in >> id;
+      for (double &v : r) in >> v;
+      t[id] = r;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<Table> displacements(const std::string &lst) {
+  return tables(lst, " /*   displacements   */");
+}
+
+std::vector<Table> unbalance(const std::string &lst) {
+  return tables(lst, " unbalance force");
+}
+
+std::string errorLine(int code) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " Error termination ** error code=%6d\n", code);
+  return buf;
+}
+
+std::string status(int ierr, int icase, int istep) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
+  return buf;
+}
+
+// ---- elastic cantilever
+
+TEST(FibreDecks, ElasticCantileverUnderATipForceLinearAndIncremental) {
+  // Tip force P along z: the linear analysis, and the incremental analysis in four increments
+  // (kanal 0), both against the closed form.
+  const Cantilever c;
+  const double p = -20000.0;
+  const double defl = p * c.flex(), rot = -p * c.len * c.len / (2 * c.e * c.i());
+  struct Run {
+    const char *name;
+    std::string anal;
+    int steps;
+  };
+  const Run runs[] = {{"lin", anal(1, -1, {{1, 0, 1}}), 1}, {"inc", anal(10, 0, {{1, 0, 4}}), 4}};
+  for (const Run &run : runs) {
+    const std::string deck = model(c, linearMaterial(c.e)) + "/forc\n" + item(1, 11, 3, p) +
+                             run.anal + intervals("/dpri", {1}) + intervals("/rpri", {1});
+    TempDir dir;
+    const RunResult r = test::runDeck(dir, run.name, deck);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string lst = readFile(dir / (std::string(run.name) + ".lst"));
+    const std::vector<Table> d = displacements(lst);
+    ASSERT_EQ(d.size(), static_cast<size_t>(run.steps)) << lst;
+    for (int s = 1; s <= run.steps; ++s) {
+      const double f = static_cast<double>(s) / run.steps;
+      const Row &tip = d[static_cast<size_t>(s - 1)].at(11);
+      EXPECT_NEAR(tip[2], f * defl, 2e-4 * std::abs(defl)) << run.name << s;
+      EXPECT_NEAR(tip[4], f * rot, 2e-4 * std::abs(rot)) << run.name << s;
+      EXPECT_NEAR(tip[0], 0.0, 1e-9) << run.name << s;
+      EXPECT_NEAR(tip[1], 0.0, 1e-9) << run.name << s;
+    }
+    // The clamped node carries the force and its moment (the table holds what the structure
+    // puts on its supports).
+    const std::vector<Table> u = unbalance(lst);
+    ASSERT_EQ(u.size(), static_cast<size_t>(run.steps));
+    EXPECT_NEAR(u.back().at(1)[2], p, 1e-3 * std::abs(p)) << run.name;
+    EXPECT_NEAR(u.back().at(1)[4], -p * c.len, 1e-3 * std::abs(p) * c.len) << run.name;
+    EXPECT_NE(r.out.find(" Normal termination "), std::string::npos);
+  }
+}
+
+TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
+  // A square 20 x 20 column of 4 x 4 cells, 20 elements, under a compressive tip force at
+  // kL = 1.2 in 4 increments, then a small lateral tip force H in m increments:
+  // y = H (tan kL - kL) / (k^3 E I), 2.4 times the linear deflection. The fibre beam balances
+  // its forces at mid-increment positions, so the amplification of each increment lags by half
+  // its own lateral motion: the deflection falls short by a share that shrinks with the
+  // increments (about 11 % with 3, 2.5 % with 30), and approaches the closed form within the
+  // discretization's 0.2 %. kanal 0 gives the linear deflection.
+  Cantilever c;
+  c.n = 20, c.len = 1000, c.b = 20, c.h = 20, c.nz = 4, c.ny = 4;
+  const double ei = c.e * c.i(); // the same about both axes
+  const double kl = 1.2, k = kl / c.len, p = kl * kl * ei / (c.len * c.len), h = 1.0;
+  const double column = h * (std::tan(kl) - kl) / (k * k * k * ei);
+  auto lateral = [&](int kanal, int m) {
+    const std::string deck = model(c, linearMaterial(c.e)) + "/forc\n" + item(1, 21, 1, -p) +
+                             item(2, 21, 2, h) + anal(40, kanal, {{1, 0, 4}, {2, 0, m}}) +
+                             intervals("/dpri", {4, m});
+    TempDir dir;
+    const RunResult r = test::runDeck(dir, "bc", deck);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<Table> d = displacements(readFile(dir / "bc.lst"));
+    EXPECT_EQ(d.size(), 2u);
+    return d.size() == 2 ? d[1].at(21)[1] : 0.0;
+  };
+  EXPECT_NEAR(lateral(0, 3), h * c.flex(), 1e-4 * h * c.flex());
+  const double y3 = lateral(2, 3), y30 = lateral(2, 30), y300 = lateral(2, 300);
+  EXPECT_LT(y3, y30);
+  EXPECT_LT(y30, y300);
+  EXPECT_GT(y3, 0.85 * column);
+  EXPECT_NEAR(y300, column, 6e-3 * column);
+}
+
+// ---- plastic collapse
+
+TEST(FibreDecks, SteelCantileverPushedAtItsTipFlattensAtThePlasticCollapseLoad) {
+  // The tip pushed down 40 in 40 increments: the force that holds it is the elastic one up to
+  // the first yield (about 5) and then levels off at the collapse load Mp / (L - Le / 2), which
+  // it never passes by more than the 0.1 % hardening of the reader's raised stresses.
+  const Cantilever c;
+  const double mp = kSy * c.b * c.h * c.h / 4;
+  const double pc = mp / (c.len - c.len / c.n / 2);
+  const int steps = 40;
+  const std::string deck = model(c, steel(c)) + "/endi\n" + item(1, 11, 3, -40.0) +
+                           anal(30, 0, {{1, 0, steps}}) + intervals("/dpri", {1}) +
+                           intervals("/rpri", {1});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "pc", deck);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "pc.lst");
+  const std::vector<Table> u = unbalance(lst);
+  ASSERT_EQ(u.size(), static_cast<size_t>(steps));
+  // First yield: the outer layer (z = 7h/16) of the root section at the moment sy I / (7h/16).
+  const double py = kSy * c.i() / (7 * c.h / 16) / (c.len - c.len / c.n / 2);
+  double last = 0;
+  for (int s = 1; s <= steps; ++s) {
+    const double tip = 1.0 * s;
+    const double force = u[static_cast<size_t>(s - 1)].at(11)[2];
+    if (tip / c.flex() < py) {
+      EXPECT_NEAR(force, tip / c.flex(), 1e-3 * force) << s;
+    } else {
+      EXPECT_LT(force, tip / c.flex()) << s;
+    }
+    EXPECT_GE(force, last * (1 - 1e-3)) << s;
+    EXPECT_LT(force, 1.003 * pc) << s;
+    last = force;
+  }
+  EXPECT_NEAR(last, pc, 3e-3 * pc);
+  // The clamped end carries the same force and its moment about the root.
+  EXPECT_NEAR(u.back().at(1)[2], -last, 1e-3 * pc);
+  EXPECT_NEAR(u.back().at(1)[4], last * c.len, 2e-3 * pc * c.len);
+  EXPECT_EQ(readFile(dir / "pc.ind.sts"), status(0, 2, steps + 1));
+}
+
+TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
+  // Force control, 20 equal increments to 97 % and to 103 % of the collapse load. Below it every
+  // increment moves the tip by less than 20 elastic increments; the increment that passes it
+  // moves the tip by thousands: only the 0.1 % hardening of the reader's raised stresses is left
+  // to carry the last 3 % (about 4 m on this 1 m cantilever).
+  const Cantilever c;
+  const double mp = kSy * c.b * c.h * c.h / 4;
+  const double pc = mp / (c.len - c.len / c.n / 2);
+  const int steps = 20;
+  for (const double share : {0.97, 1.03}) {
+    const std::string deck = model(c, steel(c)) + "/forc\n" + item(1, 11, 3, -share * pc) +
+                             anal(50, 0, {{1, 0, steps}}) + intervals("/dpri", {1});
+    TempDir dir;
+    const RunResult r = test::runDeck(dir, "pf", deck);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Table> d = displacements(readFile(dir / "pf.lst"));
+    ASSERT_EQ(d.size(), static_cast<size_t>(steps));
+    const double elastic = share * pc / steps * c.flex();
+    double before = 0;
+    for (int s = 1; s <= steps; ++s) {
+      const double tip = -d[static_cast<size_t>(s - 1)].at(11)[2];
+      const double step = tip - before;
+      before = tip;
+      if (s * share * pc / steps < 0.999 * pc) {
+        EXPECT_LT(step, 20 * elastic) << share << " " << s;
+      } else {
+        EXPECT_GT(step, 1000 * elastic) << share << " " << s;
+      }
+      if (s == 1) {
+        EXPECT_NEAR(step, elastic, 1e-3 * elastic);
+      }
+    }
+    EXPECT_EQ(readFile(dir / "pf.ind.sts"), status(0, 2, steps + 1));
+  }
+}
+
+// ---- error codes of the force pass
+
+TEST(FibreDecks, ConcreteColumnCrushedBeyondItsUltimateStrainEndsWithMinusTen) {
+  // A trilinear concrete column (type 2, ultimate compressive strain 0.0035) shortened by
+  // 0.001 of its length per increment: the fourth increment commits a strain of -0.004 and the
+  // run ends with -10 after its message.
+  Cantilever c;
+  c.n = 1;
+  const std::string conc = "/mate\n" + card(CardText().ints({1, 2}).at(21, 10, "8000.")) +
+                           card(CardText()
+                                    .at(1, 10, "20.")
+                                    .at(11, 10, "0.001")
+                                    .at(21, 10, "30.")
+                                    .at(31, 10, "0.002")
+                                    .at(41, 10, "30.")
+                                    .at(51, 10, "0.0035")) +
+                           card(CardText().at(1, 10, "0.0035"));
+  const std::string deck = model(c, conc) + "/endi\n" + item(1, 2, 1, -6.0) +
+                           anal(20, 0, {{1, 0, 6}}) + intervals("/dpri", {1});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "cr", deck);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(errorLine(-10)), std::string::npos) << r.out;
+  const std::string lst = readFile(dir / "cr.lst");
+  EXPECT_NE(lst.find(" **error * ultimate strain(compress) over ** elid=           1\n"),
+            std::string::npos)
+      << lst;
+  EXPECT_EQ(displacements(lst).size(), 3u);
+  EXPECT_EQ(readFile(dir / "cr.ind.sts"), status(-10, 1, 4));
+}
+
+TEST(FibreDecks, SectionTooSmallForTheCellJacobianEndsWithMinusFive) {
+  // A 0.001 x 0.001 section on elements of length 0.05 (a 1 mm square bar in metres): every
+  // cell's Jacobian determinant is Le b h / 8 = 6.25e-9, not above 1e-7, and the linear
+  // analysis ends with -5.
+  Cantilever c;
+  c.n = 2, c.len = 0.1, c.b = 0.001, c.h = 0.001, c.nz = 2, c.ny = 1;
+  const std::string deck =
+      model(c, linearMaterial(2.0e11)) + "/forc\n" + item(1, 3, 3, -1.0) + anal(1, -1, {{1, 0, 1}});
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "jac", deck);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(errorLine(-5)), std::string::npos) << r.out;
+  EXPECT_NE(readFile(dir / "jac.lst")
+                .find("  **determinant is too small to calculate the reverse **det="),
+            std::string::npos);
+}
+
+} // namespace
+} // namespace tamos

@@ -318,8 +318,13 @@ TEST(D12mns, ElasticCasesFirstPassAndLowCutOff) {
 TEST(D12mns, ZeroMultiplierGivesTheContinuumTangent) {
   // dlambda 0: C - (C n)(C n)^T / (n . C n), symmetric, mapping the flow vector to zero.
   const Iso c;
-  const std::array<double, 6> sig = {60.0, 20.0, 0.0, 15.0, 5.0, -4.0};
-  for (const double a : {0.0, 400.0}) {
+  // With a > 0 a stress without deviator still has the flow vector alpha (1, 1, 1, 0, 0, 0).
+  const std::array<double, 6> general = {60.0, 20.0, 0.0, 15.0, 5.0, -4.0}, none = {};
+  struct Case {
+    double a;
+    std::array<double, 6> sig;
+  };
+  for (const auto &[a, sig] : {Case{0.0, general}, Case{400.0, general}, Case{400.0, none}}) {
     auto p = test::newPoint();
     p->matrow = test::druckerMat(100.0, 0.2, a, c);
     test::callS12(*p, 1, 1); // the elastic matrix

@@ -383,6 +383,8 @@ void rdVonMises(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   row(12) = et;
   row(5) = share;
   row(10) = 0.0;
+  // The layer law's hardening modulus E Et / (E - Et) must be finite.
+  if (et >= row(1)) valueError(s, id, "Et must be less than E");
 }
 
 // ---- types 12 and 13: shell Drucker-Prager
@@ -417,6 +419,14 @@ void rdVonMisesCurve(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   if (row(15) == 0.0) {
     valueError(s, id, "second curve strain must not be 0");
     return;
+  }
+  // The layer law's curve lookup divides by the strain step of each segment.
+  const int points = row(16) == 0.0 ? 2 : (row(17) == 0.0 ? 3 : 4);
+  for (int k = 2; k <= points; ++k) {
+    if (row(13 + k) <= row(12 + k)) {
+      valueError(s, id, "curve strains must increase");
+      return;
+    }
   }
   const double e = row(1), h = (row(19) - row(18)) / row(15);
   if (h + e == 0.0) {

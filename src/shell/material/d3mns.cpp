@@ -1,0 +1,83 @@
+// Layer tangent of the von Mises shell layer: the elastic matrix, blended for plastic slots with
+// the continuum elasto-plastic matrix by the plastic share of the increment.
+#include "shell/material/lawkit.hpp"
+
+namespace tamos {
+
+void d3mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &dmat,
+           const Mat<6, 6> &dela, const TensorSlots &sigl, const HistorySlots &hisl,
+           const Slots &alzz, const Mat3Slots &qframe, const Slots &plfl, const Slots &dlam,
+           const Slots &elsh, Mat3Slots &wk9) {
+  using namespace layer;
+  // 1.
+  const Mat<6, 6> cm = dela;
+  const double e = mat(1), et = mat(12);
+  double h = e * et / (e - et);
+  const double beta = mat(5);
+  const double cut = mat(23) == 0.0 ? kNoCutF : mat(23);
+  const bool curve = mat(10) != 0.0;
+  const std::span<const double, 4> cx(&mat.w[13], 4), cy(&mat.w[17], 4);
+
+  // 2. Back stress in the layer frame, kept here: A' = T^T (A T), A T in wk9.
+  Slots axx = hisl(1), ayy = hisl(2), axy = hisl(4), ayz = hisl(5), azx = hisl(6);
+  if (beta < kBetaOff) {
+    for (int s = lo; s <= hi; ++s) {
+      const double A[3][3] = {
+          {axx(s), axy(s), azx(s)}, {axy(s), ayy(s), ayz(s)}, {azx(s), ayz(s), alzz(s)}};
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+          wk9(i, j, s) = A[i - 1][0] * qframe(1, j, s) + A[i - 1][1] * qframe(2, j, s) +
+                         A[i - 1][2] * qframe(3, j, s);
+      auto at = [&](int i, int j) {
+        return qframe(1, i, s) * wk9(1, j, s) + qframe(2, i, s) * wk9(2, j, s) +
+               qframe(3, i, s) * wk9(3, j, s);
+      };
+      const double xx = at(1, 1), yy = at(2, 2), xy = at(1, 2), yz = at(2, 3), zx = at(1, 3);
+      axx(s) = xx;
+      ayy(s) = yy;
+      axy(s) = xy;
+      ayz(s) = yz;
+      azx(s) = zx;
+    }
+  }
+
+  // 3. Elastic part, 1e-6 of it beyond the cut-off.
+  Slots sy;
+  for (int s = lo; s <= hi; ++s) {
+    sy(s) = mat(11) + beta * h * hisl(3, s);
+    if (curve) {
+      double slope;
+      curvlk(cx, cy, hisl(3, s), sy(s), slope);
+    }
+    const double factor = sy(s) <= cut ? 1.0 : kSmallF;
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i) dmat(i, j, s) = factor * cm(i, j);
+  }
+
+  // 4. Plastic part, from the second pass of an increment on.
+  if (itflag == 0) return;
+  for (int s = lo; s <= hi; ++s) {
+    if (!(sy(s) <= cut) || plfl(s) == 0.0) continue;
+    double ys = sy(s);
+    if (curve) curvlk(cx, cy, hisl(3, s), ys, h);
+    const double m = -(sigl(1, s) + sigl(2, s) + sigl(3, s)) * kThird;
+    const double a[6] = {sigl(1, s) - axx(s) + m,          sigl(2, s) - ayy(s) + m,
+                         sigl(3, s) + axx(s) + ayy(s) + m, 2.0 * (sigl(4, s) - axy(s)),
+                         2.0 * (sigl(5, s) - ayz(s)),      2.0 * (sigl(6, s) - azx(s))};
+    double b[6];
+    for (int i = 1; i <= 3; ++i) b[i - 1] = cm(i, 1) * a[0] + cm(i, 2) * a[1] + cm(i, 3) * a[2];
+    b[3] = cm(4, 4) * a[3];
+    b[4] = cm(5, 5) * a[4];
+    b[5] = cm(6, 6) * a[5];
+    double d = h * ys * ys / 2.25;
+    for (int i = 0; i < 6; ++i) d += a[i] * b[i];
+    // A zero relative stress on a zero yield stress leaves no plastic direction.
+    if (d == 0.0) continue;
+    const double pf = dlam(s), ef = elsh(s);
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i)
+        dmat(i, j, s) = pf * (cm(i, j) - b[i - 1] * b[j - 1] / d) + ef * cm(i, j);
+  }
+}
+
+} // namespace tamos

@@ -55,6 +55,7 @@ private:
       if (!getcont(width)) return false;
     return true;
   }
+  void ignoredBlock();
 
   CardCounter &cnt_;
   TextUnit &deck_;
@@ -65,7 +66,27 @@ private:
   Card cont_{};
   bool stopped_ = false;
   bool opened_[kNoKeyword + 1] = {};
+  // The block being ignored: that of a keyword not in the table (its card kept here), or the
+  // cards before the first keyword card (no card yet); and its data cards so far.
+  Card ignoredKey_{};
+  bool anyKeyword_ = false;
+  std::int64_t ignored_ = 0;
 };
+
+// Says on the screen and the listing that the block that ends here was ignored: a misspelt
+// keyword would otherwise drop its cards without a word.
+void Prescan::ignoredBlock() {
+  if (kw_ != kNoKeyword) return;
+  for (TextUnit *u : {&screen(), &listing()}) {
+    if (anyKeyword_)
+      fput(*u,
+           "(' ** warning ** unknown keyword ',a,' on line',i8,' ignored with its data cards:',i8)",
+           ignoredKey_.cols(1, 5), ignoredKey_.line, ignored_);
+    else if (ignored_ > 0)
+      fput(*u, "(' ** warning ** data cards before the first keyword card ignored:',i8)", ignored_);
+  }
+  ignored_ = 0;
+}
 
 void Prescan::error(std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) listing().putLine(l);
@@ -376,8 +397,11 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
     if (card.col(1) == '$' || card.blankIn(1, 30)) continue;
     scratch_.putCard(card);
     if (isKeywordCard(card)) {
+      ignoredBlock();
       listing().putLine(card.view());
       kw_ = keywordIndex(card);
+      anyKeyword_ = true;
+      if (kw_ == kNoKeyword) ignoredKey_ = card;
       const bool once = (kw_ >= 2 && kw_ <= 33) || (kw_ >= 36 && kw_ <= 51);
       const bool repeatable = (kw_ >= kSets && kw_ <= kDebu) || kw_ == kAnal || kw_ == kInit;
       if (once && !repeatable && opened_[kw_]) {
@@ -389,6 +413,7 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
       continue;
     }
     cont_ = card; // a failed fetch reports the card in the buffer
+    if (kw_ == kNoKeyword) ++ignored_;
     if (kw_ >= 36 && kw_ <= 51)
       cntload(card);
     else if (!cntmodl(card))
@@ -397,6 +422,7 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
   if (stopped_) return;
 
   // End of the deck.
+  ignoredBlock();
   c_.mxild += 1;
   c_.mxrld += 1;
   std::int64_t mxlset = 0;

@@ -49,22 +49,28 @@ struct Scan {
   CardCounter cnt;
   std::int32_t ierr = -1;
   std::string listing;
+  std::string screen;
   std::vector<std::string> scratch;
 };
 
-// Runs the pre-scan over the deck with a captured listing; returns what it counted and the
-// cards it copied to the scratch deck.
-Scan prescanOf(const DeckText &deck) {
+// Runs the pre-scan over the deck with a captured listing and screen (unless the caller keeps
+// the screen where it is); returns what it counted and the cards it copied to the scratch deck.
+Scan prescanOf(const DeckText &deck, bool captureScreen = true) {
   TempDir dir;
   test::writeFile(dir / "deck.ind", deck.text());
   TextUnit in, scratch;
   EXPECT_TRUE(in.openRead((dir / "deck.ind").string()));
   EXPECT_TRUE(scratch.openScratch());
   listing().capture();
+  if (captureScreen) screen().capture();
   Scan s;
   prescan(s.cp, s.mxcels, s.cnt, in, scratch, s.ierr);
   s.listing = listing().captured();
   listing().close();
+  if (captureScreen) {
+    s.screen = screen().captured();
+    screen().attach(stdout);
+  }
   scratch.rewind();
   Card c;
   while (scratch.getCard(c)) s.scratch.emplace_back(c.view());
@@ -248,6 +254,35 @@ TEST(Prescan, CommentsBlankCardsAndContinuationCards) {
   EXPECT_EQ(s.scratch[3], std::string(160, ' '));
 }
 
+// A misspelt keyword would drop its block without a word: the pre-scan names it, its line and
+// the cards it ignores, on the screen and the listing, once the block ends.
+TEST(Prescan, BlocksThatNoReaderTakesAreNamedWithTheirLineAndCards) {
+  DeckText d;
+  d.card("   stray card 1").card("$ comment").card("   stray card 2"); // lines 1-3
+  d.card("/node").ints({1, 0, 0});                                     // lines 4-5
+  d.card("/elme").ints({1, 0, 0, 1, 1, 2}).ints({2}).card("");         // lines 6-9
+  d.card("/ELEM");                                                     // line 10
+  d.card("/idum").ints({7});                                           // lines 11-12: a placeholder
+  d.card("/gaps").ints({1});                                           // lines 13-14, last block
+  Scan s = prescanOf(d);
+  const std::string want =
+      " ** warning ** data cards before the first keyword card ignored:       2\n"
+      " ** warning ** unknown keyword /elme on line       6 ignored with its data cards:       2\n"
+      " ** warning ** unknown keyword /ELEM on line      10 ignored with its data cards:       0\n"
+      " ** warning ** unknown keyword /gaps on line      13 ignored with its data cards:       1\n";
+  EXPECT_EQ(s.screen, want);
+  // On the listing each stands where its block ends, before the next keyword card.
+  const size_t elme = s.listing.find("unknown keyword /elme");
+  ASSERT_NE(elme, std::string::npos) << s.listing;
+  EXPECT_LT(s.listing.find("/elme"), elme);
+  EXPECT_GT(s.listing.find("/ELEM"), elme);
+  EXPECT_NE(s.listing.find("unknown keyword /gaps on line      13"), std::string::npos);
+  EXPECT_EQ(s.cp.numel, 0);
+
+  // A deck of known keywords gets no such line.
+  EXPECT_EQ(prescanOf(withLoad(DeckText().card("/node").ints({1, 0, 0}))).screen, "");
+}
+
 TEST(Prescan, ContinuationCardsOfModelKeywordsKeep150Columns) {
   DeckText d;
   d.card("/prop").card(at("         1", 76, 5, "1"));
@@ -285,7 +320,7 @@ TEST(PrescanDeathTest, InvalidCountedFieldOfOtherKeywordsStopsTheRun) {
   EXPECT_EXIT(
       {
         screen().attach(stderr);
-        prescanOf(d);
+        prescanOf(d, false);
       },
       testing::ExitedWithCode(2), "columns 81-85 of line 2");
 }

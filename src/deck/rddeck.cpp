@@ -212,6 +212,14 @@ void Reader::rdanal() {
   if (ac.rtold <= 0) ac.rtold = 2e-5;
   if (ac.rtolp <= 0) ac.rtolp = 0.001;
   if (ac.niter <= 0) ac.niter = 16;
+  // Any other value would run the incremental analysis under the label of the linear one, and
+  // the element routines read it as a geometry switch of their own.
+  if (ac.kanal < -1 || ac.kanal > 2) {
+    fput(listing(),
+         "(' ** error ** /anal on line',i8,': analysis control',i6,' is not -1, 0, 1 or 2')",
+         c.line, ac.kanal);
+    ++s.ierr;
+  }
   if (nlcase > nlcasePre) {
     fput(listing(),
          "(' ** error ** /anal: number of load cases',i6,' is more than the',i6,"

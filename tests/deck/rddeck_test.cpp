@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/units.hpp"
@@ -219,6 +220,23 @@ TEST(Rddeck, KeywordEchoOfTheSecondPass) {
   // columns.
   EXPECT_NE(r.listing.find("\n /node\n /zzzz\n    ju\n /forc\n /anal\n"), std::string::npos)
       << r.listing;
+}
+
+// Analysis controls other than -1, 0, 1 and 2 would run the incremental analysis under the label
+// of the linear one: an input error that names the /anal card's line.
+TEST(Rddeck, AnalysisControlOutsideItsFourValuesIsAnError) {
+  for (const int kanal : {-1, 0, 1, 2, 3, 99, -2, -7}) {
+    // The /anal card is line 6.
+    ReadDeck r("/node\n" + ints({1, 0, 0}) + "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n" +
+               card(CardText().ints({0, kanal, 0, 0, 1}).at(51, 10, 1).at(62, 9, 1)));
+    const bool bad = kanal < -1 || kanal > 2;
+    EXPECT_EQ(r.ierr, bad ? 1 : 0) << kanal << r.listing;
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  " ** error ** /anal on line       6: analysis control%6d is not -1, 0, 1 or 2\n",
+                  kanal);
+    EXPECT_EQ(r.listing.find(line) != std::string::npos, bad) << kanal << r.listing;
+  }
 }
 
 } // namespace

@@ -26,19 +26,14 @@ public:
     return it != byId_.end() && it->first == id ? it->second : 0;
   }
   // For every pair i < j of entries with the same id, in the order of i and then j, calls
-  // report(id).
+  // report(id, j) with the 1-based index j of the later entry.
   template <class F> void forEachDuplicatePair(F report) const {
-    // Position of each entry within its run of equal ids, and the run's length.
-    std::vector<std::pair<std::int64_t, std::int64_t>> later(byId_.size() + 1);
-    for (size_t a = 0; a < byId_.size();) {
-      size_t b = a;
-      while (b < byId_.size() && byId_[b].first == byId_[a].first) ++b;
-      for (size_t k = a; k < b; ++k)
-        later[static_cast<size_t>(byId_[k].second)] = {byId_[k].first, static_cast<std::int64_t>(b - k - 1)};
-      a = b;
-    }
-    for (size_t i = 1; i < later.size(); ++i)
-      for (std::int64_t n = 0; n < later[i].second; ++n) report(later[i].first);
+    // Where each entry stands in the sorted list; the later entries of its id follow it there.
+    std::vector<size_t> at(byId_.size() + 1);
+    for (size_t k = 0; k < byId_.size(); ++k) at[static_cast<size_t>(byId_[k].second)] = k;
+    for (size_t i = 1; i < at.size(); ++i)
+      for (size_t k = at[i] + 1; k < byId_.size() && byId_[k].first == byId_[at[i]].first; ++k)
+        report(byId_[k].first, byId_[k].second);
   }
 
 private:
@@ -104,26 +99,39 @@ void chkdeck(DeckState &s) {
       ++s.ierr;
     }
   }
-  for (std::int32_t k = 2; k <= s.c.props; ++k) {
-    if (m.idpro(k) == m.idpro(k - 1)) {
-      fput(lst, "(' *error =>double defined pid')");
-      fput(lst, "('pid=',i8,2x,a4)", m.idpro(k), typeName(ipt(s, k, 5)));
-      ++s.ierr;
-    }
-  }
+  // Every pair of materials, of properties and of elements (of all kinds: loads name an element
+  // by its id alone) with one id: the first would be used and the second silently dropped.
+  IdIndex(first(m.idmat, s.c.mats)).forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+    fput(lst, "(' double defined material_id=',i8)", id);
+    ++s.ierr;
+  });
+  IdIndex(first(m.idpro, s.c.props)).forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
+    fput(lst, "(' *error =>double defined pid')");
+    fput(lst, "('pid=',i8,2x,a4)", id, typeName(ipt(s, static_cast<std::int32_t>(k), 5)));
+    ++s.ierr;
+  });
   // Support records hold the node id in their first word.
   std::vector<std::int32_t> suppNodes(static_cast<size_t>(s.c.supports));
-  for (std::int32_t k = 1; k <= s.c.supports; ++k) suppNodes[static_cast<size_t>(k - 1)] = m.ispc(2 * k - 1);
-  IdIndex(Span<const std::int32_t>(suppNodes)).forEachDuplicatePair([&](std::int32_t id) {
-    fput(lst, "(' double defined support node=id=',i8)", id);
-    ++s.ierr;
-  });
-  IdIndex(first(m.idel, s.c.elems)).forEachDuplicatePair([&](std::int32_t id) {
-    fput(lst, "(' double defined elem_id=',i8)", id);
-    ++s.ierr;
-  });
+  for (std::int32_t k = 1; k <= s.c.supports; ++k)
+    suppNodes[static_cast<size_t>(k - 1)] = m.ispc(2 * k - 1);
+  IdIndex(Span<const std::int32_t>(suppNodes))
+      .forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+        fput(lst, "(' double defined support node=id=',i8)", id);
+        ++s.ierr;
+      });
+  std::vector<std::int32_t> elemIds;
+  elemIds.reserve(static_cast<size_t>(s.c.elems) + static_cast<size_t>(s.c.beams) +
+                  static_cast<size_t>(s.c.shells));
+  for (const Span<const std::int32_t> ids :
+       {first(m.idel, s.c.elems), first(m.idqb, s.c.beams), first(m.idsh, s.c.shells)})
+    elemIds.insert(elemIds.end(), ids.begin(), ids.end());
+  IdIndex(Span<const std::int32_t>(elemIds))
+      .forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+        fput(lst, "(' double defined elem_id=',i8)", id);
+        ++s.ierr;
+      });
   const IdIndex nodes(first(m.idnp, s.c.nodes));
-  nodes.forEachDuplicatePair([&](std::int32_t id) {
+  nodes.forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
     fput(lst, "(' double defined node_id=',i8)", id);
     ++s.ierr;
   });

@@ -239,5 +239,25 @@ TEST(Rddeck, AnalysisControlOutsideItsFourValuesIsAnError) {
   }
 }
 
+// Materials, properties and elements of every kind are looked up by id: a second record with the
+// same id, anywhere in its table, is an input error, as for nodes and supports.
+TEST(Rddeck, DuplicateIdsOfMaterialsPropertiesAndElementsAreErrors) {
+  ReadDeck r("/node\n" + ints({1, 9, 1}) + "/mate\n" + ints({1, -1}) + ints({2, -1}) +
+             ints({1, -1}) + "/rigi\n" + ints({10, 1}) + ints({11, 1}) + ints({10, 1}) +
+             ints({10, 1}) + "/elem\n" + ints({1, 2, 1, 10, 1, 2}) + "/cqli\n" +
+             ints({2, 0, 0, 10, 3, 4, 5}) + "/cqua\n" + ints({3, 0, 0, 10, 5, 6, 7, 8}) +
+             ints({7, 0, 0, 10, 6, 7, 8, 9}) + "/ctri\n" + ints({3, 0, 0, 10, 1, 2, 3}) + kLoad);
+  const std::string want = " double defined material_id=       1\n"
+                           // properties 10: records 1-3, 1-4 and 3-4
+                           " *error =>double defined pid\npid=      10  dumy\n"
+                           " *error =>double defined pid\npid=      10  dumy\n"
+                           " *error =>double defined pid\npid=      10  dumy\n"
+                           // a beam with the id of a two-node element, a triangle with a quad's
+                           " double defined elem_id=       2\n"
+                           " double defined elem_id=       3\n";
+  EXPECT_NE(r.listing.find(want), std::string::npos) << r.listing;
+  EXPECT_EQ(r.ierr, 6) << r.listing;
+}
+
 } // namespace
 } // namespace tamos

@@ -29,6 +29,22 @@ namespace tamos {
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr);
 
+// Inner kernels of the factorization: Best is the widest one the processor runs. The factors of
+// one kernel are the same bits for every thread count; kernels differ by rounding.
+enum class SkylineKernel { Best, Avx512, Avx2, Sse2, Portable };
+struct SkylineOptions {
+  SkylineKernel kernel = SkylineKernel::Best;
+  // Workers: 0 takes one per processor (at most TAMOS_THREADS when that is set to a positive
+  // number), and one only for a small system.
+  std::int32_t threads = 0;
+};
+void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options);
+// Whether this build and this processor have the kernel (Best and Portable always), and the
+// name of the kernel that a choice runs.
+bool skylineKernelAvailable(SkylineKernel which);
+const char *skylineKernelName(SkylineKernel which);
+
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
 // the solution on return. Nothing is done when neqns < 1.
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,

@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "analysis/skyline_kernels.hpp"
@@ -11,14 +16,20 @@ namespace tamos {
 namespace {
 
 constexpr double kZeroPivot = 1e-20;
-// Columns reduced together: every multiplier column read is used for all of them.
-constexpr int kPanel = 8;
+// Columns that one worker reduces together (a multiple of every kernel's tile width and of the
+// row block).
+constexpr std::int64_t kPanel = 24;
+constexpr std::int64_t kBlock = sky::kTileK;
+static_assert(kPanel % kBlock == 0);
+// Below this much work (sum of squared column heights) one thread does it all.
+constexpr double kThreadedWork = 4e7;
 
 // The skyline seen through raw addresses once its extent has been checked.
 class Skyline {
 public:
   Skyline(double *a, const std::int32_t *maxa) : a_(a), maxa_(maxa) {}
-  // Entry (r, n) of the profile, top(n) <= r <= n, is col(n)[-r].
+  // Entry (r, n) of the profile, top(n) <= r <= n, is col(n)[-r]: a column's rows run upwards
+  // with the address.
   double *col(std::int64_t n) const { return a_ + maxa_[n - 1] - 1 + n; }
   std::int64_t top(std::int64_t n) const { return n - (maxa_[n] - maxa_[n - 1] - 1); }
   double &diag(std::int64_t n) const { return a_[maxa_[n - 1] - 1]; }
@@ -34,138 +45,304 @@ struct PivotWatch {
   std::int64_t nbig = 1, nsmall = 1;
 };
 
-// s[j] = sum of l[i] g[j][i], i < m, for `count` runs g (at most kPanel).
-void multiDot(int count, const double *l, const double *const *g, std::int64_t m, double *s) {
-  switch (count) {
-  case 1:
-    s[0] = sky::dot(l, g[0], m);
-    break;
-  case 2:
-    sky::multiDot<2>(l, g, m, s);
-    break;
-  case 3:
-    sky::multiDot<3>(l, g, m, s);
-    break;
-  case 4:
-    sky::multiDot<4>(l, g, m, s);
-    break;
-  case 5:
-    sky::multiDot<5>(l, g, m, s);
-    break;
-  case 6:
-    sky::multiDot<6>(l, g, m, s);
-    break;
-  case 7:
-    sky::multiDot<7>(l, g, m, s);
-    break;
-  default:
-    sky::multiDot<kPanel>(l, g, m, s);
-    break;
-  }
-}
-
-// Divides column n by the pivots above it, forms its pivot and tests it. Returns false when the
-// factorization has to stop at this column.
-bool finishColumn(const Skyline &sk, std::int64_t n, std::int32_t autoConstraint, PivotWatch &w) {
+// Divides column n by the pivots above it, forms its pivot and tests it. Every pivot passes
+// here once, in equation order. Returns false when the factorization has to stop at this column.
+bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
+                  std::int32_t autoConstraint, PivotWatch &w) {
   double *c = sk.col(n);
   double b = 0.0;
-  for (std::int64_t k = n - 1; k >= sk.top(n); --k) {
-    const double g = c[-k];
-    const double q = g / sk.diag(k);
-    b += q * g;
-    c[-k] = q;
+  // Rows n - 1 up to the top, in runs whose pivots are gathered first.
+  constexpr std::int64_t kRun = 128;
+  double d[kRun];
+  for (std::int64_t k = n - 1, top = sk.top(n); k >= top; k -= kRun) {
+    const std::int64_t m = std::min(kRun, k - top + 1);
+    for (std::int64_t i = 0; i < m; ++i) d[i] = sk.diag(k - i);
+    b += kern.divide(c - k, d, m);
   }
   double &dn = sk.diag(n);
   dn -= b;
-  const double d = dn;
-  if (d > w.big) w.big = d, w.nbig = n;
-  if (d < w.small) w.small = d, w.nsmall = n;
-  if (std::fabs(d) > kZeroPivot) return true;
+  const double p = dn;
+  if (p > w.big) w.big = p, w.nbig = n;
+  if (p < w.small) w.small = p, w.nsmall = n;
+  if (std::fabs(p) > kZeroPivot) return true;
   if (autoConstraint != 0) {
     fput(listing(), "(a)", " automatical constrains **");
-    fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", d);
+    fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", p);
     dn = 1.0;
     return true;
   }
   static const Format stop("(/,/,a,/,/,a,i10,/,/,a,e20.12)");
   for (TextUnit *u : {&screen(), &listing()}) {
     fput(*u, stop, " stop - stiffness matrix not positive definite  ",
-         " nonpositive pivot for equation ", n, " pivot =  ", d);
+         " nonpositive pivot for equation ", n, " pivot =  ", p);
     fput(*u, "(a)", " Probably support conditions are insuficient **");
   }
   return false;
 }
 
+// The sums of one entry of a column being reduced: g(k, n) -= sum over r < k of L(r, k) g(r, n),
+// where L is the finished column k and g the column n above its diagonal, both within their
+// profiles. How such a sum is split and ordered depends only on the profile, never on which
+// worker forms it, so every thread count gives the same bits.
+class Factorization {
+public:
+  Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
+                std::int32_t autoConstraint)
+      : sk_(sk), kern_(kern), neqns_(neqns),
+        autoConstraint_(autoConstraint), w_{sk.diag(1), sk.diag(1)} {}
+
+  std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
+
+  // Takes panels in order until none is left or a pivot stopped the factorization.
+  void work() {
+    for (;;) {
+      const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
+      if (p >= panels() || stopAt_.load(std::memory_order_relaxed) != 0) return;
+      const std::int64_t j0 = p * kPanel + 1;
+      runPanel(j0, std::min(j0 + kPanel - 1, neqns_));
+    }
+  }
+
+  std::int64_t stoppedAt() const { return stopAt_.load(); }
+  const PivotWatch &watch() const { return w_; }
+
+private:
+  // Waits until columns 1..col are finished; false when the factorization stopped instead.
+  bool waitFor(std::int64_t col) {
+    for (int spin = 0;; ++spin) {
+      const std::int32_t f = finished_.load(std::memory_order_acquire);
+      if (f >= col) return stopAt_.load(std::memory_order_relaxed) == 0;
+      if (spin < 256) continue;
+      finished_.wait(f, std::memory_order_acquire);
+    }
+  }
+  void publish(std::int64_t col) {
+    finished_.store(static_cast<std::int32_t>(col), std::memory_order_release);
+    finished_.notify_all();
+  }
+  void stop(std::int64_t col) {
+    stopAt_.store(col);
+    finished_.store(INT32_MAX, std::memory_order_release);
+    finished_.notify_all();
+  }
+
+  void runPanel(std::int64_t j0, std::int64_t j1);
+  void reduceBlock(std::int64_t k0, std::int64_t k1, const std::int64_t *targets,
+                   std::int64_t count);
+  void reduceTile(std::int64_t k0, std::int64_t k1, const std::int64_t *ks, int nk,
+                  const std::int64_t *ns, int nn);
+
+  const Skyline sk_;
+  const sky::Kernels &kern_;
+  const std::int64_t neqns_;
+  const std::int32_t autoConstraint_;
+  PivotWatch w_; // written by the worker finishing a column, in column order
+  std::atomic<std::int64_t> next_{0};
+  std::atomic<std::int32_t> finished_{0};
+  std::atomic<std::int64_t> stopAt_{0};
+};
+
+// Reduces the columns j0..j1 against the finished columns before them, row block by row block,
+// then against each other, finishing each column in order.
+void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
+  // The targets ordered by their top rows, so that a tile's columns start close together.
+  std::int64_t targets[kPanel];
+  std::int64_t count = 0;
+  for (std::int64_t n = j0; n <= j1; ++n) targets[count++] = n;
+  std::stable_sort(targets, targets + count,
+                   [&](std::int64_t x, std::int64_t y) { return sk_.top(x) < sk_.top(y); });
+  const std::int64_t top = sk_.top(targets[0]);
+
+  for (std::int64_t k0 = (top - 1) / kBlock * kBlock + 1; k0 < j0; k0 += kBlock) {
+    const std::int64_t k1 = k0 + kBlock - 1;
+    if (!waitFor(k1)) return;
+    reduceBlock(k0, k1, targets, count);
+  }
+  if (!waitFor(j0 - 1)) return;
+  for (std::int64_t k0 = j0; k0 <= j1; k0 += kBlock) {
+    const std::int64_t k1 = std::min(k0 + kBlock - 1, j1);
+    // The block's own columns, one after the other: rows within the block by whole dot
+    // products, then the pivot.
+    for (std::int64_t n = k0; n <= k1; ++n) {
+      const std::int64_t tn = sk_.top(n);
+      for (std::int64_t k = std::max(k0, tn); k < n; ++k) {
+        const std::int64_t lo = std::max(sk_.top(k), tn);
+        const double *l = sk_.col(k) - (k - 1);
+        const double *g = sk_.col(n) - (k - 1);
+        double s = 0.0;
+        kern_.tile[0][0](&l, &g, k - lo, &s);
+        sk_.col(n)[-k] -= s;
+      }
+      if (!finishColumn(sk_, kern_, n, autoConstraint_, w_)) {
+        stop(n);
+        return;
+      }
+    }
+    publish(k1);
+    reduceBlock(k0, k1, targets, count);
+  }
+}
+
+// Rows k0..k1 (finished columns) of every target that has them and lies beyond k1.
+void Factorization::reduceBlock(std::int64_t k0, std::int64_t k1, const std::int64_t *targets,
+                                std::int64_t count) {
+  std::int64_t ks[kBlock];
+  int nk = 0;
+  for (std::int64_t k = std::max<std::int64_t>(k0, 1); k <= k1; ++k) ks[nk++] = k;
+  std::stable_sort(ks, ks + nk,
+                   [&](std::int64_t x, std::int64_t y) { return sk_.top(x) < sk_.top(y); });
+  std::int64_t act[kPanel];
+  int na = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::int64_t n = targets[i];
+    if (sk_.top(n) > k1) break; // targets are in order of their tops
+    if (n > k1) act[na++] = n;
+  }
+  for (int b = 0; b < na; b += kern_.tileN)
+    reduceTile(k0, k1, ks, nk, act + b, std::min(kern_.tileN, na - b));
+}
+
+// One tile: rows ks (sorted by top) of the targets ns (sorted by top). The sum for an entry is
+// taken over the rows above k0 in segments that start where a column of the tile starts (each
+// segment by the kernel of the columns present in all of it), then over the rows from k0 down
+// to the entry, one by one.
+void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const std::int64_t *ks, int nk,
+                               const std::int64_t *ns, int nn) {
+  double s[sky::kTileK * sky::kTileNMax] = {};
+  std::int64_t tk[sky::kTileK], tn[sky::kTileNMax];
+  for (int a = 0; a < nk; ++a) tk[a] = sk_.top(ks[a]);
+  for (int b = 0; b < nn; ++b) tn[b] = sk_.top(ns[b]);
+
+  // Segments from row k0 - 1 upwards: [start, end], all columns with top <= start present.
+  std::int64_t end = k0 - 1;
+  int ak = nk, an = nn;
+  while (ak > 0 && tk[ak - 1] > end) --ak;
+  while (an > 0 && tn[an - 1] > end) --an;
+  while (ak > 0 && an > 0) {
+    const std::int64_t start = std::max(tk[ak - 1], tn[an - 1]);
+    const double *l[sky::kTileK];
+    const double *g[sky::kTileNMax];
+    for (int a = 0; a < ak; ++a) l[a] = sk_.col(ks[a]) - end;
+    for (int b = 0; b < an; ++b) g[b] = sk_.col(ns[b]) - end;
+    kern_.tile[ak - 1][an - 1](l, g, end - start + 1, s);
+    end = start - 1;
+    while (ak > 0 && tk[ak - 1] > end) --ak;
+    while (an > 0 && tn[an - 1] > end) --an;
+  }
+
+  // Rows k0..k1 in order; each entry is complete when it is subtracted.
+  for (std::int64_t k = std::max<std::int64_t>(k0, 1); k <= k1; ++k) {
+    int a = 0;
+    while (ks[a] != k) ++a;
+    const std::int64_t topk = tk[a];
+    const double *lk = sk_.col(k);
+    for (int b = 0; b < nn; ++b) {
+      if (tn[b] > k) continue; // row k lies above the target's profile
+      double *g = sk_.col(ns[b]);
+      double sum = s[a * sky::kTileNMax + b];
+      for (std::int64_t r = std::max({k0, tn[b], topk}); r < k; ++r) sum += lk[-r] * g[-r];
+      g[-k] -= sum;
+    }
+  }
+}
+
+int threadCount(std::int32_t requested, double work, std::int64_t panels) {
+  std::int64_t t = requested;
+  if (t <= 0) {
+    if (work < kThreadedWork) return 1;
+    t = std::thread::hardware_concurrency();
+    if (const char *cap = std::getenv("TAMOS_THREADS")) {
+      const long c = std::strtol(cap, nullptr, 10);
+      if (c > 0) t = std::min<std::int64_t>(t, c);
+    }
+  }
+  return static_cast<int>(std::clamp<std::int64_t>(t, 1, std::max<std::int64_t>(panels, 1)));
+}
+
 } // namespace
 
-// Left-looking active-column reduction, kPanel columns at a time. Column n's terms above the
-// diagonal are first reduced, row k from the top down, by g(k, n) -= sum over r < k of
-// L(r, k) g(r, n), then divided by the pivots d(k), which gives the multipliers L(k, n) and
-// d(n) = a(n, n) - sum of L(k, n) g(k, n). A panel walks the rows k once for all its columns,
-// and finishes each of its own columns (division, pivot test, replacement) in column order
-// just before that column's multipliers are first needed, so the pivots are tested and
-// replaced in the same order as a column-by-column reduction.
+namespace {
+const sky::Kernels &skylineKernels(SkylineKernel which) {
+  const sky::Kernels *k = nullptr;
+  switch (which) {
+  case SkylineKernel::Best:
+    k = sky::avx512Kernels();
+    if (k == nullptr) k = sky::avx2Kernels();
+    if (k == nullptr) k = sky::sse2Kernels();
+    break;
+  case SkylineKernel::Avx512:
+    k = sky::avx512Kernels();
+    break;
+  case SkylineKernel::Avx2:
+    k = sky::avx2Kernels();
+    break;
+  case SkylineKernel::Sse2:
+    k = sky::sse2Kernels();
+    break;
+  case SkylineKernel::Portable:
+    break;
+  }
+  return k != nullptr ? *k : *sky::portableKernels();
+}
+
+} // namespace
+
+const char *skylineKernelName(SkylineKernel which) {
+  return skylineKernels(which).name;
+}
+
+bool skylineKernelAvailable(SkylineKernel which) {
+  switch (which) {
+  case SkylineKernel::Avx512:
+    return sky::avx512Kernels() != nullptr;
+  case SkylineKernel::Avx2:
+    return sky::avx2Kernels() != nullptr;
+  case SkylineKernel::Sse2:
+    return sky::sse2Kernels() != nullptr;
+  default:
+    return true;
+  }
+}
+
+// Left-looking active-column reduction (Crout), in panels of kPanel columns. A column's terms
+// above the diagonal are reduced row by row from its top, g(k, n) -= sum over r < k of
+// L(r, k) g(r, n), then divided by the pivots, which gives the multipliers L(k, n) and
+// d(n) = a(n, n) - sum of L(k, n) g(k, n). A panel first takes the finished columns before it in
+// blocks of rows, every multiplier column read once for the whole panel and every pair of a
+// tile's columns reduced in registers; then it finishes its own columns in order. Workers take
+// the panels in order and wait only for the columns a block needs, so the panels overlap; the
+// pivots are tested, replaced and reported in column order by whichever worker finishes them.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-             std::int32_t autoConstraint, std::int32_t &ierr) {
+             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options) {
   ierr = 0;
   if (neqns <= 1) return;
   // The whole profile lies in stiff (checked slices stop here when it does not).
   (void)stiff(maxa(neqns + 1) - 1);
   const Skyline sk(stiff.data(), maxa.data());
 
-  PivotWatch w{sk.diag(1), sk.diag(1)};
-  const double *g[kPanel];
-  std::int64_t gtop[kPanel];
-  double s[kPanel];
-  for (std::int64_t n0 = 1; n0 <= neqns; n0 += kPanel) {
-    const std::int64_t n1 = std::min<std::int64_t>(n0 + kPanel - 1, neqns);
-    std::int64_t t = n0;
-    for (std::int64_t n = n0; n <= n1; ++n) t = std::min(t, sk.top(n));
-    std::int64_t next = n0; // first column of the panel not finished yet
-    for (std::int64_t k = t + 1; k < n1; ++k) {
-      while (next <= k) {
-        if (!finishColumn(sk, next, autoConstraint, w)) {
-          ierr = static_cast<std::int32_t>(next);
-          return;
-        }
-        ++next;
-      }
-      const std::int64_t tk = sk.top(k);
-      if (tk == k) continue; // column k has no multipliers
-      // Columns of the panel after k that hold row k below their top row.
-      int count = 0;
-      std::int64_t r0 = tk;
-      double *target[kPanel];
-      for (std::int64_t n = std::max(k + 1, n0); n <= n1; ++n) {
-        const std::int64_t tn = sk.top(n);
-        if (tn >= k) continue;
-        target[count] = sk.col(n) - k;
-        g[count] = sk.col(n) - (k - 1);
-        gtop[count] = tn;
-        r0 = std::max(r0, tn);
-        ++count;
-      }
-      if (count == 0) continue;
-      // Rows r0..k-1 are common to column k and all the targets; the rows above r0 that some
-      // targets share with column k are summed for each target on its own.
-      const double *l = sk.col(k) - (k - 1);
-      const std::int64_t m = k - r0;
-      multiDot(count, l, g, m, s);
-      for (int j = 0; j < count; ++j) {
-        const std::int64_t extra = r0 - std::max(tk, gtop[j]);
-        if (extra > 0) s[j] += sky::dot(l + m, g[j] + m, extra);
-        *target[j] -= s[j];
-      }
-    }
-    while (next <= n1) {
-      if (!finishColumn(sk, next, autoConstraint, w)) {
-        ierr = static_cast<std::int32_t>(next);
-        return;
-      }
-      ++next;
+  double work = 0.0;
+  for (std::int64_t n = 1; n <= neqns; ++n) {
+    const double h = static_cast<double>(n - sk.top(n));
+    work += h * h;
+  }
+  Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint);
+  const int threads = threadCount(options.threads, work, f.panels());
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back([&f] { f.work(); });
+    } catch (...) {
+      break; // the threads already started and this one take all the panels
     }
   }
+  f.work();
+  for (std::thread &t : helpers) t.join();
+  if (f.stoppedAt() != 0) {
+    ierr = static_cast<std::int32_t>(f.stoppedAt());
+    return;
+  }
 
+  const PivotWatch &w = f.watch();
   std::int32_t negative = 0;
   for (std::int64_t n = 1; n <= neqns; ++n)
     if (sk.diag(n) < 0.0) ++negative;
@@ -173,6 +350,11 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nbig, " max diagnal term=", w.big);
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
   fput(listing(), "(a,i5)", " number of negative diagnal terms=", negative);
+}
+
+void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+             std::int32_t autoConstraint, std::int32_t &ierr) {
+  skydcmp(stiff, maxa, neqns, autoConstraint, ierr, SkylineOptions{});
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

@@ -11,6 +11,34 @@
 
 namespace tamos::sky {
 
+// ---- Factorization kernels, one set per instruction set, chosen at run time.
+
+// Rows of the earlier columns that one tile reduces together, and the most target columns a
+// tile takes.
+inline constexpr int kTileK = 4;
+inline constexpr int kTileNMax = 6;
+
+// Adds to s[a * kTileNMax + b] the sum over i < m of l[a][i] g[b][i], for the MK runs l and the
+// MN runs g of the tile (MK, MN from the table position). For a given m and given runs the sum is
+// formed in one fixed order, whatever else the tile holds.
+using TileFn = void (*)(const double *const *l, const double *const *g, std::int64_t m, double *s);
+
+struct Kernels {
+  const char *name;
+  int tileN;                      // target columns of a full tile
+  TileFn tile[kTileK][kTileNMax]; // [runs of l - 1][runs of g - 1], up to tileN runs of g
+  // p[i] = p[i] / d[i] for i < m; returns the sum of the new p[i] times the old p[i].
+  double (*divide)(double *p, const double *d, std::int64_t m);
+};
+
+// The kernels of each instruction set, or nullptr where this build or this processor has none.
+const Kernels *portableKernels(); // plain C++, always there
+const Kernels *sse2Kernels();
+const Kernels *avx2Kernels();   // 256-bit with FMA
+const Kernels *avx512Kernels(); // 512-bit with FMA
+
+// ---- Solution kernels.
+
 #if defined(__SSE2__)
 inline double hsum(__m128d x) {
   return _mm_cvtsd_f64(_mm_add_sd(x, _mm_unpackhi_pd(x, x)));

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/units.hpp"
+#include "support/colsol.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -38,8 +40,8 @@ struct System {
   double at(int r, int c) const { return stiff[maxa[c - 1] + c - r - 1]; }
   double a(int i, int j) const { return full[(i - 1) + static_cast<size_t>(n) * (j - 1)]; }
 
-  void factor(std::int32_t autoConstraint, std::int32_t &ierr) {
-    skydcmp(Span<double>(stiff), Span<const std::int32_t>(maxa), n, autoConstraint, ierr);
+  void factor(std::int32_t autoConstraint, std::int32_t &ierr, SkylineOptions o = {}) {
+    skydcmp(Span<double>(stiff), Span<const std::int32_t>(maxa), n, autoConstraint, ierr, o);
   }
   std::vector<double> solve(std::vector<double> v) const {
     redbak(Span<const double>(stiff), Span<double>(v), Span<const std::int32_t>(maxa), n);
@@ -123,6 +125,15 @@ std::vector<double> denseSolve(const System &s, std::vector<double> b) {
   return b;
 }
 
+// Every kernel this build and this processor run.
+std::vector<SkylineKernel> kernels() {
+  std::vector<SkylineKernel> ks;
+  for (SkylineKernel k :
+       {SkylineKernel::Portable, SkylineKernel::Sse2, SkylineKernel::Avx2, SkylineKernel::Avx512})
+    if (skylineKernelAvailable(k)) ks.push_back(k);
+  return ks;
+}
+
 class Captured : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -140,50 +151,94 @@ using SkydcmpRandom = Captured;
 // Random profiles with columns of every height (zero included, up to row 1), sizes on both
 // sides of the reduction's column groups, positive and indefinite.
 TEST_F(SkydcmpRandom, FactorsAndSolutionsMatchDenseReferences) {
-  for (int n : {2, 3, 7, 8, 9, 17, 40, 97}) {
-    for (int maxHeight : {1, 5, 30}) {
-      for (int negativeEvery : {0, 3}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "n=" << n << " h=" << maxHeight << " neg=" << negativeEvery);
-        System s = randomSystem(n, maxHeight, 100 * n + maxHeight + negativeEvery, negativeEvery);
-        const DenseLdl ref = denseLdl(s);
-        listing().clearCaptured();
-        std::int32_t ierr = -1;
-        s.factor(0, ierr);
-        ASSERT_EQ(ierr, 0);
-        int negatives = 0;
-        for (int c = 1; c <= n; ++c) {
-          EXPECT_NEAR(s.at(c, c), ref.d[c], 1e-12 * std::fabs(ref.d[c])) << c;
-          negatives += ref.d[c] < 0;
-          for (int r = s.top(c); r < c; ++r)
-            EXPECT_NEAR(s.at(r, c), ref.l[(c - 1) + static_cast<size_t>(n) * (r - 1)], 1e-12)
-                << r << "," << c;
-        }
-        // The summary: equation numbers where the extremes are well apart from the runners-up.
-        const std::vector<std::string> lines = listed();
-        ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[0], "max diagonal term of stiffness (after decomp)");
-        std::vector<int> order(n);
-        for (int i = 0; i < n; ++i) order[i] = i + 1;
-        std::sort(order.begin(), order.end(), [&](int x, int y) { return ref.d[x] < ref.d[y]; });
-        const int smallest = order.front(), largest = order.back();
-        auto value = [](const std::string &line) {
-          return std::strtod(line.c_str() + 36, nullptr);
-        };
-        EXPECT_NEAR(value(lines[1]), ref.d[largest], 1e-4 * std::fabs(ref.d[largest]));
-        EXPECT_NEAR(value(lines[2]), ref.d[smallest], 1e-4 * std::fabs(ref.d[smallest]));
-        if (ref.d[order[n - 1]] - ref.d[order[n - 2]] > 1e-9 * std::fabs(ref.d[largest])) {
-          EXPECT_EQ(std::atoi(lines[1].substr(8, 10).c_str()), largest);
-        }
-        if (ref.d[order[1]] - ref.d[order[0]] > 1e-9 * std::fabs(ref.d[smallest])) {
-          EXPECT_EQ(std::atoi(lines[2].substr(8, 10).c_str()), smallest);
-        }
-        EXPECT_EQ(std::atoi(lines[3].substr(34).c_str()), negatives);
+  for (SkylineKernel kernel : kernels())
+    for (int n : {2, 3, 7, 8, 9, 17, 40, 97}) {
+      for (int maxHeight : {1, 5, 30}) {
+        for (int negativeEvery : {0, 3}) {
+          SCOPED_TRACE(::testing::Message() << skylineKernelName(kernel) << " n=" << n
+                                            << " h=" << maxHeight << " neg=" << negativeEvery);
+          System s = randomSystem(n, maxHeight, 100 * n + maxHeight + negativeEvery, negativeEvery);
+          const DenseLdl ref = denseLdl(s);
+          listing().clearCaptured();
+          std::int32_t ierr = -1;
+          s.factor(0, ierr, {.kernel = kernel, .threads = 1});
+          ASSERT_EQ(ierr, 0);
+          int negatives = 0;
+          for (int c = 1; c <= n; ++c) {
+            EXPECT_NEAR(s.at(c, c), ref.d[c], 1e-12 * std::fabs(ref.d[c])) << c;
+            negatives += ref.d[c] < 0;
+            for (int r = s.top(c); r < c; ++r)
+              EXPECT_NEAR(s.at(r, c), ref.l[(c - 1) + static_cast<size_t>(n) * (r - 1)], 1e-12)
+                  << r << "," << c;
+          }
+          // The summary: equation numbers where the extremes are well apart from the runners-up.
+          const std::vector<std::string> lines = listed();
+          ASSERT_EQ(lines.size(), 4u);
+          EXPECT_EQ(lines[0], "max diagonal term of stiffness (after decomp)");
+          std::vector<int> order(n);
+          for (int i = 0; i < n; ++i) order[i] = i + 1;
+          std::sort(order.begin(), order.end(), [&](int x, int y) { return ref.d[x] < ref.d[y]; });
+          const int smallest = order.front(), largest = order.back();
+          auto value = [](const std::string &line) {
+            return std::strtod(line.c_str() + 36, nullptr);
+          };
+          EXPECT_NEAR(value(lines[1]), ref.d[largest], 1e-4 * std::fabs(ref.d[largest]));
+          EXPECT_NEAR(value(lines[2]), ref.d[smallest], 1e-4 * std::fabs(ref.d[smallest]));
+          if (ref.d[order[n - 1]] - ref.d[order[n - 2]] > 1e-9 * std::fabs(ref.d[largest])) {
+            EXPECT_EQ(std::atoi(lines[1].substr(8, 10).c_str()), largest);
+          }
+          if (ref.d[order[1]] - ref.d[order[0]] > 1e-9 * std::fabs(ref.d[smallest])) {
+            EXPECT_EQ(std::atoi(lines[2].substr(8, 10).c_str()), smallest);
+          }
+          EXPECT_EQ(std::atoi(lines[3].substr(34).c_str()), negatives);
 
-        std::vector<double> b(n);
-        for (int i = 0; i < n; ++i) b[i] = std::sin(1.0 + i);
-        const std::vector<double> x = s.solve(b), xref = denseSolve(s, b);
-        for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], xref[i], 1e-12) << i;
+          std::vector<double> b(n);
+          for (int i = 0; i < n; ++i) b[i] = std::sin(1.0 + i);
+          const std::vector<double> x = s.solve(b), xref = denseSolve(s, b);
+          for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], xref[i], 1e-12) << i;
+        }
+      }
+    }
+}
+
+// Larger systems, many column groups wide: a band, a ragged profile with columns up to row 1, an
+// indefinite one. Each kernel's factors agree with the column-by-column reduction to rounding,
+// and its bits do not depend on the number of threads.
+TEST_F(SkydcmpRandom, EveryKernelMatchesTheColumnReductionWithTheSameBitsOnAnyThreadCount) {
+  std::vector<System> systems;
+  {
+    std::vector<int> h(500);
+    for (int i = 0; i < 500; ++i) h[i] = std::min(i, 70);
+    System band(h);
+    std::mt19937 g(9);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int c = 1; c <= band.n; ++c) {
+      for (int r = band.top(c); r < c; ++r) band.set(r, c, u(g));
+      band.set(c, c, 150.0);
+    }
+    systems.push_back(band);
+  }
+  systems.push_back(randomSystem(700, 150, 11));
+  systems.push_back(randomSystem(400, 90, 12, 4));
+  for (const System &s0 : systems) {
+    std::vector<double> ref = s0.stiff;
+    test::colsolReduce(ref, s0.maxa, s0.n, false);
+    for (SkylineKernel kernel : kernels()) {
+      SCOPED_TRACE(::testing::Message() << skylineKernelName(kernel) << " n=" << s0.n);
+      System one = s0;
+      std::int32_t ierr = -1;
+      one.factor(0, ierr, {.kernel = kernel, .threads = 1});
+      ASSERT_EQ(ierr, 0);
+      double worst = 0.0;
+      for (size_t i = 0; i < ref.size(); ++i)
+        worst =
+            std::max(worst, std::fabs(one.stiff[i] - ref[i]) / std::max(1.0, std::fabs(ref[i])));
+      EXPECT_LT(worst, 1e-13);
+      for (int threads : {2, 3, 8}) {
+        System many = s0;
+        many.factor(0, ierr, {.kernel = kernel, .threads = threads});
+        ASSERT_EQ(ierr, 0);
+        EXPECT_TRUE(many.stiff == one.stiff) << threads << " threads";
       }
     }
   }
@@ -323,34 +378,48 @@ TEST_F(SkydcmpPivots, AutomaticConstraintInsideABandMatchesTheDenseReplacement) 
     }
   }
   ASSERT_EQ(replaced, (std::vector<int>{10, 21}));
-  std::int32_t ierr = -1;
-  s.factor(1, ierr);
-  EXPECT_EQ(ierr, 0);
-  for (int c = 1; c <= n; ++c) {
-    EXPECT_NEAR(s.at(c, c), d[c], 1e-12 * std::fabs(d[c])) << c;
-    for (int r = s.top(c); r < c; ++r) EXPECT_NEAR(s.at(r, c), L(c, r), 1e-12) << r << "," << c;
-  }
-  const std::vector<std::string> lines = listed();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[1].substr(0, 29), " pivot for eqation         10");
-  EXPECT_EQ(lines[3].substr(0, 29), " pivot for eqation         21");
-  EXPECT_EQ(lines[6].substr(0, 18), " dof no=        10"); // a zero pivot, before its replacement
+  const System s0 = s;
+  for (SkylineKernel kernel : kernels())
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << skylineKernelName(kernel) << " threads=" << threads);
+      s = s0;
+      listing().clearCaptured();
+      std::int32_t ierr = -1;
+      s.factor(1, ierr, {.kernel = kernel, .threads = threads});
+      EXPECT_EQ(ierr, 0);
+      for (int c = 1; c <= n; ++c) {
+        EXPECT_NEAR(s.at(c, c), d[c], 1e-12 * std::fabs(d[c])) << c;
+        for (int r = s.top(c); r < c; ++r) EXPECT_NEAR(s.at(r, c), L(c, r), 1e-12) << r << "," << c;
+      }
+      const std::vector<std::string> lines = listed();
+      ASSERT_EQ(lines.size(), 8u);
+      EXPECT_EQ(lines[1].substr(0, 29), " pivot for eqation         10");
+      EXPECT_EQ(lines[3].substr(0, 29), " pivot for eqation         21");
+      EXPECT_EQ(lines[6].substr(0, 18),
+                " dof no=        10"); // a zero pivot, before its replacement
+    }
 }
 
 TEST_F(SkydcmpPivots, StopInsideABandReportsItsEquation) {
-  const int n = 20;
-  std::vector<int> h(n);
-  for (int i = 0; i < n; ++i) h[i] = std::min(i, 4);
-  System s(h);
-  // Unit diagonal with a unit coupling between equations 12 and 13: d(13) = 1 - 1 = 0.
-  for (int c = 1; c <= n; ++c) s.set(c, c, 1.0);
-  s.set(12, 13, 1.0);
-  std::int32_t ierr = -1;
-  s.factor(0, ierr);
-  EXPECT_EQ(ierr, 13);
-  const std::vector<std::string> lines = listed();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[4], " nonpositive pivot for equation         13");
+  // Unit diagonal with a unit coupling between equations c - 1 and c: d(c) = 1 - 1 = 0. The
+  // larger system stops while later column groups are under way on other threads.
+  for (auto [n, c, threads] : {std::tuple{20, 13, 1}, {20, 13, 3}, {600, 413, 8}}) {
+    SCOPED_TRACE(::testing::Message() << "n=" << n << " threads=" << threads);
+    SetUp();
+    std::vector<int> h(n);
+    for (int i = 0; i < n; ++i) h[i] = std::min(i, 4);
+    System s(h);
+    for (int k = 1; k <= n; ++k) s.set(k, k, 1.0);
+    s.set(c - 1, c, 1.0);
+    std::int32_t ierr = -1;
+    s.factor(0, ierr, {.threads = threads});
+    EXPECT_EQ(ierr, c);
+    const std::vector<std::string> lines = listed();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4].substr(0, 32), " nonpositive pivot for equation ");
+    EXPECT_EQ(std::atoi(lines[4].substr(32).c_str()), c);
+    EXPECT_EQ(shown(), lines);
+  }
 }
 
 TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {

@@ -1,0 +1,144 @@
+// The tangent of the two-node element kinds with initial-stress terms, held against the
+// central-difference derivative of their internal forces as the loops drive both: one element
+// whose twelve dofs are all free equations, sstiff's matrix against sforce's fint, at a table of
+// committed states (stressed, compressed, bent, turned in space).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "beammodel.hpp"
+#include "support/tangentcheck.hpp"
+#include "trussmodel.hpp"
+
+namespace tamos {
+namespace {
+
+using test::checkTangent;
+using test::LoopElement;
+using test::LoopScope;
+using test::TangentCheck;
+using test::TrussModel;
+using test::Vec;
+
+// ---- the check itself, on a force whose derivative is known
+
+TEST(TangentCheck, FindsWhatTheStiffnessLeavesOut) {
+  // f(u) = A u + (b . u)^2 c has the derivative J = A + 2 (b . u) c b^T.
+  const int n = 3;
+  const double a[9] = {4, 1, 0, 2, 5, 1, 0, 1, 3}; // column by column, not symmetric
+  const double b[3] = {1, -2, 0.5}, c[3] = {0.3, 0, -0.2};
+  const Vec u = {0.2, -0.1, 0.4};
+  auto force = [&](const Vec &x, Vec &f) {
+    const double s = b[0] * x[0] + b[1] * x[1] + b[2] * x[2];
+    for (int i = 0; i < n; ++i) {
+      f[i] = s * s * c[i];
+      for (int j = 0; j < n; ++j) f[i] += a[i + n * j] * x[j];
+    }
+  };
+  const double s = b[0] * u[0] + b[1] * u[1] + b[2] * u[2]; // 0.6
+  Vec jac(9);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) jac[i + n * j] = a[i + n * j] + 2 * s * c[i] * b[j];
+  auto symmetric = [&](const Vec &, Vec &k) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) k[i + n * j] = (jac[i + n * j] + jac[j + n * i]) / 2;
+  };
+  const TangentCheck good = checkTangent(force, symmetric, u, Vec(3, 1e-4));
+  EXPECT_LT(good.error, 1e-10) << good.report();
+  // J11 = 4.36, J22 = 5, J33 = 2.88; |J - J^T| / 2 is largest on its scale at (2, 3):
+  // |(1 + 0) - (1 + 0.48)| / 2 = 0.24 against sqrt(5 x 2.88).
+  EXPECT_NEAR(good.skew, 0.24 / std::sqrt(5 * 2.88), 1e-9);
+
+  // Without the quadratic term the stiffness misses 2 (0.6) c b^T, symmetrized; on the scale
+  // sqrt(d_i d_j) (d the larger diagonal: 4.36, 5, 3) the largest gap is 0.36 at (1, 1).
+  auto linear = [&](const Vec &, Vec &k) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) k[i + n * j] = (a[i + n * j] + a[j + n * i]) / 2;
+  };
+  const TangentCheck bad = checkTangent(force, linear, u, Vec(3, 1e-4));
+  EXPECT_EQ(bad.row, 1);
+  EXPECT_EQ(bad.col, 1);
+  EXPECT_NEAR(bad.error, 0.36 / 4.36, 1e-9);
+}
+
+// ---- committed states of one element
+
+constexpr double kE = 2.0e5, kG = kE / 2.6, kLen = 50.0;
+
+// A committed state: the element runs from the origin to kLen along dir, its frame from the
+// orientation vector v; the stored frames of end 1 and end 2 are then turned by turn1 and turn2
+// (committed end rotations that the chord did not follow) and node 2 is moved by move2. eps is
+// the committed axial strain, ky and kz the curvatures about local y and z, gxz a committed
+// shear strain across z.
+struct State {
+  const char *name;
+  std::array<double, 3> dir, v;
+  std::array<double, 3> turn1, turn2, move2;
+  double eps, ky, kz, gxz;
+};
+
+// clang-format off
+const State kStates[] = {
+    {"unstressed", {1, 0, 0}, {0, 0, 1}, {}, {}, {}, 0, 0, 0, 0},
+    {"compressed", {1, 0, 0}, {0, 0, 1}, {}, {}, {}, -1e-3, 0, 0, 0},
+    {"stretched", {0, 1, 0}, {1, 0, 0}, {}, {}, {}, 1e-3, 0, 0, 0},
+    {"bent", {1, 0, 0}, {0, 0, 1}, {}, {}, {}, 0, 2e-5, -3e-5, 0},
+    {"compressed and bent, ends turned", {0.6, 0.8, 0}, {0, 0, 1}, {0, 0, 0.02}, {0.01, 0, -0.01},
+     {0.1, -0.05, 0.2}, -5e-4, 1e-5, 2e-5, 0},
+    {"turned in space, sheared", {0.6, 0.48, 0.64}, {0.2, -0.3, 1}, {0.01, -0.02, 0.015},
+     {-0.01, 0.03, 0.02}, {0.02, -0.03, 0.01}, -8e-4, 1.5e-5, -1e-5, 4e-4},
+};
+// clang-format on
+
+// Turns the stored frame of element 1 and moves node 2 as the state says.
+void commitGeometry(test::BeamModel &b, const State &s) {
+  const double turn[6] = {s.turn1[0], s.turn1[1], s.turn1[2], s.turn2[0], s.turn2[1], s.turn2[2]};
+  rotupd(b.an.dvec1.sub(0, 6), b.an.dvec2.sub(0, 6), Span<const double>(turn), 2);
+  for (int c = 0; c < 3; ++c) b.coord[3 + c] += s.move2[c];
+}
+
+Vec steps() {
+  return test::nodeSteps(2, 1e-5 * kLen, 1e-6);
+}
+
+std::string where(const State &s, const TangentCheck &c) {
+  return std::string(s.name) + "\n" + c.report();
+}
+
+// ---- general truss
+
+// A truss of three linear components (axial, two shears) in the committed state s, through the
+// loops with kanal 2 (current chord, initial-stress terms).
+struct OneTruss {
+  TrussModel t;
+  explicit OneTruss(const State &s) {
+    const std::int32_t mat = t.material(kE, kG);
+    const std::int32_t p = t.gtru(mat, mat, mat, 100, 0.8, 0.9, 11, s.v);
+    t.b.node(0, 0, 0);
+    t.b.node(kLen * s.dir[0], kLen * s.dir[1], kLen * s.dir[2]);
+    t.element(1, 2, p);
+    t.finish();
+    commitGeometry(t.b, s);
+    t.eptru[0] = s.eps;
+    t.sgtru[0] = kE * s.eps;
+    t.eptru[2] = s.gxz;
+    t.sgtru[2] = kG * s.gxz;
+  }
+  LoopElement element() { return LoopElement{t.b.m, t.b.an, t.b.neqns}; }
+};
+
+TEST(Tangent, GeneralTrussAtItsCommittedStates) {
+  for (const State &s : kStates) {
+    LoopScope scope;
+    OneTruss one(s);
+    const LoopElement el = one.element();
+    const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
+    EXPECT_LT(c.error, 1e-7) << where(s, c);
+    EXPECT_EQ(c.asym, 0.0) << where(s, c);
+  }
+}
+
+} // namespace
+} // namespace tamos

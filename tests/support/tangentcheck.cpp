@@ -1,0 +1,142 @@
+#include "support/tangentcheck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "common/control.hpp"
+#include "element/element.hpp"
+
+namespace tamos::test {
+
+namespace {
+
+// The diagonal that sets the scale of row and column i: the larger of the stiffness's and the
+// symmetric Jacobian's, and never below 1e-12 of the largest one (a dof that nothing stiffens).
+Vec diagonalScale(const TangentCheck &c) {
+  Vec d(static_cast<size_t>(c.n));
+  double big = 0;
+  for (int i = 1; i <= c.n; ++i) {
+    d[static_cast<size_t>(i - 1)] = std::max(std::abs(c.K(i, i)), std::abs(c.J(i, i)));
+    big = std::max(big, d[static_cast<size_t>(i - 1)]);
+  }
+  for (double &x : d) x = std::max(x, 1e-12 * big);
+  if (big == 0)
+    for (double &x : d) x = 1.0;
+  return d;
+}
+
+} // namespace
+
+double TangentCheck::scale(int i, int j) const {
+  const Vec d = diagonalScale(*this);
+  return std::sqrt(d[static_cast<size_t>(i - 1)] * d[static_cast<size_t>(j - 1)]);
+}
+
+TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, const Vec &u,
+                          const Vec &steps) {
+  TangentCheck c;
+  c.n = static_cast<int>(u.size());
+  const size_t n = u.size();
+  c.k.assign(n * n, 0.0);
+  stiffness(u, c.k);
+  c.jac.assign(n * n, 0.0);
+  Vec up, fp(n), fm(n);
+  for (size_t j = 0; j < n; ++j) {
+    const double h = steps.at(j);
+    up = u;
+    up[j] = u[j] + h;
+    std::fill(fp.begin(), fp.end(), 0.0);
+    force(up, fp);
+    up[j] = u[j] - h;
+    std::fill(fm.begin(), fm.end(), 0.0);
+    force(up, fm);
+    for (size_t i = 0; i < n; ++i) c.jac[i + n * j] = (fp[i] - fm[i]) / (2 * h);
+  }
+  const Vec d = diagonalScale(c);
+  for (int j = 1; j <= c.n; ++j)
+    for (int i = 1; i <= c.n; ++i) {
+      const double s = std::sqrt(d[static_cast<size_t>(i - 1)] * d[static_cast<size_t>(j - 1)]);
+      const double sym = (c.J(i, j) + c.J(j, i)) / 2;
+      const double e = std::abs(c.K(i, j) - sym) / s;
+      if (e > c.error) {
+        c.error = e;
+        c.row = i;
+        c.col = j;
+      }
+      c.skew = std::max(c.skew, std::abs(c.J(i, j) - c.J(j, i)) / 2 / s);
+      c.asym = std::max(c.asym, std::abs(c.K(i, j) - c.K(j, i)) / s);
+    }
+  return c;
+}
+
+std::string TangentCheck::report(int worst) const {
+  struct Entry {
+    int i, j;
+    double e;
+  };
+  std::vector<Entry> all;
+  const Vec d = diagonalScale(*this);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= j; ++i) {
+      const double s = std::sqrt(d[static_cast<size_t>(i - 1)] * d[static_cast<size_t>(j - 1)]);
+      all.push_back({i, j, std::abs(K(i, j) - (J(i, j) + J(j, i)) / 2) / s});
+    }
+  std::sort(all.begin(), all.end(), [](const Entry &a, const Entry &b) { return a.e > b.e; });
+  char line[200];
+  std::snprintf(line, sizeof line, "error %.3e at (%d,%d), skew of J %.3e, asym of k %.3e\n", error,
+                row, col, skew, asym);
+  std::string out = line;
+  out += "   i   j            k        sym J       J(i,j)       J(j,i)     error\n";
+  for (size_t q = 0; q < all.size() && q < static_cast<size_t>(worst); ++q) {
+    const Entry &e = all[q];
+    std::snprintf(line, sizeof line, "%4d%4d %12.5e %12.5e %12.5e %12.5e %9.2e\n", e.i, e.j,
+                  K(e.i, e.j), (J(e.i, e.j) + J(e.j, e.i)) / 2, J(e.i, e.j), J(e.j, e.i), e.e);
+    out += line;
+  }
+  return out;
+}
+
+Vec nodeSteps(int nn, double ht, double hr) {
+  Vec s;
+  for (int a = 0; a < nn; ++a)
+    for (int k = 0; k < 6; ++k) s.push_back(k < 3 ? ht : hr);
+  return s;
+}
+
+ForceFn LoopElement::force() const {
+  return [this](const Vec &u, Vec &f) {
+    const std::int64_t nd = 6 * std::int64_t{cpar.numnp};
+    for (std::int64_t k = 0; k < nd; ++k) an.ddisp[k] = u.at(static_cast<size_t>(k));
+    std::fill_n(an.fint.begin(), nd, 0.0);
+    std::int32_t ierr = 0;
+    sforce(cpar, m, an, neqns, 0, kanal, 1, ierr);
+    if (ierr != 0) ADD_FAILURE() << "force pass ended with " << ierr;
+    for (std::int64_t k = 1; k <= nd; ++k) f.at(static_cast<size_t>(k - 1)) = an.fint(an.idof(k));
+  };
+}
+
+StiffnessFn LoopElement::stiffness() const {
+  return [this](const Vec &u, Vec &kk) {
+    const std::int64_t nd = 6 * std::int64_t{cpar.numnp};
+    for (std::int64_t k = 0; k < nd; ++k) an.ddisp[k] = u.at(static_cast<size_t>(k));
+    std::fill(an.stiff.begin(), an.stiff.end(), 0.0);
+    sstiff(cpar, m, an, neqns, iter, kanal);
+    if (const std::int32_t fault = takeElementFault(); fault != 0)
+      ADD_FAILURE() << "stiffness pass noted the fault " << fault;
+    // Term (b, a), b <= a, of the skyline matrix; every dof is an equation of a full profile.
+    for (std::int64_t p = 1; p <= nd; ++p)
+      for (std::int64_t q = 1; q <= nd; ++q) {
+        std::int32_t a = an.idof(p), b = an.idof(q);
+        if (b > a) std::swap(a, b);
+        const std::int32_t height = an.maxa(a + 1) - an.maxa(a) - 1;
+        const double v = a - b > height ? 0.0 : an.stiff(an.maxa(a) + a - b);
+        kk.at(static_cast<size_t>((p - 1) + nd * (q - 1))) = v;
+      }
+  };
+}
+
+} // namespace tamos::test

@@ -1,0 +1,77 @@
+// Checks a tangent stiffness against the derivative of the internal force it belongs to: the
+// central-difference Jacobian of the force routine, taken exactly as the force loop drives it
+// (geometry routine, frame turn, force kernel, turn to global axes), compared with the stiffness
+// that the stiffness loop forms at the same state.
+//
+// The skyline solver takes symmetric matrices, and the exact Jacobian of a formulation whose
+// frame or positions follow the increment is not symmetric; so the stiffness is held against the
+// symmetric part (J + J^T)/2. Entry (i, j) is compared on the scale sqrt(d_i d_j), d the larger
+// of the two diagonals, which makes the figure independent of the units of each dof (translations
+// against rotations).
+//
+// Two ways in: any pair of functions (force and stiffness at the increments u), or the global
+// loops themselves on a small model whose every dof is a free equation (LoopElement), which then
+// serves every element family that sforce and sstiff reach.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/layout.hpp"
+
+namespace tamos::test {
+
+using Vec = std::vector<double>;
+
+// Internal force at the increments u: f gets one value per dof, in the order of u.
+using ForceFn = std::function<void(const Vec &u, Vec &f)>;
+// Tangent stiffness at the increments u: k gets n x n values, column by column.
+using StiffnessFn = std::function<void(const Vec &u, Vec &k)>;
+
+struct TangentCheck {
+  int n = 0;
+  Vec k;   // the stiffness
+  Vec jac; // central differences: jac(i, j) = d f_i / d u_j
+  // Largest |k - (J + J^T)/2| on the scale sqrt(d_i d_j), and where (1-based).
+  double error = 0;
+  int row = 0, col = 0;
+  // Largest |J - J^T|/2 on the same scale: how far the force is from having a symmetric
+  // derivative (for information).
+  double skew = 0;
+  // Largest |k - k^T| on the same scale.
+  double asym = 0;
+
+  double K(int i, int j) const { return k[static_cast<size_t>((i - 1) + n * (j - 1))]; }
+  double J(int i, int j) const { return jac[static_cast<size_t>((i - 1) + n * (j - 1))]; }
+  double scale(int i, int j) const;
+  // The `worst` entries by error, one line each: i, j, k, sym J, J(i, j), J(j, i), error.
+  std::string report(int worst = 10) const;
+};
+
+// Compares stiffness(u) with the central differences of force() about u, dof j stepped by
+// steps[j] (both ways).
+TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, const Vec &u,
+                          const Vec &steps);
+
+// Steps for nn nodes of six dofs each: ht for the translations, hr for the rotations.
+Vec nodeSteps(int nn, double ht, double hr);
+
+// The global loops of a small model as one element's routines. Every dof of the model must be a
+// free equation (no supports, no ties), so that fint and the skyline matrix hold all of them. The
+// increments u are the model's ddisp (six per node, node by node); the force is sforce's fint
+// (no commit, pass flag 1) and the stiffness sstiff's matrix in the given pass of the increment.
+// The control parameters in cpar must describe the model.
+struct LoopElement {
+  const Model &m;
+  Analysis &an;
+  std::int32_t neqns = 0;
+  std::int32_t kanal = 2;
+  std::int32_t iter = 2;
+
+  ForceFn force() const;
+  StiffnessFn stiffness() const;
+};
+
+} // namespace tamos::test

@@ -20,6 +20,8 @@ constexpr double kZeroPivot = 1e-20;
 // row block).
 constexpr std::int64_t kPanel = 24;
 constexpr std::int64_t kBlock = sky::kTileK;
+// Shorter runs of a tile are summed one product at a time.
+constexpr std::int64_t kShortRun = 8;
 static_assert(kPanel % kBlock == 0);
 // Below this much work (sum of squared column heights) one thread does it all.
 constexpr double kThreadedWork = 4e7;
@@ -126,6 +128,15 @@ private:
     finished_.notify_all();
   }
 
+  // Orders a few columns by their top rows, equal tops in column order.
+  void sortByTop(std::int64_t *cols, std::int64_t count) const {
+    for (std::int64_t i = 1; i < count; ++i) {
+      const std::int64_t c = cols[i], t = sk_.top(c);
+      std::int64_t j = i;
+      for (; j > 0 && sk_.top(cols[j - 1]) > t; --j) cols[j] = cols[j - 1];
+      cols[j] = c;
+    }
+  }
   void runPanel(std::int64_t j0, std::int64_t j1);
   void reduceBlock(std::int64_t k0, std::int64_t k1, const std::int64_t *targets,
                    std::int64_t count);
@@ -146,12 +157,16 @@ private:
 // then against each other, finishing each column in order.
 void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
   // The targets ordered by their top rows, so that a tile's columns start close together.
-  std::int64_t targets[kPanel];
+  std::int64_t targets[kPanel] = {};
   std::int64_t count = 0;
   for (std::int64_t n = j0; n <= j1; ++n) targets[count++] = n;
-  std::stable_sort(targets, targets + count,
-                   [&](std::int64_t x, std::int64_t y) { return sk_.top(x) < sk_.top(y); });
+  sortByTop(targets, count);
   const std::int64_t top = sk_.top(targets[0]);
+  // The row blocks walk down the targets, towards lower addresses, where the hardware does not
+  // fetch ahead: bring the panel's columns (some hundred kilobytes) into the cache first.
+  for (std::int64_t n = j0; n <= j1; ++n)
+    for (const double *p = sk_.col(n) - n, *e = sk_.col(n) - sk_.top(n); p <= e; p += 8)
+      __builtin_prefetch(p, 1);
 
   for (std::int64_t k0 = (top - 1) / kBlock * kBlock + 1; k0 < j0; k0 += kBlock) {
     const std::int64_t k1 = k0 + kBlock - 1;
@@ -189,8 +204,7 @@ void Factorization::reduceBlock(std::int64_t k0, std::int64_t k1, const std::int
   std::int64_t ks[kBlock];
   int nk = 0;
   for (std::int64_t k = std::max<std::int64_t>(k0, 1); k <= k1; ++k) ks[nk++] = k;
-  std::stable_sort(ks, ks + nk,
-                   [&](std::int64_t x, std::int64_t y) { return sk_.top(x) < sk_.top(y); });
+  sortByTop(ks, nk);
   std::int64_t act[kPanel];
   int na = 0;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -224,7 +238,19 @@ void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const std::int6
     const double *g[sky::kTileNMax];
     for (int a = 0; a < ak; ++a) l[a] = sk_.col(ks[a]) - end;
     for (int b = 0; b < an; ++b) g[b] = sk_.col(ns[b]) - end;
-    kern_.tile[ak - 1][an - 1](l, g, end - start + 1, s);
+    const std::int64_t m = end - start + 1;
+    if (m >= kShortRun) {
+      kern_.tile[ak - 1][an - 1](l, g, m, s);
+    } else {
+      // The few rows between the tops of neighbouring columns (a band has one per column).
+      for (int a = 0; a < ak; ++a)
+        for (int b = 0; b < an; ++b) {
+          const double *la = l[a], *gb = g[b];
+          double sum = s[a * sky::kTileNMax + b];
+          for (std::int64_t i = 0; i < m; ++i) sum += la[i] * gb[i];
+          s[a * sky::kTileNMax + b] = sum;
+        }
+    }
     end = start - 1;
     while (ak > 0 && tk[ak - 1] > end) --ak;
     while (an > 0 && tn[an - 1] > end) --an;

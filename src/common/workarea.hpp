@@ -11,8 +11,13 @@ inline constexpr std::int64_t kRealCapacity = 180'000'000;
 inline constexpr std::int64_t kIntCapacity = 45'000'000;
 
 // The real area `a` and the integer area `ia`: fixed capacity, zero at start. Pages are mapped
-// on first touch, so a small model touches only the words it uses.
+// on first touch, so a small model touches only the words it uses; they are 2 MB pages where the
+// system grants them.
 Span<double> realArea();
 Span<std::int32_t> intArea();
+
+// A zeroed anonymous mapping of `bytes` bytes, as the work areas are made, with 2 MB pages
+// requested when hugePages is set. Ends the process with status 2 when it cannot be reserved.
+void *mapArea(std::int64_t bytes, bool hugePages);
 
 } // namespace tamos

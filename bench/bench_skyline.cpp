@@ -1,19 +1,24 @@
 // Skyline factorization (skydcmp) and solution (redbak) of banded and skyline systems of 20,000
 // equations with half-bandwidths 200 and 600, side by side with LAPACK's band Cholesky
-// (dpbtrf/dpbtrs) of the same matrices, and a plain copy of the profile as the memory
-// bandwidth reference.
+// (dpbtrf/dpbtrs) of the same matrices, a plain copy of the profile as the memory bandwidth
+// reference, and the first touch of a freshly mapped work area with 4 KB and with 2 MB pages.
 //
 // Rates: the factorization counts the sum of the squared column heights as its flops (for every
 // library, so the rate ratio is the time ratio); a solve counts the bytes of the matrix storage
 // it streams twice (the profile for redbak, the band for dpbtrs); the copy counts the bytes read
-// and written.
+// and written. With --benchmark_repetitions=N the summary takes the fastest repetition.
 //
-// LAPACK libraries are loaded at run time, each into its own namespace, because the reference
-// library and OpenBLAS define the same routines. Their paths come from the build
-// (TAMOS_LAPACK_PATH, TAMOS_OPENBLAS_PATH); a library that is missing is left out. OpenBLAS runs
-// on one thread.
+// Our factorization runs on one thread and on all (TAMOS_THREADS caps them). LAPACK libraries
+// are loaded at run time, each into a namespace of its own, because they define the same
+// routines: the reference LAPACK together with the reference BLAS (loaded first by its path, so
+// that the system's libblas.so.3, which may be OpenBLAS, is not the one it calls), and OpenBLAS
+// on one thread and on all. Their paths come from the build (TAMOS_LAPACK_PATH,
+// TAMOS_REFBLAS_PATH, TAMOS_OPENBLAS_PATH); a library that is missing is left out. Each row
+// names the library that its dgemm_ resolves to.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +29,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/units.hpp"
+#include "common/workarea.hpp"
+#include "support/colsol.hpp"
 
 namespace {
 
@@ -113,6 +121,8 @@ struct Lapack {
   std::string name;
   PbtrfFn pbtrf = nullptr;
   PbtrsFn pbtrs = nullptr;
+  void (*setThreads)(int) = nullptr;
+  int threads = 1;
 };
 
 std::vector<Lapack> &libraries() {
@@ -120,34 +130,63 @@ std::vector<Lapack> &libraries() {
   return libs;
 }
 
-void loadLapack(const char *name, const char *path, bool openblas) {
-  if (path == nullptr || *path == '\0') return;
-  if (openblas) setenv("OPENBLAS_NUM_THREADS", "1", 1);
-  void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (h == nullptr) {
-    std::fprintf(stderr, "%s not loaded: %s\n", name, dlerror());
-    return;
+int allThreads() {
+  int t = static_cast<int>(std::thread::hardware_concurrency());
+  if (const char *cap = std::getenv("TAMOS_THREADS"))
+    if (const int c = std::atoi(cap); c > 0) t = std::min(t, c);
+  return std::max(t, 1);
+}
+
+// Loads `path` into a new namespace, after `first` (a library that the namespace must use in
+// place of the one of the same name the system would find) when given.
+void *loadApart(const char *path, const char *first) {
+  Lmid_t ns = LM_ID_NEWLM;
+  if (first != nullptr && *first != '\0') {
+    void *f = dlmopen(LM_ID_NEWLM, first, RTLD_NOW | RTLD_LOCAL);
+    if (f == nullptr) {
+      std::fprintf(stderr, "%s not loaded: %s\n", first, dlerror());
+      return nullptr;
+    }
+    dlinfo(f, RTLD_DI_LMID, &ns);
   }
+  void *h = dlmopen(ns, path, RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) std::fprintf(stderr, "%s not loaded: %s\n", path, dlerror());
+  return h;
+}
+
+void loadLapack(const char *name, const char *path, const char *blasFirst, bool openblas) {
+  if (path == nullptr || *path == '\0') return;
+  void *h = loadApart(path, blasFirst);
+  if (h == nullptr) return;
   Lapack lib{name, reinterpret_cast<PbtrfFn>(dlsym(h, "dpbtrf_")),
              reinterpret_cast<PbtrsFn>(dlsym(h, "dpbtrs_"))};
   if (lib.pbtrf == nullptr || lib.pbtrs == nullptr) {
     std::fprintf(stderr, "%s: no dpbtrf_/dpbtrs_ in %s\n", name, path);
     return;
   }
-  if (auto threads = reinterpret_cast<void (*)(int)>(dlsym(h, "openblas_set_num_threads")))
-    threads(1);
-  // Which BLAS the library's level-3 calls reach (the reference LAPACK takes whatever the
-  // system's libblas.so.3 is).
+  lib.setThreads = reinterpret_cast<void (*)(int)>(dlsym(h, "openblas_set_num_threads"));
+  // Which BLAS the library's level-3 calls reach.
   Dl_info info{};
   void *gemm = dlsym(h, "dgemm_");
-  std::printf("%-10s %s (dgemm from %s)\n", name, path,
-              gemm != nullptr && dladdr(gemm, &info) != 0 ? info.dli_fname : "?");
-  libraries().push_back(lib);
+  const char *blas = gemm != nullptr && dladdr(gemm, &info) != 0 ? info.dli_fname : "?";
+  if (!openblas) {
+    std::printf("%-13s %s, BLAS %s\n", name, path, blas);
+    libraries().push_back(lib);
+    return;
+  }
+  if (lib.setThreads == nullptr) std::printf("%s: no openblas_set_num_threads\n", name);
+  for (int t : {1, allThreads()}) {
+    lib.threads = t;
+    lib.name = std::string(name) + "-" + std::to_string(t);
+    std::printf("%-13s %s, BLAS %s, %d thread%s\n", lib.name.c_str(), path, blas, t,
+                t == 1 ? "" : "s");
+    libraries().push_back(lib);
+  }
 }
 
 // ---- benchmarks
 
-void factorOurs(benchmark::State &state, const std::string &mname) {
+void factorOurs(benchmark::State &state, const std::string &mname, int threads) {
   const SkylineMatrix &m = matrix(mname);
   std::vector<double> work(m.stiff.size());
   for (auto _ : state) {
@@ -157,7 +196,8 @@ void factorOurs(benchmark::State &state, const std::string &mname) {
     state.ResumeTiming();
     std::int32_t ierr = 0;
     tamos::skydcmp(tamos::Span<double>(work.data(), m.nwk()),
-                   tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, 0, ierr);
+                   tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, 0, ierr,
+                   {.threads = threads});
     if (ierr != 0) state.SkipWithError("skydcmp stopped");
   }
   state.counters["flops"] =
@@ -194,6 +234,7 @@ void factorLapack(benchmark::State &state, const Lapack &lib, char uplo, const s
     std::memcpy(ab.data(), ab0.data(), ab0.size() * sizeof(double));
     state.ResumeTiming();
     int info = 0;
+    if (lib.setThreads != nullptr) lib.setThreads(lib.threads);
     lib.pbtrf(&uplo, &m.n, &m.kd, ab.data(), &ld, &info, 1);
     if (info != 0) state.SkipWithError("dpbtrf failed");
   }
@@ -206,6 +247,7 @@ void solveLapack(benchmark::State &state, const Lapack &lib, char uplo, const st
   std::vector<double> ab = bandStorage(m, uplo);
   const int ld = m.kd + 1, one = 1;
   int info = 0;
+  if (lib.setThreads != nullptr) lib.setThreads(lib.threads);
   lib.pbtrf(&uplo, &m.n, &m.kd, ab.data(), &ld, &info, 1);
   const std::vector<double> b = rightHandSide(m.n);
   std::vector<double> v(m.n);
@@ -231,43 +273,96 @@ void copyProfile(benchmark::State &state, const std::string &mname) {
   state.SetBytesProcessed(state.iterations() * 2 * m.nwk() * std::int64_t{sizeof(double)});
 }
 
+// The first touch of a work area as large as the profile of a 20,000-node frame (567 MB): the
+// mapping is made, zeroed as a stiffness pass zeroes its profile, and given back.
+void firstTouch(benchmark::State &state, bool hugePages) {
+  constexpr std::int64_t kBytes = 567'000'000;
+  for (auto _ : state) {
+    auto *a = static_cast<double *>(tamos::mapArea(kBytes, hugePages));
+    std::fill_n(a, kBytes / sizeof(double), 0.0);
+    benchmark::DoNotOptimize(a);
+    munmap(a, kBytes);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 // ---- side-by-side summary
 
 class Collector : public benchmark::ConsoleReporter {
 public:
-  std::map<std::string, double> seconds; // per iteration, by benchmark name
+  std::map<std::string, double> seconds; // per iteration, fastest repetition, by name
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0) {
         std::string name = r.benchmark_name();
         if (const auto cut = name.find("/real_time"); cut != std::string::npos) name.resize(cut);
-        seconds[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        if (const auto cut = name.find("/repeats:"); cut != std::string::npos) name.resize(cut);
+        const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+        auto [it, fresh] = seconds.emplace(name, t);
+        if (!fresh) it->second = std::min(it->second, t);
       }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// Largest differences between our factors and those of the column-by-column reduction.
+void factorDifference(const SkylineMatrix &m) {
+  std::vector<double> ours = m.stiff, ref = m.stiff;
+  std::int32_t ierr = 0;
+  tamos::skydcmp(tamos::Span<double>(ours.data(), m.nwk()),
+                 tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, 0, ierr);
+  tamos::test::colsolReduce(ref, m.maxa, m.n, false);
+  double rel = 0.0, abs = 0.0;
+  for (size_t i = 0; i < ref.size(); ++i) {
+    const double d = std::fabs(ours[i] - ref[i]);
+    abs = std::max(abs, d);
+    if (std::fabs(ref[i]) >= 1e-8) rel = std::max(rel, d / std::fabs(ref[i]));
+  }
+  std::printf("  %-12s factors against the column-by-column reduction: largest difference %.2e "
+              "(%.2e of the entry, entries of at least 1e-8)\n",
+              m.name.c_str(), abs, rel);
+}
 
 void summary(const Collector &c, const std::vector<std::string> &names) {
   auto time = [&](const std::string &key) {
     auto it = c.seconds.find(key);
     return it == c.seconds.end() ? 0.0 : it->second;
   };
-  std::printf("\nFactorization (flops = sum of squared column heights), rate in Gflop/s:\n");
+  const std::string all = "ours-" + std::to_string(allThreads());
+  std::printf("\nFactorization (flops = sum of squared column heights), rate in Gflop/s, kernel "
+              "%s:\n",
+              tamos::skylineKernelName(tamos::SkylineKernel::Best));
   for (const std::string &mn : names) {
     const SkylineMatrix &m = matrix(mn);
-    const double ours = time("factor/ours/" + mn);
-    if (ours <= 0) continue;
-    std::printf("  %-12s ours %6.2f", mn.c_str(), m.flops / ours * 1e-9);
+    const double one = time("factor/ours-1/" + mn), many = time("factor/" + all + "/" + mn);
+    if (one <= 0 || many <= 0) continue;
+    std::printf("  %-12s ours-1 %6.2f  %s %6.2f (%4.2fx)", mn.c_str(), m.flops / one * 1e-9,
+                all.c_str(), m.flops / many * 1e-9, one / many);
     for (const Lapack &lib : libraries()) {
       const double u = time("factor/" + lib.name + "-U/" + mn);
       const double l = time("factor/" + lib.name + "-L/" + mn);
       if (u <= 0 || l <= 0) continue;
       const double best = std::min(u, l);
-      std::printf(" | %s U %5.2f L %5.2f, ours / best %5.2fx", lib.name.c_str(), m.flops / u * 1e-9,
-                  m.flops / l * 1e-9, best / ours);
+      std::printf(" | %s %6.2f", lib.name.c_str(), m.flops / best * 1e-9);
     }
     std::printf("\n");
   }
+  std::printf("\nRatios, time of the library's faster triangle (U or L) over ours:\n");
+  for (const std::string &mn : names) {
+    const double one = time("factor/ours-1/" + mn), many = time("factor/" + all + "/" + mn);
+    if (one <= 0 || many <= 0) continue;
+    std::printf("  %-12s", mn.c_str());
+    for (const Lapack &lib : libraries()) {
+      const double best = std::min(time("factor/" + lib.name + "-U/" + mn),
+                                   time("factor/" + lib.name + "-L/" + mn));
+      if (best <= 0) continue;
+      std::printf("  %s: / ours-1 %5.2fx, / %s %5.2fx", lib.name.c_str(), best / one, all.c_str(),
+                  best / many);
+    }
+    std::printf("\n");
+  }
+  std::printf("\n");
+  for (const std::string &mn : names) factorDifference(matrix(mn));
   std::printf("\nSolve, streamed bytes in GB/s (copy: bytes read and written):\n");
   for (const std::string &mn : names) {
     const SkylineMatrix &m = matrix(mn);
@@ -284,24 +379,35 @@ void summary(const Collector &c, const std::vector<std::string> &names) {
     }
     std::printf("\n");
   }
+  const double small = time("firsttouch/4k"), huge = time("firsttouch/2m");
+  if (small > 0 && huge > 0)
+    std::printf("\nFirst touch of 567 MB (map and zero): 4 KB pages %.3f s, 2 MB pages requested "
+                "%.3f s\n",
+                small, huge);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   tamos::listing().capture(); // the pivot summaries of skydcmp
+#ifndef TAMOS_REFBLAS_PATH
+#define TAMOS_REFBLAS_PATH nullptr
+#endif
 #ifdef TAMOS_LAPACK_PATH
-  loadLapack("lapack", TAMOS_LAPACK_PATH, false);
+  loadLapack("lapack-ref", TAMOS_LAPACK_PATH, TAMOS_REFBLAS_PATH, false);
 #endif
 #ifdef TAMOS_OPENBLAS_PATH
-  loadLapack("openblas", TAMOS_OPENBLAS_PATH, true);
+  loadLapack("openblas", TAMOS_OPENBLAS_PATH, nullptr, true);
 #endif
   const std::vector<std::string> names = {"band/200", "band/600", "skyline/200", "skyline/600"};
+  auto reg = [](const std::string &name, auto fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  const int all = allThreads();
   for (const std::string &mn : names) {
-    auto reg = [](const std::string &name, auto fn) {
-      benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
-    };
-    reg("factor/ours/" + mn, [mn](benchmark::State &s) { factorOurs(s, mn); });
+    reg("factor/ours-1/" + mn, [mn](benchmark::State &s) { factorOurs(s, mn, 1); });
+    reg("factor/ours-" + std::to_string(all) + "/" + mn,
+        [mn, all](benchmark::State &s) { factorOurs(s, mn, all); });
     for (const Lapack &lib : libraries())
       for (char uplo : {'U', 'L'})
         reg("factor/" + lib.name + "-" + uplo + "/" + mn,
@@ -313,6 +419,8 @@ int main(int argc, char **argv) {
             [&lib, uplo, mn](benchmark::State &s) { solveLapack(s, lib, uplo, mn); });
     reg("copy/" + mn, [mn](benchmark::State &s) { copyProfile(s, mn); });
   }
+  reg("firsttouch/4k", [](benchmark::State &s) { firstTouch(s, false); });
+  reg("firsttouch/2m", [](benchmark::State &s) { firstTouch(s, true); });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Collector collector;

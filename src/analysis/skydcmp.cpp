@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/analysis.hpp"
 #include "analysis/skyline_kernels.hpp"
 #include "common/fortfmt.hpp"
@@ -110,13 +114,26 @@ public:
 
 private:
   // Waits until columns 1..col are finished; false when the factorization stopped instead.
+  // A row block takes microseconds, less than a sleeping thread needs to wake up, so a worker
+  // first spins for a while (some hundred microseconds), then offers its processor, and only
+  // then sleeps.
   bool waitFor(std::int64_t col) {
     for (int spin = 0;; ++spin) {
       const std::int32_t f = finished_.load(std::memory_order_acquire);
       if (f >= col) return stopAt_.load(std::memory_order_relaxed) == 0;
-      if (spin < 256) continue;
-      finished_.wait(f, std::memory_order_acquire);
+      if (spin < 4096) {
+        relax();
+      } else if (spin < 4096 + 64) {
+        std::this_thread::yield();
+      } else {
+        finished_.wait(f, std::memory_order_acquire);
+      }
     }
+  }
+  static void relax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
   }
   void publish(std::int64_t col) {
     finished_.store(static_cast<std::int32_t>(col), std::memory_order_release);

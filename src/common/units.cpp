@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/stop.hpp"
 
 namespace tamos {
 
@@ -42,6 +45,8 @@ bool TextUnit::openWrite(const std::string &path) {
   f_ = std::fopen(path.c_str(), "wb");
   if (!f_) return false;
   owned_ = true;
+  writing_ = true;
+  name_ = path;
   std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
   return true;
 }
@@ -60,6 +65,8 @@ bool TextUnit::openScratch() {
   }
   owned_ = true;
   scratch_ = true;
+  writing_ = true;
+  name_ = "the scratch deck";
   std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
   return true;
 }
@@ -78,13 +85,22 @@ void TextUnit::capture() {
 
 void TextUnit::close() {
   if (f_) {
-    if (owned_)
+    if (writing_) {
+      errno = 0;
+      if (std::ferror(f_) || std::fflush(f_) != 0) writeFailed(errno);
+      std::FILE *f = f_;
+      f_ = nullptr;
+      errno = 0;
+      if (std::fclose(f) != 0) writeFailed(errno);
+    } else if (owned_) {
       std::fclose(f_);
-    else
+    } else {
       std::fflush(f_);
+    }
   }
   f_ = nullptr;
   owned_ = false;
+  writing_ = false;
   scratch_ = false;
   capturing_ = false;
   lines_ = 0;
@@ -97,8 +113,22 @@ void TextUnit::putLine(std::string_view line) {
     return;
   }
   if (!f_) return;
+  errno = 0;
   fwrite_unlocked(line.data(), 1, line.size(), f_);
   putc_unlocked('\n', f_);
+  if (writing_ && ferror_unlocked(f_)) writeFailed(errno);
+}
+
+// Ends the run: a listing, model file or status file that silently lost lines would let a run
+// report success with its record incomplete. The unit is given up first, so that the stop's own
+// flush of the open files does not come back here.
+void TextUnit::writeFailed(int err) {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  owned_ = writing_ = capturing_ = false;
+  std::string line = " ** file error: cannot write the file " + name_;
+  if (err != 0) line += std::string(" (") + std::strerror(err) + ")";
+  stopRun(StopTo::both, {line});
 }
 
 void TextUnit::putCard(const Card &card, int width) {
@@ -149,7 +179,9 @@ void TextUnit::rewind() {
 }
 
 void TextUnit::flush() {
-  if (f_) std::fflush(f_);
+  if (!f_) return;
+  errno = 0;
+  if (std::fflush(f_) != 0 && writing_) writeFailed(errno);
 }
 
 bool TextUnit::failed() const {

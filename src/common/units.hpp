@@ -28,7 +28,9 @@ public:
   TextUnit &operator=(const TextUnit &) = delete;
 
   bool openRead(const std::string &path);
-  bool openWrite(const std::string &path); // created or overwritten
+  // Created or overwritten. A line that cannot be written (a full device, an I/O error), here or
+  // when the unit is flushed or closed, stops the run with the file's name and the reason.
+  bool openWrite(const std::string &path);
   // An unnamed file that disappears when it is closed. Each line carries the deck line number
   // of its card after column 160, so that cards read back still know where they came from.
   bool openScratch();
@@ -52,8 +54,11 @@ public:
 
 private:
   int getChar();
+  [[noreturn]] void writeFailed(int err);
   std::FILE *f_ = nullptr;
   bool owned_ = false;
+  bool writing_ = false; // an owned file opened for writing: its writes are checked
+  std::string name_;
   bool scratch_ = false;
   bool capturing_ = false;
   std::string buf_;

@@ -48,6 +48,9 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   // Every stage that can fail is followed by this test; a non-zero error word ends the run.
   auto finish = [&]() {
     scratch.close();
+    // A listing that cannot be written stops the run here, before the termination line can
+    // announce a result that its record has lost.
+    listing().flush();
     termin(ierr);
     listing().close();
     return ierr;

@@ -108,5 +108,21 @@ TEST(SilentFaults, InputThatWasDroppedOrMisreadIsNamed) {
   for (const Row &row : rows) check(row);
 }
 
+// A listing on a full device lost every line and the run still ended with status 0: a file
+// that cannot be written stops the run (status 2) with its name on the screen, before any
+// termination line.
+TEST(SilentFaults, ListingThatCannotBeWrittenStopsTheRun) {
+  TempDir dir;
+  ASSERT_EQ(test::runDeck(dir, "sf", cantilever("")).status, 0);
+  test::writeFile(dir / "run.dat", "sf.dat\nsf.msk\n/dev/full\n");
+  const RunResult r = test::runIn(dir.path(), TAMOS_EXE);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(
+      r.out.find(" ** file error: cannot write the file /dev/full (No space left on device)\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("termination"), std::string::npos) << r.out;
+}
+
 } // namespace
 } // namespace tamos

@@ -1,0 +1,166 @@
+// The four-node layered shell: its block arrays and the kinematics kernels that work on them.
+//
+// The shell works on a run of elements, slots lo..hi of a block of 16 shells that share one
+// property record. Every per-element quantity lives in a block array of 16 doubles, one per slot
+// (`Slots`, shell/material/layerlaw.hpp); a group is several block arrays under one name with a
+// member index from 1. A kernel reads and writes only slots lo..hi of what it is given, writes
+// nothing when hi < lo, and has no error word. The geometry kernels test no length, normal or
+// determinant: the model checks refuse degenerate four-node shells before an analysis starts.
+//
+// Conventions of every group below:
+// - Corner node a = 1..4 is the shell's a-th node; it sits at (xi, eta) = (-1, -1), (1, -1),
+//   (1, 1), (-1, 1) of the bilinear map, N_a = (1 + xi_a xi)(1 + eta_a eta)/4.
+// - Nodal groups have 12 members, node-major: node 1 x, y, z, then nodes 2, 3, 4 (global axes);
+//   member `nodal(a, c)` is component c of node a.
+// - Thickness: corner a has the thickness t_a (`thk`), the director d_a and the offset e_a (the
+//   thickness coordinate at which the node lies, property real words 13 to 16). The point at
+//   thickness coordinate zeta (-1 to 1) above node a is X_a + c_a d_a with the layer height
+//   c_a = t_a (zeta - e_a)/2.
+// - A 3 x 3 matrix group (`Mat3Slots`) holds its nine members column by column; a frame is the
+//   matrix whose columns are its unit axes e1, e2, e3 (e3 the normal) in global components, so
+//   its transpose takes global components to frame components.
+// - Tensor groups (`TensorSlots`) are xx, yy, zz, xy, yz, zx; strains carry engineering shears.
+// - The 45-degree frame of two tangents g1, g2: e3 = unit(g1 x g2), b = unit(unit(g1) +
+//   unit(g2)), m = e3 x b, e1 = (b - m)/sqrt(2), e2 = (b + m)/sqrt(2): e1 and e2 lie 45 degrees
+//   on either side of the bisector, e1 towards g1, and e1 x e2 = e3.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/span.hpp"
+#include "shell/material/layerlaw.hpp"
+
+namespace tamos {
+
+// ---- block arrays
+
+using NodalSlots = SlotGroup<12>;
+constexpr int nodal(int a, int c) {
+  return 3 * (a - 1) + c;
+}
+
+// Layer geometry of one thickness point: members 1-4 the layer heights c_1..c_4, members 5-16
+// the edges of the layer quadrilateral P_1..P_4 in the order (P2-P1)x, (P3-P4)x, (P2-P1)y,
+// (P3-P4)y, (P2-P1)z, (P3-P4)z, (P4-P1)x, (P3-P2)x, (P4-P1)y, (P3-P2)y, (P4-P1)z, (P3-P2)z.
+using LayerGeoSlots = SlotGroup<16>;
+
+// Strain operator B of a layer point, 8 x 24 per slot, column by column, slot after slot.
+// Columns: six per node, node-major: translations x, y, z then rotations about x, y, z (global
+// axes); columns 6a - 2 .. 6a are the rotations of node a. Rows are the generalized strains in a
+// local frame (H_ij = du_i/dx_j): 1 H11, 2 H22 at the in-plane point in the frame that `bopgau`
+// leaves in `qframe`; 3 H12 + H21, 4 H23 + H32, 5 H31 + H13, 6 H12 - H21, 7 H23 - H32,
+// 8 H31 - H13 at the layer centre in the centre frame of `bopthk` (not kept). The displacement
+// field behind it is u = sum_a N_a (u_a + c_a theta_a x d_a), d_a the end-of-increment director.
+using BmatSlots = SlotMatrices<8, 24>;
+
+// Element-level arrays, owned by the block driver: the corner geometry, the nodal increments of
+// the load increment and the directors at its start, middle and end.
+struct QuadElementArrays {
+  NodalSlots xyz0; // initial corner coordinates (coord0)
+  NodalSlots dir0; // committed directors: the shell's shax row
+  NodalSlots utot; // total translation, disp + ddisp
+  NodalSlots dxyz; // translation increments dx1, dy1, dz1, dx2, ..., dz4 (ddisp words 1-3)
+  NodalSlots hrot; // half the rotation increments, 0.5 ddisp words 4-6, node-major
+  NodalSlots dirn; // directors at the end of the increment (triadup)
+  NodalSlots dirm; // directors at the middle of the increment (triadup)
+  NodalSlots ddir; // director increments dirn - dir0 (triadup)
+  // Diagonal differences of the translation increments (triadup): dx1 - dx3, dx2 - dx4,
+  // dy1 - dy3, dy2 - dy4, dz1 - dz3, dz2 - dz4.
+  SlotGroup<6> dxd;
+  SlotGroup<3> vcm; // centre thickness vector dx/dzeta at mid-increment, 1/8 sum t_a dirm_a
+  SlotGroup<3> vce; // the same at the end of the increment, with dirn (triadup)
+  SlotGroup<4> thk; // corner thicknesses t_1..t_4: the shell's shthk row (triadup)
+  NodalSlots xyzc;  // current corner coordinates, xyz0 + utot
+  NodalSlots xyzm;  // mid-increment corner coordinates, xyzc - dxyz/2
+};
+
+// Point-level arrays, owned by the integration loop. `law` holds what the loop lends to the
+// layer laws, among them the frame `qframe` (in turn the layer-centre frame from laygeo, the
+// mid-increment Gauss-point frame from gpkin and the end-of-increment one from bopgau) and the
+// half-step rotation `rhalf`.
+struct QuadPointArrays {
+  LayerPointArrays law;
+  SlotGroup<3> thinc; // rotation vector of the increment at the layer centre, about x, y, z
+  Mat3Slots rinc;     // rotation R of thinc
+  LayerGeoSlots lgeo; // mid-increment layer geometry (laygeo)
+  LayerGeoSlots bgeo; // end-of-increment layer geometry (bopthk)
+  TensorSlots dstr;   // strain increment in global axes (laygeo at the centre, gpkin at a point)
+  TensorSlots epsl;   // total strain of the layer point, global components
+  BmatSlots bmat;     // strain operator (bopthk rows 3-8, bopgau rows 1-2)
+  Slots wdv;          // integration weight: thickness weight times det J at the point
+};
+
+// ---- kernels
+
+// Rotation matrix R = I + 2k S + k S^2 (S v = theta x v, k = 2/(4 + |theta|^2)) of the rotation
+// vector (tx, ty, tz) of every slot: a turn about theta by 2 atan(|theta|/2), orthogonal for
+// every theta.
+void cayrot(const Slots &tx, const Slots &ty, const Slots &tz, int lo, int hi, Mat3Slots &r);
+
+// Moves the corner directors through the increment: with R the rotation of the node's half
+// rotation increment hrot (cayrot), dirm = R dir0 and dirn = R dirm (a turn by 4 atan(|phi|/4)
+// for an increment phi; the directors are not renormalised), ddir = dirn - dir0. Also fills thk
+// from shthk, whose slot s row of 4 values starts at 4 (s - 1), dxd from dxyz, and vcm, vce.
+void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSlots &dirm,
+             SlotGroup<6> &dxd, SlotGroup<3> &vcm, SlotGroup<3> &vce, SlotGroup<4> &thk,
+             NodalSlots &ddir, const NodalSlots &dxyz, const NodalSlots &dir0,
+             const NodalSlots &hrot);
+
+// Layer at thickness coordinate zeta, mid-increment geometry; e = the four corner offsets. Writes
+// lgeo, the 45-degree frame of the centre tangents into qframe, and the gradient of the
+// increment field sum_a N_a (du_a + c_a ddir_a) at the layer centre: its symmetric part into
+// dstr (global axes, engineering shears) and half its curl into thinc.
+void laygeo(double zeta, std::span<const double, 4> e, int lo, int hi, TensorSlots &dstr,
+            SlotGroup<3> &thinc, Mat3Slots &qframe, LayerGeoSlots &lgeo, const NodalSlots &ddir,
+            const NodalSlots &dirm, const NodalSlots &xyzm, const SlotGroup<6> &dxd,
+            const SlotGroup<3> &vcm, const SlotGroup<4> &thk);
+
+// Gauss-point kinematics at (xi, eta) of the layer that laygeo left in lgeo (mid-increment
+// geometry): the 45-degree frame of the point into qframe and the symmetric gradient of the
+// increment field sum_a N_a (du_a + c_a ddir_a) into dstr (global axes, engineering shears).
+void gpkin(double xi, double eta, int lo, int hi, Mat3Slots &qframe, TensorSlots &dstr,
+           const NodalSlots &dxyz, const NodalSlots &ddir, const SlotGroup<4> &thk,
+           const NodalSlots &dirm, const LayerGeoSlots &lgeo);
+
+// Rows 3 to 8 of the strain operator at the layer centre of thickness coordinate zeta, in the
+// end-of-increment geometry (xyzc, dirn, vce), and that layer's geometry into bgeo. Rows 1 and 2
+// are left as they are.
+void bopthk(double zeta, std::span<const double, 4> e, int lo, int hi, BmatSlots &bmat,
+            LayerGeoSlots &bgeo, const SlotGroup<4> &thk, const SlotGroup<3> &vce,
+            const NodalSlots &dirn, const NodalSlots &xyzc);
+
+// Rows 1 and 2 of the strain operator at (xi, eta) of the layer that bopthk left in bgeo, the
+// point's weight wdv = wthk det J and its 45-degree frame into qframe. Rows 3 to 8 are left as
+// they are.
+void bopgau(double xi, double eta, double wthk, int lo, int hi, BmatSlots &bmat, Slots &wdv,
+            Mat3Slots &qframe, const SlotGroup<4> &thk, const NodalSlots &dirn,
+            const LayerGeoSlots &bgeo);
+
+// Column groups: the row triple b of rows 3-8 (bopcol, bopcols) or rows 1-2 (bgpcol, bgpcols) of
+// the three columns c..c+2 becomes b1 e1 + b2 e2 + b3 e3, e_k column k of `frame`. Each row
+// reads only the local entries its strain has: rows 3 and 6 no third entry, 4 and 7 no first,
+// 5 and 8 no second; row 1 only its first and row 2 only its second (e3 is not read). The
+// `...cols` forms do the eight groups c = 1, 4, ..., 22.
+void bopcol(BmatSlots &bmat, int c, int lo, int hi, const Mat3Slots &frame);
+void bopcols(BmatSlots &bmat, int lo, int hi, const Mat3Slots &frame);
+void bgpcol(BmatSlots &bmat, int c, int lo, int hi, const Mat3Slots &frame);
+void bgpcols(BmatSlots &bmat, int lo, int hi, const Mat3Slots &frame);
+
+// Node rotation columns: the row triple b of the columns c..c+2 (c = 6a - 2, the first rotation
+// column of node a) becomes d x b, d = (dx, dy, dz): coefficients of a director change d' turned
+// into coefficients of the node's rotation theta, since b . (theta x d) = theta . (d x b).
+// bopnod does rows 3 to 8, bgpnod rows 1 and 2.
+void bopnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slots &dz, int lo,
+            int hi);
+void bgpnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slots &dz, int lo,
+            int hi);
+
+// One element: the 9 x 12 operator of two six-dof nodes from their coefficient vectors a, b and
+// the 3 x 3 matrices c, d. Rows 3(p - 1) + q: translations of node 1 M(3(p-1)+q, q) = a(p),
+// rotations M(i, 3 + j) = a(3 + p) C(q, j) + a(6 + p) D(q, j); node 2 likewise from b in columns
+// 7-12. Other entries keep their values. Nothing calls it.
+void bopv9(Mat<9, 12> &m, std::span<const double, 9> a, std::span<const double, 9> b,
+           const Mat<3, 3> &c, const Mat<3, 3> &d);
+
+} // namespace tamos

@@ -1,5 +1,5 @@
 // Consistency checks of the resolved model: supports and enforced displacements on rigid-link
-// slaves, orientation vectors, element axes and node-equality chains.
+// slaves, orientation vectors, element axes, node-equality chains and four-node shell geometry.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +119,8 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
       fput(lst, chain, m.idnp(master), m.idnp(master));
     }
   }
+
+  chkquad(m, ierr);
 }
 
 void chkslv(const Model &m, std::int32_t &ierr) {

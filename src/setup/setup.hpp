@@ -59,9 +59,15 @@ void mpcexp(Model &m);
 
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 
-// Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains.
+// Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains, and
+// the geometry of four-node shells (chkquad).
 void chkmodl(const Model &m, std::int32_t &ierr);
 // Enforced displacements on rigid-link slaves.
 void chkslv(const Model &m, std::int32_t &ierr);
+// Part of chkmodl, adding to ierr: four-node shells of a live material (E > 0) with coincident
+// nodes, zero thickness at all four corners, edges in line at a corner, or a Jacobian (of the
+// shell, or of its layer surface against the normal at the centre) that is not positive at the
+// centre or a Gauss point of the bottom face, mid-surface or top face.
+void chkquad(const Model &m, std::int32_t &ierr);
 
 } // namespace tamos

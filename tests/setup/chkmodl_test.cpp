@@ -119,6 +119,62 @@ TEST(Chkmodl, NodeEqualityMasterThatIsASlave) {
                     " Master node(      40 ) can not be redefined as  Slave node(      40\n");
 }
 
+// Four-node shells of a live material that the element kernels cannot work on: coincident
+// nodes, zero thickness at all corners, edges in line at a corner, or a Jacobian that is not
+// positive (a crossed quadrilateral, a negative thickness, a corner bent inwards). One zero corner
+// thickness, a shell of a material with E = 0 and a triangle are not refused.
+TEST(Chkmodl, DegenerateFourNodeShells) {
+  LayoutCounts c;
+  c.numnp = 9, c.numels = 10, c.nptab = 6, c.nmtab = 2;
+  Tables t(c);
+  t.node(1, 1, 0, 0, 0);
+  t.node(2, 2, 1, 0, 0);
+  t.node(3, 3, 1, 1, 0);
+  t.node(4, 4, 0, 1, 0);
+  t.node(5, 5, 1, 1, 0);  // where node 3 is
+  t.node(6, 6, -1, 0, 0); // on the line of nodes 2 and 1
+  t.node(7, 7, 2, 0, 0);  // with 1, 8, 9 a dart: the corner at node 8 bent inwards
+  t.node(8, 8, 0.3, 0.3, 0);
+  t.node(9, 9, 0, 2, 0);
+  t.mat(1, 1);
+  t.mat(2, 2);
+  t.m.rmtab(1) = 1000.0; // material 1 is live, material 2 has E = 0
+  const std::array<double, 4> thick[6] = {{0.2, 0.2, 0.2, 0.2}, {0, 0, 0, 0},
+                                          {0.2, 0, 0.2, 0.2},   {0, 0, 0, 0},
+                                          {0.2, 0.2, 0.2, 0.2}, {-0.2, -0.2, -0.2, -0.2}};
+  const std::int32_t type[6] = {20, 20, 20, 20, 21, 20}, mat[6] = {1, 1, 1, 2, 1, 1};
+  for (int p = 1; p <= 6; ++p) {
+    t.prop(p, 200 + p, type[p - 1], mat[p - 1]);
+    for (int k = 0; k < 4; ++k) {
+      t.m.rptab(24 * (p - 1) + 9 + k) = thick[p - 1][static_cast<std::size_t>(k)];
+      t.m.rptab(24 * (p - 1) + 13 + k) = 0.5;
+    }
+  }
+  t.shell(1, 1, 201, {1, 2, 3, 4});   // sound
+  t.shell(2, 2, 201, {1, 2, 3, 5});   // nodes 3 and 5 at one place
+  t.shell(3, 3, 201, {1, 2, 4, 3});   // crossed: no area at the centre
+  t.shell(4, 4, 202, {1, 2, 3, 4});   // no thickness
+  t.shell(5, 5, 203, {1, 2, 3, 4});   // one corner without thickness: accepted
+  t.shell(6, 6, 204, {1, 2, 3, 5});   // E = 0: no element call, not checked
+  t.shell(7, 7, 205, {1, 2, 3, 3});   // a triangle
+  t.shell(8, 8, 201, {1, 2, 3, 6});   // edges 1-2 and 1-6 in line at node 1
+  t.shell(9, 9, 206, {1, 2, 3, 4});   // negative thickness
+  t.shell(10, 10, 201, {1, 7, 8, 9}); // positive at the centre, turned over at point (g, g)
+  const Checked r = check(t);
+  ASSERT_EQ(r.setupErr, 0) << r.text;
+  EXPECT_EQ(r.ierr, 6) << r.text;
+  EXPECT_EQ(r.text,
+            " ** error --coincident nodes       3       5 of shell element=       2\n"
+            " ** error --jacobian not positive in shell element=       3 at xi= 0.0000 eta= 0.0000"
+            " zeta= -1.0\n"
+            " ** error --zero thickness at all nodes of shell element=       4\n"
+            " ** error --edges in line at node       1 of shell element=       8\n"
+            " ** error --jacobian not positive in shell element=       9 at xi= 0.0000 eta= 0.0000"
+            " zeta= -1.0\n"
+            " ** error --jacobian not positive in shell element=      10 at xi= 0.5774 eta= 0.5774"
+            " zeta= -1.0\n");
+}
+
 TEST(Chkslv, EnforcedDisplacementOnARigidSlave) {
   LayoutCounts c;
   c.numnp = 4, c.numel = 1, c.nptab = 1, c.nummpc = 1, c.nlcase = 1, c.mxlset = 4, c.mxild = 8;

@@ -1,0 +1,135 @@
+// Geometry checks of the four-node shells before an analysis: a shell of a live material whose
+// geometry the element kernels cannot work on (they divide by lengths and Jacobian determinants
+// without a test) is a counted input error, named by its element id.
+#include <cmath>
+#include <cstdint>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "setup/setup.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Geometric tolerance of the model checks: absolute for the distance of two nodes, relative (a
+// sine) for the angle of two edges and for a Jacobian against the product of its tangents.
+constexpr double kTol = 1e-8;
+
+struct V3 {
+  double x, y, z;
+};
+V3 operator+(V3 a, V3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(double s, V3 a) {
+  return {s * a.x, s * a.y, s * a.z};
+}
+double dot(V3 a, V3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double len(V3 a) {
+  return std::sqrt(dot(a, a));
+}
+
+// Corner a (0-based) at (kXi[a], kEta[a]).
+constexpr double kXi[4] = {-1, 1, 1, -1}, kEta[4] = {-1, -1, 1, 1};
+
+// Checks one shell with corner nodes n (positions x), thicknesses t and offsets e; writes the
+// message of the first fault found and returns whether there was one.
+bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], const V3 (&x)[4],
+                const double (&t)[4], const double (&e)[4]) {
+  TextUnit &lst = listing();
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b)
+      if (len(x[b] - x[a]) <= kTol) {
+        fput(lst, "(' ** error --coincident nodes',2i8,' of shell element=',i8)", m.idnp(n[a]),
+             m.idnp(n[b]), id);
+        return true;
+      }
+  if (t[0] == 0 && t[1] == 0 && t[2] == 0 && t[3] == 0) {
+    fput(lst, "(' ** error --zero thickness at all nodes of shell element=',i8)", id);
+    return true;
+  }
+  // Corner normals as the analysis forms them for the directors: the cross product of the unit
+  // edges that meet at the corner. Edges in line leave no normal.
+  auto unit = [](V3 v) { return (1.0 / len(v)) * v; };
+  const V3 e12 = unit(x[1] - x[0]), e23 = unit(x[2] - x[1]), e14 = unit(x[3] - x[0]),
+           e43 = unit(x[2] - x[3]);
+  const V3 normal[4] = {cross(e12, e14), cross(e12, e23), cross(e43, e23), cross(e43, e14)};
+  V3 d[4];
+  for (int a = 0; a < 4; ++a) {
+    if (len(normal[a]) <= kTol) {
+      fput(lst, "(' ** error --edges in line at node',i8,' of shell element=',i8)", m.idnp(n[a]),
+           id);
+      return true;
+    }
+    d[a] = unit(normal[a]);
+  }
+  // At the centre and the 2 x 2 Gauss points of the bottom face, the mid-surface and the top
+  // face of x = sum N_a (x_a + t_a (zeta - e_a)/2 d_a): det J = g1 . (g2 x g3), and the surface
+  // Jacobian (g1 x g2) . n_c against the normal n_c at the centre (a corner bent inwards turns
+  // its director over, so det J alone can stay positive there).
+  const double g = 1.0 / std::sqrt(3.0);
+  const double pts[5][2] = {{0, 0}, {-g, -g}, {g, -g}, {g, g}, {-g, g}};
+  for (double zeta : {-1.0, 0.0, 1.0}) {
+    V3 nc{0, 0, 0};
+    for (int k = 0; k < 5; ++k) {
+      const double(&pt)[2] = pts[k];
+      V3 g1{0, 0, 0}, g2{0, 0, 0}, g3{0, 0, 0};
+      for (int a = 0; a < 4; ++a) {
+        const double nxi = kXi[a] * (1 + kEta[a] * pt[1]) / 4,
+                     neta = kEta[a] * (1 + kXi[a] * pt[0]) / 4,
+                     na = (1 + kXi[a] * pt[0]) * (1 + kEta[a] * pt[1]) / 4;
+        const V3 p = x[a] + (t[a] * (zeta - e[a]) / 2) * d[a];
+        g1 = g1 + nxi * p;
+        g2 = g2 + neta * p;
+        g3 = g3 + (na * t[a] / 2) * d[a];
+      }
+      const V3 n = cross(g1, g2);
+      if (k == 0) nc = n;
+      const double scale = len(g1) * len(g2);
+      if (dot(g1, cross(g2, g3)) <= kTol * scale * len(g3) ||
+          dot(n, nc) <= kTol * scale * len(nc)) {
+        fput(lst,
+             "(' ** error --jacobian not positive in shell element=',i8,' at xi=',f7.4,"
+             "' eta=',f7.4,' zeta=',f5.1)",
+             id, pt[0], pt[1], zeta);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void chkquad(const Model &m, std::int32_t &ierr) {
+  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal, lmreal = cpar.lmreal;
+  for (std::int32_t s = 1; s <= cpar.numels; ++s) {
+    const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
+    if (m.iptab(lpint * (p - 1) + 5) != 20) continue;
+    const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);
+    if (mat < 1 || m.rmtab(lmreal * (mat - 1) + 1) <= 0) continue; // the loops skip the element
+    std::int32_t n[4];
+    V3 x[4];
+    double t[4], e[4];
+    for (int a = 0; a < 4; ++a) {
+      n[a] = m.lnods4(4 * std::int64_t{s - 1} + a + 1);
+      const std::int64_t c = 3 * std::int64_t{n[a] - 1};
+      x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
+      t[a] = m.rptab(lpreal * (p - 1) + 9 + a);
+      e[a] = m.rptab(lpreal * (p - 1) + 13 + a);
+    }
+    if (degenerate(m, m.idsh(s), n, x, t, e)) ++ierr;
+  }
+}
+
+} // namespace tamos

@@ -1,8 +1,10 @@
 // One card of the deck: 160 columns of text and where it came from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tamos {
 
@@ -28,5 +30,43 @@ struct Card {
     for (char &c : text) c = ' ';
   }
 };
+
+// Where the model's records came from: for each record, the line of the deck text file that
+// holds the card that generated it. The deck reader fills the tables; the checks after the deck
+// and the model set-up name the card of a record in their messages.
+class CardLines {
+public:
+  enum Table {
+    supports, // support records
+    elements, // two-node elements, then three-node beams, then shells (as the id slices)
+    props,    // property records
+    items,    // load items
+    cases,    // load cases (the /anal card or its continuation card)
+    ndeqs,    // node-equality records
+    mpcs,     // MPC records
+    kTables
+  };
+  // Record k (from 1) of a table came from deck line `line`.
+  void set(Table t, std::int64_t k, std::int64_t line) {
+    auto &v = lines_[t];
+    if (k < 1) return;
+    if (static_cast<std::int64_t>(v.size()) < k) v.resize(static_cast<size_t>(k), 0);
+    v[static_cast<size_t>(k - 1)] = line;
+  }
+  // The line of record k; 0 when unknown.
+  std::int64_t of(Table t, std::int64_t k) const {
+    const auto &v = lines_[t];
+    return k >= 1 && k <= static_cast<std::int64_t>(v.size()) ? v[static_cast<size_t>(k - 1)] : 0;
+  }
+
+private:
+  std::array<std::vector<std::int64_t>, kTables> lines_;
+};
+
+// Writes the line that follows a message about one card and names it:
+// " ** card on line     123 of the deck text file". Nothing when the line is not known (0).
+void putCardLine(std::int64_t line);
+// The same for record k of a table, when the tables are there.
+void putCardLine(const CardLines *lines, CardLines::Table t, std::int64_t k);
 
 } // namespace tamos

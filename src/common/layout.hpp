@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/card.hpp"
 #include "common/control.hpp"
 #include "common/span.hpp"
 
@@ -156,6 +157,8 @@ struct Model {
   Span<double> mpctb, coord, coord0, vvec, pextra, rptab, rmtab, rsblk, nsptb, celtb, shax, shthk,
       thtab, rldat;
   Span<double> rwk; // real work space after `rldat`
+  // The deck lines of the records, for messages (not in the work areas; may be absent).
+  CardLines *lines = nullptr;
 };
 
 // The analysis arrays (valid once the second storage check passed).

@@ -66,6 +66,8 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   chkstor(first.reqReal, first.reqInt, realCap, intCap, ierr);
   if (ierr != 0) return finish();
   Model model = modelViews(first, a, ia);
+  CardLines cardLines; // where each record came from, for the messages of the input stages
+  model.lines = &cardLines;
 
   AnalysisControls ac;
   rddeck(model, ac, scratch, ierr);

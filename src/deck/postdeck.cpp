@@ -80,6 +80,7 @@ void midnod(DeckState &s) {
       fput(listing(), "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
                       "' no middle node made')",
            m.idqb(i), a == 0 ? m.lnodqb(3 * i - 2) : m.lnodqb(3 * i - 1));
+      putCardLine(m.lines, CardLines::elements, m.idel.size() + i);
       ++s.ierr;
       continue;
     }
@@ -108,6 +109,7 @@ void chkdeck(DeckState &s) {
   IdIndex(first(m.idpro, s.c.props)).forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
     fput(lst, "(' *error =>double defined pid')");
     fput(lst, "('pid=',i8,2x,a4)", id, typeName(ipt(s, static_cast<std::int32_t>(k), 5)));
+    putCardLine(m.lines, CardLines::props, k);
     ++s.ierr;
   });
   // Support records hold the node id in their first word.
@@ -115,10 +117,17 @@ void chkdeck(DeckState &s) {
   for (std::int32_t k = 1; k <= s.c.supports; ++k)
     suppNodes[static_cast<size_t>(k - 1)] = m.ispc(2 * k - 1);
   IdIndex(Span<const std::int32_t>(suppNodes))
-      .forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+      .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
         fput(lst, "(' double defined support node=id=',i8)", id);
+        putCardLine(m.lines, CardLines::supports, k);
         ++s.ierr;
       });
+  // Entry k of the list below is this element record of the card-line tables.
+  auto elemRecord = [&](std::int64_t k) {
+    if (k <= s.c.elems) return k;
+    if (k <= s.c.elems + s.c.beams) return m.idel.size() + (k - s.c.elems);
+    return m.idel.size() + m.idqb.size() + (k - s.c.elems - s.c.beams);
+  };
   std::vector<std::int32_t> elemIds;
   elemIds.reserve(static_cast<size_t>(s.c.elems) + static_cast<size_t>(s.c.beams) +
                   static_cast<size_t>(s.c.shells));
@@ -126,8 +135,9 @@ void chkdeck(DeckState &s) {
        {first(m.idel, s.c.elems), first(m.idqb, s.c.beams), first(m.idsh, s.c.shells)})
     elemIds.insert(elemIds.end(), ids.begin(), ids.end());
   IdIndex(Span<const std::int32_t>(elemIds))
-      .forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+      .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
         fput(lst, "(' double defined elem_id=',i8)", id);
+        putCardLine(m.lines, CardLines::elements, elemRecord(k));
         ++s.ierr;
       });
   const IdIndex nodes(first(m.idnp, s.c.nodes));
@@ -139,10 +149,12 @@ void chkdeck(DeckState &s) {
     const std::int32_t left = m.lnods(2 * e - 1), right = m.lnods(2 * e);
     if (nodes.find(left) == 0) {
       lput(lst, "not found node-id connected to element=", m.idel(e), " left node-id=", left);
+      putCardLine(m.lines, CardLines::elements, e);
       ++s.ierr;
     }
     if (nodes.find(right) == 0) {
       lput(lst, "not found node-id connected to element=", m.idel(e), " right node-id=", right);
+      putCardLine(m.lines, CardLines::elements, e);
       ++s.ierr;
     }
   }
@@ -151,6 +163,7 @@ void chkdeck(DeckState &s) {
       const std::int32_t id = m.lnodqb(3 * (b - 1) + k + 1);
       if (nodes.find(id) == 0) {
         lput(lst, "not found node-id connected to element=", m.idqb(b), " node-id=", id);
+        putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
         ++s.ierr;
       }
     }
@@ -161,6 +174,7 @@ void chkdeck(DeckState &s) {
       if (nodes.find(id) == 0) {
         lput(lst, "not found node-id connected to element=", m.idsh(e));
         fput(lst, "(i3,'=> node-id=',i8)", k, id);
+        putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + e);
         ++s.ierr;
       }
     }
@@ -188,6 +202,7 @@ void ldsets(DeckState &s) {
     }
     if (!any) {
       lput(listing(), " loading set not found **", " error lcase=", m.lcset(i));
+      putCardLine(m.lines, CardLines::cases, i);
       ++s.ierr;
     }
   }
@@ -200,9 +215,11 @@ void chkcrp(DeckState &s) {
     auto c = [&](int t) { return m.lctab(ll * (i - 1) + 3 * t - 1); };
     if (c(6) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0 || c(7) > 0)) {
       fput(listing(), "(' must not load creep with other kinds of load')");
+      putCardLine(m.lines, CardLines::cases, i);
       ++s.ierr;
     } else if (c(7) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0)) {
       fput(listing(), "('must not load shrinkage with other kinds of load')");
+      putCardLine(m.lines, CardLines::cases, i);
       ++s.ierr;
     }
   }

@@ -64,6 +64,7 @@ private:
   Counts c_{};
   int kw_ = kNoKeyword;
   Card cont_{};
+  std::int64_t dataLine_ = 0; // line of the data card being counted
   bool stopped_ = false;
   bool opened_[kNoKeyword + 1] = {};
   // The block being ignored: that of a keyword not in the table (its card kept here), or the
@@ -102,6 +103,7 @@ bool Prescan::field(const Card &c, int col, int width, std::int32_t &v) {
     std::string line = "** invarid card ==>";
     line.append(c.text, 32);
     error({line});
+    putCardLine(c.line);
     return false;
   }
   badField(c, col, width);
@@ -125,6 +127,8 @@ bool Prescan::getcont(int width) {
     return true;
   }
   error({"** error **", " the parameter number of last command  is wrong", cont_.view()});
+  // The card whose fields announced the continuation cards.
+  putCardLine(dataLine_);
   return false;
 }
 
@@ -408,11 +412,13 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
         error({fstr("(' ** error ** keyword /',a4,' opens a second block: its cards must"
                     " stand in one block')",
                     kKeywords[kw_ - 1])});
+        putCardLine(card.line);
       }
       opened_[kw_] = true;
       continue;
     }
     cont_ = card; // a failed fetch reports the card in the buffer
+    dataLine_ = card.line;
     if (kw_ == kNoKeyword) ++ignored_;
     if (kw_ >= 36 && kw_ <= 51)
       cntload(card);

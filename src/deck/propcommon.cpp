@@ -4,10 +4,11 @@
 
 namespace tamos {
 
-std::int32_t newProperty(DeckState &s, std::int32_t id, std::int32_t type) {
+std::int32_t newProperty(const CardStream &in, DeckState &s, std::int32_t id, std::int32_t type) {
   const std::int32_t p = ++s.c.props;
   s.m.idpro(p) = id;
   ipt(s, p, 5) = type;
+  if (s.m.lines != nullptr) s.m.lines->set(CardLines::props, p, in.line());
   return p;
 }
 
@@ -29,6 +30,7 @@ std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s) {
   if (code != 0) {
     fput(listing(), "('**error>> Now section data can not use pin release condition',' sid=',i10)",
          pid);
+    putCardLine(c.line);
     ++s.ierr;
   }
   return code;

@@ -225,12 +225,14 @@ void Reader::rdanal() {
          "(' ** error ** /anal: number of load cases',i6,' is more than the',i6,"
          "' counted')",
          nlcase, nlcasePre);
+    putCardLine(c.line);
     ++s.ierr;
   }
   // The case tables hold the counted cases only.
   const std::int32_t ncase = std::min(nlcase, nlcasePre);
   cpar.nlcase = ncase;
   auto store = [&](std::int32_t k, const Card &card, int col) {
+    if (m.lines != nullptr) m.lines->set(CardLines::cases, k, card.line);
     m.lcset(k) = intAt(card, col, 10);
     m.lcmeth(k) = intAt(card, col + 10, 1);
     m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1) = intAt(card, col + 11, 9);
@@ -248,6 +250,7 @@ void Reader::rdanal() {
       const std::int32_t inc = m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1);
       if (inc <= 0) {
         fput(listing(), "(' ** error ** load case',i5,' has',i6,' increments')", k, inc);
+        putCardLine(m.lines, CardLines::cases, k);
         ++s.ierr;
       }
     }
@@ -261,7 +264,15 @@ void Reader::rdprint(int kw, std::int32_t n) {
     const Card &c = in.next();
     const std::int32_t k = intAt(c, 1, 10);
     std::int32_t v = intAt(c, 11, 10);
-    if (k < 1 || k > cpar.nlcase) continue;
+    if (k < 1 || k > cpar.nlcase) {
+      // Ignored, as a case that does not exist has nothing to print; most likely a slip.
+      for (TextUnit *u : {&screen(), &listing()})
+        fput(*u,
+             "(' ** warning ** /',a4,' card on line',i8,': load case',i10,' does not exist;',"
+             "' card ignored')",
+             kKeywords[kw - 1], c.line, k);
+      continue;
+    }
     if (v == 0) v = 1;
     if (kw == kSout)
       m.lcout(k) = v;
@@ -324,7 +335,7 @@ int loadSlot(int kw) {
 
 void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr) {
   CardStream in(scratch);
-  DeckState s{m, ReadCounters{}, ierr};
+  DeckState s{m, ReadCounters{}, ierr, &in};
   Reader r{in, s, ac, cpar.nlcase};
 
   cpar.kdebug = -1;

@@ -31,7 +31,8 @@ public:
   double rw(std::int32_t k, int j) const { return m_.rldat(m_.rldpnt(p_ + k) + j); }
 
   // Appends an item after the block's last one; the entries after it then hold the words used.
-  void add(std::int32_t lset, std::span<const std::int32_t> iwords,
+  // `card` is the card the item comes from.
+  void add(const Card &card, std::int32_t lset, std::span<const std::int32_t> iwords,
            std::span<const double> rwords) {
     const std::int64_t e = static_cast<std::int64_t>(p_) + n_ + 1;
     const auto ni = static_cast<std::int64_t>(iwords.size());
@@ -48,6 +49,7 @@ public:
     for (std::int64_t j = 0; j < nr; ++j) m_.rldat(rp + j + 1) = rwords[static_cast<size_t>(j)];
     m_.ildpnt(e + 1) = static_cast<std::int32_t>(ip + ni);
     m_.rldpnt(e + 1) = static_cast<std::int32_t>(rp + nr);
+    if (m_.lines != nullptr) m_.lines->set(CardLines::items, e, card.line);
     ++n_;
   }
 
@@ -80,10 +82,14 @@ public:
       ilen[k] = m_.ildpnt(e + 1) - m_.ildpnt(e);
       rlen[k] = m_.rldpnt(e + 1) - m_.rldpnt(e);
     }
+    std::vector<std::int64_t> lines(n);
+    if (m_.lines != nullptr)
+      for (size_t k = 0; k < n; ++k) lines[k] = m_.lines->of(CardLines::items, p_ + order[k]);
     std::int32_t ip = m_.ildpnt(p_ + 1), rp = m_.rldpnt(p_ + 1);
     size_t iw = 0, rw = 0;
     for (size_t k = 0; k < n; ++k) {
       const std::int64_t e = p_ + static_cast<std::int64_t>(k) + 1;
+      if (m_.lines != nullptr) m_.lines->set(CardLines::items, e, lines[k]);
       m_.lsetno(e) = ids[k];
       m_.ildpnt(e) = ip;
       m_.rldpnt(e) = rp;
@@ -99,7 +105,9 @@ private:
   std::int32_t n_ = 0;
 };
 
-// The load set id and the id range of columns 1-40, common to every load card.
+// The load set id and the id range of columns 1-40, common to every load card. The readers keep
+// a copy of each card: a continuation card read after it reuses the stream's buffer, and the
+// items name the card's line.
 struct RangeCard {
   std::int32_t lset;
   Range r;
@@ -122,9 +130,11 @@ bool dirValid(std::int32_t dir) {
   return dir >= 1 && dir <= 6;
 }
 
-void badDirection(DeckState &s, std::int32_t lset, std::int32_t id, std::int32_t dir) {
+void badDirection(DeckState &s, const Card &c, std::int32_t lset, std::int32_t id,
+                  std::int32_t dir) {
   lput(listing(), "** error invalid direction");
   fput(listing(), "('lset=',i8,' elem id=',i8,' direction=',i3)", lset, id, dir);
+  putCardLine(c.line);
   ++s.ierr;
 }
 
@@ -146,7 +156,8 @@ struct CellLoadText {
 std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, const CellLoadText &t) {
   Block b(s, t.kw);
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t mid = f.i(10);
     const double value = f.r(10);
@@ -155,7 +166,7 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const std::int32_t iw[] = {itemId(rc.r, k), mid};
       const double rw[] = {value, coef};
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   for (std::int32_t k = 1; k <= b.count(); ++k)
@@ -173,15 +184,16 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
 std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
   Block b(s, "forc or /endi");
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t dir = f.i(10);
     const double value = f.r(10, 4);
-    if (!dirValid(dir)) badDirection(s, rc.lset, rc.r.from, dir);
+    if (!dirValid(dir)) badDirection(s, c, rc.lset, rc.r.from, dir);
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const std::int32_t iw[] = {itemId(rc.r, k), dir};
       const double rw[] = {value};
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   b.sort();
@@ -192,12 +204,13 @@ std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
 std::int32_t rdploa(CardStream &in, DeckState &s, std::int32_t ncard) {
   Block b(s, "ploa");
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t dir = f.i(10);
     const double pa = f.r(10);
     double pb = f.r(10), a = f.r(10), bb = f.r(10);
-    if (!dirValid(dir)) badDirection(s, rc.lset, rc.r.from, dir);
+    if (!dirValid(dir)) badDirection(s, c, rc.lset, rc.r.from, dir);
     // A card that gives pa alone loads the whole element uniformly.
     if (a <= 0 && bb <= 0 && pb == 0) {
       pb = pa;
@@ -206,12 +219,13 @@ std::int32_t rdploa(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (!(a >= 0 && a < bb && bb <= 1)) {
       lput(listing(), "**  distribution pattern invalid (0<=a<b<=1) ");
       fput(listing(), "(' a=',f10.2,' b=',f10.2)", a, bb);
+      putCardLine(c.line);
       ++s.ierr;
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const std::int32_t iw[] = {itemId(rc.r, k), dir};
       const double rw[] = {a, bb, pa, pb};
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   b.sort();
@@ -225,7 +239,8 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
   std::vector<std::int32_t> iw;
   std::vector<double> rw;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t n = f.i(10);
     const std::int64_t m = std::max<std::int64_t>(std::abs(static_cast<std::int64_t>(n)), 1);
@@ -246,7 +261,7 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (n == 0) iw[2] = 0;
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       iw[0] = itemId(rc.r, k);
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   b.sort();
@@ -257,7 +272,7 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
 std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
   Block b(s, "sufl");
   for (std::int32_t j = 0; j < ncard; ++j) {
-    const Card &c = in.next();
+    const Card c = in.next();
     FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     double p[4];
@@ -272,7 +287,7 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const std::int32_t iw[] = {itemId(rc.r, k)};
-      b.add(rc.lset, iw, p);
+      b.add(c, rc.lset, iw, p);
     }
   }
   b.sort();
@@ -304,7 +319,8 @@ std::int32_t rdcree(CardStream &in, DeckState &s, std::int32_t ncard) {
 std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
   Block b(s, "stre");
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t comp = f.i(10);
     // The component and the points index the shell's stresses later on.
@@ -313,9 +329,11 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
            "(' ** error ** /stre load set',i10,' element',i10,': stress component',i10,"
            "' must be 1 to 6')",
            rc.lset, rc.r.from, comp);
+      putCardLine(c.line);
       ++s.ierr;
     }
-    FieldCursor g(in.next());
+    const Card c2 = in.next();
+    FieldCursor g(c2);
     std::int32_t iw[6] = {0, comp};
     double rw[4];
     for (int k = 0; k < 4; ++k) {
@@ -324,12 +342,13 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
       if (iw[2 + k] < 1 || iw[2 + k] > 4) {
         fput(listing(), "('** error invarid integral point num.=',i3,' in elid=',i8)", iw[2 + k],
              rc.r.from);
+        putCardLine(c2.line);
         ++s.ierr;
       }
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       iw[0] = itemId(rc.r, k);
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   b.sort();
@@ -341,7 +360,8 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
 std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
   Block b(s, "acce");
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card c = in.next();
+    FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t dir = f.i(10);
     double g = f.r(10);
@@ -352,12 +372,13 @@ std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
            "(' ** error ** /acce load set',i10,' element',i10,': direction',i10,"
            "' must be 1 to 6')",
            rc.lset, rc.r.from, dir);
+      putCardLine(c.line);
       ++s.ierr;
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const std::int32_t iw[] = {itemId(rc.r, k), dir};
       const double rw[] = {g};
-      b.add(rc.lset, iw, rw);
+      b.add(c, rc.lset, iw, rw);
     }
   }
   if (b.count() > 1 && b.iw(1, 1) == 0) {

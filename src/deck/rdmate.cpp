@@ -37,20 +37,20 @@ double dbl(float v) {
 
 void strainError(DeckState &s, std::int32_t id, double eps1) {
   fput(listing(), "(' ** error mat id=',i8,'  starin ',e12.4,' must be >0')", id, eps1);
-  ++s.ierr;
+  cardError(s);
 }
 
 void tensionError(DeckState &s, double et0, double et1) {
   fput(listing(),
        "(' concrete tension data error **',/,' et0 < et1  but et0=',g12.4,' >= et1=',g12.4)", et0,
        et1);
-  ++s.ierr;
+  cardError(s);
 }
 
 // A value that a division (here or in the material law) needs non-zero.
 void valueError(DeckState &s, std::int32_t id, const char *what) {
   fput(listing(), "(' ** error mat id=',i8,2x,a)", id, what);
-  ++s.ierr;
+  cardError(s);
 }
 
 // Field 2: a value below 0.5 is Poisson's ratio and becomes G; otherwise G must give a Poisson
@@ -71,7 +71,7 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
          "('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
          "' because Poison Ratio must be 0 < pr <0.5 ',' pr=',0p,f8.2)",
          g, id, type, nu);
-    ++s.ierr;
+    cardError(s);
   }
 }
 
@@ -396,7 +396,7 @@ void rdDrucker(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int3
     fput(listing(),
          "(' **error Drucker Prager -- matrial invarid',/,'alpha=',f8.3,') must be less than 1')",
          alpha);
-    ++s.ierr;
+    cardError(s);
     return;
   }
   row(11) = k;

@@ -11,7 +11,7 @@ void rdprop(CardStream &in, DeckState &s) {
   const std::int32_t id = f.i(10), mat = f.i(10);
   const double area = f.r(10), iy = f.r(10), iz = f.r(10), tor = f.r(10);
   const bool flag = intAt(c, 76, 5) != 0;
-  const std::int32_t p = newProperty(s, id, 10);
+  const std::int32_t p = newProperty(in, s, id, 10);
   ipt(s, p, 1) = mat;
   rpt(s, p, 1) = area;
   rpt(s, p, 4) = iy;
@@ -34,7 +34,7 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double w1 = f.r(10), w4 = f.r(10), w5 = f.r(10), w7 = f.r(10), w2 = f.r(10), w3 = f.r(10);
     const bool flag2 = f.i(5) != 0;
-    const std::int32_t p = newProperty(s, id, 10);
+    const std::int32_t p = newProperty(in, s, id, 10);
     ipt(s, p, 1) = mat;
     rpt(s, p, 1) = w1;
     rpt(s, p, 2) = w2;
@@ -69,7 +69,7 @@ void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double r1 = f.r(10), r2 = f.r(10), r3 = f.r(10);
     const std::int32_t variant = f.i(10);
     const bool flag = f.i(5) != 0;
-    const std::int32_t p = newProperty(s, id, variant == 0 ? 11 : 111);
+    const std::int32_t p = newProperty(in, s, id, variant == 0 ? 11 : 111);
     ipt(s, p, 1) = m1;
     ipt(s, p, 2) = m2;
     ipt(s, p, 3) = m3;
@@ -92,7 +92,7 @@ void rdextr(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &v : w) v = f.r(10);
     f.skip(10);
     const bool flag = f.i(5) != 0;
-    const std::int32_t p = newProperty(s, id, 50);
+    const std::int32_t p = newProperty(in, s, id, 50);
     ipt(s, p, 1) = word1;
     for (int k = 0; k < 5; ++k) rpt(s, p, k + 1) = w[k];
     readVvec(in, s, p, flag);

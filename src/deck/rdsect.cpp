@@ -64,7 +64,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &x : factor) x = f.r(10);
 
     const std::int64_t b0 = s.c.blocks;
-    const std::int32_t p = newProperty(s, id, 0);
+    const std::int32_t p = newProperty(in, s, id, 0);
     ipt(s, p, 1) = nb;
     ipt(s, p, 2) = nd;
     ipt(s, p, 4) = static_cast<std::int32_t>(b0);
@@ -95,7 +95,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       if (kind == 0) {
         if (distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
           wrongCentre(id, " block no.=", static_cast<std::int32_t>(i), r[0], r[1], r[2], r[3]);
-          ++s.ierr;
+          cardError(s);
         }
         if (r[5] <= 0) r[5] = r[4];
       } else {
@@ -103,7 +103,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
           fput(listing(),
                "(' *** error wrong radius **',/,' block no.=',i8,' r1=',f12.4,' r2=',f12.4)",
                static_cast<std::int32_t>(i), r[0], r[2]);
-          ++s.ierr;
+          cardError(s);
         }
         r[1] = radians(r[1]);
         r[3] = radians(r[3]);
@@ -122,7 +122,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       if (kind == 0) {
         if (n >= 2 && distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
           wrongCentre(id, " deck no.=", static_cast<std::int32_t>(j), r[0], r[1], r[2], r[3]);
-          ++s.ierr;
+          cardError(s);
         }
         w[0] = r[0];
         w[1] = r[1];

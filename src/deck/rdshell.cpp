@@ -37,6 +37,8 @@ void storeShells(DeckState &s, const Range &r, std::int32_t prop, const std::int
     m.lpros4(2 * e - 1) = prop;
     for (int a = 0; a < 4; ++a)
       m.lnods4(4 * (e - 1) + a + 1) = static_cast<std::int32_t>(nodes[a] + k * r.step);
+    if (m.lines != nullptr && s.in != nullptr)
+      m.lines->set(CardLines::elements, m.idel.size() + m.idqb.size() + e, s.in->line());
   }
   s.c.shells = static_cast<std::int32_t>(first + n);
 }
@@ -76,7 +78,7 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double shear = f.r(10);
     const std::int32_t npts = f.i(10), rule = f.i(10), shape = f.i(10);
-    const std::int32_t p = newProperty(s, id, shape == 0 ? 20 : 21);
+    const std::int32_t p = newProperty(in, s, id, shape == 0 ? 20 : 21);
     ipt(s, p, 1) = mat;
 
     FieldCursor t(in.next());
@@ -112,8 +114,8 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
         const double pos = q.r(10), w = q.r(10);
         const std::int32_t lmat = q.i(10);
         if (pos < -1.0 || pos > 1.0) {
-          ++s.ierr;
           fput(listing(), "(' ** error integral point invarid **',/,'-1<=',f10.7,'<=1  ?')", pos);
+          cardError(s);
           continue;
         }
         cell(1, k) = pos;
@@ -142,7 +144,7 @@ void rdptri(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double shear = f.r(10);
     const std::int32_t npts = f.i(10);
-    const std::int32_t p = newProperty(s, id, 21);
+    const std::int32_t p = newProperty(in, s, id, 21);
     ipt(s, p, 1) = mat;
     shellDefaults(s, p, shear, npts);
     ipt(s, p, 3) = 0;

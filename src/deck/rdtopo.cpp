@@ -31,12 +31,29 @@ bool dofCodeValid(std::int32_t code) {
   return digits <= 6;
 }
 
-void badCode(DeckState &s, const char *kw, const char *what, std::int32_t id, std::int32_t code) {
+void badCode(DeckState &s, const Card &c, const char *kw, const char *what, std::int32_t id,
+             std::int32_t code) {
   fput(listing(),
        "(' ** error ** /',a4,' node',i10,': ',a,i10,' must hold the digits 1 to 6,',"
        "' at most six of them')",
        kw, id, what, code);
+  putCardLine(c.line);
   ++s.ierr;
+}
+
+// A range card whose count is not positive stores nothing; the card is most likely wrong.
+void noItems(const Card &c, const char *kw, const Range &r) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** /',a4,' card on line',i8,' generates nothing: from',i10,' to',i10,"
+         "' step',i10)",
+         kw, c.line, r.from, r.to, r.step);
+}
+
+void noteLines(Model &m, CardLines::Table t, std::int64_t first, std::int64_t n,
+               std::int64_t line) {
+  if (m.lines == nullptr) return;
+  for (std::int64_t k = 0; k < n; ++k) m.lines->set(t, first + k, line);
 }
 
 // Number of decimal digits of a positive code, as the pre-scan counts them.
@@ -49,11 +66,13 @@ int digitCount(std::int32_t code) {
 void rdnode(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10);
     double x = f.r(15), y = f.r(15), z = f.r(15);
     const double dx = f.r(10), dy = f.r(10), dz = f.r(10);
     const Range r = makeRange(from, to, step, ToDefault::whenZero);
+    if (r.items() == 0) noItems(c, "node", r);
     checkRoom(s.c.nodes, r.items(), m.idnp.size(), "node");
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.nodes + k + 1;
@@ -86,9 +105,11 @@ void rdsupp(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (!digitsOk) {
       fput(listing(), "(' ** error ** /supp node',i10,': restraint digits ',a6,' must be 0 or 1')",
            from, c.cols(11, 16));
+      putCardLine(c.line);
       ++s.ierr;
     }
     checkRoom(s.c.supports, r.items(), m.ispc.size() / 2, "supp");
+    noteLines(m, CardLines::supports, s.c.supports + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.supports + k + 1;
       m.ispc(2 * n - 1) = static_cast<std::int32_t>(r.id(k));
@@ -101,11 +122,14 @@ void rdsupp(CardStream &in, DeckState &s, std::int32_t ncard) {
 void rdelem(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10);
     const std::int32_t prop = f.i(10), n1 = f.i(10), n2 = f.i(10);
     const Range r = makeRange(from, to, step, ToDefault::whenNotPositive);
+    if (r.items() == 0) noItems(c, "elem", r);
     checkRoom(s.c.elems, r.items(), m.idel.size(), "elem");
+    noteLines(m, CardLines::elements, s.c.elems + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t e = s.c.elems + k + 1;
       m.idel(e) = static_cast<std::int32_t>(r.id(k));
@@ -120,11 +144,13 @@ void rdelem(CardStream &in, DeckState &s, std::int32_t ncard) {
 void rdcqli(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10);
     const std::int32_t prop = f.i(10), n1 = f.i(10), n2 = f.i(10), mid = f.i(10);
     const Range r = makeRange(from, to, step, ToDefault::whenNotPositive);
     checkRoom(s.c.beams, r.items(), m.idqb.size(), "cqli");
+    noteLines(m, CardLines::elements, m.idel.size() + s.c.beams + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t b = s.c.beams + k + 1;
       m.idqb(b) = static_cast<std::int32_t>(r.id(k));
@@ -140,7 +166,7 @@ void rdcqli(CardStream &in, DeckState &s, std::int32_t ncard) {
 void rdrigi(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card &c = in.next();
-    const std::int32_t p = newProperty(s, intAt(c, 1, 10), 99);
+    const std::int32_t p = newProperty(in, s, intAt(c, 1, 10), 99);
     ipt(s, p, 1) = intAt(c, 11, 10);
   }
 }
@@ -148,13 +174,15 @@ void rdrigi(CardStream &in, DeckState &s, std::int32_t ncard) {
 void rdndeq(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10), slave = f.i(10);
     std::int32_t code = f.i(10);
     if (code < 1) code = 123456;
-    if (!dofCodeValid(code)) badCode(s, "ndeq", "dof code", from, code);
+    if (!dofCodeValid(code)) badCode(s, c, "ndeq", "dof code", from, code);
     const Range r = makeRange(from, to, step, ToDefault::whenZero);
     checkRoom(s.c.ndeqs, r.items(), m.ndeqtb.size() / 3, "ndeq");
+    noteLines(m, CardLines::ndeqs, s.c.ndeqs + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.ndeqs + k + 1;
       m.ndeqtb(3 * n - 2) = static_cast<std::int32_t>(r.id(k));
@@ -168,11 +196,12 @@ void rdndeq(CardStream &in, DeckState &s, std::int32_t ncard) {
 void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card head = in.next(); // a copy: the row cards follow
+    FieldCursor f(head);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10), slave = f.i(10);
     std::int32_t code = f.i(10);
     if (code < 1) code = 123456;
-    if (!dofCodeValid(code)) badCode(s, "mpc ", "row code", from, code);
+    if (!dofCodeValid(code)) badCode(s, head, "mpc ", "row code", from, code);
     const int n = digitCount(code);
     // The rows as read; a block holds six rows of six coefficients.
     double block[6][6] = {};
@@ -181,7 +210,7 @@ void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
       const Card &c = in.next();
       std::int32_t rc = intAt(c, 1, 10);
       if (rc < 1) rc = 123456;
-      if (!dofCodeValid(rc)) badCode(s, "mpc ", "column code", from, rc);
+      if (!dofCodeValid(rc)) badCode(s, c, "mpc ", "column code", from, rc);
       if (r >= 6) continue;
       rowCode[r] = rc;
       const int cols = std::min(digitCount(rc), 6);
@@ -189,6 +218,7 @@ void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
     }
     const Range rg = makeRange(from, to, step, ToDefault::whenZero);
     checkRoom(s.c.mpcs, rg.items(), m.mpcnd.size() / 3, "mpc ");
+    noteLines(m, CardLines::mpcs, s.c.mpcs + 1, rg.items(), head.line);
     for (std::int64_t k = 0; k < rg.items(); ++k) {
       const std::int64_t rec = s.c.mpcs + k + 1;
       m.mpcnd(3 * rec - 2) = static_cast<std::int32_t>(rg.id(k));

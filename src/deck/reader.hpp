@@ -21,6 +21,8 @@ public:
   const Card &next();
   // Puts the card last returned back, to be read again.
   void unget() { pushed_ = true; }
+  // The deck line of the card last returned.
+  std::int64_t line() const { return card_.line; }
   // True when the next card opens a block (or the deck has ended): an empty block.
   bool atBlockEnd();
   void rewind();
@@ -48,15 +50,23 @@ struct DeckState {
   Model &m;
   ReadCounters c;
   std::int32_t &ierr;
+  const CardStream *in = nullptr; // the stream being read, when there is one
 };
+
+// Counts an input error about the card last read, naming its line after the message.
+inline void cardError(DeckState &s) {
+  if (s.in != nullptr) putCardLine(s.in->line());
+  ++s.ierr;
+}
 
 // Reads the scratch deck into the model arrays, the load-case records and the static blocks,
 // then runs the post-deck checks. ierr ends as the number of input errors.
 void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr);
 
 // ---- conventions shared by the property readers
-// Starts property record p := counter + 1 with its id and type code; returns p.
-std::int32_t newProperty(DeckState &s, std::int32_t id, std::int32_t type);
+// Starts property record p := counter + 1 with its id and type code, from the card last read;
+// returns p.
+std::int32_t newProperty(const CardStream &in, DeckState &s, std::int32_t id, std::int32_t type);
 // The V-vector card: when `flag` is set, the next card's columns 1-30 give the orientation
 // vector of property p and the card is returned; otherwise the vector is (0, 0, 1) and nullptr
 // is returned.

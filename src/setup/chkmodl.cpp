@@ -41,8 +41,9 @@ void vline(const Vec3 &v) {
 // Length and axis tests of one element with end nodes a and b; `zeroVectorMsg` says whether a
 // zero orientation vector is reported here (two-node elements) or passed over (three-node beams,
 // whose property is reported on its own).
-void axisChecks(const Model &m, std::int32_t elemId, std::int32_t a, std::int32_t b, std::int32_t p,
-                bool zeroVectorMsg, std::int32_t &ierr) {
+// `record` is the element's record in the card-line tables.
+void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::int32_t a,
+                std::int32_t b, std::int32_t p, bool zeroVectorMsg, std::int32_t &ierr) {
   TextUnit &lst = listing();
   const Vec3 xa = node(m, a), xb = node(m, b);
   const Vec3 d{xb.x - xa.x, xb.y - xa.y, xb.z - xa.z};
@@ -50,6 +51,7 @@ void axisChecks(const Model &m, std::int32_t elemId, std::int32_t a, std::int32_
   if (len <= kTol) {
     ++ierr;
     fput(lst, "(' ** error ---no length of element=',i8)", elemId);
+    putCardLine(m.lines, CardLines::elements, record);
     return;
   }
   const Vec3 v = vvecOf(m, p);
@@ -59,6 +61,7 @@ void axisChecks(const Model &m, std::int32_t elemId, std::int32_t a, std::int32_
     ++ierr;
     fput(lst, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
     vline(v);
+    putCardLine(m.lines, CardLines::elements, record);
     return;
   }
   const Vec3 e{d.x / len, d.y / len, d.z / len}, u{v.x / vlen, v.y / vlen, v.z / vlen};
@@ -67,6 +70,7 @@ void axisChecks(const Model &m, std::int32_t elemId, std::int32_t a, std::int32_
     fput(lst, "(' ** error --the local x axis agrees with V vector of')");
     fput(lst, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
     vline(v);
+    putCardLine(m.lines, CardLines::elements, record);
   }
 }
 
@@ -84,6 +88,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
       ++ierr;
       fput(lst, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
       fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
+      putCardLine(m.lines, CardLines::supports, k);
     }
   }
 
@@ -95,14 +100,15 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
       ++ierr;
       fput(lst, "('** error  V-vector amplitude is zero **',' pid=',i8)", m.idpro(p));
       vline(v);
+      putCardLine(m.lines, CardLines::props, p);
     }
   }
 
   for (std::int32_t k = 1; k <= numel; ++k)
-    axisChecks(m, m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1), true, ierr);
+    axisChecks(m, k, m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1), true, ierr);
   for (std::int32_t b = 1; b <= numqb; ++b)
-    axisChecks(m, m.idqb(b), m.lnodqb(3 * b - 2), m.lnodqb(3 * b - 1), m.lproqb(2 * b - 1), false,
-               ierr);
+    axisChecks(m, m.idel.size() + b, m.idqb(b), m.lnodqb(3 * b - 2), m.lnodqb(3 * b - 1),
+               m.lproqb(2 * b - 1), false, ierr);
 
   // A node-equality master that is the slave of a node-equality record: one message for every
   // such pair of records.
@@ -117,6 +123,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     for (auto it = range.first; it != range.second; ++it) {
       ++ierr;
       fput(lst, chain, m.idnp(master), m.idnp(master));
+      putCardLine(m.lines, CardLines::ndeqs, i);
     }
   }
 
@@ -133,6 +140,7 @@ void chkslv(const Model &m, std::int32_t &ierr) {
       ++ierr;
       fput(lst, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
       fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
+      putCardLine(m.lines, CardLines::items, q);
     }
   }
 }

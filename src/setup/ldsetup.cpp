@@ -106,10 +106,12 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
         if (rule.type == 8) {
           fput(lst, "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)", word,
                set);
+          putCardLine(m.lines, CardLines::items, q);
           continue;
         }
         lput(lst, w == 1 ? rule.open1 : rule.open2, word, rule.close);
         if (rule.setLine) fput(lst, "(' in lset id=',i8)", set);
+        putCardLine(m.lines, CardLines::items, q);
       }
     }
   }

@@ -124,6 +124,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
         ++ierr;
         lput(lst, "** error * support node not found(setup0) ");
         fput(lst, "(' node id=',i8)", id);
+        putCardLine(m.lines, CardLines::supports, k);
       }
     }
   }
@@ -159,6 +160,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       ++ierr;
       lput(lst, "** error * property id(", word, ")not found");
       fput(lst, "(' in element id=',i8)", m.idAll(k));
+      // The two families lie one after the other in the element tables of the card lines.
+      putCardLine(m.lines, CardLines::elements, k <= numel ? k : m.idel.size() + (k - numel));
     }
   }
   for (std::int32_t s = 1; s <= numels; ++s) {
@@ -170,6 +173,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       ++ierr;
       lput(lst, "** error property id(", word, ")not found");
       fput(lst, "(' in element id=',i8)", m.idsh(s));
+      putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
     }
   }
   if (ierr > 0) return;
@@ -187,6 +191,11 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     lput(lst, open, id, " not found ", "(setup0)");
     return false;
   };
+  // The closing line of a missing-id message of property p, and the line of its card.
+  auto missingIn = [&](const char *layout, std::int32_t p) {
+    fput(lst, layout, m.idpro(p));
+    putCardLine(m.lines, CardLines::props, p);
+  };
   std::int32_t cellsBefore = 0;
   for (std::int32_t p = 1; p <= nptab; ++p) {
     const std::int32_t type = ipt(m, p, 5), pid = m.idpro(p);
@@ -203,7 +212,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
         if (material(id, "** error *  material id ", idx))
           blk(m, r, 4) = kind * 1000000 + idx;
         else
-          fput(lst, "(' in section =',i8)", pid);
+          missingIn("(' in section =',i8)", p);
         cells += blk(m, r, 1) * blk(m, r, 2);
       }
       cellsBefore += cells;
@@ -211,20 +220,20 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     }
     case 10:
       if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
-        fput(lst, "(' in rod =',i8)", pid);
+        missingIn("(' in rod =',i8)", p);
       break;
     case 11:
     case 111:
       for (int w = 1; w <= 3; ++w) {
         if (ipt(m, p, w) <= 0) continue;
         if (!material(ipt(m, p, w), "**error * material id ", ipt(m, p, w)))
-          fput(lst, "(' in section =',i8)", pid);
+          missingIn("(' in section =',i8)", p);
       }
       break;
     case 20:
     case 21: {
       if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
-        fput(lst, "(' in pshell =',i8)", pid);
+        missingIn("(' in pshell =',i8)", p);
       const std::int32_t row = -ipt(m, p, 4);
       if (type != 20 || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 || row > cpar.nthtab) break;
       // Layer materials: the third vector of the rule's row, ids stored as reals.
@@ -236,8 +245,10 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
         std::int32_t idx = 0;
         if (material(id, "**error * material id ", idx))
           v = idx;
-        else
+        else {
           fput(lst, "(' in integral rule layer=',i3,' pid=',i8)", k, pid);
+          putCardLine(m.lines, CardLines::props, p);
+        }
       }
       break;
     }
@@ -248,7 +259,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       } else {
         ++ierr;
         lput(lst, "* error * master node ", id, " not found", "(setup0)");
-        fput(lst, "(' in rigid =',i8)", pid);
+        missingIn("(' in rigid =',i8)", p);
       }
       break;
     }
@@ -258,7 +269,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   }
 
   // Constraint records: master and slave ids into node numbers (the last entry of an id counts).
-  auto pairs = [&](Span<std::int32_t> rec, std::int32_t count) {
+  auto pairs = [&](Span<std::int32_t> rec, std::int32_t count, CardLines::Table table) {
     for (std::int32_t r = 1; r <= count; ++r) {
       std::int32_t &master = rec(3 * r - 2), &slave = rec(3 * r - 1);
       const std::int32_t a = nodes.last(master), b = nodes.last(slave);
@@ -269,11 +280,12 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
         ++ierr;
         fput(lst, "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)", master,
              slave);
+        putCardLine(m.lines, table, r);
       }
     }
   };
-  pairs(m.mpcnd, nummpc);
-  pairs(m.ndeqtb, numndeq);
+  pairs(m.mpcnd, nummpc, CardLines::mpcs);
+  pairs(m.ndeqtb, numndeq, CardLines::ndeqs);
   if (ierr > 0) return;
 
   // State rows and rigid groups of the two-node elements; msnd first holds the rigid group of
@@ -312,12 +324,14 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       if (otherGroup(a)) {
         ++ierr;
         fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
+        putCardLine(m.lines, CardLines::elements, k);
         continue;
       }
       m.msnd(a) = p;
       if (otherGroup(b)) {
         ++ierr;
         fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
+        putCardLine(m.lines, CardLines::elements, k);
         continue;
       }
       m.msnd(b) = p;
@@ -348,6 +362,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (type != 0) {
       ++ierr;
       fput(lst, badRef, m.idqb(b), type);
+      putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
       continue;
     }
     cellRows += 2 * std::int64_t{sectionCells(m, p)};
@@ -360,6 +375,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (type != (triangle ? 21 : 20)) {
       ++ierr;
       fput(lst, badRef, m.idsh(s), type);
+      putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
     }
   }
 
@@ -378,19 +394,21 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       fput(lst, slaveMaster, m.idnp(master));
     }
   }
-  auto slaves = [&](Span<std::int32_t> rec, std::int32_t count, std::int32_t base) {
+  auto slaves = [&](Span<std::int32_t> rec, std::int32_t count, std::int32_t base,
+                    CardLines::Table table) {
     for (std::int32_t j = 1; j <= count; ++j) {
       const std::int32_t s = rec(3 * j - 1);
       if (m.msnd(s) != 0) {
         ++ierr;
         fput(lst, slaveMaster, m.idnp(s));
+        putCardLine(m.lines, table, j);
       } else {
         m.msnd(s) = -(base + j);
       }
     }
   };
-  slaves(m.mpcnd, nummpc, 0);
-  slaves(m.ndeqtb, numndeq, nummpc);
+  slaves(m.mpcnd, nummpc, 0, CardLines::mpcs);
+  slaves(m.ndeqtb, numndeq, nummpc, CardLines::ndeqs);
 
   // The equation numbering takes a master's own numbers for its slaves, so a master must not be
   // a slave itself. The checks above and the node-equality chains of the model checks do not see
@@ -401,6 +419,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (m.msnd(master) != 0) {
       ++ierr;
       fput(lst, slaveMaster, m.idnp(master));
+      putCardLine(m.lines, CardLines::mpcs, j);
     }
   }
   for (std::int32_t j = 1; j <= numndeq; ++j) {
@@ -408,6 +427,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (s > 0 || (s < 0 && s >= -nummpc)) {
       ++ierr;
       fput(lst, slaveMaster, m.idnp(master));
+      putCardLine(m.lines, CardLines::ndeqs, j);
     }
   }
   for (std::int32_t i = 1; i <= numnp; ++i) {

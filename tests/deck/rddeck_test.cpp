@@ -13,17 +13,22 @@ namespace {
 using test::CardText;
 using test::ReadDeck;
 
-std::string card(const CardText &c) { return c.str() + "\n"; }
-std::string ints(std::initializer_list<long long> v) { return card(CardText().ints(v)); }
+std::string card(const CardText &c) {
+  return c.str() + "\n";
+}
+std::string ints(std::initializer_list<long long> v) {
+  return card(CardText().ints(v));
+}
 
 // One load case of load set 1 with one nodal force on node 1.
 const std::string kLoad = "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n" +
                           card(CardText().ints({0, -1, 0, 0, 1}).at(51, 10, 1).at(62, 9, 1));
 
 TEST(Rddeck, NodesGenerateIdsAndAccumulateIncrements) {
-  ReadDeck r("/node\n" +
-             card(CardText().ints({1, 3, 1}).at(31, 15, "0.5").at(76, 10, "1.5").at(96, 10, "-2.")) +
-             ints({10, 0, 0}) + ints({20, 29, 4}) + kLoad);
+  ReadDeck r(
+      "/node\n" +
+      card(CardText().ints({1, 3, 1}).at(31, 15, "0.5").at(76, 10, "1.5").at(96, 10, "-2.")) +
+      ints({10, 0, 0}) + ints({20, 29, 4}) + kLoad);
   EXPECT_EQ(r.ierr, 0) << r.listing;
   const std::int32_t ids[] = {1, 2, 3, 10, 20, 24, 28};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(r.m.idnp[k], ids[k]);
@@ -80,7 +85,12 @@ TEST(Rddeck, CodesOfSupportsEqualitiesAndConstraints) {
   ReadDeck r("/node\n" + ints({1, 9, 1}) + "/supp\n" +
              card(CardText().at(1, 10, 1).at(11, 6, "120000")) + "/ndeq\n" + ints({1, 0, 0, 2, 0}) +
              ints({3, 0, 0, 4, 3}) + ints({5, 0, 0, 6, 17}) + "/mpc \n" + ints({7, 0, 0, 8, 13}) +
-             card(CardText().at(1, 10, 246).at(11, 10, "1.").at(21, 10, "2.").at(31, 10, "3.").at(41, 10, "4.")) +
+             card(CardText()
+                      .at(1, 10, 246)
+                      .at(11, 10, "1.")
+                      .at(21, 10, "2.")
+                      .at(31, 10, "3.")
+                      .at(41, 10, "4.")) +
              card(CardText().at(1, 10, 0).at(11, 10, "5.")) + kLoad);
   EXPECT_EQ(r.ierr, 2) << r.listing; // support digit 2 and ndeq code 17
   EXPECT_EQ(r.m.ndeqtb(3), 123456);
@@ -97,13 +107,19 @@ TEST(Rddeck, CodesOfSupportsEqualitiesAndConstraints) {
 }
 
 TEST(Rddeck, BeamProperties) {
-  ReadDeck r(
-      "/node\n" + ints({1, 0, 0}) + "/prop\n" +
-      card(CardText().ints({5, 1}).at(21, 10, "100.").at(31, 10, "2.").at(41, 10, "3.").at(51, 10, "4.")) +
-      card(CardText().ints({6, 1}).at(61, 1, 1).at(76, 5, 1)) + card(CardText().at(1, 10, "1.").at(21, 10, "1.")) +
-      "/gpro\n" + card(CardText().ints({7, 2}).at(21, 10, "9.").at(81, 5, 1)) +
-      card(CardText().at(1, 10, "0.5").at(11, 10, "0.").at(21, 10, "-2.").at(72, 1, 1)) +
-      "/gtru\n" + card(CardText().ints({8, 1, 2, 3}).at(71, 10, 5)) + "/rigi\n" + ints({9, 1}) + kLoad);
+  ReadDeck r("/node\n" + ints({1, 0, 0}) + "/prop\n" +
+             card(CardText()
+                      .ints({5, 1})
+                      .at(21, 10, "100.")
+                      .at(31, 10, "2.")
+                      .at(41, 10, "3.")
+                      .at(51, 10, "4.")) +
+             card(CardText().ints({6, 1}).at(61, 1, 1).at(76, 5, 1)) +
+             card(CardText().at(1, 10, "1.").at(21, 10, "1.")) + "/gpro\n" +
+             card(CardText().ints({7, 2}).at(21, 10, "9.").at(81, 5, 1)) +
+             card(CardText().at(1, 10, "0.5").at(11, 10, "0.").at(21, 10, "-2.").at(72, 1, 1)) +
+             "/gtru\n" + card(CardText().ints({8, 1, 2, 3}).at(71, 10, 5)) + "/rigi\n" +
+             ints({9, 1}) + kLoad);
   EXPECT_EQ(r.ierr, 2) << r.listing; // one pin flag on /prop 6 and one on /gpro 7
   // /prop echoes its card's first 150 columns.
   EXPECT_NE(r.listing.find("         5         1      100.        2.        3.        4." +
@@ -137,10 +153,19 @@ TEST(Rddeck, BeamProperties) {
 }
 
 TEST(Rddeck, AnalysisCardDefaultsAndContinuations) {
-  std::string cases = card(CardText().ints({0, 2, 0, 0, 10}).at(51, 10, 11).at(61, 1, 0).at(62, 9, 4)
-                               .at(71, 10, 12).at(81, 1, 1).at(82, 9, 5).at(91, 10, 13).at(102, 9, 6));
+  std::string cases = card(CardText()
+                               .ints({0, 2, 0, 0, 10})
+                               .at(51, 10, 11)
+                               .at(61, 1, 0)
+                               .at(62, 9, 4)
+                               .at(71, 10, 12)
+                               .at(81, 1, 1)
+                               .at(82, 9, 5)
+                               .at(91, 10, 13)
+                               .at(102, 9, 6));
   CardText cont;
-  for (int k = 0; k < 7; ++k) cont.at(1 + 20 * k, 10, 14 + k).at(11 + 20 * k, 1, 0).at(12 + 20 * k, 9, 7 + k);
+  for (int k = 0; k < 7; ++k)
+    cont.at(1 + 20 * k, 10, 14 + k).at(11 + 20 * k, 1, 0).at(12 + 20 * k, 9, 7 + k);
   ReadDeck r("/node\n" + ints({1, 0, 0}) + "/forc\n" + ints({11, 1, 0, 0, 3, 100}) + "/anal\n" +
              cases + card(cont));
   EXPECT_EQ(r.ac.niter, 16);
@@ -165,7 +190,8 @@ TEST(Rddeck, NoLoadCaseIsAnError) {
 }
 
 TEST(Rddeck, IncrementsMustBePositiveUnlessLinear) {
-  const std::string base = "/node\n" + ints({1, 0, 0}) + "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n";
+  const std::string base =
+      "/node\n" + ints({1, 0, 0}) + "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n";
   ReadDeck lin(base + card(CardText().ints({0, -1, 0, 0, 1}).at(51, 10, 1)));
   EXPECT_EQ(lin.ierr, 0) << lin.listing;
   ReadDeck inc(base + card(CardText().ints({0, 0, 0, 0, 1}).at(51, 10, 1)));
@@ -247,14 +273,21 @@ TEST(Rddeck, DuplicateIdsOfMaterialsPropertiesAndElementsAreErrors) {
              ints({10, 1}) + "/elem\n" + ints({1, 2, 1, 10, 1, 2}) + "/cqli\n" +
              ints({2, 0, 0, 10, 3, 4, 5}) + "/cqua\n" + ints({3, 0, 0, 10, 5, 6, 7, 8}) +
              ints({7, 0, 0, 10, 6, 7, 8, 9}) + "/ctri\n" + ints({3, 0, 0, 10, 1, 2, 3}) + kLoad);
+  // Each message names the card of the later record: deck lines 10 and 11 hold /rigi records 3
+  // and 4, line 15 the beam, line 20 the triangle.
+  auto at = [](int line) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " ** card on line%8d of the deck text file\n", line);
+    return std::string(buf);
+  };
   const std::string want = " double defined material_id=       1\n"
                            // properties 10: records 1-3, 1-4 and 3-4
-                           " *error =>double defined pid\npid=      10  dumy\n"
-                           " *error =>double defined pid\npid=      10  dumy\n"
-                           " *error =>double defined pid\npid=      10  dumy\n"
+                           " *error =>double defined pid\npid=      10  dumy\n" +
+                           at(10) + " *error =>double defined pid\npid=      10  dumy\n" + at(11) +
+                           " *error =>double defined pid\npid=      10  dumy\n" + at(11) +
                            // a beam with the id of a two-node element, a triangle with a quad's
-                           " double defined elem_id=       2\n"
-                           " double defined elem_id=       3\n";
+                           " double defined elem_id=       2\n" + at(15) +
+                           " double defined elem_id=       3\n" + at(20);
   EXPECT_NE(r.listing.find(want), std::string::npos) << r.listing;
   EXPECT_EQ(r.ierr, 6) << r.listing;
 }

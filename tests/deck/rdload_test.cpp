@@ -166,7 +166,8 @@ TEST(LoadCards, DirectionOutsideOneToSixIsCountedAndItemsAreKept) {
     EXPECT_EQ(l.iw(1), (std::vector<std::int32_t>{5, 7}));
     EXPECT_EQ(l.iw(2), (std::vector<std::int32_t>{6, 7}));
     EXPECT_THAT(l.lst, ElementsAre(" ** error invalid direction",
-                                   "lset=       2 elem id=       5 direction=  7"));
+                                   "lset=       2 elem id=       5 direction=  7",
+                                   " ** card on line       1 of the deck text file"));
   }
   const Loads zero = readLoads(rdforc, {Line().i({2, 5, 0, 0, 0}).f(10, "1.")}, 1);
   EXPECT_EQ(zero.ierr, 1);
@@ -203,7 +204,8 @@ TEST(LoadCards, PloaDefaultsAndDistributionPattern) {
     EXPECT_THAT(l.rw(1), Pointwise(DoubleEq(), c.words));
     if (c.ab) {
       EXPECT_EQ(l.ierr, 1);
-      EXPECT_THAT(l.lst, ElementsAre(" **  distribution pattern invalid (0<=a<b<=1) ", c.ab));
+      EXPECT_THAT(l.lst, ElementsAre(" **  distribution pattern invalid (0<=a<b<=1) ", c.ab,
+                                     " ** card on line       1 of the deck text file"));
     } else {
       EXPECT_EQ(l.ierr, 0);
       EXPECT_TRUE(l.lst.empty());
@@ -357,9 +359,14 @@ TEST(LoadCards, StrePointAndComponentErrors) {
     ASSERT_EQ(l.count, 1);
     EXPECT_EQ(l.iw(1), (std::vector<std::int32_t>{31, c.comp, c.points[0], c.points[1], c.points[2],
                                                   c.points[3]}));
-    EXPECT_EQ(static_cast<int>(l.lst.size()), c.errors);
+    // Each message names its card: the first for the component, the second for the points.
+    EXPECT_EQ(static_cast<int>(l.lst.size()), 2 * c.errors);
     if (c.comp == 2 && c.errors == 1) {
-      EXPECT_THAT(l.lst, ElementsAre("** error invarid integral point num.=  0 in elid=      31"));
+      EXPECT_THAT(l.lst, ElementsAre("** error invarid integral point num.=  0 in elid=      31",
+                                     " ** card on line       2 of the deck text file"));
+    }
+    if (c.comp == 7) {
+      EXPECT_EQ(l.lst[1], " ** card on line       1 of the deck text file");
     }
     if (c.comp == 7) {
       EXPECT_THAT(l.lst[0], ContainsRegex("/stre.*load set +6 element +31"));
@@ -417,8 +424,9 @@ TEST(LoadCards, AcceDirectionOutsideOneToSixIsCounted) {
     const Loads l = readLoads(rdacce, {Line().i({4, 8, 9, 0, dir}).f(10, "1.")}, 1);
     EXPECT_EQ(l.ierr, 1);
     EXPECT_EQ(l.count, 2);
-    ASSERT_EQ(l.lst.size(), 7u); // the message, then the table of the two items
+    ASSERT_EQ(l.lst.size(), 8u); // the message and its card, then the table of the two items
     EXPECT_THAT(l.lst[0], ContainsRegex("/acce.*load set +4 element +8"));
+    EXPECT_EQ(l.lst[1], " ** card on line       1 of the deck text file");
   }
 }
 

@@ -70,8 +70,10 @@ struct Sections {
     TextUnit unit;
     ASSERT_TRUE(unit.openRead((dir / "scratch").string()));
     CardStream in(unit);
+    s.in = &in;
     tamos::listing().capture();
     rdsect(in, s, nsect);
+    s.in = nullptr;
     listing = tamos::listing().captured();
     tamos::listing().close();
   }
@@ -207,12 +209,16 @@ TEST(Rdsect, GeometryAndPinErrorsAreCountedAndTheRecordsKept) {
   EXPECT_EQ(t.ierr, 4);
   EXPECT_EQ(t.listing,
             "**error>> Now section data can not use pin release condition sid=        55\n"
+            " ** card on line       1 of the deck text file\n"
             " *** error wrong center coordinates ** sid=      55\n"
             " block no.=   1 y1,z1=      1.5000      2.0000 y2,z2=      1.5000      2.0000\n"
+            " ** card on line       2 of the deck text file\n"
             " *** error wrong radius **\n"
             " block no.=       2 r1=     10.0000 r2=     10.0000\n"
+            " ** card on line       3 of the deck text file\n"
             " *** error wrong center coordinates ** sid=      55\n"
-            " deck no.=   1 y1,z1=      3.0000      3.0000 y2,z2=      3.0000      3.0000\n");
+            " deck no.=   1 y1,z1=      3.0000      3.0000 y2,z2=      3.0000      3.0000\n"
+            " ** card on line       4 of the deck text file\n");
   EXPECT_EQ(t.ip(1, 7), 2048);
   EXPECT_EQ(t.s.c.blocks, 4);
   EXPECT_EQ(t.irec(1), (std::vector<std::int32_t>{1, 1, 0, 1}));

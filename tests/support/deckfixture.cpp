@@ -22,6 +22,7 @@ ReadDeck::ReadDeck(const std::string &deckText) {
   a.assign(static_cast<size_t>(layout.reqReal + 16), 0.0);
   ia.assign(static_cast<size_t>(layout.reqInt + 16), 0);
   m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia));
+  m.lines = &lines;
   rddeck(m, ac, scratch, ierr);
   listing = tamos::listing().captured();
   tamos::listing().close();
@@ -56,6 +57,8 @@ CardText &CardText::text(int col, const std::string &value) {
   return *this;
 }
 
-std::string CardText::str() const { return s_; }
+std::string CardText::str() const {
+  return s_;
+}
 
 } // namespace tamos::test

@@ -17,6 +17,7 @@ struct ReadDeck {
   std::vector<std::int32_t> ia;
   FirstLayout layout;
   Model m;
+  CardLines lines;
   AnalysisControls ac;
   std::int32_t prescanErr = 0;
   std::int32_t ierr = 0;
@@ -28,7 +29,9 @@ struct ReadDeck {
 class CardText {
 public:
   CardText &at(int col, int width, const std::string &value);
-  CardText &at(int col, int width, long long value) { return at(col, width, std::to_string(value)); }
+  CardText &at(int col, int width, long long value) {
+    return at(col, width, std::to_string(value));
+  }
   // Text placed from column col on, left-justified.
   CardText &text(int col, const std::string &value);
   // Integers of width w from column 1 on.

@@ -196,7 +196,11 @@ bool words(const std::string &text, std::vector<std::string> &out) {
     } else if (text[k] == '"') {
       const size_t end = text.find('"', k + 1);
       if (end == std::string::npos) return false;
-      out.push_back(text.substr(k + 1, end - k - 1));
+      std::string q = text.substr(k + 1, end - k - 1);
+      // "\n" stands for a line end: a message and the line after it.
+      for (size_t at = q.find("\\n"); at != std::string::npos; at = q.find("\\n", at + 1))
+        q.replace(at, 2, "\n");
+      out.push_back(q);
       k = end + 1;
     } else {
       const size_t end = text.find(' ', k);

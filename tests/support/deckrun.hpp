@@ -11,7 +11,7 @@
 //   $ expect force 3 2 my 1.0e7 at 1/1        end force of element 3, end 2, in element axes
 //   $ expect steps 4                          number of steps in the result files
 //   $ expect status 0 3 5                     the status file: ierr, icase, istep
-//   $ expect listing "text"                   a listing line holds the text
+//   $ expect listing "text"                   a listing line holds the text ("\n" ends a line)
 //   $ expect no listing "text"                no listing line holds it
 //   $ expect screen "text"                    a screen line holds the text
 //

@@ -296,7 +296,9 @@ void skew3(Mat<3, 3> &s, Span<const double> v);
 
 // Tangent stiffness of the elastic beam in global components: x the end positions from bmgeo,
 // du the global end increments, strain the committed section strains (rodst row), t the frame.
-// k and ks must come cleared; k returns K0 + Ks, ks the initial-stress part (kanal 2 only).
+// k and ks must come cleared; k returns K0 + Ks, ks the initial-stress part (kanal 2 only): the
+// symmetric part of the derivative of the end forces of the committed section forces, which
+// turn with the frame and act on the moving chord (propstf.cpp tells how).
 void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
              const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id);
@@ -546,6 +548,12 @@ void celjac(Mat<3, 3> &jinv, double &det, Mat<3, 3> &d1, Mat<3, 3> &d2, Span<con
             double b, double h, double y, double z, Span<const double> v1, Span<const double> v2,
             std::int32_t &status);
 
+// The gradient sets of celjac from the natural-coordinate gradients jinv: for end 1 grad N_1 =
+// -grad xi / 2, grad(N_1 y) = -y grad xi / 2 + (b/4) grad eta, grad(N_1 z) = -z grad xi / 2 +
+// (h/4) grad zeta, for end 2 the same with +1/2. Linear in jinv.
+void celgrad(Mat<3, 3> &d1, Mat<3, 3> &d2, const Mat<3, 3> &jinv, double b, double h, double y,
+             double z);
+
 // Strain-displacement matrix of a cell from the gradient sets of both ends and the skew
 // matrices sa, sb of skewm (two ends, 18 values each): the strains exx, gxy, gxz of u = sum N_a
 // [u_a + y (theta_a x V1_a) + z (theta_a x V2_a)]. Every term is written.
@@ -591,9 +599,12 @@ void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32
 // Local tangent stiffness K = K0 + Ks (full, symmetric) of a fibre beam from the frame of
 // geofib, summed over the cells of the records whose material has |E| > 0. iter < 2: the
 // moduli (E, G, G); otherwise the tangents of the cells' trial states (celstr from the committed
-// state and B du); the moduli times the row's eacel. kanal 2 adds the initial-stress matrix Ks
-// (its upper triangle returned in ks) of the trial stresses. k and ks must come cleared. No cell
-// state is written; a cell whose Jacobian fails is left out after the message.
+// state and the strain increment of the force pass, (B du - eicel) x eacel); the moduli times
+// the row's eacel. kanal 2 adds the initial-stress matrix Ks (returned in ks): the symmetric
+// part of the derivative of the end forces of the committed cell stresses, which move with the
+// mid-increment chord (sfibmat.cpp tells how). k and ks must come cleared. No cell state is
+// written; a cell whose Jacobian fails is left out after the message. fibmat forms Ks from
+// ksrot and geostf of the trial stresses.
 void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
              const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
              std::int32_t id);

@@ -98,6 +98,11 @@ void celjac(Mat<3, 3> &jinv, double &det, Mat<3, 3> &d1, Mat<3, 3> &d2, Span<con
     jinv(i, 2) = c31[i - 1] / det;
     jinv(i, 3) = c12[i - 1] / det;
   }
+  celgrad(d1, d2, jinv, b, h, y, z);
+}
+
+void celgrad(Mat<3, 3> &d1, Mat<3, 3> &d2, const Mat<3, 3> &jinv, double b, double h, double y,
+             double z) {
   for (int i = 1; i <= 3; ++i) {
     const double gx = jinv(i, 1), ge = 0.25 * b * jinv(i, 2), gz = 0.25 * h * jinv(i, 3);
     d1(i, 1) = -0.5 * gx;

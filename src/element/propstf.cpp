@@ -177,8 +177,10 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
     }
 
   if (kanal >= 2) {
+    // The section forces n, m of the committed section strains, in global components on the
+    // frame of the pass.
     double s[6], v[6];
-    sectionStrains(s, c, du, strain, t);
+    for (int q = 0; q < 6; ++q) s[q] = strain[q];
     globalForces(v, d, s, t);
     Mat<3, 3> sn, sm, pm;
     skew3(sn, Span<const double>(v, 3));
@@ -189,21 +191,40 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
         for (int l = 1; l <= 3; ++l) x2 += c.sr(i, l) * sn(l, j);
         pm(i, j) = x2;
       }
-    // Rotation rows against translation columns: -Sn/2 for u1, +Sn/2 for u2, and the transposed
-    // blocks in the symmetric places.
+    // The initial-stress matrix is the symmetric part of the derivative of the end forces
+    //   g = (-n, n x r - m, n, n x r + m)
+    // at fixed section strains. Two things move: the moment arm r = (P2 - P1)/2 with the
+    // translations, dr = (du2 - du1)/2, and the frame that carries n and m, which turns by
+    // a quarter of the sum of the end rotations, dphi = (dtheta1 + dtheta2)/4, so that
+    // dn = dphi x n and dm = dphi x m. The derivative is
+    //   rows of u1, u2:         -dn, +dn                 = +Sn dphi, -Sn dphi
+    //   rows of theta1, theta2: dn x r + n x dr -/+ dm   = (Pm +/- Sm) dphi + Sn dr
+    // (Sv w = v x w, Pm = Sr Sn), and its symmetric part
+    //   (theta_k, u1) = -3/8 Sn, (theta_k, u2) = +3/8 Sn, and the transposed blocks;
+    //   (theta_k, theta_l) = (A + A^T)/2 with A = (Pm + Sm)/4 in the rows of theta1 and
+    //   (Pm - Sm)/4 in the rows of theta2, the same in both column groups;
+    //   translation-translation blocks 0.
+    // What the derivative holds beyond this goes with the strain increment of the load increment
+    // (the increment's strain turning with the frame, the change of L/2, the moment arm inside
+    // B0 du): not symmetric, and its symmetric part couples the stiff axial direction with the
+    // soft bending ones through an indefinite block, so it is left out.
+    // The forces are those of the committed strains (the state at the start of the increment),
+    // not those of the trial strains of the pass: in mid-iteration the trial strains carry the
+    // transient forces of a predictor that turns the elements (a rigid turn by theta lengthens
+    // the chord measure by about theta^2 / 2, which E A turns into a large axial force), and
+    // the geometric terms of those forces make the matrix indefinite where the committed
+    // state's do not.
     for (int th = 3; th <= 9; th += 6)
       for (int u = 0; u <= 6; u += 6) {
-        const double sign = u == 0 ? -0.5 : 0.5;
+        const double sign = u == 0 ? -0.375 : 0.375;
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) {
             ks(th + i, u + j) = sign * sn(i, j);
             ks(u + j, th + i) = sign * sn(i, j);
           }
       }
-    // Rotation-rotation blocks: (A + A^T)/2 with A = (Pm + Sm)/2 in the rows of theta1 and
-    // (Pm - Sm)/2 in the rows of theta2, the same in both column groups.
     auto a = [&](int bi, int i, int j) {
-      return bi == 1 ? (pm(i, j) + sm(i, j)) / 2 : (pm(i, j) - sm(i, j)) / 2;
+      return bi == 1 ? (pm(i, j) + sm(i, j)) / 4 : (pm(i, j) - sm(i, j)) / 4;
     };
     for (int bi = 1; bi <= 2; ++bi)
       for (int bj = 1; bj <= 2; ++bj)

@@ -465,18 +465,20 @@ TEST(FibreBeam, SectionWithoutRecordsGivesNoStiffnessAndNoForces) {
 }
 
 TEST(FibreBeam, InitialStressMatrixUnderKanalTwo) {
-  // A committed uniform axial stress s on a 4 x 4 rectangle (b, h), no increment, first pass:
-  // Ks adds N/L to the three translations, s Iy / L, s Iz / L and s (Iy + Iz) / L to the
-  // rotations about y, z and x (with -N/L and minus those between the ends); nothing with
-  // kanal 0 or 1. A cell with eacel 0 keeps its initial-stress terms.
+  // A committed uniform axial stress s on a 4 x 4 rectangle, no increment, first pass: the end
+  // forces are -N, +N along x (N = s A), no moments. The frame follows the chord between the
+  // mid-increment end positions, which moves by half the end translations, so a lateral du2
+  // turns the frame and with it the axial forces by du2 / (2 L): Ks holds N / (2 L) on the two
+  // lateral translations (-N / (2 L) between the ends). Stretching the chord or turning the
+  // directors against it changes no cell's normal strain operator on a centroidal section, so
+  // nothing else. Nothing with kanal 0 or 1. A cell with eacel 0 keeps its initial-stress terms.
   const double b = 0.4, h = 0.6, len = 2.0, s = -30.0;
   LoopScope scope;
   OneBeam ob(len);
   const std::int32_t mat = ob.f.material(-1, kE, kG);
   ob.build(rectangle(b, h, 4, 4, mat));
   for (size_t r = 0; r < 16; ++r) ob.f.sgcel[3 * r] = s;
-  const double a = b * h, iy = b * h * h * h / 12 * (1 - 1.0 / 16),
-               iz = h * b * b * b / 12 * (1 - 1.0 / 16);
+  const double n = s * b * h;
   const Mat<12, 12> k0 = ob.stiffness(1, 0);
   for (std::int32_t kanal : {0, 1}) {
     Mat<12, 12> ks;
@@ -488,13 +490,12 @@ TEST(FibreBeam, InitialStressMatrixUnderKanalTwo) {
   }
   Mat<12, 12> ks;
   const Mat<12, 12> k = ob.stiffness(1, 2, {}, &ks);
-  const double want[6] = {s * a / len,         s * a / len,  s * a / len,
-                          s * (iy + iz) / len, s * iy / len, s * iz / len};
   for (int i = 1; i <= 12; ++i)
     for (int j = i; j <= 12; ++j) {
       double w = 0;
-      if ((j - i) % 6 == 0) w = (i == j ? 1.0 : -1.0) * want[(i - 1) % 6];
-      EXPECT_NEAR(ks(i, j), w, 1e-12 * std::abs(s) * a) << i << "," << j;
+      const int di = (i - 1) % 6 + 1;
+      if ((j - i) % 6 == 0 && (di == 2 || di == 3)) w = (i == j ? 1.0 : -1.0) * n / (2 * len);
+      EXPECT_NEAR(ks(i, j), w, 1e-12 * std::abs(n)) << i << "," << j;
       EXPECT_NEAR(k(i, j), k0(i, j) + w, 1e-9 * k0(1, 1)) << i << "," << j;
       EXPECT_EQ(k(j, i), k(i, j));
     }

@@ -200,10 +200,14 @@ TEST(ElasticBeam, FlagOneMovesTheChordByHalfTheIncrementButKeepsTheLengthGiven) 
 
 TEST(ElasticBeam, InitialStressWithAxialForceOnly) {
   test::LoopScope scope;
-  // Flag 2, no increment, committed axial strain e0: N = E A e0, no section moments. With
-  // r = (L/2, 0, 0) and n = (N, 0, 0): Sn w = n x w, Pm = Sr Sn = diag(0, -NL/2, -NL/2); the
-  // rotation blocks get (Pm + Pm^T)/4 = diag(0, -NL/4, -NL/4), the rotation-translation blocks
-  // -Sn/2 (u1) and +Sn/2 (u2), the translation blocks nothing.
+  // Flag 2, no increment, committed axial strain e0: N = E A e0, no section moments, r =
+  // (L/2, 0, 0), n = (N, 0, 0). The end forces g = (-n, n x r, n, n x r) change by the moment
+  // arm, d(n x r) = n x (du2 - du1)/2, and by the frame that carries n, which turns by
+  // dphi = (dtheta1 + dtheta2)/4: dn = dphi x n. So a lateral du2 = (0, 1, 0) turns up as
+  // N/2 about z at both rotation rows, while dtheta = (0, 0, 1) at either end moves the forces
+  // by dn = (0, N/4, 0) and the rotation rows by (dn x r)_z = -N L/8. The symmetric part: the
+  // rotation-translation blocks -/+ 3/8 Sn (u1, u2), with Sn(2,3) = -N and Sn(3,2) = N, the
+  // rotation blocks -N L/8 about y and z, the translation blocks nothing.
   const double len = 2.0, e0 = 0.003;
   const double x[6] = {0, 0, 0, len, 0, 0};
   const double du[12] = {}, strain[6] = {e0, 0, 0, 0, 0, 0};
@@ -212,14 +216,13 @@ TEST(ElasticBeam, InitialStressWithAxialForceOnly) {
   auto sym = [&](int i, int j, double v) { ks(i, j) = ks(j, i) = v; };
   for (int ti : {4, 10}) {
     for (int tj : {4, 10}) {
-      sym(ti + 1, tj + 1, -n * len / 4);
-      sym(ti + 2, tj + 2, -n * len / 4);
+      sym(ti + 1, tj + 1, -n * len / 8);
+      sym(ti + 2, tj + 2, -n * len / 8);
     }
-    // -Sn/2 against u1: Sn(2,3) = -N, Sn(3,2) = N.
-    sym(ti + 1, 3, n / 2);
-    sym(ti + 2, 2, -n / 2);
-    sym(ti + 1, 9, -n / 2);
-    sym(ti + 2, 8, n / 2);
+    sym(ti + 1, 3, 3 * n / 8);
+    sym(ti + 2, 2, -3 * n / 8);
+    sym(ti + 1, 9, -3 * n / 8);
+    sym(ti + 2, 8, 3 * n / 8);
   }
   const Stiffness k2 = stiffness(kSection, x, du, strain, alongX(), 2);
   const Stiffness k0 = stiffness(kSection, x, du, strain, alongX(), 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "beammodel.hpp"
+#include "fibremodel.hpp"
 #include "support/tangentcheck.hpp"
 #include "trussmodel.hpp"
 
@@ -16,8 +17,10 @@ namespace tamos {
 namespace {
 
 using test::checkTangent;
+using test::FibreModel;
 using test::LoopElement;
 using test::LoopScope;
+using test::SectionKit;
 using test::TangentCheck;
 using test::TrussModel;
 using test::Vec;
@@ -67,6 +70,10 @@ TEST(TangentCheck, FindsWhatTheStiffnessLeavesOut) {
 
 constexpr double kE = 2.0e5, kG = kE / 2.6, kLen = 50.0;
 
+// Fields of an elasto-plastic steel (trilinear type 0 with three equal stresses of 250).
+const std::initializer_list<std::pair<int, double>> kSteel = {
+    {10, 250 / kE}, {11, 250.0}, {12, 0.1}, {13, 250.0}, {14, 0.2}, {15, 250.0}};
+
 // A committed state: the element runs from the origin to kLen along dir, its frame from the
 // orientation vector v; the stored frames of end 1 and end 2 are then turned by turn1 and turn2
 // (committed end rotations that the chord did not follow) and node 2 is moved by move2. eps is
@@ -107,6 +114,107 @@ std::string where(const State &s, const TangentCheck &c) {
   return std::string(s.name) + "\n" + c.report();
 }
 
+// ---- elastic beam
+
+// An elastic beam (A 100, Iy 1e4, Iz 2e4, J 3e4, shear factors 0.8 and 0.9) in the committed
+// state s: its rod row holds the section strains.
+struct OneBeam {
+  test::BeamModel b;
+  explicit OneBeam(const State &s) {
+    const std::int32_t mat = b.material(kE, kG);
+    const test::Section sec{.ax = 100, .iy = 1e4, .iz = 2e4, .ajg = 3e4, .aky = 0.8, .akz = 0.9};
+    const std::int32_t p = b.property(10, mat, sec, s.v);
+    b.node(0, 0, 0);
+    b.node(kLen * s.dir[0], kLen * s.dir[1], kLen * s.dir[2]);
+    b.element(1, 2, p);
+    b.finish();
+    commitGeometry(b, s);
+    const double rod[6] = {s.eps, 0, s.gxz, 0, s.ky, s.kz};
+    for (int k = 0; k < 6; ++k) b.rodst[k] = rod[k];
+  }
+  LoopElement element() { return LoopElement{b.m, b.an, b.neqns}; }
+};
+
+TEST(Tangent, ElasticBeamAtItsCommittedStates) {
+  for (const State &s : kStates) {
+    LoopScope scope;
+    OneBeam one(s);
+    const LoopElement el = one.element();
+    const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
+    EXPECT_LT(c.error, 1e-7) << where(s, c);
+    EXPECT_EQ(c.asym, 0.0) << where(s, c);
+  }
+}
+
+// ---- fibre beam
+
+// A fibre beam of a 6 x 8 rectangle in 3 x 4 cells (shear factors 0.8, 0.9), of one linear
+// material, in the committed state s: each cell holds the normal stress E (eps + z ky - y kz)
+// and the shear stress G gxz across z, with the strains to match.
+struct OneFibre {
+  FibreModel f;
+  explicit OneFibre(const State &s, std::int32_t mtype = -1) {
+    const std::int32_t mat = f.material(mtype, kE, kG, kSteel);
+    SectionKit kit;
+    kit.wall(4, 3, -3, 0, 3, 0, 8, 8, mat);
+    const std::int32_t p = f.section(kit, s.v, 0.8, 0.9, 1.0);
+    f.b.node(0, 0, 0);
+    f.b.node(kLen * s.dir[0], kLen * s.dir[1], kLen * s.dir[2]);
+    f.element(1, 2, p);
+    f.finish();
+    commitGeometry(f.b, s);
+    const std::int64_t cell0 = f.b.iptab[8 * (p - 1) + 7];
+    for (size_t c = 0; c < f.stcel.size(); ++c) {
+      const double y = f.celtb[6 * (cell0 + c)], z = f.celtb[6 * (cell0 + c) + 1];
+      const double e = s.eps + z * s.ky - y * s.kz;
+      f.epcel[3 * c] = e;
+      f.sgcel[3 * c] = kE * e;
+      f.epcel[3 * c + 2] = s.gxz;
+      f.sgcel[3 * c + 2] = kG * s.gxz;
+    }
+  }
+  LoopElement element() { return LoopElement{f.b.m, f.b.an, f.b.neqns}; }
+};
+
+TEST(Tangent, FibreBeamAtItsCommittedStates) {
+  for (const State &s : kStates) {
+    LoopScope scope(getenv("XDBG") ? 2 : 0);
+    OneFibre one(s);
+    const LoopElement el = one.element();
+    const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
+    EXPECT_LT(c.error, 1e-7) << where(s, c);
+    EXPECT_EQ(c.asym, 0.0) << where(s, c);
+    if (getenv("XDBG") && s.eps < 0) {
+      std::string t = scope.text();
+      auto at = t.rfind(" ** local element stiffness (K0)**");
+      printf("%s\n", t.substr(at, 4000).c_str());
+      break;
+    }
+  }
+}
+
+TEST(Tangent, FibreBeamWithYieldingCells) {
+  // Steel cells (yield strain 1.25e-3) under an increment that stretches the beam by 1e-3 and
+  // bends it about y by 2e-4 / unit length: the outer layer (z = 3) goes past yield, the others
+  // stay elastic. With kanal 0 the geometry stays as it is and the stiffness from the second
+  // pass on is the derivative of the cell stresses: the tangent of each cell's trial state.
+  const State &s = kStates[0];
+  LoopScope scope;
+  OneFibre one(s, 0);
+  LoopElement el = one.element();
+  el.kanal = 0;
+  Vec u(12, 0.0);
+  u[6] = 1e-3 * kLen;
+  u[4] = -1e-4 * kLen;
+  u[10] = 1e-4 * kLen;
+  const TangentCheck c = checkTangent(el.force(), el.stiffness(), u, steps());
+  EXPECT_LT(c.error, 1e-7) << c.report();
+  // Past yield the normal stiffness has dropped below the elastic one.
+  el.iter = 1;
+  const TangentCheck elastic = checkTangent(el.force(), el.stiffness(), u, steps());
+  EXPECT_LT(c.K(7, 7), 0.9 * elastic.K(7, 7));
+}
+
 // ---- general truss
 
 // A truss of three linear components (axial, two shears) in the committed state s, through the
@@ -137,6 +245,46 @@ TEST(Tangent, GeneralTrussAtItsCommittedStates) {
     const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
     EXPECT_LT(c.error, 1e-7) << where(s, c);
     EXPECT_EQ(c.asym, 0.0) << where(s, c);
+  }
+}
+
+// ---- within an increment
+
+// Increments of the current load increment: translations and finite rotations of both ends.
+const std::array<double, 12> kIncrement = {0.1,  -0.2, 0.05, 0.03,  0.01, -0.02,
+                                           -0.3, 0.6,  0.4,  -0.02, 0.04, 0.05};
+
+Vec increment(double f) {
+  Vec u(12);
+  for (int k = 0; k < 12; ++k) u[k] = f * kIncrement[k];
+  return u;
+}
+
+TEST(Tangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
+  // The stiffness holds the symmetric derivative at the committed state. Within an increment
+  // the beams' derivative gains terms that go with the increment (the stress it adds, the turn
+  // of its strain with the frame, the chord it moves), left out of their stiffness: halving the
+  // increment halves the gap. The truss takes the trial stress of the pass and its current
+  // chord; what it leaves out is of second order: halving the increment quarters the gap.
+  struct Kind {
+    const char *name;
+    double ratio;
+  };
+  for (const State &s : kStates) {
+    for (const Kind &kind : {Kind{"elastic beam", 0.5}, {"fibre beam", 0.5}, {"truss", 0.25}}) {
+      LoopScope scope;
+      OneBeam eb(s);
+      OneFibre fb(s);
+      OneTruss tr(s);
+      const char c = kind.name[0];
+      const LoopElement el = c == 'e' ? eb.element() : c == 'f' ? fb.element() : tr.element();
+      const TangentCheck full = checkTangent(el.force(), el.stiffness(), increment(1), steps());
+      const TangentCheck half = checkTangent(el.force(), el.stiffness(), increment(0.5), steps());
+      EXPECT_LT(full.error, 0.1) << kind.name << ", " << where(s, full);
+      EXPECT_NEAR(half.error / full.error, kind.ratio, 0.1 * kind.ratio)
+          << kind.name << ", " << s.name;
+      EXPECT_EQ(full.asym, 0.0) << kind.name << ", " << where(s, full);
+    }
   }
 }
 

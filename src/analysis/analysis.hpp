@@ -25,7 +25,8 @@ namespace tamos {
 // with a warning on the listing when autoConstraint is not 0; otherwise the message block goes
 // to the screen and the listing and ierr is set to the equation number. The largest and the
 // smallest pivot and the number of negative pivots are reported on the listing. A system of
-// one equation (or none) is neither tested nor reported. ierr is 0 on success.
+// one equation is tested and reported like any other; one of none does nothing. ierr is 0 on
+// success.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr);
 
@@ -77,6 +78,21 @@ inline constexpr std::int32_t kNotBuilt = -99;
 // Writes " ** error ** not built yet: <what> (id <id>)" to the listing and the screen and sets
 // ierr to kNotBuilt. The caller returns at once, as after any analysis error.
 void notBuilt(std::string_view what, std::int32_t id, std::int32_t &ierr);
+
+// ---- non-finite values (error code kNonFinite, -7)
+
+// True when v holds a finite value at every equation number from 1 to `last` that a node's dof
+// carries (idof, 6 per node; tied dofs, which carry minus another number, are seen at that
+// number). Otherwise writes a message naming the first such node (user id) and dof and `what`
+// ("solution", "residual") to the listing and the screen, sets ierr and returns false.
+bool finiteAtDofs(Span<const double> v, std::int32_t last, std::string_view what, const Model &m,
+                  Span<const std::int32_t> idof, std::int32_t &ierr);
+
+// True when every word of the element and material state is finite: end forces, fibre-cell,
+// spring, gap, elastic-beam and truss rows, and the shell layer arrays. Otherwise reports the
+// first non-finite word with the element that owns it (nonFiniteElement), sets ierr and returns
+// false.
+bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr);
 
 // ---- load cases
 

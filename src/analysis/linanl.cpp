@@ -111,7 +111,8 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     const std::int32_t p = m.lpros(2 * e - 1);
     if (m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + 5) != 6) continue;
     const std::int32_t r = m.lpros(2 * e);
-    a.igsta(r) = a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + 1) ? 1 : 0;
+    a.igsta(r) =
+        a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + 1) ? 1 : 0;
   }
 
   std::fill_n(a.stiff.begin(), nwktl, 0.0);
@@ -198,6 +199,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     if (cpar.kdebug > 0) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
 
     redbak(a.stiff, a.solv, a.maxa, neqns);
+    if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) break;
     if (cpar.kdebug > 0) listByEquation(" load vector(after redbak)***", a.solv, neqns);
 
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
@@ -212,6 +214,8 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
+    if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr)) break;
+    if (!finiteState(m, a, ierr)) break;
     if (cpar.kdebug > 0) listByEquation(" residual vector ", a.resid, neqns);
 
     std::copy_n(a.ddisp.begin(), nd, a.disp.begin());

@@ -77,6 +77,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
   const Span<double> p = an.unbal; // the reference load of the ratios, by equation
   const Span<double> du = an.solv;
   const Span<double> dispeq = an.iterv;
+  const std::int32_t allEqs = static_cast<std::int32_t>(nd); // free and restrained numbers
   if (cpar.kdebug > 0) lput(listing(), "** into lodinc **");
 
   for (std::int64_t k = 1; k <= nd; ++k)
@@ -94,6 +95,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
       if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k) - an.fint(e);
     std::copy_n(p.begin(), nd, an.resid.begin());
   }
+  if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return;
 
   std::int32_t jcheck = 0;
   ierr = 0;
@@ -133,6 +135,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
       listByEquation(du, neqns);
     }
     redbak(an.stiff, du, an.maxa, neqns);
+    if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return;
     if (cpar.kdebug > 0) {
       listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
@@ -149,15 +152,21 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
         an.resid(e) = an.rload(k) - an.fint(e);
         dispeq(e) = an.disp(k);
       }
+    if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return;
     if (cpar.kdebug > 0) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
     }
-    if (jcheck == 1) break; // the committing pass
+    if (jcheck == 1) { // the committing pass
+      if (!finiteState(m, an, ierr)) return;
+      break;
+    }
 
     convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
-    if (i > 1 && (epi < ac.rtolp || ewi < ac.rtold)) jcheck = 1;
+    // Ratios that overflowed are no measure of convergence.
+    const bool measured = std::isfinite(ewi) && std::isfinite(epi);
+    if (i > 1 && measured && (epi < ac.rtolp || ewi < ac.rtold)) jcheck = 1;
   }
   passes = i;
   if (passes > ac.niter) {

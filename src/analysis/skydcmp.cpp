@@ -358,7 +358,7 @@ bool skylineKernelAvailable(SkylineKernel which) {
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options) {
   ierr = 0;
-  if (neqns <= 1) return;
+  if (neqns < 1) return;
   // The whole profile lies in stiff (checked slices stop here when it does not).
   (void)stiff(maxa(neqns + 1) - 1);
   const Skyline sk(stiff.data(), maxa.data());

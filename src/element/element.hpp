@@ -198,6 +198,9 @@ inline constexpr std::int32_t kDegenerateElement = -4;
 inline constexpr std::int32_t kNoFormulation = -99;
 // A take link of the degrading law whose spring row lies beyond the law's history table.
 inline constexpr std::int32_t kTakeRowsFull = -1;
+// A non-finite value (NaN or an infinity) in a solution, a residual, an element's forces or
+// stiffness, or a material or element state.
+inline constexpr std::int32_t kNonFinite = -7;
 
 // A force pass returns such a code in its error word at once. A stiffness pass has no error word:
 // it keeps the first code found as the pending element fault (its message already written) and
@@ -211,6 +214,14 @@ void clearElementFault();
 // the cause (status 1 zero length, 2 zero orientation vector, 3 orientation vector along the
 // element), notes -4 as the pending element fault and returns status.
 std::int32_t degenerateElement(std::int32_t id, std::int32_t status);
+
+// Reports a non-finite value found in element id: writes a message naming the element and what
+// holds the value (`what`: "end forces", "stiffness", "cell stress", ...) to the listing and the
+// screen and returns kNonFinite.
+std::int32_t nonFiniteElement(std::int32_t id, std::string_view what);
+
+// True when every value of v is finite.
+bool allFinite(Span<const double> v);
 
 // The one place that element kinds without a formulation reach: writes a message naming the kind,
 // its type code and the element's user id to the listing and the screen and returns -99.

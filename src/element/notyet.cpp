@@ -1,4 +1,6 @@
 // Element faults of the loops and the one place that element kinds without a formulation reach.
+#include <cmath>
+
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
@@ -38,6 +40,19 @@ std::int32_t degenerateElement(std::int32_t id, std::int32_t status) {
   fput(screen(), fmt, id, cause, kDegenerateElement);
   pending = kDegenerateElement;
   return status;
+}
+
+std::int32_t nonFiniteElement(std::int32_t id, std::string_view what) {
+  static const Format fmt("(' ** error ** element id=',i8,': non-finite ',a,'; error code=',i4)");
+  fput(listing(), fmt, id, what, kNonFinite);
+  fput(screen(), fmt, id, what, kNonFinite);
+  return kNonFinite;
+}
+
+bool allFinite(Span<const double> v) {
+  for (const double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
 }
 
 std::int32_t notyet(std::string_view kind, std::int32_t type, std::int32_t id) {

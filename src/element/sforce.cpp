@@ -198,6 +198,10 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
     default:
       break; // scal variants 2 and 22 and every code without a kind: zero forces
     }
+    if (!allFinite(Span<const double>(f)) || !allFinite(Span<const double>(g))) {
+      ierr = nonFiniteElement(m.idel(e), "end forces");
+      return;
+    }
 
     double vals[24];
     std::int32_t eqs[24];

@@ -172,6 +172,11 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
       continue; // scal variants 2 and 22 and every code without a kind add nothing
     }
 
+    if (!allFinite(Span<const double>(k.v))) {
+      // Left out of the matrix; the force pass that follows ends the analysis.
+      if (pendingElementFault() == 0) noteElementFault(nonFiniteElement(m.idel(e), "stiffness"));
+      continue;
+    }
     kpack(Span<double>(packed), Span<const double>(k.v), 12);
     const Span<const std::int32_t> eqs = an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
     rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(e), eqs, Span<double>(packed),

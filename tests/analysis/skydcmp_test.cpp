@@ -301,16 +301,52 @@ TEST_F(SkydcmpPivots, EqualPivotsReportTheFirstEquationForBoth) {
   EXPECT_EQ(lines[2], " dof no=         1 min diagnal term=  2.0000E+00");
 }
 
-TEST_F(SkydcmpPivots, OneEquationIsNeitherTestedNorReported) {
-  System s = diagonal({0.0});
-  std::int32_t ierr = -1;
-  s.factor(0, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(s.at(1, 1), 0.0);
-  EXPECT_TRUE(listed().empty());
-  EXPECT_TRUE(shown().empty());
-  System one = diagonal({4.0});
-  EXPECT_EQ(one.solve({2.0})[0], 0.5);
+// A single equation is tested like any other: a zero pivot stops the factorization, or, under
+// automatic constraint, becomes 1.0, so that the solution stays finite.
+TEST_F(SkydcmpPivots, OneEquationIsTestedAndReportedLikeAnyOther) {
+  {
+    System s = diagonal({0.0});
+    std::int32_t ierr = -1;
+    s.factor(0, ierr);
+    EXPECT_EQ(ierr, 1);
+    const std::vector<std::string> block = {"",
+                                            "",
+                                            " stop - stiffness matrix not positive definite  ",
+                                            "",
+                                            " nonpositive pivot for equation          1",
+                                            "",
+                                            " pivot =    0.000000000000E+00",
+                                            " Probably support conditions are insuficient **"};
+    EXPECT_EQ(shown(), block);
+    EXPECT_EQ(listed(), block);
+  }
+  SetUp();
+  {
+    System s = diagonal({-1e-21});
+    std::int32_t ierr = -1;
+    s.factor(1, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(s.at(1, 1), 1.0);
+    EXPECT_EQ(s.solve({2.5})[0], 2.5);
+    EXPECT_TRUE(shown().empty());
+    const std::vector<std::string> expected = {
+        " automatical constrains **",
+        " pivot for eqation          1  pivot= -0.100000000000E-20",
+        "max diagonal term of stiffness (after decomp)",
+        " dof no=         1 max diagnal term= -1.0000E-21",
+        " dof no=         1 min diagnal term= -1.0000E-21",
+        " number of negative diagnal terms=    0"};
+    EXPECT_EQ(listed(), expected);
+  }
+  SetUp();
+  {
+    System one = diagonal({4.0});
+    std::int32_t ierr = -1;
+    one.factor(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(one.solve({2.0})[0], 0.5);
+    EXPECT_EQ(listed().size(), 4u);
+  }
 }
 
 // [[1, 0, 0], [0, -1e-21, 1], [0, 1, 2]]: the second pivot is -1e-21. Replaced by 1.0, the

@@ -276,6 +276,63 @@ TEST(TrussDecks, ElastoPlasticMiddleBarHoldsItsYieldForce) {
   EXPECT_EQ(plastic, 3);
 }
 
+// ---- a perfectly plastic chain under an enforced displacement
+
+// Two equal bars in series along x, node 1 fixed, node 3 pulled by an enforced displacement,
+// node 2 free along x: one free equation. The material is bilinear with flat hardening lines,
+// yield stress 200 at the strain 0.001 in both directions, so each bar's force is at most
+// Ny = 200 x 100 = 20000 in magnitude. Case 1 pulls node 3 to 3 in three increments: the bars
+// yield together at 2, and beyond it neither bar has any stiffness left, so the free equation's
+// pivot is zero. Each further case moves node 3 by the given amount in one increment.
+std::string plasticChain(const std::vector<double> &moves) {
+  std::string d = "$ 000017\n/titl\nperfectly plastic chain\n/node\n";
+  d += node(1, 0, 0) + node(2, kH, 0) + node(3, 2 * kH, 0);
+  d += "/supp\n" + support(1, "111111") + support(2, "011111") + support(3, "011111");
+  d += "/mate\n" + card(CardText().ints({1, 30}).at(21, 10, "0.3")) +
+       card(CardText()
+                .at(1, 10, "200.")
+                .at(11, 10, "0.001")
+                .at(21, 10, "200.")
+                .at(31, 10, "0.001")
+                .at(41, 10, "0.")
+                .at(51, 10, "0."));
+  d += "/gtru\n" + gtru(1, 1, kArea);
+  d += "/elem\n" + element(1, 1, 1, 2) + element(2, 1, 2, 3);
+  d += "/endi\n" + force(1, 3, 1, 3.0);
+  for (size_t k = 0; k < moves.size(); ++k) d += force(static_cast<int>(k) + 2, 3, 1, moves[k]);
+  CardText c;
+  c.ints({20, 0}).at(21, 10, "0.").at(31, 10, "0.");
+  c.at(41, 10, static_cast<long long>(moves.size() + 1));
+  for (size_t k = 0; k <= moves.size(); ++k) {
+    const int col = 51 + 20 * static_cast<int>(k);
+    c.at(col, 10, static_cast<long long>(k + 1)).at(col + 10, 1, 0).at(col + 11, 9, k == 0 ? 3 : 1);
+  }
+  return d + "/anal\n" + card(c) + prints();
+}
+
+TEST(TrussDecks, PerfectlyPlasticChainWithOneFreeEquation) {
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "pc", plasticChain({}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "pc.lst");
+  const std::vector<Table> d = displacements(lst), f = elementForces(lst);
+  ASSERT_EQ(f.size(), 3u);
+  // Elastic at 1, both at the yield force from 2 on.
+  const double n[3] = {10000.0, 20000.0, 20000.0};
+  for (size_t s = 0; s < 3; ++s) {
+    EXPECT_NEAR(axial(f[s], 1), n[s], 0.011) << s;
+    EXPECT_NEAR(axial(f[s], 2), n[s], 0.011) << s;
+  }
+  EXPECT_NEAR(d[0].at(2)[0], 0.5, 1e-6);
+  EXPECT_NEAR(d[1].at(2)[0], 1.0, 1e-6);
+  // At 3 any position of node 2 that keeps both bars yielded is in equilibrium.
+  EXPECT_GE(d[2].at(2)[0], 1.0 - 1e-6);
+  EXPECT_LE(d[2].at(2)[0], 2.0 + 1e-6);
+  // The zero pivot of the one free equation was constrained, not divided by.
+  EXPECT_NE(lst.find(" pivot for eqation          1  pivot="), std::string::npos);
+  EXPECT_EQ(lst.find("NaN"), std::string::npos);
+}
+
 // ---- a shallow two-bar truss under large displacements
 
 // Bars from (-a, 0) and (a, 0) to the apex (0, h), h = a / 10, loaded downwards at the apex.

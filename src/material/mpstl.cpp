@@ -4,7 +4,7 @@
 //
 // Row fields: 10 eps1, 11 sig1, 12 eps2, 13 sig2, 14 R0, 15 a1, 16 a2.
 // History: 1 reversal strain, 2 reversal stress, 3 plastic excursion (in eps1), 4 total strain
-// after the increment. States: 0 no increment, 1 branch towards compression, 2 towards tension.
+// after the increment. States: 0 virgin, 1 branch towards compression, 2 towards tension.
 #include <algorithm>
 #include <cmath>
 
@@ -75,8 +75,10 @@ void mpstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
            Span<const double> row) {
   double epsr = histOld(1), sigr = histOld(2), xi = histOld(3);
   if (deps == 0.0) {
+    // No step changes nothing: the branch and its direction stay, so that the next step the
+    // other way is still seen as a reversal.
     sigNew = sigOld;
-    cstat = 0;
+    cstat = pstat;
     histNew(1) = epsr;
     histNew(2) = sigr;
     histNew(3) = xi;

@@ -103,18 +103,30 @@ TEST(Mpstl, ReversalCurveStartsWithTheElasticSlope) {
   EXPECT_NEAR(tangent(steel(), at), 200000.0, 1e-6);
 }
 
-TEST(Mpstl, ZeroStepAndNoReversalAfterIt) {
-  // deps = 0: the committed stress, state 0, history words 1-3 kept, word 4 the strain.
+TEST(Mpstl, ZeroStepKeepsTheBranchSoThatTheNextStepBackIsAReversal) {
+  // deps = 0: the committed stress, state and history words 1-3 kept, word 4 the strain; the
+  // tangent is the slope of the branch there, e* = 0.01 / 0.002 = 5.
   const Point p{416.0, 0.01, 2, {0.0, 0.0, 0.0, 0.01}};
   const Trial z = step(steel(), p, 0.0);
   EXPECT_EQ(z.sig, 416.0);
-  EXPECT_EQ(z.state, 0);
+  EXPECT_EQ(z.state, 2);
   EXPECT_EQ(z.h, (Hist{0.0, 0.0, 0.0, 0.01}));
-  EXPECT_EQ(tangent(steel(), z), 200000.0);
+  EXPECT_NEAR(tangent(steel(), z),
+              200000.0 * (0.01 + 0.99 / std::pow(1.0 + std::pow(5.0, 20.0), 1.05)), 1e-9);
+  // The step back after it is the reversal of the table above: elastic slope at first.
+  const Point after{z.sig, 0.01, z.state, z.h};
+  const double r4 = 20.0 - 18.5 * 4.0 / 4.15;
+  const Trial back = step(steel(), after, -0.001);
+  EXPECT_EQ(back.state, 1);
+  EXPECT_NEAR(back.sig, 416.0 - 800.0 * shape(0.25, r4), 1e-9);
+  EXPECT_EQ(back.h[0], 0.01);
+  EXPECT_EQ(back.h[1], 416.0);
+  // From the virgin state nothing has a direction yet.
+  EXPECT_EQ(step(steel(), Point{}, 0.0).state, 0);
 
-  // From state 0 a step the other way is no reversal: the reversal point stays at the origin,
-  // so the compression branch is read on the far side of it, e* = (0.009 - 0) / (-0.002 - 0)
-  // = -4.5, with |e*| in the power: 0 - 400 (b e* + (1 - b) e* / (1 + 4.5^20)^(1/20)).
+  // A committed state 0 has no branch, so no step is a reversal: the reversal point stays at the
+  // origin, so the compression branch is read on the far side of it, e* = (0.009 - 0) / (-0.002 -
+  // 0) = -4.5, with |e*| in the power: 0 - 400 (b e* + (1 - b) e* / (1 + 4.5^20)^(1/20)).
   const Point q{416.0, 0.01, 0, {0.0, 0.0, 0.0, 0.01}};
   const Trial t = step(steel(), q, -0.001);
   EXPECT_EQ(t.state, 1);

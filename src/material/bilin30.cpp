@@ -50,38 +50,49 @@ void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int
     if (e != e2p) ap = (sp - ep * e2p + e * an - sigNew) / (e - e2p);
   };
 
+  const double up = sp + e2p * (ap - ep), low = sn + e2n * (an - en);
+  const double t = s + e * d;
+  // Past the lower or upper yield point the rest of the step yields on that line.
+  auto yieldNegative = [&] {
+    an += beyond(d, t - low, e * d);
+    onNegative();
+  };
+  auto yieldPositive = [&] {
+    ap += beyond(d, t - up, e * d);
+    onPositive();
+  };
+  auto elastic = [&] {
+    cstat = 0;
+    sigNew = t;
+  };
+
   switch (pstat) {
-  case 0: {
-    const double up = sp + e2p * (ap - ep), low = sn + e2n * (an - en);
-    const double t = s + e * d;
-    if (t >= up) {
-      ap += beyond(d, t - up, e * d);
-      onPositive();
-    } else if (t <= low) {
-      an += beyond(d, t - low, e * d);
-      onNegative();
-    } else {
-      cstat = 0;
-      sigNew = t;
-    }
+  case 0:
+    if (t >= up)
+      yieldPositive();
+    else if (t <= low)
+      yieldNegative();
+    else
+      elastic();
     break;
-  }
   case -1:
     if (d >= 0.0) {
       ap += d;
       onPositive();
+    } else if (t <= low) { // a reversal that reaches the lower yield point
+      yieldNegative();
     } else {
-      cstat = 0;
-      sigNew = s + e * d;
+      elastic();
     }
     break;
   case 1:
     if (d < 0.0) {
       an += d;
       onNegative();
+    } else if (t >= up) {
+      yieldPositive();
     } else {
-      cstat = 0;
-      sigNew = s + e * d;
+      elastic();
     }
     break;
   default:

@@ -66,30 +66,38 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
     cstat = 2;
   };
 
-  const double s = sigOld, d = deps;
+  // Yielding past U or L with the plastic strain dp: along the plateau at +-sig1 until acc
+  // reaches epsst, then along the hardening curve from where acc stood (epsst at the least).
+  auto yieldTension = [&](double dp) {
+    const double a0 = acc > m.epsst ? acc : m.epsst;
+    acc += dp;
+    if (acc >= m.epsst) {
+      tensionHardened(rise(a0, acc));
+    } else {
+      cstat = -1;
+      sigNew = m.sig1;
+    }
+  };
+  auto yieldCompression = [&](double dp) {
+    const double a0 = acc > m.epsst ? acc : m.epsst;
+    acc += dp;
+    if (acc >= m.epsst) {
+      compressionHardened(rise(a0, acc));
+    } else {
+      cstat = 1;
+      sigNew = -m.sig1;
+    }
+  };
+
+  const double s = sigOld, d = deps, t = s + m.e * d;
   if (pstat == 0) {
-    const double t = s + m.e * d;
     if (l < t && t < u) {
       cstat = 0;
       sigNew = t;
     } else if (t >= u) {
-      const double a0 = acc > m.epsst ? acc : m.epsst;
-      acc += beyond(std::abs(d), t - u, m.e * d);
-      if (acc >= m.epsst) {
-        tensionHardened(rise(a0, acc));
-      } else {
-        cstat = -1;
-        sigNew = m.sig1;
-      }
+      yieldTension(beyond(std::abs(d), t - u, m.e * d));
     } else {
-      const double a0 = acc > m.epsst ? acc : m.epsst;
-      acc += beyond(std::abs(d), t - l, m.e * d);
-      if (acc >= m.epsst) {
-        compressionHardened(rise(a0, acc));
-      } else {
-        cstat = 1;
-        sigNew = -m.sig1;
-      }
+      yieldCompression(beyond(std::abs(d), t - l, m.e * d));
     }
   } else if (pstat == -1 && d >= 0.0) {
     acc += std::abs(d);
@@ -115,10 +123,22 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
     const double a0 = acc;
     acc += std::abs(d);
     compressionHardened(rise(a0, acc));
-  } else if (pstat == -1 || pstat == 1 || pstat == -2 || pstat == 2) {
-    // Unloading from the plateau or the hardening branch.
-    cstat = 0;
-    sigNew = s + m.e * d;
+  } else if (pstat == -1 || pstat == -2) {
+    // Unloading from the tension side: elastic down to L, and past it the rest of the step
+    // yields in compression.
+    if (t > l) {
+      cstat = 0;
+      sigNew = t;
+    } else {
+      yieldCompression(beyond(std::abs(d), t - l, m.e * d));
+    }
+  } else if (pstat == 1 || pstat == 2) {
+    if (t < u) {
+      cstat = 0;
+      sigNew = t;
+    } else {
+      yieldTension(beyond(std::abs(d), t - u, m.e * d));
+    }
   } else {
     sigNew = 0.0;
   }

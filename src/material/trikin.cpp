@@ -76,45 +76,43 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     }
   };
 
+  // Elastic in the range of state 0 ([L1, U1]), 20 ([L2, U1]) or -20 ([L1, U2]); past an edge
+  // the rest of the step yields from it.
+  auto inRange = [&](std::int32_t state) {
+    const double up = state == -20 ? u2 : u1, low = state == 20 ? l2 : l1;
+    if (t > up) {
+      if (state == -20) {
+        sigNew = u2 + k.e3 * beyond(d, t - u2, k.e * d);
+        cstat = -2;
+      } else {
+        positive(beyond(d, t - u1, k.e * d));
+      }
+    } else if (t < low) {
+      if (state == 20) {
+        sigNew = l2 + k.e3 * beyond(d, t - l2, k.e * d);
+        cstat = 2;
+      } else {
+        negative(beyond(d, t - l1, k.e * d));
+      }
+    } else {
+      cstat = state;
+      sigNew = t;
+    }
+  };
+
   switch (pstat) {
   case 0:
-    if (t > u1) {
-      positive(beyond(d, t - u1, k.e * d));
-    } else if (t < l1) {
-      negative(beyond(d, t - l1, k.e * d));
-    } else {
-      cstat = 0;
-      sigNew = t;
-    }
-    break;
   case 20:
-    if (t > u1) {
-      positive(beyond(d, t - u1, k.e * d));
-    } else if (t < l2) {
-      sigNew = l2 + k.e3 * beyond(d, t - l2, k.e * d);
-      cstat = 2;
-    } else {
-      cstat = 20;
-      sigNew = t;
-    }
-    break;
   case -20:
-    if (t > u2) {
-      sigNew = u2 + k.e3 * beyond(d, t - u2, k.e * d);
-      cstat = -2;
-    } else if (t < l1) {
-      negative(beyond(d, t - l1, k.e * d));
-    } else {
-      cstat = -20;
-      sigNew = t;
-    }
+    inRange(pstat);
     break;
   case -1:
     if (d < 0.0) {
-      cstat = 0;
-      sigNew = t;
+      // Unloading moves the range to [s - 2 sig1, s]; a step that reaches past its lower edge
+      // yields there.
       u1 = s;
       l1 = s - 2.0 * k.sig1;
+      inRange(0);
     } else {
       const double s2 = s + k.e2 * d;
       if (s2 <= u2) {
@@ -128,10 +126,9 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     break;
   case 1:
     if (d > 0.0) {
-      cstat = 0;
-      sigNew = t;
       l1 = s;
       u1 = s + 2.0 * k.sig1;
+      inRange(0);
     } else {
       const double s2 = s + k.e2 * d;
       if (s2 >= l2) {
@@ -145,11 +142,10 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     break;
   case -2:
     if (d < 0.0) {
-      cstat = -20;
-      sigNew = t;
       u2 = s;
       l1 = s - 2.0 * k.sig1;
       l2 = l1 - dd;
+      inRange(-20);
     } else {
       cstat = -2;
       sigNew = s + k.e3 * d;
@@ -157,11 +153,10 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     break;
   case 2:
     if (d > 0.0) {
-      cstat = 20;
-      sigNew = t;
       l2 = s;
       u1 = s + 2.0 * k.sig1;
       u2 = u1 + dd;
+      inRange(20);
     } else {
       cstat = 2;
       sigNew = s + k.e3 * d;

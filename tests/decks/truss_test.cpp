@@ -307,7 +307,13 @@ std::string plasticChain(const std::vector<double> &moves) {
     const int col = 51 + 20 * static_cast<int>(k);
     c.at(col, 10, static_cast<long long>(k + 1)).at(col + 10, 1, 0).at(col + 11, 9, k == 0 ? 3 : 1);
   }
-  return d + "/anal\n" + card(c) + prints();
+  d += "/anal\n" + card(c);
+  for (const char *kw : {"/dpri\n", "/fpri\n", "/rpri\n"}) {
+    d += kw;
+    for (size_t k = 0; k <= moves.size(); ++k)
+      d += card(CardText().ints({static_cast<long long>(k + 1), 1}));
+  }
+  return d;
 }
 
 TEST(TrussDecks, PerfectlyPlasticChainWithOneFreeEquation) {
@@ -331,6 +337,25 @@ TEST(TrussDecks, PerfectlyPlasticChainWithOneFreeEquation) {
   // The zero pivot of the one free equation was constrained, not divided by.
   EXPECT_NE(lst.find(" pivot for eqation          1  pivot="), std::string::npos);
   EXPECT_EQ(lst.find("NaN"), std::string::npos);
+}
+
+// The chain pulled to 3 is pushed back to -3 in one increment: the bars shorten by 6 together,
+// three times the width 2 of their elastic range, so both must end at the compressive yield
+// force. Node 2 may then lie anywhere that keeps both bars yielded in compression: bar 1 at a
+// strain of -0.001 or less (u2 <= -1), bar 2 at a strain (-3 - u2) / 1000 no higher than its
+// plastic strain (at most 0.002) minus 0.001 (u2 >= -4).
+TEST(TrussDecks, PerfectlyPlasticChainPushedBackInOneIncrementEndsAtTheCompressiveLimit) {
+  TempDir dir;
+  const RunResult r = test::runDeck(dir, "pr", plasticChain({-6.0}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "pr.lst");
+  const std::vector<Table> d = displacements(lst), f = elementForces(lst);
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_NEAR(axial(f[3], 1), -20000.0, 0.011);
+  EXPECT_NEAR(axial(f[3], 2), -20000.0, 0.011);
+  EXPECT_LE(d[3].at(2)[0], -1.0 + 1e-6);
+  EXPECT_GE(d[3].at(2)[0], -4.0 - 1e-6);
+  EXPECT_NEAR(d[3].at(3)[0], -3.0, 1e-9);
 }
 
 // ---- a shallow two-bar truss under large displacements

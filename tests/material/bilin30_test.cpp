@@ -100,6 +100,22 @@ TEST(Bilin30, BranchesFromHandValues) {
        0,
        0.001,
        -0.001},
+      // A reversing step is elastic only to the other yield point: -0.003 from 202 ends where
+      // -0.001 and then -0.002 end (the two cases above).
+      {"reversal from the positive line past the lower point",
+       {202.0, 0.0, -1, {0.002, onNegative(0.002, 202.0), 0, 0}},
+       -0.003,
+       -200.0,
+       1,
+       onPositive(-0.001, -200.0),
+       -0.001},
+      {"reversal from the negative line past the upper point",
+       {-200.0, 0.0, 1, {0.001, -0.001, 0, 0}},
+       0.003,
+       202.0,
+       -1,
+       0.002,
+       onNegative(0.002, 202.0)},
       // Any other state: stress 0, state not written, positions kept.
       {"unknown state",
        {50.0, 0.0, 4, {0.001, -0.001, 0, 0}},

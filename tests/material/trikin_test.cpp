@@ -50,6 +50,28 @@ TEST(Trikin, BranchesFromHandValues) {
        50.0,
        0,
        {250.0, 300.0, -150.0, -300.0}},
+      // A reversing step is elastic only to the far edge of the moved range: from 250 the
+      // step -0.003 reaches t = -350, 200 below L1 = -150, and yields there for 0.001.
+      {"reversal from the second branch past L1",
+       {250.0, 0.0, -1, virgin},
+       -0.003,
+       -160.0,
+       1,
+       {250.0, 300.0, -150.0, -300.0}},
+      // From the third branch the range is [309 - 400, 309]: t = -291 lies 200 below it.
+      {"reversal from the third branch past L1",
+       {309.0, 0.0, -2, virgin},
+       -0.003,
+       -101.0,
+       1,
+       {200.0, 309.0, -91.0, -291.0}},
+      // From -320 the range is [-320, 80]: t = 280 lies 200 above it, 0.001 of the step at E2.
+      {"reversal from the negative third branch past U1",
+       {-320.0, 0.0, 2, virgin},
+       0.003,
+       90.0,
+       -1,
+       {80.0, 280.0, -200.0, -320.0}},
       {"reloading yields again at the unloading point",
        {50.0, 0.0, 0, {250.0, 300.0, -150.0, -300.0}},
        0.0015,
@@ -204,7 +226,7 @@ TEST(Trikin, CyclicPathVisitsEveryState) {
   go(0.0);   // unloading, then the negative second branch
   go(0.03);  // second and third branches
   go(-0.04); // -20, then the negative branches
-  go(0.04);  // 20, then the positive ones
+  go(0.038); // 20 (a step of 390 inside the range 400 wide), then the positive ones
   EXPECT_EQ(seen, (std::vector<std::int32_t>{0, -1, 0, 1, 0, -1, -2, -20, 1, 2, 20, -1, -2}));
 }
 

@@ -95,24 +95,31 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
     sig = softening::stress(h2, ft, et0, et1);
   };
 
+  // A compression step of the strain dd from the stress s0 <= 0: elastic up to the skeleton
+  // stress of h1, then along the skeleton.
+  auto compress = [&](double s0, double dd) {
+    const double ds = ec * dd, t = s0 + ds;
+    const double s1 = sk.stress(h1);
+    if (std::abs(t) >= s1) {
+      const double f = ds == 0.0 ? 1.0 : (std::abs(t) - s1) / std::abs(ds);
+      h1 += f * std::abs(dd);
+      if (h1 <= sk.epscc) {
+        cstat = 1;
+        sig = -sk.stress(h1);
+      } else {
+        cstat = 2;
+        sig = -std::max(sk.stress(h1), 0.0);
+      }
+    } else {
+      cstat = 0;
+      sig = t;
+    }
+  };
+
   if (s <= 0.0) {
     const double ds = ec * d, t = s + ds;
     if (ds <= 0.0) {
-      const double s1 = sk.stress(h1);
-      if (std::abs(t) >= s1) {
-        const double f = ds == 0.0 ? 1.0 : (std::abs(t) - s1) / std::abs(ds);
-        h1 += f * std::abs(d);
-        if (h1 <= sk.epscc) {
-          cstat = 1;
-          sig = -sk.stress(h1);
-        } else {
-          cstat = 2;
-          sig = -std::max(sk.stress(h1), 0.0);
-        }
-      } else {
-        cstat = 0;
-        sig = t;
-      }
+      compress(s, d);
     } else if (t <= 0.0) {
       cstat = 0;
       sig = t;
@@ -126,12 +133,12 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
       }
     }
   } else {
+    // Unloading past zero stress: the rest of the step is a compression step from zero.
     const double ds = es * d;
     if (s < st) {
       if (ds <= 0.0) {
         if (s + ds < 0.0) {
-          cstat = 0;
-          sig = d * ec * (1.0 - s / std::abs(ds));
+          compress(0.0, d * (1.0 - s / std::abs(ds)));
         } else {
           cstat = -1;
           sig = s + ds;
@@ -144,8 +151,7 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
       }
     } else if (ds < 0.0) {
       if (ds + st <= 0.0) {
-        cstat = 0;
-        sig = d * ec * (1.0 - st / std::abs(ds));
+        compress(0.0, d * (1.0 - st / std::abs(ds)));
       } else {
         cstat = -1;
         sig = st + ds;
@@ -167,13 +173,12 @@ void concr1t(double &et, Span<const double> row, Span<const double> histNew, std
     et = 0.0001 * ec;
     break;
   case -1: {
+    // The secant of the update: the envelope stress at the softening strain over that strain.
     const double h2 = histNew(2);
-    if (h2 <= 0.0)
+    if (h2 <= 0.0 || et1 <= 0.0)
       et = 0.0001 * ec;
-    else if (et1 == et0) // a softening line of zero length: the secant of the residual stress
-      et = 0.01 * ec * et0 / h2;
     else
-      et = ec * et0 * (et1 - h2) * (et1 - h2) / ((et1 - et0) * (et1 - et0) * h2);
+      et = softening::stress(h2, ec * et0, et0, et1) / h2;
     break;
   }
   case 1: {

@@ -58,20 +58,26 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
     sig = envelopeAt(h2);
   };
   const double eu = env.unloading(h1); // damaged modulus from the committed h1
+  // A compression step of the strain dd from the stress s0 <= 0: elastic with the damaged
+  // modulus up to the envelope, then along it.
+  auto compress = [&](double s0, double dd) {
+    const double ds = eu * dd, t = s0 + ds;
+    const double sx = env.stress(h1);
+    if (std::abs(t) <= sx) {
+      cstat = 0;
+      sig = t;
+    } else {
+      const double f = ds == 0.0 ? 1.0 : (std::abs(t) - sx) / std::abs(ds);
+      h1 -= dd * f;
+      cstat = 1;
+      sig = -env.stress(h1);
+    }
+  };
 
   if (s <= 0.0) {
     const double ds = eu * d, t = s + ds;
     if (ds <= 0.0) {
-      const double sx = env.stress(h1);
-      if (std::abs(t) <= sx) {
-        cstat = 0;
-        sig = t;
-      } else {
-        const double f = ds == 0.0 ? 1.0 : (std::abs(t) - sx) / std::abs(ds);
-        h1 -= d * f;
-        cstat = 1;
-        sig = -env.stress(h1);
-      }
+      compress(s, d);
     } else if (t <= 0.0) {
       cstat = 0;
       sig = t;
@@ -87,6 +93,7 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
     }
     return;
   }
+  // Unloading past zero stress: the rest of the step is a compression step from zero.
   const double ds = sec.times(d);
   if (s < st) {
     if (ds > 0.0) {
@@ -100,8 +107,7 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
       cstat = -1;
       sig = s + ds;
     } else {
-      cstat = 0;
-      sig = d * eu * (1.0 - (std::isinf(ds) ? 0.0 : s / std::abs(ds)));
+      compress(0.0, d * (1.0 - (std::isinf(ds) ? 0.0 : s / std::abs(ds))));
     }
   } else if (ds >= 0.0) {
     soften(0.0, d);
@@ -109,8 +115,7 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
     cstat = -1;
     sig = st + ds;
   } else {
-    cstat = 0;
-    sig = d * eu * (1.0 - (std::isinf(ds) ? 0.0 : st / std::abs(ds)));
+    compress(0.0, d * (1.0 - (std::isinf(ds) ? 0.0 : st / std::abs(ds))));
   }
 }
 
@@ -141,13 +146,12 @@ void concr3t(double &et, Span<const double> row, Span<const double> histNew, std
     et = 0.0;
     return;
   case -1: {
+    // The secant of the update: the envelope stress at the softening strain over that strain.
     const double h2 = histOld(2);
-    if (h2 <= 0.0)
+    if (h2 <= 0.0 || et1 <= 0.0)
       et = 0.0;
-    else if (et1 == et0) // a softening line of zero length: the secant of the residual stress
-      et = 0.01 * e1 * et0 / h2;
     else
-      et = e1 * et0 * (et1 - h2) * (et1 - h2) / ((et1 - et0) * (et1 - et0) * h2);
+      et = softening::stress(h2, row(1) * et0, et0, et1) / h2;
     return;
   }
   case 1:

@@ -58,7 +58,7 @@ Trilinear constants(Span<const double> row) {
 bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Trilinear &c, double s,
             double d, bool tension, std::int32_t &ierr) {
   const double e = c.e;
-  const double ed = e * d;
+  double ed = e * d;
 
   if (tension) {
     const double st = softening::stress(h2, c.ft, c.et0, c.et1);
@@ -86,6 +86,9 @@ bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Tril
       return true;
     }
     if (s > 0.0) {
+      // Unloading past zero stress ends the tension branch: the rest of the step is a
+      // compression step from zero, on the skeleton below.
+      bool crossed = false;
       const double ds = es * d;
       if (s >= st) {
         if (ds >= 0.0) {
@@ -94,8 +97,8 @@ bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Tril
           cstat = -1;
           sig = st + ds;
         } else {
-          cstat = 0;
-          sig = ed * (1.0 - st / std::abs(ds));
+          d *= 1.0 - st / std::abs(ds);
+          crossed = true;
         }
       } else if (ds > 0.0) {
         if (s + ds < st) {
@@ -108,10 +111,12 @@ bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Tril
         cstat = -1;
         sig = s + ds;
       } else {
-        cstat = 0;
-        sig = ed * (1.0 - s / std::abs(ds));
+        d *= 1.0 - s / std::abs(ds);
+        crossed = true;
       }
-      return true;
+      if (!crossed) return true;
+      s = 0.0;
+      ed = e * d;
     }
   }
 

@@ -54,8 +54,14 @@ TEST(Concrete1, BranchesAgainstHandValues) {
        0.0, 0.00025},
       {"reaching the envelope halfway", &kType1, at(1.26, {0, 0.00025}), 0.0002, 1.5, -2, 0.0,
        0.00035},
-      {"below the envelope past zero", &kType1, at(1.26, {0, 0.00025}), -0.0003, -4.5, 0, 0.0,
-       0.00025},
+      // Past zero stress the rest of the step, -0.00015, is a compression step from zero: never
+      // compressed before (S(0) = 0), it lies on the curve, 4.5 (1 - 0.00015 / 0.004).
+      {"below the envelope past zero", &kType1, at(1.26, {0, 0.00025}), -0.0003, -4.33125, 1,
+       0.00015, 0.00025},
+      // From 2.1 the step -0.002 reaches zero after 0.00025; the elastic rest would give -52.5,
+      // past S(0.001) = 22.5: the last 30 / 52.5 of it runs along the curve to the peak.
+      {"unloading from the envelope past zero onto the curve", &kType1, at(2.1, {0.001, 0.00025}),
+       -0.002, -30.0, 1, 0.002, 0.00025},
       {"residual beyond et1", &kType1, at(0.03, {0, 0.001}), 0.001, 0.03, -2, 0.0, 0.002},
       {"type 7: the curve of exponent n", &kType7, at(0), -0.001, -23.234801274803406, 1, 0.001,
        0.0},
@@ -82,8 +88,10 @@ TEST(Concrete1, TangentByState) {
   } cases[] = {
       {&kType1, -2, 0.0, 0.0003, 3.0},
       {&kType1, -1, 0.0, 0.0, 3.0},
-      // Ec et0 (et1 - h2)^2 / ((et1 - et0)^2 h2) = 3 x 0.49 / 0.00025
-      {&kType1, -1, 0.0, 0.00025, 5880.0},
+      // The secant the update uses: 6000 (0.0006 - 0.00025) / 0.00025.
+      {&kType1, -1, 0.0, 0.00025, 8400.0},
+      // Beyond et1 the residual 0.03 over h2.
+      {&kType1, -1, 0.0, 0.001, 30.0},
       {&kType1, 1, 0.001, 0.0, 15000.0},
       {&kType1, 1, 0.002, 0.0, 300.0}, // at the peak: the floor 0.01 Ec
       {&kType1, 2, 0.004, 0.0, 30.0},

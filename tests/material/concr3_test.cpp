@@ -17,6 +17,13 @@ using namespace mattest;
 const Row kType3{{1, 30000.0}, {6, 0.0035}, {7, 0.1},  {8, 0.0001},    {9, 0.0006},
                  {10, 0.002},  {11, 30.0},  {12, 2.0}, {13, 2.8571429}};
 constexpr double kS05 = 23.227653597152027;
+
+// The envelope at the largest compressive strain h: 171.428574 K(x) (1 - exp(-0.35 x)).
+double envelope(double h) {
+  const double x = h / 0.002;
+  return 2.0 * 30.0 * 2.8571429 * std::exp(-0.73 * x * (1.0 - std::exp(-1.25 * x))) *
+         (1.0 - std::exp(-0.35 * x));
+}
 constexpr double kE0K05 = 25319.321579833784;
 
 struct Case {
@@ -39,16 +46,24 @@ TEST(Concrete3, BranchesAgainstHandValues) {
        0.001072522113715607, 0.0},
       {"first tension from zero goes onto the softening line", at(0), 0.0001, 3.0, -2, 0.0, 0.0001},
       {"secant unloading from the envelope", at(3, {0, 0.0001}), -0.00005, 1.5, -1, 0.0, 0.0001},
-      {"unloading past zero, undamaged", at(3, {0, 0.0001}), -0.0002, -3.0, 0, 0.0, 0.0001},
+      // Past zero stress the rest of the step is a compression step from zero; never compressed
+      // before, the concrete meets its envelope at once (S(0) = 0).
+      {"unloading past zero, undamaged", at(3, {0, 0.0001}), -0.0002, -envelope(0.0001), 1, 0.0001,
+       0.0001},
       {"unloading past zero, damaged", at(3, {0.001, 0.0001}), -0.0002, -0.0002 * kE0K05 * 0.5, 0,
        0.001, 0.0001},
       {"secant reloading below the envelope", at(1.5, {0, 0.0001}), 0.00002, 2.1, -1, 0.0, 0.0001},
       {"reaching the envelope halfway", at(1.5, {0, 0.0001}), 0.0001, 2.7, -2, 0.0, 0.00015},
-      {"below the envelope past zero", at(1.5, {0, 0.0001}), -0.0001, -1.5, 0, 0.0, 0.0001},
+      {"below the envelope past zero", at(1.5, {0, 0.0001}), -0.0001, -envelope(0.00005), 1,
+       0.00005, 0.0001},
       {"residual beyond et1", at(0.03, {0, 0.001}), 0.0001, 0.03, -2, 0.0, 0.0011},
       // Tensile stress with no softening yet: the secant is unbounded.
       {"unbounded secant, opening", at(1.0), 0.0001, 3.0, -2, 0.0, 0.0001},
-      {"unbounded secant, closing", at(1.0), -0.0001, -3.0, 0, 0.0, 0.0},
+      {"unbounded secant, closing", at(1.0), -0.0001, -envelope(0.0001), 1, 0.0001, 0.0},
+      // Damaged (h1 = 0.001): zero stress after 0.0001 of the step; the rest, -0.0021, is elastic
+      // with E0 K up to S = 23.23 and then runs along the envelope.
+      {"unloading past zero onto the envelope", at(3, {0.001, 0.0001}), -0.0022,
+       -envelope(0.0031 - kS05 / kE0K05), 1, 0.0031 - kS05 / kE0K05, 0.0001},
       {"unbounded secant, no increment", at(1.0), 0.0, 1.0, -1, 0.0, 0.0},
   };
   for (const Case &c : cases) {
@@ -71,8 +86,8 @@ TEST(Concrete3, TangentByState) {
   } cases[] = {
       {"softening", -2, 0.0, 0.0001, 0.0, 0.0},
       {"secant before softening", -1, 0.0, 0.0, 0.0, 0.0},
-      // (sig1/eps1) et0 (et1 - h2)^2 / ((et1 - et0)^2 h2) with the committed h2
-      {"secant", -1, 0.0, 0.0001, 0.0, 15000.0},
+      // The secant the update uses, with the committed h2: 6000 (0.0006 - 0.0001) / 0.0001.
+      {"secant", -1, 0.0, 0.0001, 0.0, 30000.0},
       {"envelope slope", 1, 0.0, 0.0, 0.001, 14478.13769402197},
       {"envelope without change of h1", 1, 0.001, 0.0, 0.001, kE0K05},
       {"far down the envelope the slope is negative", 1, 0.0039, 0.0, 0.004, 15.0},

@@ -23,11 +23,24 @@ double fn8log(double x, double a, double b, double c) {
   return b * std::log(1.0 + x / c) + (a - b / c) * x;
 }
 
-// Hardening slope H'(x): 0 at x = 0 (the plateau) and beyond the peak of H, and 0 without c > 0
-// (as the formula gives it for c = 0).
+namespace {
+
+// Where the hardening H(x) = b ln(1 + x/c) + (a - b/c) x stops rising: its slope a - b x / (c (x
+// + c)) falls to zero at c^2 a / (b - c a) when b > c a; with b <= c a it rises for ever, and with
+// a <= 0 it never rises. Without c > 0, H is the line a x.
+double hardPeak(double a, double b, double c) {
+  if (a <= 0.0) return 0.0;
+  if (c > 0.0 && b > c * a) return c * c * a / (b - c * a);
+  return HUGE_VAL;
+}
+
+} // namespace
+
+// Hardening slope H'(x): 0 at x = 0 (the plateau) and from the peak of H on, where the skeleton
+// stays at its peak stress; the derivative of H in between (a alone without c > 0).
 double fn8hyp(double x, double a, double b, double c) {
-  if (c > 0.0 && x > 0.0 && x <= c * c * a / (b - c * a)) return a + b / (x + c) - b / c;
-  return 0.0;
+  if (x <= 0.0 || x >= hardPeak(a, b, c)) return 0.0;
+  return c > 0.0 ? a + b / (x + c) - b / c : a;
 }
 
 double fn8pow(double x, double a, double c) {
@@ -90,8 +103,16 @@ struct Law8 {
     m = fn8exp(xp, mb, ma, m0);
     e = 2.0 * y - w;
   }
-  double hard(double xp) const { return fn8log(xp, a0, b0, c0); }
-  double rise(double x, double len) const { return fn8plx(x, hp, len, e, m); }
+  // The skeleton's hardening, held at its peak beyond it (where the slope fn8hyp is zero).
+  double hard(double xp) const { return fn8log(std::min(xp, hardPeak(a0, b0, c0)), a0, b0, c0); }
+  // Stress rise along a curve of length len at the coordinate x from its start, and its slope.
+  // (A coordinate a rounding past the end of the curve is its end.)
+  double rise(double x, double len) const {
+    return x > 0.0 ? fn8plx(std::min(x, len), hp, len, e, m) : 0.0;
+  }
+  double riseSlope(double x, double len) const {
+    return x > 0.0 ? fn8plg(x, hp, m, e, len) : HUGE_VAL;
+  }
 };
 
 struct Step8 {
@@ -126,63 +147,55 @@ struct Step8 {
     harden(state > 0 ? 2 : -2, k.e0 * rest * sp);
   }
 
-  // Plastic part p of the strain d on a curve, by five fixed-point passes on the split of d
-  // into p and the elastic strain of the secant rise to the coordinate x(p) reached. Past the
-  // end of the curve the rise goes on along the skeleton (the curve ends there with height e
-  // and slope H'), so that an estimate beyond the end does not count the whole step as plastic.
-  template <class X> double curveStrain(double d, X x) const {
-    double p = 0.9 * d;
-    for (int pass = 0; pass < 5; ++pass) {
-      double xc = x(p);
-      if (xc <= 0.0) xc = 1e-20;
-      const double rise = xc <= h2 ? k.rise(xc, h2) : k.e + k.hp * (xc - h2);
-      p = k.e0 * d / (rise / xc + k.e0);
-    }
-    return p;
-  }
-
-  // Curve towards tension (states -11, -21) from the stress s0 with the strain d.
-  void curveUp(std::int32_t state, double s0, double d) {
-    const double x0 = h1 - h4;
-    const double p = curveStrain(d, [&](double q) { return q + x0; });
-    if (std::abs(p + x0) <= h2) {
-      h1 += p;
-      st = state;
-      sig = k.rise(std::abs(p + x0), h2) - (k.y - k.w);
+  // Curve step with the strain d from the stress s0: towards tension (dir 1, states -11 and -21)
+  // or towards compression (dir -1, states 11 and 21). Seen in the direction of the step the
+  // curve rises from w - Y at its start by rise(x) to Y at its end x = h2, x counting the
+  // plastic strain along it; x0 is the part already covered. The plastic part q of the step
+  // solves the strain balance
+  //   g(q) = c(x0 + q) - s0' + E0 (q - d') = 0      (s0', d' in the direction of the step),
+  // so that the stress is the curve's value at the coordinate reached, whatever the steps, and
+  // never beyond the elastic trial (q >= 0). g rises with q; where it is still negative at the
+  // end of the curve, the step passes the curve and goes on along the skeleton.
+  void curve(std::int32_t state, double s0, double d) {
+    const double dir = state < 0 ? 1.0 : -1.0;
+    const double x0 = std::max(dir * (h1 - h4), 0.0), dd = dir * d, ss = dir * s0;
+    auto onCurve = [&](double x) { return k.w - k.y + k.rise(x, h2); };
+    auto g = [&](double q) { return onCurve(x0 + q) - ss + k.e0 * (q - dd); };
+    const double qEnd = h2 - x0;
+    if (qEnd <= 0.0 || g(qEnd) <= 0.0) {
+      h1 = h4 + dir * h2;
+      // The strain left past the end of the curve, where the stress is Y.
+      const double rest = std::max(dd - (k.y - ss) / k.e0 - std::max(qEnd, 0.0), 0.0);
+      if (std::abs(state) == 11)
+        plateau(state < 0 ? 1 : -1, dir * rest, dir * k.y);
+      else
+        harden(state < 0 ? 2 : -2, dir * k.e0 * rest);
       return;
     }
-    h1 = h4 + h2;
-    // What is left of d past the end of the curve. The estimate above may call the curve
-    // passed when the strain balance says the end was not reached; no plastic strain then runs
-    // against the step.
-    const double pr = std::max(d - (k.y - s0) / k.e0 - (h2 - x0), 0.0);
-    if (state == -11)
-      plateau(1, pr, k.y);
-    else
-      harden(2, k.e0 * pr);
-  }
-
-  // Curve towards compression (states 11, 21): the mirror image.
-  void curveDown(std::int32_t state, double s0, double d) {
-    const double x0 = h4 - h1;
-    const double p = curveStrain(d, [&](double q) { return x0 - q; });
-    if (std::abs(x0 - p) <= h2) {
-      h1 += p;
-      st = state;
-      sig = (k.y - k.w) - k.rise(std::abs(x0 - p), h2);
-      return;
+    // Newton's method kept inside a bracket [lo, hi] of the root, bisecting where a step would
+    // leave it. The curve may start almost vertically (exponents near -1), with the root then a
+    // tiny fraction of the step: the bracket is narrowed relative to its own size, and the
+    // stress is taken from the strain balance, which a small error in q hardly moves; both ways
+    // agree to the tolerance on g.
+    double lo = 0.0, hi = qEnd;
+    if (dd < hi && g(dd) >= 0.0) hi = dd;
+    double q = hi;
+    const double tol = 1e-13 * (k.y + std::abs(ss) + k.e0 * dd);
+    for (int it = 0; it < 300 && hi - lo > 1e-15 * hi; ++it) {
+      const double gq = g(q);
+      if (std::abs(gq) <= tol) break;
+      (gq < 0.0 ? lo : hi) = q;
+      const double next = q - gq / (k.e0 + k.riseSlope(x0 + q, h2));
+      q = next > lo && next < hi ? next : 0.5 * (lo + hi);
     }
-    h1 = h4 - h2;
-    const double pr = std::min(d + (s0 + k.y) / k.e0 - (x0 - h2), 0.0);
-    if (state == 11)
-      plateau(-1, pr, -k.y);
-    else
-      harden(-2, k.e0 * pr);
+    h1 += dir * q;
+    st = state;
+    sig = dir * (ss + k.e0 * (dd - q));
   }
 
   // Length of the curve that starts on leaving the elastic state `state` (+-10, 20, 30, 40);
   // after a reversal on a curve (30, 40) the new length is shortened by what was left of the
-  // old one, down to no curve at all (a negative length would end the curve behind its start).
+  // old one, down to no curve at all.
   double newLength(std::int32_t state) const {
     const double len = fn8sqr(h3, k.la, k.lb);
     switch (std::abs(state)) {
@@ -196,37 +209,62 @@ struct Step8 {
   }
 
   // Elastic on the tension-side range [Y - w, Y] (states 10, 20, 30, 40); below it a curve
-  // towards compression starts at its lower edge.
+  // towards compression starts at its lower edge. Without a curve (none of positive length)
+  // the range reaches down to the skeleton at -Y: a curve of no length is no plastic strain.
   void rangeTension(std::int32_t state, double s, double d) {
     const double t = s + k.e0 * d, edge = k.y - k.w;
-    if (t >= edge) {
+    const double len = t >= edge ? 0.0 : newLength(state);
+    if (t >= edge || (len <= 0.0 && t >= -k.y)) {
       st = state;
       sig = t;
       return;
     }
+    const bool plateauSide = state == 10 || state == 30;
+    if (len <= 0.0) {
+      const double rest = d - (-k.y - s) / k.e0;
+      h2 = 0.0;
+      h4 = h1;
+      if (plateauSide)
+        plateau(-1, rest, -k.y);
+      else
+        harden(-2, k.e0 * rest);
+      return;
+    }
     const double dn = d - (edge - s) / k.e0;
-    h2 = newLength(state);
+    h2 = len;
     h4 = h1;
-    curveDown(state == 10 || state == 30 ? 11 : 21, edge, dn);
+    curve(plateauSide ? 11 : 21, edge, dn);
   }
 
   // Elastic on the compression-side range [-Y, w - Y] (states -10, -20, -30, -40).
   void rangeCompression(std::int32_t state, double s, double d) {
     const double t = s + k.e0 * d, edge = k.w - k.y;
-    if (t <= edge) {
+    const double len = t <= edge ? 0.0 : newLength(state);
+    if (t <= edge || (len <= 0.0 && t <= k.y)) {
       st = state;
       sig = t;
       return;
     }
+    const bool plateauSide = state == -10 || state == -30;
+    if (len <= 0.0) {
+      const double rest = d - (k.y - s) / k.e0;
+      h2 = 0.0;
+      h4 = h1;
+      if (plateauSide)
+        plateau(1, rest, k.y);
+      else
+        harden(2, k.e0 * rest);
+      return;
+    }
     const double dn = d - (edge - s) / k.e0;
-    h2 = newLength(state);
+    h2 = len;
     h4 = h1;
-    curveUp(state == -10 || state == -30 ? -11 : -21, edge, dn);
+    curve(plateauSide ? -11 : -21, edge, dn);
   }
 
   // Where the curve was left on reversing from it (states +-30, +-40), as a rise above the
   // start of the curve.
-  double leftAt() const { return k.rise(std::max(std::abs(h4 - h1), 1e-10), h2); }
+  double leftAt() const { return k.rise(std::abs(h4 - h1), h2); }
 };
 
 } // namespace
@@ -306,14 +344,14 @@ void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_
   case 11:
   case 21:
     if (d <= 0.0)
-      z.curveDown(pstat, s, d);
+      z.curve(pstat, s, d);
     else
       z.rangeCompression(pstat == 11 ? -30 : -40, s, d);
     break;
   case -11:
   case -21:
     if (d >= 0.0)
-      z.curveUp(pstat, s, d);
+      z.curve(pstat, s, d);
     else
       z.rangeTension(pstat == -11 ? 30 : 40, s, d);
     break;
@@ -321,7 +359,7 @@ void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_
   case 40: {
     const double lim = z.leftAt() - (k.y - k.w);
     if (t > lim)
-      z.curveUp(pstat == 30 ? -11 : -21, lim, d - (lim - s) / k.e0);
+      z.curve(pstat == 30 ? -11 : -21, lim, d - (lim - s) / k.e0);
     else
       z.rangeTension(pstat, s, d);
     break;
@@ -330,7 +368,7 @@ void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_
   case -40: {
     const double lim = (k.y - k.w) - z.leftAt();
     if (t < lim)
-      z.curveDown(pstat == -30 ? 11 : 21, lim, d - (lim - s) / k.e0);
+      z.curve(pstat == -30 ? 11 : 21, lim, d - (lim - s) / k.e0);
     else
       z.rangeCompression(pstat, s, d);
     break;

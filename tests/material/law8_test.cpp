@@ -21,8 +21,9 @@ Row steel(double la = 0.5, double lb = 0.01) {
              {17, la},    {18, lb},    {19, 1.0},  {20, 0.0},    {21, 1.0},  {22, -0.01}};
 }
 
-// The hardening of that row and its slope.
+// The hardening of that row and its slope; the skeleton stays at its peak from x = 0.4 on.
 double hard(double x) {
+  x = std::min(x, 0.4);
   return 63.0 * std::log(1.0 + x / 0.02) + (3000.0 - 63.0 / 0.02) * x;
 }
 double slope(double x) {
@@ -78,12 +79,16 @@ TEST(Law8, FormulaRoutines) {
 }
 
 TEST(Law8, FormulaRoutinesOnBlankOrNegativeConstants) {
-  // Without c0 (blank) the logarithmic terms have no value: H = a0 x, H' = 0 (as the slope
-  // formula gives for c0 = 0, and as both give for b0 = 0).
+  // Without c0 (blank) the logarithmic terms have no value: H = a0 x with the slope a0; a
+  // negative a0 never rises, so the skeleton stays at sig1 (slope 0).
   EXPECT_EQ(fn8log(0.1, 3000.0, 63.0, 0.0), 300.0);
-  EXPECT_EQ(fn8hyp(0.1, 3000.0, 63.0, 0.0), 0.0);
+  EXPECT_EQ(fn8hyp(0.1, 3000.0, 63.0, 0.0), 3000.0);
   EXPECT_EQ(fn8log(0.1, 3000.0, 63.0, -0.02), 300.0);
-  EXPECT_EQ(fn8hyp(0.01, 3000.0, 63.0, -0.02), 0.0);
+  EXPECT_EQ(fn8hyp(0.01, 3000.0, 63.0, -0.02), 3000.0);
+  EXPECT_EQ(fn8hyp(0.01, -3000.0, 63.0, 0.02), 0.0);
+  // b0 <= c0 a0: H rises for ever, with the slope a0 - b0 x / (c0 (x + c0)); b0 = 0 is the line.
+  EXPECT_NEAR(fn8hyp(0.02, 3000.0, 30.0, 0.02), 3000.0 - 30.0 * 0.02 / (0.02 * 0.04), 1e-9);
+  EXPECT_EQ(fn8hyp(0.5, 3000.0, 0.0, 0.02), 3000.0);
   // Without la (blank) there is no transition curve.
   EXPECT_EQ(fn8sqr(0.01, 0.0, 0.01), 0.0);
   EXPECT_EQ(fn8sqr(0.01, -0.5, 0.01), 0.0);
@@ -250,9 +255,9 @@ TEST(Law8, CurveReachedButNotPassed) {
   EXPECT_NEAR(t.sig, (400.0 - w) - fn8plx(x, 0.0, len, e, -0.01), 1e-9);
   EXPECT_LT(t.sig, 400.0 - w);
   EXPECT_GT(t.sig, -400.0);
-  // The strain split of the step, p + (rise of the curve) / E0 = d', holds to the accuracy of
-  // the five fixed-point passes.
-  EXPECT_NEAR(x + fn8plx(x, 0.0, len, e, -0.01) / 200000.0, -dr, 0.1 * -dr);
+  // The strain split of the step: the plastic part and the elastic strain of the rise of the
+  // curve make up d'.
+  EXPECT_NEAR(x + fn8plx(x, 0.0, len, e, -0.01) / 200000.0, -dr, 1e-15);
 
   // The mirror image from state -10 at -200.
   const Trial m = step(Point{-200.0, 0.0, -10, {-0.001, 0, 0.001, 0}}, 0.003);
@@ -261,27 +266,69 @@ TEST(Law8, CurveReachedButNotPassed) {
   EXPECT_NEAR(m.h[0], -t.h[0], 1e-18);
 }
 
-TEST(Law8, NoPlasticStrainAgainstTheStep) {
+TEST(Law8, CurveOfNoLengthLeavesTheRangeOpenToTheSkeleton) {
   // State 30 after a reversal 0.0002 into an old curve of length 0.001: the new curve towards
-  // compression would be length(h3) - (0.001 - 0.0002) < 0 long; it has no length instead.
-  // The step -0.0019 from 0 goes d' = -0.0019 + (w - 400) / E0 past the edge Y - w, less than
-  // the elastic strain e / E0 that the height of the curve takes: the point ends at the end of
-  // the curve, -Y, and neither does h1 move against the step nor does h3 grow.
-  const double w = width(0.001), e = 800.0 - w;
-  const double dr = -0.0019 + (w - 400.0) / 200000.0;
-  ASSERT_GT(dr + e / 200000.0, 0.0);
+  // compression would be length(h3) - (0.001 - 0.0002) < 0 long, so there is none. A curve of
+  // no length takes no plastic strain: below the edge Y - w the point stays elastic down to the
+  // skeleton at -Y, then goes onto the plateau there.
   ASSERT_LT(length(0.001) - 0.0008, 0.0);
   const Hist h{0.0008, 0.001, 0.001, 0.001}; // h4 - h1 = 0.0002
-  const Trial t = step(Point{0.0, 0.0, 30, h}, -0.0019);
+  Trial t = step(Point{0.0, 0.0, 30, h}, -0.0019);
+  EXPECT_EQ(t.state, 30);
+  EXPECT_NEAR(t.sig, -380.0, 1e-9);
+  EXPECT_EQ(t.h, h);
+  // -0.0025 reaches -Y = -400 after 0.002; the rest 0.0005 lies on the plateau.
+  t = step(Point{0.0, 0.0, 30, h}, -0.0025);
   EXPECT_EQ(t.state, -1);
   EXPECT_NEAR(t.sig, -400.0, 1e-9);
-  EXPECT_EQ(t.h, (Hist{0.0008, 0.0, 0.001, 0.0008}));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(t.h[k], (Hist{0.0003, 0.0, 0.0015, 0.0008})[k], 1e-15) << "word " << k + 1;
 
   // The mirror image from state -30.
-  const Trial m = step(Point{0.0, 0.0, -30, {-0.0008, 0.001, 0.001, -0.001}}, 0.0019);
-  EXPECT_EQ(m.state, 1);
-  EXPECT_NEAR(m.sig, 400.0, 1e-9);
-  EXPECT_EQ(m.h, (Hist{-0.0008, 0.0, 0.001, -0.0008}));
+  const Hist m{-0.0008, 0.001, 0.001, -0.001};
+  t = step(Point{0.0, 0.0, -30, m}, 0.0019);
+  EXPECT_EQ(t.state, -30);
+  EXPECT_NEAR(t.sig, 380.0, 1e-9);
+  EXPECT_EQ(t.h, m);
+  t = step(Point{0.0, 0.0, -30, m}, 0.0025);
+  EXPECT_EQ(t.state, 1);
+  EXPECT_NEAR(t.sig, 400.0, 1e-9);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(t.h[k], (Hist{-0.0003, 0.0, 0.0015, -0.0008})[k], 1e-15) << "word " << k + 1;
+}
+
+TEST(Law8, CurveStressIsTheCurveValueWhateverTheSteps) {
+  // From the skeleton at h3 = 0.013 (xp = 0.003, Y = 400 + H(0.003)) the strain goes back by
+  // 0.0038 in 1 to 190 steps. Elastic down to the edge Y - w takes w / E0; the rest dn runs
+  // onto the curve of length L = length(0.013) and height e = 2 Y - w, ending with the slope
+  // H'(0.003), of exponent m = 1 / (2 + 100 xp) - 1. The coordinate x reached solves
+  // x + rise(x) / E0 = dn, found here by bisection, and the stress is (Y - w) - rise(x).
+  const double e0 = 200000.0, y = 400.0 + hard(0.003), w = width(0.013), len = length(0.013);
+  const double e = 2.0 * y - w, a = slope(0.003), m = 1.0 / (2.0 + 0.3) - 1.0;
+  auto rise = [&](double x) {
+    const double r = x / len;
+    return a * x + (a * len - e) * std::pow(r, 1.0 + m) * ((1.0 + m) * std::log(r) - 1.0);
+  };
+  const double dn = 0.0038 - w / e0;
+  ASSERT_LT(dn, len + e / e0); // the curve is not passed
+  double lo = 0.0, hi = len;
+  for (int i = 0; i < 200; ++i) {
+    const double x = 0.5 * (lo + hi);
+    (x + rise(x) / e0 < dn ? lo : hi) = x;
+  }
+  const double x = 0.5 * (lo + hi), expected = (y - w) - rise(x);
+
+  for (const int n : {1, 4, 19, 190}) {
+    SCOPED_TRACE(n);
+    Point p{y, 0.0, 2, {0.013, 0.0, 0.013, 0.0}};
+    for (int i = 0; i < n; ++i) {
+      const Trial t = step(p, -0.0038 / n);
+      p = Point{t.sig, p.eps - 0.0038 / n, t.state, t.h};
+    }
+    EXPECT_EQ(p.state, 21);
+    EXPECT_NEAR(p.sig, expected, 1e-9);
+    EXPECT_NEAR(p.h[3] - p.h[0], x, 1e-12);
+  }
 }
 
 TEST(Law8, ReversalOnACurveAndResumingIt) {

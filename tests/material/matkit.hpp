@@ -22,6 +22,7 @@ struct Row {
     for (const auto &[k, v] : fields) f[static_cast<std::size_t>(k - 1)] = v;
   }
   double &operator()(int k) { return f[static_cast<std::size_t>(k - 1)]; }
+  double operator()(int k) const { return f[static_cast<std::size_t>(k - 1)]; }
   Span<const double> span() const { return Span<const double>(f.data(), 23); }
 };
 

@@ -46,9 +46,9 @@ struct ControlParameters {
 
 // Blocks shared by the deck reader, the model file and the analysis.
 struct RunBlocks {
-  std::array<char, 72> title{};         // /titl
-  std::array<std::int32_t, 6> isets{};  // /sets
-  std::array<std::int32_t, 2> ickpo{};  // check-point request: load case, increment
+  std::array<char, 72> title{};        // /titl
+  std::array<std::int32_t, 6> isets{}; // /sets
+  std::array<std::int32_t, 2> ickpo{}; // check-point request: load case, increment
   // Set by the load-set resolution when the request's load set names no load case: then no
   // check point is written, whatever ickpo holds.
   bool ckpoUnmatched = false;

@@ -22,7 +22,8 @@ public:
   }
   // 1-based index of the first entry with this id, or 0.
   std::int64_t find(std::int32_t id) const {
-    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::pair<std::int32_t, std::int64_t>(id, 0));
+    auto it =
+        std::lower_bound(byId_.begin(), byId_.end(), std::pair<std::int32_t, std::int64_t>(id, 0));
     return it != byId_.end() && it->first == id ? it->second : 0;
   }
   // For every pair i < j of entries with the same id, in the order of i and then j, calls
@@ -40,26 +41,41 @@ private:
   std::vector<std::pair<std::int32_t, std::int64_t>> byId_;
 };
 
-Span<const std::int32_t> first(Span<std::int32_t> s, std::int64_t n) { return s.sub(0, n); }
+Span<const std::int32_t> first(Span<std::int32_t> s, std::int64_t n) {
+  return s.sub(0, n);
+}
 
 const char *typeName(std::int32_t type) {
   switch (type) {
-  case 0: return "sect";
+  case 0:
+    return "sect";
   case 1:
-  case 2: return "scal";
-  case 3: return "nspr";
-  case 4: return "nsp2";
-  case 5: return "pcca";
-  case 6: return "gap ";
-  case 7: return "pivo";
-  case 10: return "prop";
-  case 11: return "gtru";
-  case 20: return "quad";
-  case 21: return "tria";
+  case 2:
+    return "scal";
+  case 3:
+    return "nspr";
+  case 4:
+    return "nsp2";
+  case 5:
+    return "pcca";
+  case 6:
+    return "gap ";
+  case 7:
+    return "pivo";
+  case 10:
+    return "prop";
+  case 11:
+    return "gtru";
+  case 20:
+    return "quad";
+  case 21:
+    return "tria";
   case 30:
   case 31:
-  case 32: return "hsup";
-  default: return "dumy";
+  case 32:
+    return "hsup";
+  default:
+    return "dumy";
   }
 }
 
@@ -77,8 +93,9 @@ void midnod(DeckState &s) {
     const std::int64_t a = nodes.find(m.lnodqb(3 * i - 2));
     const std::int64_t b = nodes.find(m.lnodqb(3 * i - 1));
     if (a == 0 || b == 0) {
-      fput(listing(), "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
-                      "' no middle node made')",
+      fput(listing(),
+           "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
+           "' no middle node made')",
            m.idqb(i), a == 0 ? m.lnodqb(3 * i - 2) : m.lnodqb(3 * i - 1));
       putCardLine(m.lines, CardLines::elements, m.idel.size() + i);
       ++s.ierr;
@@ -87,7 +104,8 @@ void midnod(DeckState &s) {
     const std::int32_t n = ++s.c.nodes;
     m.idnp(n) = n + 10000000;
     m.lnodqb(3 * i) = n + 10000000;
-    for (int k = 0; k < 3; ++k) m.coord(3 * n - k) = 0.5 * (m.coord(3 * a - k) + m.coord(3 * b - k));
+    for (int k = 0; k < 3; ++k)
+      m.coord(3 * n - k) = 0.5 * (m.coord(3 * a - k) + m.coord(3 * b - k));
   }
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/layout.hpp"
 #include "common/units.hpp"
 #include "control/control.hpp"
-#include "common/layout.hpp"
 
 namespace tamos {
 namespace {

@@ -12,7 +12,9 @@ namespace {
 
 using test::CardText;
 
-std::string line(const CardText &c) { return c.str() + "\n"; }
+std::string line(const CardText &c) {
+  return c.str() + "\n";
+}
 
 TEST(DeckErrors, EveryPlantedErrorIsReportedAndCounted) {
   std::string deck = "$ 000005\n/titl\nplanted errors\n/node\n";
@@ -21,8 +23,13 @@ TEST(DeckErrors, EveryPlantedErrorIsReportedAndCounted) {
   deck += "/supp\n" + line(CardText().at(1, 10, 1).text(11, "111111"));
   deck += "/mate\n" + line(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, "2.05e5"));
   deck += line(CardText().ints({2, 16})) + line(CardText().at(1, 10, "1.0")); // type 16
-  deck += "/prop\n" + line(CardText().ints({1, 1}).at(21, 10, "100.").at(31, 10, "1000.")
-                               .at(41, 10, "1000.").at(51, 10, "500.").at(61, 1, 1));
+  deck += "/prop\n" + line(CardText()
+                               .ints({1, 1})
+                               .at(21, 10, "100.")
+                               .at(31, 10, "1000.")
+                               .at(41, 10, "1000.")
+                               .at(51, 10, "500.")
+                               .at(61, 1, 1));
   deck += "/elem\n" + line(CardText().ints({1, 3, 1, 1, 1, 2}));
   deck += "/forc\n" + line(CardText().ints({1, 4, 0, 0, 7}).at(51, 10, "100."));
   deck += "/anal\n" + line(CardText().ints({1, -1, 0, 0, 1, 1}).at(62, 9, 1));

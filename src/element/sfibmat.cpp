@@ -33,10 +33,16 @@ void printMatrix(const Mat<12, 12> &k) {
 // not turn within an increment. At fixed cell stress the translations move the forces in two
 // ways: the frame turns with the chord c = p2 - p1, so that the forces turn with it (dT f), and
 // the cells see another geometry, a longer chord and directors turned against the frame (the
-// cell Jacobian, its weight and B change). The rotations move nothing of the geometry. The
-// initial-stress matrix is the symmetric part of that derivative, taken with the committed cell
-// stresses (the state at the start of the increment): the trial stresses in mid-iteration carry
-// the transient forces of the predictor, whose geometric terms would steer the iteration away.
+// cell Jacobian, its weight and B change). The rotations move nothing of the geometry, so the
+// derivative has columns of translations only: the end forces against the translations, and
+// the end moments against the translations, a coupling that runs one way (no force depends on
+// a rotation but through the material). The initial-stress matrix is the symmetric part of the
+// first block. The second is left out: halved into a symmetric matrix it couples the moment
+// rows with the translations both ways, and under large end moments (a beam rolled up about its
+// strong axis) that makes the matrix indefinite and the iteration diverge, where leaving it out
+// converges like the exact derivative. Both are taken with the committed cell stresses (the
+// state at the start of the increment): the trial stresses in mid-iteration carry the transient
+// forces of the predictor, whose geometric terms would steer the iteration away.
 
 // What the cells add up at fixed stress: the local end forces f and their rates when the local
 // chord lengthens (column 1 of rate) and when the frame turns about its local x, y and z axes
@@ -179,15 +185,12 @@ void initialStress(Mat<12, 12> &ks, const ForceRates &r, const BeamFrame &g) {
       d(blk + 3, j) += p1 * f[1] - p2 * f[0];
     }
   }
-  // Columns of u2 get d / 2, those of u1 -d / 2, the rotations nothing; then the symmetric part.
-  Mat<12, 12> jac;
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      jac(i, 6 + j) = 0.5 * d(i, j);
-      jac(i, j) = -0.5 * d(i, j);
-    }
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) ks(i, j) += 0.5 * (jac(i, j) + jac(j, i));
+  // The forces of both ends (rows 1-3, 7-9) against the translations: columns of u2 get d / 2,
+  // those of u1 -d / 2. The symmetric part of that block is the initial-stress matrix.
+  const int tr[6] = {1, 2, 3, 7, 8, 9};
+  auto rate = [&](int i, int j) { return j <= 3 ? -0.5 * d(i, j) : 0.5 * d(i, j - 6); };
+  for (const int i : tr)
+    for (const int j : tr) ks(i, j) += 0.5 * (rate(i, j) + rate(j, i));
 }
 
 // The live routine (older = false) and its older form.

@@ -115,15 +115,15 @@ public:
 private:
   // Waits until columns 1..col are finished; false when the factorization stopped instead.
   // A row block takes microseconds, less than a sleeping thread needs to wake up, so a worker
-  // first spins for a while (some hundred microseconds), then offers its processor, and only
-  // then sleeps.
+  // first spins for a while (some hundred microseconds), then offers its processor to others for
+  // a while, and only then sleeps.
   bool waitFor(std::int64_t col) {
     for (int spin = 0;; ++spin) {
       const std::int32_t f = finished_.load(std::memory_order_acquire);
       if (f >= col) return stopAt_.load(std::memory_order_relaxed) == 0;
       if (spin < 4096) {
         relax();
-      } else if (spin < 4096 + 64) {
+      } else if (spin < 4096 + 4096) {
         std::this_thread::yield();
       } else {
         finished_.wait(f, std::memory_order_acquire);
@@ -289,11 +289,17 @@ void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const std::int6
   }
 }
 
+// The workers hand columns to each other every few microseconds; a worker that has to wait for
+// a processor at each hand-over makes the whole factorization wait. So, unless a count is asked
+// for, the processors that other programs keep busy (the load average of the last minute) are
+// left to them.
 int threadCount(std::int32_t requested, double work, std::int64_t panels) {
   std::int64_t t = requested;
   if (t <= 0) {
     if (work < kThreadedWork) return 1;
     t = std::thread::hardware_concurrency();
+    double load[1];
+    if (getloadavg(load, 1) == 1) t = std::min<std::int64_t>(t, std::llround(t + 1 - load[0]));
     if (const char *cap = std::getenv("TAMOS_THREADS")) {
       const long c = std::strtol(cap, nullptr, 10);
       if (c > 0) t = std::min<std::int64_t>(t, c);

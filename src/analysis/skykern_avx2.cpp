@@ -40,6 +40,7 @@ struct Avx2 {
     const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
     return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
   }
+  template <int N> static void addSums(const reg *x, double *s) { addSumsEach<Avx2, N>(x, s); }
 };
 } // namespace
 } // namespace tamos::sky

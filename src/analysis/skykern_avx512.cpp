@@ -39,6 +39,25 @@ struct Avx512 {
                                     _mm512_maskz_extractf64x4_pd(0xff, x, 1));
     const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(h), _mm256_extractf128_pd(h, 1));
     return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+  } // Four registers to four sums: pairs within 128-bit lanes, then the lanes.
+  static __m256d hsum4(reg x0, reg x1, reg x2, reg x3) {
+    const reg a = _mm512_add_pd(_mm512_maskz_unpacklo_pd(0xff, x0, x1),
+                                _mm512_maskz_unpackhi_pd(0xff, x0, x1));
+    const reg b = _mm512_add_pd(_mm512_maskz_unpacklo_pd(0xff, x2, x3),
+                                _mm512_maskz_unpackhi_pd(0xff, x2, x3));
+    const reg c = _mm512_add_pd(_mm512_maskz_shuffle_f64x2(0xff, a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                                _mm512_maskz_shuffle_f64x2(0xff, a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const reg d = _mm512_add_pd(c, _mm512_maskz_shuffle_f64x2(0xff, c, c, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm512_maskz_extractf64x4_pd(
+        0xff, _mm512_maskz_shuffle_f64x2(0xff, d, d, _MM_SHUFFLE(3, 3, 2, 0)), 0);
+  }
+  template <int N> static void addSums(const reg *x, double *s) {
+    if constexpr (N >= 4) {
+      _mm256_storeu_pd(s, _mm256_add_pd(_mm256_loadu_pd(s), hsum4(x[0], x[1], x[2], x[3])));
+      addSumsEach<Avx512, N - 4>(x + 4, s + 4);
+    } else {
+      addSumsEach<Avx512, N>(x, s);
+    }
   }
 };
 } // namespace

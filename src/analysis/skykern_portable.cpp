@@ -16,6 +16,7 @@ struct Scalar {
   static reg fma(reg a, reg b, reg c) { return c + a * b; }
   static reg div(reg a, reg b) { return a / b; }
   static double hsum(reg x) { return x; }
+  template <int N> static void addSums(const reg *x, double *s) { addSumsEach<Scalar, N>(x, s); }
 };
 constexpr Kernels kPortable = makeKernels<Scalar, 2>("portable");
 } // namespace

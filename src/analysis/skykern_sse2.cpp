@@ -21,6 +21,7 @@ struct Sse2 {
   static reg fma(reg a, reg b, reg c) { return _mm_add_pd(c, _mm_mul_pd(a, b)); }
   static reg div(reg a, reg b) { return _mm_div_pd(a, b); }
   static double hsum(reg x) { return _mm_cvtsd_f64(_mm_add_sd(x, _mm_unpackhi_pd(x, x))); }
+  template <int N> static void addSums(const reg *x, double *s) { addSumsEach<Sse2, N>(x, s); }
   static constexpr double kOne = 1.0;
 };
 constexpr Kernels kSse2 = makeKernels<Sse2, 2>("sse2");

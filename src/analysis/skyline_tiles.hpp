@@ -1,7 +1,8 @@
 // Bodies of the factorization kernels, written once over a vector type V:
 //   V::reg, V::w (doubles per register), zero(), load(p), loadPart(p, n) (the first n < w
-//   values, the rest 0), store(p, x), storePart(p, x, n), fma(a, b, c) = c + a b, div(a, b),
-//   hsum(x).
+//   values, the rest 0), loadPartOr1(p, n) (the rest 1), store(p, x), storePart(p, x, n),
+//   fma(a, b, c) = c + a b, div(a, b), hsum(x), and addSums<N>(x, s): s[b] += hsum(x[b]) for
+//   b < N, in an order of its own.
 // Each instruction set's file includes this after switching the compiler to its instruction set,
 // defines its V and fills its table with makeKernels<V, MN>(). Nothing else may be included
 // after the switch: inline functions of a shared header compiled there could be taken by the
@@ -56,9 +57,14 @@ void tileDots(const double *const *l, const double *const *g, std::int64_t m, do
     }
   }
 #pragma GCC unroll 8
-  for (int a = 0; a < MK; ++a)
+  for (int a = 0; a < MK; ++a) V::template addSums<MN>(acc[a], s + a * kTileNMax);
+}
+
+// s[b] += the sum of the lanes of x[b], b < N, one register at a time: the plain reduction for a
+// vector type without a faster one.
+template <class V, int N> void addSumsEach(const typename V::reg *x, double *s) {
 #pragma GCC unroll 8
-    for (int b = 0; b < MN; ++b) s[a * kTileNMax + b] += V::hsum(acc[a][b]);
+  for (int b = 0; b < N; ++b) s[b] += V::hsum(x[b]);
 }
 
 template <class V> double divideRun(double *p, const double *d, std::int64_t m) {

@@ -46,6 +46,11 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 bool skylineKernelAvailable(SkylineKernel which);
 const char *skylineKernelName(SkylineKernel which);
 
+// Zeroes the first n words of stiff before a stiffness is assembled into it. A large profile is
+// zeroed on several threads (the threads of skydcmp), in 2 MB pieces: the first touch of freshly
+// mapped pages, which the system zeroes as it maps them, is most of its cost.
+void clearStiffness(Span<double> stiff, std::int64_t n);
+
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
 // the solution on return. Nothing is done when neqns < 1.
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,

@@ -115,7 +115,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
         a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + 1) ? 1 : 0;
   }
 
-  std::fill_n(a.stiff.begin(), nwktl, 0.0);
+  clearStiffness(a.stiff, nwktl);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
   sstiff(cpar, m, a, neqns, 1, 0);

@@ -103,7 +103,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
 
-    std::fill_n(an.stiff.begin(), nwktl, 0.0);
+    clearStiffness(an.stiff, nwktl);
     sstiff(cpar, m, an, neqns, i, ac.kanal);
     if (pendingElementFault() != 0) {
       ierr = takeElementFault();

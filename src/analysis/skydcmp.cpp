@@ -406,6 +406,34 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   skydcmp(stiff, maxa, neqns, autoConstraint, ierr, SkylineOptions{});
 }
 
+void clearStiffness(Span<double> stiff, std::int64_t n) {
+  // Below this many words one thread does it: the pages are mapped by then.
+  constexpr std::int64_t kThreadedWords = std::int64_t{1} << 23;
+  double *a = stiff.sub(0, n).data();
+  constexpr std::int64_t kChunk = std::int64_t{1} << 18; // 2 MB
+  const int threads =
+      n < kThreadedWords ? 1 : threadCount(0, kThreadedWork, (n + kChunk - 1) / kChunk);
+  if (threads == 1) {
+    std::fill_n(a, n, 0.0);
+    return;
+  }
+  std::atomic<std::int64_t> next{0};
+  auto work = [&] {
+    for (std::int64_t c; (c = next.fetch_add(kChunk)) < n;)
+      std::fill_n(a + c, std::min(kChunk, n - c), 0.0);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (...) {
+      break;
+    }
+  }
+  work();
+  for (std::thread &t : helpers) t.join();
+}
+
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {
   if (n < 1) return 0.0;
   return sky::dot(x.sub(0, n).data(), y.sub(0, n).data(), n);

@@ -479,6 +479,16 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
+TEST(ClearStiffness, ZeroesExactlyTheProfileSmallOrLarge) {
+  for (std::int64_t n : {std::int64_t{0}, std::int64_t{37}, (std::int64_t{1} << 23) + 12345}) {
+    std::vector<double> v(static_cast<size_t>(n) + 3, 7.0);
+    clearStiffness(Span<double>(v), n);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), n) << n;
+    EXPECT_EQ(v[n], 7.0);
+    EXPECT_EQ(v[n + 2], 7.0);
+  }
+}
+
 TEST(Dotv, SumsProductsAndIsZeroForNoTerms) {
   const double x[5] = {1, 2, 3, 4, 5}, y[5] = {2, -1, 0.5, 1, -2};
   EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), 5), 2 - 2 + 1.5 + 4 - 10);

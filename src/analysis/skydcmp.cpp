@@ -145,20 +145,28 @@ private:
     finished_.notify_all();
   }
 
+  // A column of a panel or a row block: its number, its top row and its entry (r, n) at
+  // base[-r].
+  struct Column {
+    std::int64_t n, top;
+    double *base;
+  };
+  Column column(std::int64_t n) const {
+    return {n, sk_.top(n), sk_.col(n)};
+  }
   // Orders a few columns by their top rows, equal tops in column order.
-  void sortByTop(std::int64_t *cols, std::int64_t count) const {
+  static void sortByTop(Column *cols, std::int64_t count) {
     for (std::int64_t i = 1; i < count; ++i) {
-      const std::int64_t c = cols[i], t = sk_.top(c);
+      const Column c = cols[i];
       std::int64_t j = i;
-      for (; j > 0 && sk_.top(cols[j - 1]) > t; --j) cols[j] = cols[j - 1];
+      for (; j > 0 && cols[j - 1].top > c.top; --j) cols[j] = cols[j - 1];
       cols[j] = c;
     }
   }
   void runPanel(std::int64_t j0, std::int64_t j1);
-  void reduceBlock(std::int64_t k0, std::int64_t k1, const std::int64_t *targets,
-                   std::int64_t count);
-  void reduceTile(std::int64_t k0, std::int64_t k1, const std::int64_t *ks, int nk,
-                  const std::int64_t *ns, int nn);
+  void reduceBlock(std::int64_t k0, std::int64_t k1, const Column *targets, std::int64_t count);
+  void reduceTile(std::int64_t k0, std::int64_t k1, const Column *ks, const int *slot, int nk,
+                  const Column *ns, int nn);
 
   const Skyline sk_;
   const sky::Kernels &kern_;
@@ -174,11 +182,11 @@ private:
 // then against each other, finishing each column in order.
 void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
   // The targets ordered by their top rows, so that a tile's columns start close together.
-  std::int64_t targets[kPanel] = {};
+  Column targets[kPanel] = {};
   std::int64_t count = 0;
-  for (std::int64_t n = j0; n <= j1; ++n) targets[count++] = n;
+  for (std::int64_t n = j0; n <= j1; ++n) targets[count++] = column(n);
   sortByTop(targets, count);
-  const std::int64_t top = sk_.top(targets[0]);
+  const std::int64_t top = targets[0].top;
   // The row blocks walk down the targets, towards lower addresses, where the hardware does not
   // fetch ahead: bring the panel's columns (some hundred kilobytes) into the cache first.
   for (std::int64_t n = j0; n <= j1; ++n)
@@ -216,45 +224,43 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
 }
 
 // Rows k0..k1 (finished columns) of every target that has them and lies beyond k1.
-void Factorization::reduceBlock(std::int64_t k0, std::int64_t k1, const std::int64_t *targets,
+void Factorization::reduceBlock(std::int64_t k0, std::int64_t k1, const Column *targets,
                                 std::int64_t count) {
-  std::int64_t ks[kBlock];
+  Column ks[kBlock];
   int nk = 0;
-  for (std::int64_t k = std::max<std::int64_t>(k0, 1); k <= k1; ++k) ks[nk++] = k;
+  for (std::int64_t k = k0; k <= k1; ++k) ks[nk++] = column(k);
   sortByTop(ks, nk);
-  std::int64_t act[kPanel];
+  int slot[kBlock]; // position of row k0 + i in ks
+  for (int a = 0; a < nk; ++a) slot[ks[a].n - k0] = a;
+  Column act[kPanel];
   int na = 0;
   for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t n = targets[i];
-    if (sk_.top(n) > k1) break; // targets are in order of their tops
-    if (n > k1) act[na++] = n;
+    if (targets[i].top > k1) break; // targets are in order of their tops
+    if (targets[i].n > k1) act[na++] = targets[i];
   }
   for (int b = 0; b < na; b += kern_.tileN)
-    reduceTile(k0, k1, ks, nk, act + b, std::min(kern_.tileN, na - b));
+    reduceTile(k0, k1, ks, slot, nk, act + b, std::min(kern_.tileN, na - b));
 }
 
 // One tile: rows ks (sorted by top) of the targets ns (sorted by top). The sum for an entry is
 // taken over the rows above k0 in segments that start where a column of the tile starts (each
 // segment by the kernel of the columns present in all of it), then over the rows from k0 down
 // to the entry, one by one.
-void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const std::int64_t *ks, int nk,
-                               const std::int64_t *ns, int nn) {
+void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const Column *ks, const int *slot,
+                               int nk, const Column *ns, int nn) {
   double s[sky::kTileK * sky::kTileNMax] = {};
-  std::int64_t tk[sky::kTileK], tn[sky::kTileNMax];
-  for (int a = 0; a < nk; ++a) tk[a] = sk_.top(ks[a]);
-  for (int b = 0; b < nn; ++b) tn[b] = sk_.top(ns[b]);
 
   // Segments from row k0 - 1 upwards: [start, end], all columns with top <= start present.
   std::int64_t end = k0 - 1;
   int ak = nk, an = nn;
-  while (ak > 0 && tk[ak - 1] > end) --ak;
-  while (an > 0 && tn[an - 1] > end) --an;
+  while (ak > 0 && ks[ak - 1].top > end) --ak;
+  while (an > 0 && ns[an - 1].top > end) --an;
   while (ak > 0 && an > 0) {
-    const std::int64_t start = std::max(tk[ak - 1], tn[an - 1]);
+    const std::int64_t start = std::max(ks[ak - 1].top, ns[an - 1].top);
     const double *l[sky::kTileK];
     const double *g[sky::kTileNMax];
-    for (int a = 0; a < ak; ++a) l[a] = sk_.col(ks[a]) - end;
-    for (int b = 0; b < an; ++b) g[b] = sk_.col(ns[b]) - end;
+    for (int a = 0; a < ak; ++a) l[a] = ks[a].base - end;
+    for (int b = 0; b < an; ++b) g[b] = ns[b].base - end;
     const std::int64_t m = end - start + 1;
     if (m >= kShortRun) {
       kern_.tile[ak - 1][an - 1](l, g, m, s);
@@ -269,21 +275,20 @@ void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const std::int6
         }
     }
     end = start - 1;
-    while (ak > 0 && tk[ak - 1] > end) --ak;
-    while (an > 0 && tn[an - 1] > end) --an;
+    while (ak > 0 && ks[ak - 1].top > end) --ak;
+    while (an > 0 && ns[an - 1].top > end) --an;
   }
 
   // Rows k0..k1 in order; each entry is complete when it is subtracted.
-  for (std::int64_t k = std::max<std::int64_t>(k0, 1); k <= k1; ++k) {
-    int a = 0;
-    while (ks[a] != k) ++a;
-    const std::int64_t topk = tk[a];
-    const double *lk = sk_.col(k);
+  for (std::int64_t k = k0; k <= k1; ++k) {
+    const int a = slot[k - k0];
+    const double *lk = ks[a].base;
+    const std::int64_t from = std::max(k0, ks[a].top);
     for (int b = 0; b < nn; ++b) {
-      if (tn[b] > k) continue; // row k lies above the target's profile
-      double *g = sk_.col(ns[b]);
+      if (ns[b].top > k) continue; // row k lies above the target's profile
+      double *g = ns[b].base;
       double sum = s[a * sky::kTileNMax + b];
-      for (std::int64_t r = std::max({k0, tn[b], topk}); r < k; ++r) sum += lk[-r] * g[-r];
+      for (std::int64_t r = std::max(from, ns[b].top); r < k; ++r) sum += lk[-r] * g[-r];
       g[-k] -= sum;
     }
   }

@@ -143,6 +143,9 @@ void pivolaw(double p, double k1, double k2, double fy, double du, double &k, do
       f = (u1 - dp) * k1;
     break;
   case -2:
+    // The mirror image: a step that ends exactly on a contact or yield point of the positive
+    // side belongs to that side (the force there is 0 or the positive yield force, never the
+    // negative branch's).
     if (du > 0 && dn < u1 && u1 <= dp)
       open();
     else if (du < 0 && u1 < xn)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -104,6 +105,14 @@ bool DeckRun::normal() const {
   return holds(run.out, "\n Normal termination \n");
 }
 
+int DeckRun::passes() const {
+  int total = 0;
+  const std::string label = " total iterations=";
+  for (auto at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1))
+    total += std::stoi(listing.substr(at + label.size(), 5));
+  return total;
+}
+
 std::optional<int> DeckRun::errorCode() const {
   const std::string key = " Error termination ** error code=";
   const auto at = run.out.find(key);
@@ -173,6 +182,19 @@ DeckRun runDeckIn(const TempDir &dir, const std::string &name, const std::string
 DeckRun runDeckFile(const fs::path &deck) {
   TempDir dir;
   return runDeckIn(dir, deck.stem().string(), readFile(deck));
+}
+
+std::string withAnalysis(const std::string &deck, int niter, int kanal, double rtol) {
+  const auto key = deck.find("\n/anal\n");
+  if (key == std::string::npos) return deck;
+  const auto at = key + 7;
+  const auto end = deck.find('\n', at);
+  std::string card = deck.substr(at, end - at);
+  card.resize(std::max<size_t>(card.size(), 40), ' ');
+  char f[64];
+  std::snprintf(f, sizeof f, "%10d%10d%10.3e%10.3e", niter, kanal, rtol, rtol);
+  card.replace(0, 40, f);
+  return deck.substr(0, at) + card + deck.substr(end);
 }
 
 fs::path testDeck(const std::string &file) {

@@ -51,6 +51,8 @@ struct DeckRun {
   bool normal() const;
   // The code of the error termination line, or nothing when the run did not write one.
   std::optional<int> errorCode() const;
+  // The passes of the incremental analysis: the sum of the convergence summaries' counts.
+  int passes() const;
   // Index (0-based) of the step of load case c and increment i in the result files; -1 = last.
   int stepIndex(int c = -1, int i = -1) const;
   // Values of the result files at step `step` (0-based index into `steps`).
@@ -66,6 +68,9 @@ std::vector<std::uint32_t> resultWords(const std::string &bytes);
 DeckRun runDeckIn(const TempDir &dir, const std::string &name, const std::string &deck);
 // Runs a deck file in a fresh directory of its own.
 DeckRun runDeckFile(const std::filesystem::path &deck);
+
+// The deck with its /anal card's pass limit, analysis control and both tolerances replaced.
+std::string withAnalysis(const std::string &deck, int niter, int kanal, double rtol);
 
 // The deck files of the test suite and of the examples.
 std::filesystem::path testDeck(const std::string &file);    // tests/decks/<file>

@@ -43,8 +43,9 @@
 // Error codes: 2222 restart file missing; -2 restart file of another model (any of the eleven
 // header counts, numtru or, with shells, lshsta differs from the current model); -3 restart file
 // truncated or malformed (bad length fields, a record count or record length that does not
-// match the file's own header). The state arrays are untouched after each of them: the whole
-// record framing is checked and every record length compared before the first array is written.
+// match the file's own header), or its saved increment is negative or, for a run that continues
+// after the saved step, beyond the increments of its load case. The state arrays are untouched
+// after each of them: all of it is checked before the first array is written.
 #pragma once
 
 #include <array>
@@ -100,8 +101,10 @@ void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResu
 // the step held in the header (set whenever the header record is sound). ierr 0 when the file
 // was read, -2 for another model, -3 for a damaged file; the arrays are untouched unless 0 (a
 // read error of the system after the checks, which also gives -3, may leave them part read).
+// `continuing`: the run goes on after the saved step (/rest), so the saved increment must lie
+// within the increments of its load case.
 void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-            std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+            std::array<std::int32_t, 2> &saved, std::int32_t &ierr, bool continuing = true);
 
 // ---- readers that no path reaches
 

@@ -75,9 +75,11 @@ struct NodeMap {
   Span<std::int32_t> oldIds;
   Span<double> scratch;
 };
-// The reader behind rdckpt, rdckpt0 and rdckptm (map not null).
+// The reader behind rdckpt, rdckpt0 and rdckptm (map not null). `continuing`: the run goes on
+// after the saved step (/rest), so the saved increment must lie within its load case.
 void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-                    const NodeMap *map, std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+                    const NodeMap *map, bool continuing, std::array<std::int32_t, 2> &saved,
+                    std::int32_t &ierr);
 
 // The lines of a refused file, each to the listing and then to the screen: " *** error *** "
 // and, for another model, "do not change structure" and " check point file parameter **".

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <string>
@@ -124,15 +125,35 @@ bool readNodeRows(std::FILE *unit, const Framing &fr, Model &m, Analysis &an, co
   return true;
 }
 
+// The saved step of a file that the run continues (/rest): a negative increment, or one past
+// the increments of the load case it names, cannot have been written by a run of this deck and
+// would start the increments of the case from nonsense (a negative one ran some 2^31 of them).
+// A case of 0, or one the deck does not name, starts the analysis at case 1. Returns what is
+// wrong, or "".
+std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, bool continuing) {
+  const std::int32_t c = saved[0], s = saved[1];
+  if (s < 0)
+    return fstr("(' restart file damaged: the increment in its header (word 2) is negative:',i12)",
+                s);
+  if (!continuing || c < 1 || c > cpar.nlcase) return {};
+  const std::int32_t ninc = m.lctab(std::int64_t{cpar.llcase} * (c - 1) + 1);
+  if (s > ninc)
+    return fstr("(' restart file damaged: the increment in its header (word 2),',i12,"
+                "', is above the',i8,' increments of load case',i8)",
+                s, ninc, c);
+  return {};
+}
+
 } // namespace
 
 namespace ckptdetail {
 
 void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-                    const NodeMap *map, std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+                    const NodeMap *map, bool continuing, std::array<std::int32_t, 2> &saved,
+                    std::int32_t &ierr) {
   ierr = 0;
-  // Nothing is written to the state before the framing of the whole file, the record count
-  // and every record length have been checked.
+  // Nothing is written to the state before the framing of the whole file, the record count,
+  // every record length and the saved step have been checked.
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
@@ -153,7 +174,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
   listCounts(fc, cc, map);
 
   if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
-  const std::string fault = checkLayout(fc, fr);
+  std::string fault = checkLayout(fc, fr);
+  if (fault.empty()) fault = checkStep(m, saved, continuing);
   if (!fault.empty()) return damaged(fault, ierr);
 
   if (!sameModel(fc, cc, map)) {
@@ -183,13 +205,13 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
 } // namespace ckptdetail
 
 void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-            std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
-  readCheckpoint(unit, m, an, rows, nullptr, saved, ierr);
+            std::array<std::int32_t, 2> &saved, std::int32_t &ierr, bool continuing) {
+  readCheckpoint(unit, m, an, rows, nullptr, continuing, saved, ierr);
 }
 
 void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
              std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
-  readCheckpoint(unit, m, an, rows, nullptr, saved, ierr);
+  readCheckpoint(unit, m, an, rows, nullptr, true, saved, ierr);
 }
 
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved) {
@@ -217,7 +239,7 @@ void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest
   if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
   lput(listing(), " restart(initial) file=", field);
   std::array<std::int32_t, 2> saved{};
-  rdckpt(f, m, an, rows, saved, ierr);
+  rdckpt(f, m, an, rows, saved, ierr, irest == 1);
   std::fclose(f);
   if (ierr != 0) return;
 

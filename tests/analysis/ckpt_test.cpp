@@ -520,6 +520,79 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
   }
 }
 
+// The saved step of the header: a negative increment, or one past the increments of its case
+// for a run that continues after it (/rest), is damage, refused before anything is restored. A
+// run that starts the cases anew (/init) reads no increment; a case the deck does not name
+// starts at case 1.
+TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+  const std::vector<std::string> recs = records(file());
+  struct Case {
+    std::int32_t icase, istep, irest, ierr;
+    std::array<std::int32_t, 2> start;
+    const char *line;
+  } cases[] = {
+      {1,
+       -1,
+       1,
+       -3,
+       {-1, -1},
+       " restart file damaged: the increment in its header (word 2) is negative:          -1"},
+      {0,
+       -5,
+       2,
+       -3,
+       {-1, -1},
+       " restart file damaged: the increment in its header (word 2) is negative:          -5"},
+      {1,
+       2147483647,
+       1,
+       -3,
+       {-1, -1},
+       " restart file damaged: the increment in its header (word 2),  2147483647, is above the"
+       "       4 increments of load case       1"},
+      {3,
+       6,
+       1,
+       -3,
+       {-1, -1},
+       " restart file damaged: the increment in its header (word 2),           6, is above the"
+       "       5 increments of load case       3"},
+      {1, 4, 1, 0, {2, 1}, nullptr},
+      {3, 5, 1, 0, {4, 1}, nullptr},
+      {1, 0, 1, 0, {1, 1}, nullptr},
+      {1, 9, 2, 0, {1, 1}, nullptr},
+      {1, 9, 3, 0, {1, 1}, nullptr},
+      {4, 9, 1, 0, {1, 1}, nullptr},
+      {0, 2147483647, 1, 0, {1, 1}, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.icase) + "," + std::to_string(c.istep) + " irest " +
+                 std::to_string(c.irest));
+    std::vector<std::string> r = recs;
+    std::memcpy(&r[0][0], &c.icase, 4);
+    std::memcpy(&r[0][4], &c.istep, 4);
+    putFile(framed(r));
+    clearOutput();
+    State rd{Sizes{}};
+    rd.fill(-7.0);
+    const std::vector<double> beforeA = rd.a;
+    rd.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 99;
+    rstart(rd.m, rd.an, rd.rows, c.irest, rb_, start, ierr);
+    EXPECT_EQ(ierr, c.ierr);
+    EXPECT_EQ(start, c.start);
+    if (c.line == nullptr) continue;
+    EXPECT_TRUE(rd.a == beforeA);
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
+      EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                (std::vector<std::string>{"  *** error *** ", c.line}));
+  }
+}
+
 TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
   State w{Sizes{}};
   save(w);

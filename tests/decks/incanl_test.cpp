@@ -616,6 +616,48 @@ TEST(IncrementalRestart, PassLimitInTheFirstIncrementAfterTheRestart) {
   EXPECT_EQ(readFile(part / "cp.ind.sts"), status(9999, 1, 3));
 }
 
+// A check point written after the last increment of a deck's cases, read by a deck that adds a
+// load case: the run continues with the new case, as the deck with all three cases runs.
+TEST(IncrementalRestart, ContinuesWithNewLoadCases) {
+  Beam b;
+  b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = b.iz = 1e4, b.tor = 2e4;
+  const std::string loads =
+      "/forc\n" + item(1, 11, 11, 1, -2000.) + item(2, 11, 11, 2, 1.) + item(3, 11, 11, 3, 2.);
+  const std::string two = model(b) + loads + anal(16, 0, {{1, 0, 4}, {2, 0, 3}});
+  const std::string three = model(b) + loads + anal(16, 0, {{1, 0, 4}, {2, 0, 3}, {3, 0, 2}});
+  TempDir first, part, whole;
+  ASSERT_EQ(test::runDeck(first, "cp", two + ckpoCard(2, 3)).status, 0);
+  fs::copy_file(first / "save.ckp", part / "save.ckp");
+  const RunResult r = test::runDeck(part, "cp", three + kRest);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(firstProgressLine(r.out),
+            " Load case no.=    3 increment/total increments=    1/    2");
+  EXPECT_EQ(readFile(part / "cp.ind.sts"), status(0, 4, 3));
+  ASSERT_EQ(test::runDeck(whole, "cp", three).status, 0);
+  // Without a geometry flag the restarted run repeats the continuous one word for word.
+  EXPECT_EQ(stepValues(part / "cp.ind.dis", 2, 66), stepValues(whole / "cp.ind.dis", 9, 66));
+}
+
+// A check point whose saved increment was overwritten beyond its load case is refused before any
+// state is restored, without result files and without status file.
+TEST(IncrementalRestart, CheckPointWithAnIncrementBeyondItsCaseIsRefused) {
+  TempDir full, part;
+  checkPoint(full, part, 0);
+  std::string bytes = readFile(part / "save.ckp");
+  const std::int32_t big = 2147483647;
+  std::memcpy(&bytes[8], &big, 4); // word 2 of the header record
+  test::writeFile(part / "save.ckp", bytes);
+  const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(errorLine(-3)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  *** error *** \n restart file damaged: the increment in its header (word"
+                       " 2),  2147483647, is above the       4 increments of load case       1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
+  EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
+}
+
 TEST(IncrementalRestart, RunsThatWriteNoStatusFileLeaveNone) {
   struct Row {
     const char *what;

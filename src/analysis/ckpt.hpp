@@ -40,12 +40,18 @@
 // Each array is written whole in its storage order. numtru and lshsta are not in the header: a
 // reader takes them from the lengths of records 19 and 25.
 //
+// A check record ends the file after all others (see ckptrec.hpp): the CRC-32 of every byte
+// before it. A file without one (written before it existed) is read, with a listing line that
+// says it could not be verified.
+//
 // Error codes: 2222 restart file missing; -2 restart file of another model (any of the eleven
-// header counts, numtru or, with shells, lshsta differs from the current model); -3 restart file
-// truncated or malformed (bad length fields, a record count or record length that does not
-// match the file's own header), or its saved increment is negative or, for a run that continues
-// after the saved step, beyond the increments of its load case. The state arrays are untouched
-// after each of them: all of it is checked before the first array is written.
+// header counts, numtru or, with shells, lshsta differs from the current model; or its node ids
+// are not the deck's; or its coordinates are not the deck's initial ones, as they stand or moved
+// by its translations); -3 restart file damaged (bad length fields, a record count or record
+// length that does not match the file's own header, a check record that does not match, a
+// negative saved increment, or, for a run that continues after the saved step, an increment
+// beyond those of its load case). The state arrays are untouched after each of them: all of it
+// is checked before the first array is written.
 #pragma once
 
 #include <array>
@@ -68,8 +74,8 @@ inline constexpr std::int32_t kRestartDamaged = -3;
 // Writes the check-point file when (icase, istep) is the request rb.ickpo and the request named
 // a load case (rb.ckpoUnmatched not set); does nothing otherwise. The file rb.ckpfil (trailing
 // blanks dropped) is created or overwritten; " now saved **" and " save file name=" with the
-// name go to the listing, then wrckpt writes the file. A file that cannot be created or
-// written stops the run.
+// name go to the listing, then wrckpt writes the file and its check record ends it. A file that
+// cannot be created or written stops the run.
 void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const RunBlocks &rb,
              std::int32_t icase, std::int32_t istep);
 

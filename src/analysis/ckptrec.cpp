@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -131,6 +133,79 @@ bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces) {
   return ok && std::fwrite(&mark, 4, 1, f) == 1;
 }
 
+namespace {
+
+// Tables of the CRC-32 taken eight bytes at a time: t[0] is the byte table, t[k] the effect of a
+// byte followed by k zero bytes.
+struct CrcTables {
+  std::uint32_t t[8][256];
+  constexpr CrcTables() : t{} {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t c = b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[0][b] = c;
+    }
+    for (int k = 1; k < 8; ++k)
+      for (std::uint32_t b = 0; b < 256; ++b)
+        t[k][b] = (t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF];
+  }
+};
+constexpr CrcTables kCrc;
+
+// Adds every byte of f from its start to `end` to a CRC-32. False at a short file or a read error.
+bool crcOfFile(std::FILE *f, std::int64_t end, std::uint32_t &crc) {
+  if (fseeko(f, 0, SEEK_SET) != 0) return false;
+  unsigned char buf[1 << 16];
+  crc = 0;
+  for (std::int64_t left = end; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof buf));
+    if (std::fread(buf, 1, n, f) != n) return false;
+    crc = crc32(crc, buf, static_cast<std::int64_t>(n));
+    left -= static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+std::uint32_t crc32(std::uint32_t crc, const void *data, std::int64_t n) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  std::uint32_t c = ~crc;
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t lo = c ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                  std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    c = kCrc.t[7][lo & 0xFF] ^ kCrc.t[6][(lo >> 8) & 0xFF] ^ kCrc.t[5][(lo >> 16) & 0xFF] ^
+        kCrc.t[4][lo >> 24] ^ kCrc.t[3][p[4]] ^ kCrc.t[2][p[5]] ^ kCrc.t[1][p[6]] ^ kCrc.t[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) c = kCrc.t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+bool sealFile(std::FILE *f) {
+  if (std::fflush(f) != 0 || fseeko(f, 0, SEEK_END) != 0) return false;
+  const std::int64_t end = ftello(f);
+  std::uint32_t crc = 0;
+  if (end < 0 || !crcOfFile(f, end, crc) || fseeko(f, 0, SEEK_END) != 0) return false;
+  unsigned char seal[kSealBytes];
+  std::memcpy(seal, kSealTag, 4);
+  std::memcpy(seal + 4, &end, 8);
+  std::memcpy(seal + 12, &crc, 4);
+  return writeRecord(f, {Piece{seal, kSealBytes}}) && std::fflush(f) == 0;
+}
+
+Seal checkSeal(std::FILE *f, const Framing &fr) {
+  unsigned char seal[kSealBytes];
+  if (fr.count < 2 || fr.lastLen != kSealBytes || !readAt(f, fr.lastPos, seal, kSealBytes) ||
+      std::memcmp(seal, kSealTag, 4) != 0)
+    return Seal::none;
+  std::int64_t covered = 0;
+  std::uint32_t crc = 0, want = 0;
+  std::memcpy(&covered, seal + 4, 8);
+  std::memcpy(&want, seal + 12, 4);
+  if (covered != fr.lastPos - 4 || !crcOfFile(f, covered, crc) || crc != want) return Seal::broken;
+  return Seal::sound;
+}
+
 bool readAt(std::FILE *f, std::int64_t pos, void *dst, std::int64_t bytes) {
   if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0) return false;
   if (bytes == 0) return true;
@@ -166,6 +241,8 @@ void scanFraming(std::FILE *f, Framing &fr) {
       fr.pos[fr.count] = at + 4;
       fr.len[fr.count] = head;
     }
+    fr.lastPos = at + 4;
+    fr.lastLen = head;
     ++fr.count;
     at += 8 + std::int64_t{head};
   }

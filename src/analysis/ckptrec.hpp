@@ -53,6 +53,19 @@ Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind);
 // Writes one record made of the pieces. False when a write failed.
 bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces);
 
+// The check record that ends every file this edition writes, after all other records: 16 data
+// bytes, the four characters "cksm", the number of file bytes before the record (a 64-bit
+// integer) and the CRC-32 of those bytes (a 32-bit integer). Files written before it existed have
+// none and are read all the same.
+inline constexpr std::int64_t kSealBytes = 16;
+inline constexpr char kSealTag[4] = {'c', 'k', 's', 'm'};
+// CRC-32 (the reflected polynomial 0xEDB88320 of zlib and of Python's zlib.crc32) of n bytes,
+// continuing from crc (0 for a new sum).
+std::uint32_t crc32(std::uint32_t crc, const void *data, std::int64_t n);
+// Appends the check record to a file open for reading and writing. False when a read or a write
+// failed.
+bool sealFile(std::FILE *f);
+
 // Where the records of a file are, as far as its framing is sound.
 struct Framing {
   enum Fault { none, truncated, markers, negative, unreadable };
@@ -62,7 +75,11 @@ struct Framing {
   std::int64_t len[kKept] = {};    // data bytes of each record
   Fault fault = none;              // what ends the scan before the end of the file
   std::int64_t faultAt = 0;        // number of the record where it happened (from 1)
+  std::int64_t lastPos = 0, lastLen = 0; // data offset and bytes of the last sound record
 };
+// Whether the file ends with a check record, and whether that record matches the bytes before it.
+enum class Seal { none, sound, broken };
+Seal checkSeal(std::FILE *f, const Framing &fr);
 // Walks the length fields of the whole file without reading any data.
 void scanFraming(std::FILE *f, Framing &fr);
 // Reads bytes at a file offset. False at a short file or a read error.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -144,6 +145,61 @@ std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, 
   return {};
 }
 
+// Compares the node ids and coordinates of the file (records 2, 3 and 5) with the deck's. The ids
+// must be the same. The coordinates of the file are the deck's initial ones, either unchanged
+// (an analysis without a geometry flag leaves them) or moved by the file's translations (kanal 1
+// and 2 move them so), to 1e-9 of the model's extent. Returns the line that names the first node
+// where they differ, or "" when they do not; sets `unreadable` at a read error.
+std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool &unreadable) {
+  const std::int64_t np = cpar.numnp;
+  constexpr std::int64_t kNodes = 512; // node rows read at a time
+  std::int32_t ids[kNodes];
+  for (std::int64_t n0 = 0; n0 < np; n0 += kNodes) {
+    const std::int64_t nn = std::min(kNodes, np - n0);
+    if (!readAt(unit, fr.pos[1] + 4 * n0, ids, 4 * nn)) {
+      unreadable = true;
+      return {};
+    }
+    for (std::int64_t j = 0; j < nn; ++j)
+      if (ids[j] != m.idnp[n0 + j])
+        return fstr("(' restart file of another model: it holds node id',i10,"
+                    "' where the deck has',i10)",
+                    ids[j], m.idnp[n0 + j]);
+  }
+
+  double extent = 0.0;
+  for (std::int64_t k = 0; k < 3 * np; ++k) extent = std::max(extent, std::fabs(m.coord0[k]));
+  if (extent == 0.0) extent = 1.0;
+  constexpr double kRel = 1e-9;
+  // Node rows of coord (3 values) and disp (6 values) are read together, a piece at a time.
+  bool still = true, moved = true; // the two readings that remain possible
+  std::int64_t badNode = -1;
+  double xyz[3 * kNodes], u[6 * kNodes];
+  for (std::int64_t n0 = 0; n0 < np && badNode < 0; n0 += kNodes) {
+    const std::int64_t nn = std::min(kNodes, np - n0);
+    if (!readAt(unit, fr.pos[2] + 24 * n0, xyz, 24 * nn) ||
+        !readAt(unit, fr.pos[4] + 48 * n0, u, 48 * nn)) {
+      unreadable = true;
+      return {};
+    }
+    for (std::int64_t j = 0; j < nn && badNode < 0; ++j)
+      for (int c = 0; c < 3; ++c) {
+        const double x0 = m.coord0[3 * (n0 + j) + c], x = xyz[3 * j + c], d = u[6 * j + c];
+        // NaN fails both comparisons.
+        if (!(std::fabs(x - x0) <= kRel * extent)) still = false;
+        if (!(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;
+        if (!still && !moved) {
+          badNode = n0 + j;
+          break;
+        }
+      }
+  }
+  if (badNode < 0) return {};
+  return fstr("(' restart file of another model: the coordinates of node id',i10,"
+              "' are not the deck''s')",
+              m.idnp[badNode]);
+}
+
 } // namespace
 
 namespace ckptdetail {
@@ -152,8 +208,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
                     const NodeMap *map, bool continuing, std::array<std::int32_t, 2> &saved,
                     std::int32_t &ierr) {
   ierr = 0;
-  // Nothing is written to the state before the framing of the whole file, the record count,
-  // every record length and the saved step have been checked.
+  // Nothing is written to the state before the framing of the whole file, its check record, the
+  // record count and every record length, the saved step and the nodes have been checked.
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
@@ -174,7 +230,13 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
   listCounts(fc, cc, map);
 
   if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
-  std::string fault = checkLayout(fc, fr);
+  // The check record, when there is one, is the last record and covers all the others.
+  const Seal seal = checkSeal(unit, fr);
+  if (seal == Seal::broken)
+    return damaged(" restart file damaged: its records do not match its checksum", ierr);
+  Framing body = fr;
+  if (seal == Seal::sound) --body.count;
+  std::string fault = checkLayout(fc, body);
   if (fault.empty()) fault = checkStep(m, saved, continuing);
   if (!fault.empty()) return damaged(fault, ierr);
 
@@ -186,6 +248,17 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
         fput(*u, "(2(a,i8))", " kshsta=", fc.lshsta, " lshsta=", cc.lshsta);
     }
     return otherModel(ierr);
+  }
+  // Equal counts are not the same model: its nodes must be the deck's (a reader that carries
+  // node rows by id takes other nodes by design).
+  if (map == nullptr) {
+    bool unreadable = false;
+    const std::string other = checkNodes(unit, fr, m, unreadable);
+    if (unreadable) return damaged(" restart file could not be read", ierr);
+    if (!other.empty()) {
+      for (TextUnit *u : {&listing(), &screen()}) fput(*u, "(a)", other);
+      return otherModel(ierr);
+    }
   }
 
   const Plan p = makePlan(cc, m, an, true);
@@ -199,6 +272,9 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
     if (!readRecord(unit, fr.pos[j + 1], r))
       return damaged(" restart file could not be read", ierr);
   }
+  if (seal == Seal::none)
+    fput(listing(), "(a)",
+         " ** restart file without a checksum: its records could not be verified");
   fput(listing(), "(a)", " ** All files were completely read ");
 }
 

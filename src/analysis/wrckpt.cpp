@@ -64,11 +64,14 @@ void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const
   const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
   const std::string name(
       field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
-  std::FILE *f = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
+  // Read back as well: the check record covers the bytes as they stand in the file.
+  std::FILE *f = name.empty() ? nullptr : std::fopen(name.c_str(), "w+b");
   if (f == nullptr) fileError("create", name, name.empty() ? 0 : errno);
   lput(listing(), " now saved **");
   lput(listing(), " save file name=", field);
   wrckpt(f, m, an, rows, rb.ickpo);
+  errno = 0;
+  if (!sealFile(f)) fileError("write", name, errno);
   if (std::fclose(f) != 0) fileError("write", name, errno);
 }
 

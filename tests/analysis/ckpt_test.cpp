@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/ckpt.hpp"
+#include "analysis/ckptrec.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
 #include "support/testutil.hpp"
@@ -151,6 +152,37 @@ std::vector<std::int32_t> words(const std::string &r) {
   return w;
 }
 
+// CRC-32 bit by bit (reflected polynomial 0xEDB88320, initial and final complement).
+std::uint32_t crcBitwise(const std::string &bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+// The data of the check record that ends a file whose other records are `body` (framed).
+std::string sealOf(const std::string &body) {
+  const std::int64_t n = static_cast<std::int64_t>(body.size());
+  const std::uint32_t crc = crcBitwise(body);
+  return std::string("cksm") + std::string(reinterpret_cast<const char *>(&n), 8) +
+         std::string(reinterpret_cast<const char *>(&crc), 4);
+}
+
+// A file of these records with its check record.
+std::string sealed(const std::vector<std::string> &recs) {
+  const std::string body = framed(recs);
+  return body + framed({sealOf(body)});
+}
+
+// Gives r the node ids and the initial coordinates of the model that wrote w's check point, as
+// the same deck would: the saved coordinates as they stand.
+void sameNodes(State &r, const State &w) {
+  std::copy(w.m.idnp.begin(), w.m.idnp.end(), r.m.idnp.begin());
+  std::copy(w.m.coord.begin(), w.m.coord.end(), r.m.coord0.begin());
+}
+
 class Ckpt : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -205,8 +237,11 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
                           " numgap=         2 numns=         2 numrod=         1 nrlink=         1",
                           " numndeq=         1"));
 
-  const std::vector<std::string> r = records(file());
-  ASSERT_EQ(r.size(), 27u);
+  const std::string bytes = file();
+  const std::vector<std::string> r = records(bytes);
+  ASSERT_EQ(r.size(), 28u);
+  // The check record covers every byte before it.
+  EXPECT_TRUE(r[27] == sealOf(bytes.substr(0, bytes.size() - 24)));
   EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1));
   // Data bytes of records 1 to 27 for these counts, worked out by hand.
   const size_t len[27] = {52, 12, 72,  144, 144, 160, 120, 120, 20, 192, 192, 144, 144, 8,
@@ -244,7 +279,7 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
   for (size_t k = 0; k < 26; ++k) EXPECT_TRUE(r[k + 1] == content[k]) << "record " << k + 2;
 }
 
-TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecords) {
+TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecordsAndTheCheckRecord) {
   Sizes z;
   z.numnp = 2;
   z.numel = z.numqb = z.numels = z.numspc = z.numndeq = 0;
@@ -253,9 +288,9 @@ TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecords) {
   w.fill(5.0);
   save(w);
   const std::string bytes = file();
-  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8)
-  EXPECT_EQ(bytes.size(), 340u);
-  EXPECT_EQ(records(bytes).size(), 5u);
+  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8), then the check record (16 + 8)
+  EXPECT_EQ(bytes.size(), 364u);
+  EXPECT_EQ(records(bytes).size(), 6u);
 }
 
 TEST_F(Ckpt, WrittenOnlyAtTheRequestOfAMatchedLoadCase) {
@@ -306,9 +341,10 @@ TEST_F(Ckpt, RestartRestoresTheStateInEachMode) {
     clearOutput();
 
     State r{Sizes{}};
-    r.fill(-7.0); // coord0 and the other arrays that a restart does not read
+    r.fill(-7.0); // the arrays that a restart does not read
     for (Span<double> s : r.restoredReals()) std::fill(s.begin(), s.end(), 0.0);
     for (Span<std::int32_t> s : r.restoredInts()) std::fill(s.begin(), s.end(), 0);
+    sameNodes(r, w); // the deck's node ids and coordinates
     std::vector<double> wantA = r.a;
     std::vector<std::int32_t> wantIa = r.ia;
     for (Span<double> s : w.restoredReals()) std::copy(s.begin(), s.end(), wantA.begin() + w.at(s));
@@ -351,6 +387,7 @@ TEST_F(Ckpt, Rdckpt0ReadsLikeRdckpt) {
   w.fill(3.0);
   save(w);
   State r{Sizes{}};
+  sameNodes(r, w);
   r.use();
   std::FILE *f = std::fopen("ckpt.bin", "rb");
   ASSERT_NE(f, nullptr);
@@ -438,7 +475,10 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
   w.fill(100.0);
   save(w);
   const std::string good = file();
-  const std::vector<std::string> recs = records(good);
+  // The records without the check record: edited files are files of an earlier edition, so that
+  // each check of the layout is reached.
+  std::vector<std::string> recs = records(good);
+  recs.pop_back();
   auto edit = [&recs](const std::function<void(std::vector<std::string> &)> &f) {
     std::vector<std::string> r = recs;
     f(r);
@@ -468,7 +508,7 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
       {"cut in record 17", good.substr(0, offset(17) + 50),
        " restart file damaged: it ends inside record 17"},
       {"cut in the last length field", good.substr(0, good.size() - 2),
-       " restart file damaged: it ends inside record 27"},
+       " restart file damaged: it ends inside record 28"},
       {"last five records missing", good.substr(0, offset(23)),
        " restart file damaged: it holds 22 records where its header gives 23 (27 with truss rows)"},
       {"an extra record", edit([](auto &r) { r.push_back("12345678"); }),
@@ -528,7 +568,8 @@ TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
   State w{Sizes{}};
   w.fill(100.0);
   save(w);
-  const std::vector<std::string> recs = records(file());
+  std::vector<std::string> recs = records(file());
+  recs.pop_back(); // without the check record, which would refuse any changed word
   struct Case {
     std::int32_t icase, istep, irest, ierr;
     std::array<std::int32_t, 2> start;
@@ -578,6 +619,7 @@ TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
     clearOutput();
     State rd{Sizes{}};
     rd.fill(-7.0);
+    sameNodes(rd, w);
     const std::vector<double> beforeA = rd.a;
     rd.use();
     std::array<std::int32_t, 2> start{-1, -1};
@@ -590,6 +632,155 @@ TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
     for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
       EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
                 (std::vector<std::string>{"  *** error *** ", c.line}));
+  }
+}
+
+// Words and records of a sound file changed as damage or another deck would change them: the
+// check record refuses any change to a file that has one; without it (a file of an earlier
+// edition) the saved step and the nodes are still checked. A refused file changes nothing.
+TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  for (std::int32_t k = 0; k < 3; ++k) w.m.idnp[k] = 100 + k;
+  save(w); // at increment 2 of load case 1, which has 4
+  const std::string good = file();
+  std::vector<std::string> recs = records(good);
+  recs.pop_back();
+  // The file with its records changed by f, with a check record or without.
+  auto edit = [&recs](const std::function<void(std::vector<std::string> &)> &f, bool seal) {
+    std::vector<std::string> r = recs;
+    f(r);
+    return seal ? sealed(r) : framed(r);
+  };
+  auto word = [](std::int32_t v) {
+    return [v](std::vector<std::string> &r) { std::memcpy(&r[0][4], &v, 4); };
+  };
+  auto flip = [](size_t rec, size_t at) {
+    return [rec, at](std::vector<std::string> &r) { r[rec][at] ^= 0x04; };
+  };
+  auto real = [](size_t rec, size_t k, double v) {
+    return [rec, k, v](std::vector<std::string> &r) { std::memcpy(&r[rec][8 * k], &v, 8); };
+  };
+  std::string badCount = good, badCrc = good;
+  badCount[good.size() - 20 + 4] ^= 0x01; // the byte count of the check record
+  badCrc[good.size() - 8] ^= 0x80;        // its CRC
+  const std::string checksum = " restart file damaged: its records do not match its checksum";
+  const double x0 = w.m.coord[4];
+
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::int32_t irest, ierr;
+    std::string line; // the line before the lines of -2, or the last line of -3
+  } cases[] = {
+      // Record 3 (coord) holds bytes 84 to 155 of the file.
+      {"a bit of a coordinate", good.substr(0, 100) + char(good[100] ^ 0x10) + good.substr(101), 1,
+       -3, checksum},
+      {"a bit of a cell stress", edit(flip(7, 13), false) + framed({records(good).back()}), 1, -3,
+       checksum},
+      {"the increment, within its case", edit(word(3), false) + framed({records(good).back()}), 1,
+       -3, checksum},
+      {"the byte count of the check record", badCount, 1, -3, checksum},
+      {"the CRC of the check record", badCrc, 1, -3, checksum},
+      // With a sound check record the saved step is still checked.
+      {"the largest increment", edit(word(2147483647), true), 1, -3,
+       " restart file damaged: the increment in its header (word 2),  2147483647, is above the"
+       "       4 increments of load case       1"},
+      {"another node id", edit([](auto &r) { r[1][4] ^= 0x01; }, true), 1, -2,
+       " restart file of another model: it holds node id       100 where the deck has       101"},
+      {"another coordinate", edit(real(2, 4, x0 + 1e-6), false), 1, -2,
+       " restart file of another model: the coordinates of node id       101 are not the deck's"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    putFile(c.bytes);
+    clearOutput();
+    State r{Sizes{}};
+    r.fill(-7.0);
+    sameNodes(r, w);
+    const std::vector<double> beforeA = r.a;
+    const std::vector<std::int32_t> beforeIa = r.ia;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 0;
+    rstart(r.m, r.an, r.rows, c.irest, rb_, start, ierr);
+    EXPECT_EQ(ierr, c.ierr);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_TRUE(r.ia == beforeIa);
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
+      ASSERT_GE(lines.size(), 4u);
+      if (c.ierr == -3)
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                  (std::vector<std::string>{"  *** error *** ", c.line}));
+      else
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{c.line, "  *** error *** ", " do not change structure",
+                                            "  check point file parameter **"}));
+    }
+  }
+}
+
+// What a sound file may hold: no check record (an earlier edition), coordinates moved by the
+// saved translations (an analysis with a geometry flag), or off by rounding.
+TEST_F(Ckpt, SoundVariantsAreRead) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+  std::vector<std::string> recs = records(file());
+  recs.pop_back();
+  struct Case {
+    const char *what;
+    std::function<void(std::vector<std::string> &)> change;
+    bool seal;
+    std::function<void(State &)> deck; // the deck's initial coordinates, after sameNodes
+    std::int32_t irest;
+    std::array<std::int32_t, 2> start;
+    bool unverified; // the listing line of a file without check record
+  } cases[] = {
+      {"no check record", {}, false, {}, 1, {1, 3}, true},
+      {"moved coordinates",
+       {},
+       true,
+       [](State &r) {
+         for (std::int64_t n = 0; n < 3; ++n)
+           for (int c = 0; c < 3; ++c) r.m.coord0[3 * n + c] -= r.an.disp[6 * n + c];
+       },
+       1,
+       {1, 3},
+       false},
+      {"coordinates within 1e-9 of the extent",
+       {},
+       true,
+       [](State &r) { r.m.coord0[2] += 1e-12 * r.m.coord0[8]; },
+       1,
+       {1, 3},
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> r = recs;
+    if (c.change) c.change(r);
+    putFile(c.seal ? sealed(r) : framed(r));
+    clearOutput();
+    State rd{Sizes{}};
+    sameNodes(rd, w);
+    // The moved reading needs the restored disp: the deck's coordinates follow from w's.
+    if (c.deck) {
+      std::copy(w.an.disp.begin(), w.an.disp.end(), rd.an.disp.begin());
+      c.deck(rd);
+    }
+    rd.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 99;
+    rstart(rd.m, rd.an, rd.rows, c.irest, rb_, start, ierr);
+    EXPECT_EQ(ierr, 0) << listing().captured();
+    EXPECT_EQ(start, c.start);
+    const std::vector<std::string> lines = listingLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), " ** All files were completely read ");
+    EXPECT_EQ(lines[lines.size() - 2] ==
+                  " ** restart file without a checksum: its records could not be verified",
+              c.unverified);
   }
 }
 
@@ -648,6 +839,23 @@ TEST_F(Ckpt, StartPointFollowsTheSavedStep) {
   r.use();
   for (const Case &c : cases)
     EXPECT_EQ(startpt(r.m, c.saved), c.start) << c.saved[0] << "," << c.saved[1];
+}
+
+TEST(CheckRecord, Crc32IsThatOfZlib) {
+  EXPECT_EQ(ckptdetail::crc32(0, "123456789", 9), 0xCBF43926u); // the standard check value
+  EXPECT_EQ(ckptdetail::crc32(0, "", 0), 0u);
+  // Every length and split: eight bytes at a time, the rest one by one, and a sum continued.
+  std::string bytes;
+  for (int k = 0; k < 100; ++k) bytes.push_back(static_cast<char>((k * 37 + 11) & 0xFF));
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    const std::string part = bytes.substr(0, n);
+    EXPECT_EQ(ckptdetail::crc32(0, part.data(), static_cast<std::int64_t>(n)), crcBitwise(part))
+        << n;
+    const std::uint32_t head = ckptdetail::crc32(0, part.data(), static_cast<std::int64_t>(n / 3));
+    EXPECT_EQ(ckptdetail::crc32(head, part.data() + n / 3, static_cast<std::int64_t>(n - n / 3)),
+              crcBitwise(part))
+        << n;
+  }
 }
 
 TEST(Mapids, CarriesRowsByIdOrInOrder) {

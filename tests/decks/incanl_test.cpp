@@ -638,24 +638,55 @@ TEST(IncrementalRestart, ContinuesWithNewLoadCases) {
   EXPECT_EQ(stepValues(part / "cp.ind.dis", 2, 66), stepValues(whole / "cp.ind.dis", 9, 66));
 }
 
-// A check point whose saved increment was overwritten beyond its load case is refused before any
-// state is restored, without result files and without status file.
-TEST(IncrementalRestart, CheckPointWithAnIncrementBeyondItsCaseIsRefused) {
-  TempDir full, part;
-  checkPoint(full, part, 0);
-  std::string bytes = readFile(part / "save.ckp");
-  const std::int32_t big = 2147483647;
-  std::memcpy(&bytes[8], &big, 4); // word 2 of the header record
-  test::writeFile(part / "save.ckp", bytes);
-  const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest));
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find(errorLine(-3)), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  *** error *** \n restart file damaged: the increment in its header (word"
-                       " 2),  2147483647, is above the       4 increments of load case       1\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
-  EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
+// A check point of a deck with the same counts and other coordinates, one with a byte changed,
+// and one of an earlier edition (no check record) whose saved increment was overwritten: each is
+// refused before any state is restored, without result files and without status file.
+TEST(IncrementalRestart, CheckPointOfAnotherDeckOrDamagedIsRefused) {
+  Beam longer;
+  longer.n = 10, longer.len = 1100, longer.e = 2e5, longer.area = 1000;
+  longer.iy = longer.iz = 1e4, longer.tor = 2e4;
+  struct Row {
+    const char *what;
+    int code;
+    std::string message; // on the screen
+  };
+  const std::vector<Row> rows = {
+      {"another deck", -2,
+       " restart file of another model: the coordinates of node id         2 are not the deck's\n"
+       "  *** error *** \n"},
+      {"a changed byte", -3,
+       "  *** error *** \n restart file damaged: its records do not match its checksum\n"},
+      {"an increment overwritten", -3,
+       "  *** error *** \n restart file damaged: the increment in its header (word 2),  2147483647,"
+       " is above the       4 increments of load case       1\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir full, part;
+    if (row.code == -2) {
+      const std::string deck = model(longer) + "/forc\n" + item(1, 11, 11, 1, -2000.) +
+                               item(2, 11, 11, 2, 1.) + anal(16, 0, {{1, 0, 4}, {2, 0, 3}});
+      ASSERT_EQ(test::runDeck(full, "cp", deck + ckpoCard(1, 2)).status, 0);
+      fs::copy_file(full / "save.ckp", part / "save.ckp");
+    } else {
+      checkPoint(full, part, 0);
+      std::string bytes = readFile(part / "save.ckp");
+      if (row.code == -3 && std::string(row.what) == "a changed byte") {
+        bytes[bytes.size() / 2] ^= 0x01;
+      } else {
+        bytes.resize(bytes.size() - 24); // the check record
+        const std::int32_t big = 2147483647;
+        std::memcpy(&bytes[8], &big, 4); // word 2 of the header record
+      }
+      test::writeFile(part / "save.ckp", bytes);
+    }
+    const RunResult r = test::runDeck(part, "cp", restartDeck(0, kRest));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(errorLine(row.code)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
+    EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
+  }
 }
 
 TEST(IncrementalRestart, RunsThatWriteNoStatusFileLeaveNone) {

@@ -69,12 +69,12 @@ bool sealFile(std::FILE *f);
 // Where the records of a file are, as far as its framing is sound.
 struct Framing {
   enum Fault { none, truncated, markers, negative, unreadable };
-  static constexpr int kKept = 32; // records whose place is kept; more are only counted
-  std::int64_t count = 0;          // sound records from the start of the file
-  std::int64_t pos[kKept] = {};    // offset of each record's data
-  std::int64_t len[kKept] = {};    // data bytes of each record
-  Fault fault = none;              // what ends the scan before the end of the file
-  std::int64_t faultAt = 0;        // number of the record where it happened (from 1)
+  static constexpr int kKept = 32;       // records whose place is kept; more are only counted
+  std::int64_t count = 0;                // sound records from the start of the file
+  std::int64_t pos[kKept] = {};          // offset of each record's data
+  std::int64_t len[kKept] = {};          // data bytes of each record
+  Fault fault = none;                    // what ends the scan before the end of the file
+  std::int64_t faultAt = 0;              // number of the record where it happened (from 1)
   std::int64_t lastPos = 0, lastLen = 0; // data offset and bytes of the last sound record
 };
 // Whether the file ends with a check record, and whether that record matches the bytes before it.

@@ -4,10 +4,12 @@
 // columns and masked word by word) and writes run.dat naming DECK.dat, DECK.msk and DECK.lst,
 // both beside the deck. The key number is the integer in columns 3-8 of the deck's first line
 // when that line begins with "$ ", else 0. Run tamos in the deck's directory afterwards.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "common/deckmask.hpp"
@@ -80,8 +82,8 @@ int main(int argc, char **argv) {
       break;
     }
     unsigned char rec[kMaskedRecordBytes];
-    std::memset(rec, ' ', sizeof rec);
-    std::memcpy(rec, text.data(), text.size());
+    std::fill(std::begin(rec), std::end(rec), static_cast<unsigned char>(' '));
+    std::copy(text.begin(), text.end(), rec); // a blank-padded record, not a C string
     maskRecord(rec, mask);
     if (std::fwrite(rec, 1, sizeof rec, out) != sizeof rec) {
       ok = false;

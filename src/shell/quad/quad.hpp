@@ -30,6 +30,7 @@
 
 #include "common/span.hpp"
 #include "shell/material/layerlaw.hpp"
+#include "shell/shell.hpp"
 
 namespace tamos {
 
@@ -155,6 +156,118 @@ void bopnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slot
             int hi);
 void bgpnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slots &dz, int lo,
             int hi);
+
+// ---- element kernels: tensor rotations, point stiffness, forces, drilling terms
+
+// Half-angle rotation: H with H H = R, about the same axis, for the rotation R of every slot (a
+// turn by less than a half turn). Near the identity (3 - trace R not above 1e-10 in single
+// precision, or not a number) the diagonal of H is exactly 1 and H keeps only the skew part of R,
+// divided by 2 sqrt(1 + trace R).
+void halfrot(int lo, int hi, const Mat3Slots &r, Mat3Slots &h);
+
+// Local components, on the frame e1, e2, e3 (the columns of `frame`), of a strain tensor S in
+// global components with engineering shears: rotexy the normal strains e1.S e1 and e2.S e2,
+// roteps the engineering shears 2 e1.S e2, 2 e2.S e3 and 2 e1.S e3. Both halve the three shear
+// members of `strain` in place (tensor shears on return) and leave E^T S in wk, member
+// c + 3 (r - 1) being component r of S e_c.
+void rotexy(int lo, int hi, Slots &xx, Slots &yy, TensorSlots &strain, const Mat3Slots &frame,
+            Mat3Slots &wk);
+void roteps(int lo, int hi, Slots &xy, Slots &yz, Slots &zx, TensorSlots &strain,
+            const Mat3Slots &frame, Mat3Slots &wk);
+
+// A symmetric tensor with tensor shears turned by q, written over it: rotsym Q S Q^T, rotsymt
+// Q^T S Q (components on the columns of q), rotps Q S Q^T with S33 taken as 0 (zz is not read):
+// a plane-stress tensor in frame components back to global components. wk is left holding Q S
+// (rotsym, rotps) or Q^T S (rotsymt). q is used as it is, orthogonal or not.
+void rotsym(int lo, int hi, TensorSlots &t, const Mat3Slots &q, Mat3Slots &wk);
+void rotsymt(int lo, int hi, TensorSlots &t, const Mat3Slots &q, Mat3Slots &wk);
+void rotps(int lo, int hi, TensorSlots &t, const Mat3Slots &q, Mat3Slots &wk);
+
+// Adds the strain increment of a layer point (frame components of qframe, engineering shears,
+// thickness component included) to its total strain in global components, turned by the
+// half-step rotation: epsl += H F E F^T H^T with doubled shears. wk holds H F E F^T on return.
+void rotacc(int lo, int hi, TensorSlots &epsl, const TensorSlots &depl, const Mat3Slots &rhalf,
+            const Mat3Slots &qframe, Mat3Slots &wk);
+
+// Point matrix of a layer point, 8 x 8 per slot, in the generalized strains of the strain
+// operator's rows: 1 eps_xx, 2 eps_yy, 3 gamma_xy, 4 gamma_yz, 5 gamma_zx, 6-8 the skew terms
+// du/dy - dv/dx, dv/dz - dw/dy, dw/dx - du/dz.
+using PointMatSlots = SlotMatrices<8, 8>;
+// The nine extended strains: eps_xx, eps_yy, eps_zz, gamma_xy, gamma_yz, gamma_zx and the three
+// skew terms; 9 x 9 per slot.
+using ExtMatSlots = SlotMatrices<9, 9>;
+
+// The layer tangent c (6 x 6, not assumed symmetric) condensed to zero thickness-normal stress:
+// D(a, b) = C(i, j) - C(i, 3) C(3, j) / C(3, 3) over xx, yy, xy, yz, zx; rows and columns 6-8
+// are 0. C(3, 3) is divided by as it is.
+void pmat0(int lo, int hi, PointMatSlots &d, const TangentSlots &c);
+// The same with the initial-stress matrix of the stresses sxx, syy, txy, tyz, tzx (szz taken as
+// 0) added to c before the condensation: all 8 x 8 terms.
+void pmatgs(int lo, int hi, PointMatSlots &d, const Slots &sxx, const Slots &syy, const Slots &txy,
+            const Slots &tyz, const Slots &tzx, const TangentSlots &c);
+// The initial-stress matrix: the second derivative, in the extended strains, of half the sum of
+// s_jk du_i/dx_j du_i/dx_k. Writes its non-zero upper-triangle terms and the whole lower triangle
+// as their mirror; the caller zeroes m first.
+void gsterm(int lo, int hi, ExtMatSlots &m, const Slots &sxx, const Slots &syy, const Slots &txy,
+            const Slots &tyz, const Slots &tzx);
+
+// Adds w B^T D B of a layer point to each slot's packed 24 x 24 element matrix (slot s at
+// ldk (s - 1) in kslots, the upper triangle row by row): D the point matrix of dmat, with the
+// initial-stress terms of sxx, syy, sxy, syz, szx when kanal is 2 (all eight strains), else
+// material only (the first five). Term (i, j), j >= i, receives B(:, j)^T D B(:, i): for a
+// non-symmetric D that orientation is the one kept. With `print` the point's matrices go to the
+// listing.
+void pstiff(int lo, int hi, int ldk, int kanal, Span<double> kslots, const BmatSlots &bmat,
+            const Slots &wdv, const TangentSlots &dmat, const Slots &sxx, const Slots &syy,
+            const Slots &sxy, const Slots &syz, const Slots &szx, bool print);
+
+// The packed 24 x 24 matrix k to the listing, row i as "i=>" and terms (i, i)..(i, 24).
+void putPacked24(Span<const double> k);
+
+// Adds w B^T sigma of a layer point to each slot's nodal forces: member c of `force` is dof c
+// (node-major: forces x, y, z, moments x, y, z per node). Rows 1-5 of B pair with sxx, syy, txy,
+// tyz, tzx.
+void pforce(int lo, int hi, SlotGroup<24> &force, const BmatSlots &bmat, const Slots &wdv,
+            const Slots &sxx, const Slots &syy, const Slots &txy, const Slots &tyz,
+            const Slots &tzx);
+
+// Drilling stabilisation: adds d V V^T to the rotation block of each node, V the node's director
+// (dirn) and d = 0.01 (single precision) times the largest of the block's diagonal terms.
+void drill4(int lo, int hi, int ldk, Span<double> kslots, const NodalSlots &dirn);
+
+// ---- thickness rules
+
+// The thickness points of a shell property: n points (0 or less: none) from iptab word 2 (the
+// point count, or the row of the built-in rules when word 4, the selector, is 0); word 4 positive
+// gives equally spaced points with the trapezoid weights (spacing h = 2/(n - 1) formed in single
+// precision), negative the explicit section -word 4 of thtab.
+struct ThicknessRule {
+  std::int32_t n = 0, sel = 0, row = 0;
+  double h = 2.0;
+};
+// Point k of the rule: its thickness coordinate, weight and layer material (0: the run's own).
+struct ThicknessPoint {
+  double zeta = 0, w = 0;
+  std::int32_t mat = 0;
+};
+ThicknessRule thkrule(Span<const std::int32_t> iprow, const IntegrationTables &tabs);
+ThicknessPoint thkpt(const ThicknessRule &r, int k, const IntegrationTables &tabs,
+                     Span<const double> thtab, std::int32_t lthtab);
+
+// ---- kernels that nothing calls
+
+// Prescribes dofs of the packed 24 x 24 matrices k (ldk per slot, read as the upper triangle
+// column by column) and the right-hand sides f (rows: translations of nodes 1-4, then their
+// rotations) of slots lo..hi, in the form K x + F = 0: for every item j (flags(j) not negative)
+// whose id items(j) is among the slot's 24 dof ids (ids, m per slot), that dof takes u(s).
+void presc24(SlotGroup<24> &f, Span<double> k, int ldk, Span<const std::int32_t> ids, int m,
+             Span<const std::int32_t> items, Span<const std::int32_t> flags, const Slots &u,
+             int count, int lo, int hi);
+// With enable 1: adds a quarter of q1..q6 to values 1-6 (k = 1) and/or 7-12 (k = n) of each
+// slot's record of twelve in r.
+void qadd12(int lo, int hi, int k, int n, Span<double> r, const SlotGroup<6> &q, int enable);
+// a_n := b_n x a_n for the four nodal vectors of every slot; w1, w2 scratch.
+void cross4(int lo, int hi, NodalSlots &a, const NodalSlots &b, Slots &w1, Slots &w2);
 
 // One element: the 9 x 12 operator of two six-dof nodes from their coefficient vectors a, b and
 // the 3 x 3 matrices c, d. Rows 3(p - 1) + q: translations of node 1 M(3(p-1)+q, q) = a(p),

@@ -1,0 +1,317 @@
+// Point matrix, point stiffness, internal force and drilling terms of the four-node shell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "element/element.hpp"
+#include "shell/quad/quadkit.hpp"
+
+namespace tamos {
+namespace {
+
+using Ext = std::array<double, 9>;
+using M9 = std::array<std::array<double, 9>, 9>;
+// The five stresses sxx, syy, txy, tyz, tzx.
+using Stress = std::array<double, 5>;
+
+// Extended index (0-based) of generalized strain a (0-based): eps_zz (2) is condensed out.
+constexpr int kExt[8] = {0, 1, 3, 4, 5, 6, 7, 8};
+
+// Half the sum over i, j, k of s_jk du_i/dx_j du_i/dx_k (szz = 0), the displacement gradient
+// written through the extended strains: du/dy = (gxy + wxy)/2, dv/dx = (gxy - wxy)/2, ...
+double initialStressEnergy(const Ext &e, const Stress &st) {
+  double L[3][3];
+  L[0][0] = e[0], L[1][1] = e[1], L[2][2] = e[2];
+  L[0][1] = (e[3] + e[6]) / 2, L[1][0] = (e[3] - e[6]) / 2;
+  L[1][2] = (e[4] + e[7]) / 2, L[2][1] = (e[4] - e[7]) / 2;
+  L[2][0] = (e[5] + e[8]) / 2, L[0][2] = (e[5] - e[8]) / 2;
+  const double s[3][3] = {{st[0], st[2], st[4]}, {st[2], st[1], st[3]}, {st[4], st[3], 0.0}};
+  double w = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) w += s[j][k] * L[i][j] * L[i][k];
+  return w / 2;
+}
+
+// Its Hessian, by polarization on the unit vectors (exact for a quadratic form).
+M9 initialStressMatrix(const Stress &st) {
+  auto w = [&](int a, int b) {
+    Ext e{};
+    e[static_cast<size_t>(a)] += 1;
+    if (b >= 0) e[static_cast<size_t>(b)] += 1;
+    return initialStressEnergy(e, st);
+  };
+  M9 g{};
+  for (int a = 0; a < 9; ++a)
+    for (int b = 0; b < 9; ++b) g[a][b] = a == b ? 2 * w(a, -1) : w(a, b) - w(a, -1) - w(b, -1);
+  return g;
+}
+
+// The extended 9 x 9 matrix condensed on its third strain, in the generalized strains.
+std::array<std::array<double, 8>, 8> condensed(const M9 &m) {
+  std::array<std::array<double, 8>, 8> d{};
+  for (int a = 0; a < 8; ++a)
+    for (int b = 0; b < 8; ++b) {
+      const int i = kExt[a], j = kExt[b];
+      d[a][b] = m[i][j] - m[i][2] * m[2][j] / m[2][2];
+    }
+  return d;
+}
+
+void putStress(Slots (&s)[5], int slot, const Stress &st) {
+  for (int k = 0; k < 5; ++k) s[k](slot) = st[static_cast<size_t>(k)];
+}
+
+TangentSlots randomTangent(std::mt19937 &g, bool symmetric) {
+  std::uniform_real_distribution<double> u(-1, 1);
+  TangentSlots c;
+  for (int s = 1; s <= 16; ++s)
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i) {
+        if (symmetric && i > j) continue;
+        c(i, j, s) = (i == j ? 4.0 : 0.0) + u(g);
+        if (symmetric) c(j, i, s) = c(i, j, s);
+      }
+  return c;
+}
+
+// ---- pmat0, pmatgs, gsterm
+
+// Isotropic elastic tangent: the plane-stress matrix in xx, yy with G for xy and the transverse
+// shear terms of C unchanged; nothing in the skew rows and columns.
+TEST(PointMatrix, IsotropicTangentGivesPlaneStress) {
+  const double e = 210000, nu = 0.3, g = e / (2 * (1 + nu)), kappa = 5.0 / 6;
+  const double lam = e * nu / ((1 + nu) * (1 - 2 * nu));
+  TangentSlots c;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) c(i, j, 6) = i == j ? lam + 2 * g : lam;
+  c(4, 4, 6) = g, c(5, 5, 6) = c(6, 6, 6) = kappa * g;
+  PointMatSlots d;
+  pmat0(6, 6, d, c);
+  const double p = e / (1 - nu * nu);
+  double want[8][8] = {};
+  want[0][0] = want[1][1] = p;
+  want[0][1] = want[1][0] = nu * p;
+  want[2][2] = g;
+  want[3][3] = want[4][4] = kappa * g;
+  for (int a = 1; a <= 8; ++a)
+    for (int b = 1; b <= 8; ++b) EXPECT_NEAR(d(a, b, 6), want[a - 1][b - 1], 1e-9) << a << b;
+}
+
+// A non-symmetric tangent: D(a, b) = C(i, j) - C(i, 3) C(3, j)/C(3, 3), factors from row 3 and
+// corrections from column 3.
+TEST(PointMatrix, NonSymmetricTangent) {
+  std::mt19937 g(2);
+  const TangentSlots c = randomTangent(g, false);
+  PointMatSlots d;
+  pmat0(1, 16, d, c);
+  for (int s = 1; s <= 16; ++s)
+    for (int a = 1; a <= 8; ++a)
+      for (int b = 1; b <= 8; ++b) {
+        double want = 0;
+        if (a <= 5 && b <= 5) {
+          const int i = kExt[a - 1] + 1, j = kExt[b - 1] + 1;
+          want = c(i, j, s) - c(i, 3, s) * c(3, j, s) / c(3, 3, s);
+        }
+        EXPECT_NEAR(d(a, b, s), want, 1e-14);
+      }
+}
+
+// gsterm is the Hessian of the initial-stress energy; it writes only its non-zero upper terms
+// and the mirror image.
+TEST(PointMatrix, InitialStressMatrixIsTheEnergyHessian) {
+  const Stress st = {3.0, -2.0, 0.7, -1.1, 0.4};
+  Slots s5[5];
+  putStress(s5, 9, st);
+  auto m = std::make_unique<ExtMatSlots>();
+  for (int j = 1; j <= 9; ++j)
+    for (int i = 1; i <= 9; ++i) m->operator()(i, j, 9) = i < j ? 0.0 : -99.0;
+  m->operator()(3, 3, 9) = 42.0; // not a term of G: kept
+  gsterm(9, 9, *m, s5[0], s5[1], s5[2], s5[3], s5[4]);
+  const M9 g = initialStressMatrix(st);
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      if (i == 3 && j == 3)
+        EXPECT_EQ((*m)(3, 3, 9), 42.0);
+      else
+        EXPECT_NEAR((*m)(i, j, 9), g[i - 1][j - 1], 1e-15) << i << "," << j;
+    }
+}
+
+// pmatgs condenses C + G: with no stress it is pmat0 (skew rows 0); under sxx alone the extra
+// terms are sxx on (1,1), sxx/4 on (3,3), (5,5), (6,6), (8,8), (5,8), and -sxx/4 on (3,6); in
+// general the condensation of C + G.
+TEST(PointMatrix, InitialStressTerms) {
+  std::mt19937 gen(5);
+  const TangentSlots c = randomTangent(gen, true);
+  Slots zero[5], uni[5], gen5[5];
+  const Stress none{}, sx = {8.0, 0, 0, 0, 0}, any = {1.5, -0.8, 0.6, 2.0, -1.2};
+  for (int s = 1; s <= 16; ++s)
+    putStress(zero, s, none), putStress(uni, s, sx), putStress(gen5, s, any);
+  PointMatSlots d0, dz, du, dg;
+  pmat0(1, 16, d0, c);
+  pmatgs(1, 16, dz, zero[0], zero[1], zero[2], zero[3], zero[4], c);
+  pmatgs(1, 16, du, uni[0], uni[1], uni[2], uni[3], uni[4], c);
+  pmatgs(1, 16, dg, gen5[0], gen5[1], gen5[2], gen5[3], gen5[4], c);
+  const M9 g = initialStressMatrix(any);
+  for (int s = 1; s <= 16; ++s) {
+    M9 m = g;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) m[i][j] += c(i + 1, j + 1, s);
+    const auto want = condensed(m);
+    for (int a = 1; a <= 8; ++a)
+      for (int b = 1; b <= 8; ++b) {
+        EXPECT_EQ(dz(a, b, s), d0(a, b, s));
+        // sxx = 8: 8 on (1,1), 2 on (3,3), (5,5), (6,6), (8,8), (5,8), (8,5), -2 on (3,6), (6,3).
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        double extra = 0;
+        if (lo == 1 && hi == 1) extra = 8.0;
+        if ((lo == hi && (lo == 3 || lo == 5 || lo == 6 || lo == 8)) || (lo == 5 && hi == 8))
+          extra = 2.0;
+        if (lo == 3 && hi == 6) extra = -2.0;
+        EXPECT_NEAR(du(a, b, s), d0(a, b, s) + extra, 1e-13) << a << "," << b;
+        EXPECT_NEAR(dg(a, b, s), want[a - 1][b - 1], 1e-13) << a << "," << b;
+      }
+  }
+}
+
+// ---- pstiff
+
+// A block's slot matrices, B operators and point data.
+struct PointData {
+  std::vector<double> k = std::vector<double>(16 * 300);
+  std::unique_ptr<BmatSlots> b = std::make_unique<BmatSlots>();
+  Slots w, st[5];
+  TangentSlots c;
+};
+
+// The dense product sum_rq B(r, j) D(r, q) B(q, i) w over r, q < n (term (j, i) of w B^T D B).
+double dense(const BmatSlots &b, const PointMatSlots &d, double w, int n, int i, int j, int s) {
+  double x = 0;
+  for (int r = 1; r <= n; ++r)
+    for (int q = 1; q <= n; ++q) x += b(r, j, s) * d(r, q, s) * b(q, i, s);
+  return w * x;
+}
+
+// Every kanal: the slot's packed matrix grows by term (j, i) of w B^T D B, D from pmat0 over the
+// first five strains, or (kanal 2) from pmatgs over all eight; a non-symmetric D shows that
+// orientation. A weight of 0 adds nothing; slots outside the run are not touched.
+TEST(Pstiff, AddsTheWeightedTripleProduct) {
+  std::mt19937 g(17);
+  std::uniform_real_distribution<double> u(-1, 1);
+  PointData p;
+  p.c = randomTangent(g, false);
+  for (int s = 1; s <= 16; ++s) {
+    for (int r = 1; r <= 8; ++r)
+      for (int c = 1; c <= 24; ++c) (*p.b)(r, c, s) = u(g);
+    p.w(s) = s == 6 ? 0.0 : 0.5 + u(g) * 0.25;
+    putStress(p.st, s, {u(g), u(g), u(g), u(g), u(g)});
+  }
+  for (auto &x : p.k) x = u(g);
+  for (const int kanal : {0, 1, 2}) {
+    SCOPED_TRACE(kanal);
+    std::vector<double> k = p.k;
+    pstiff(4, 12, 300, kanal, Span<double>(k), *p.b, p.w, p.c, p.st[0], p.st[1], p.st[2], p.st[3],
+           p.st[4], false);
+    PointMatSlots d;
+    const int n = kanal == 2 ? 8 : 5;
+    if (kanal == 2)
+      pmatgs(1, 16, d, p.st[0], p.st[1], p.st[2], p.st[3], p.st[4], p.c);
+    else
+      pmat0(1, 16, d, p.c);
+    for (int s = 1; s <= 16; ++s)
+      for (int i = 1; i <= 24; ++i)
+        for (int j = i; j <= 24; ++j) {
+          const std::size_t at = static_cast<std::size_t>(300 * (s - 1) + packedPos(i, j, 24) - 1);
+          if (s < 4 || s > 12 || s == 6) {
+            EXPECT_EQ(k[at], p.k[at]);
+          } else {
+            EXPECT_NEAR(k[at] - p.k[at], dense(*p.b, d, p.w(s), n, i, j, s), 1e-12);
+          }
+        }
+  }
+}
+
+// ---- pforce
+
+// Each slot's forces grow by w B^T (sxx, syy, txy, tyz, tzx) over rows 1-5, column c into member
+// c; a B with nothing in its rotation columns leaves the moments alone.
+TEST(Pforce, AddsTheWeightedStressResultant) {
+  std::mt19937 g(23);
+  std::uniform_real_distribution<double> u(-1, 1);
+  PointData p;
+  SlotGroup<24> f0;
+  for (int s = 1; s <= 16; ++s) {
+    for (int r = 1; r <= 8; ++r)
+      for (int c = 1; c <= 24; ++c) (*p.b)(r, c, s) = (s == 9 && (c - 1) % 6 >= 3) ? 0.0 : u(g);
+    p.w(s) = u(g);
+    putStress(p.st, s, {u(g), u(g), u(g), u(g), u(g)});
+    for (int c = 1; c <= 24; ++c) f0(c, s) = u(g);
+  }
+  SlotGroup<24> f = f0;
+  pforce(2, 9, f, *p.b, p.w, p.st[0], p.st[1], p.st[2], p.st[3], p.st[4]);
+  for (int s = 1; s <= 16; ++s)
+    for (int c = 1; c <= 24; ++c) {
+      if (s < 2 || s > 9) {
+        EXPECT_EQ(f(c, s), f0(c, s));
+        continue;
+      }
+      if (s == 9 && (c - 1) % 6 >= 3) {
+        EXPECT_EQ(f(c, s), f0(c, s));
+      }
+      double want = 0;
+      for (int r = 1; r <= 5; ++r) want += (*p.b)(r, c, s) * p.st[r - 1](s);
+      EXPECT_NEAR(f(c, s) - f0(c, s), p.w(s) * want, 1e-14);
+    }
+}
+
+// ---- drill4
+
+// Each node's rotation block grows by 0.01 (single precision) times its largest diagonal term
+// times V V^T; nothing else changes. A director along z feeds only (6a, 6a); a block whose
+// diagonal is negative gets a negative addition.
+TEST(Drill4, DirectorProjectionScaledByTheLargestRotationalDiagonal) {
+  std::mt19937 g(29);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> k0(16 * 300);
+  for (auto &x : k0) x = u(g);
+  NodalSlots dir;
+  for (int s = 1; s <= 16; ++s)
+    for (int a = 1; a <= 4; ++a) {
+      const test::q4::P3 v =
+          s == 3 ? test::q4::P3{0, 0, 1} : test::q4::unit(test::q4::randomVec(g, 1));
+      for (int c = 1; c <= 3; ++c) dir(nodal(a, c), s) = v[static_cast<size_t>(c - 1)];
+    }
+  for (int i = 16; i <= 18; ++i)
+    k0[static_cast<size_t>(300 * 2 + packedPos(i, i, 24) - 1)] = -2.0 - i;
+  std::vector<double> k = k0;
+  drill4(3, 5, 300, Span<double>(k), dir);
+  const double f = 0.009999999776482582;
+  for (int s = 1; s <= 16; ++s)
+    for (int i = 1; i <= 24; ++i)
+      for (int j = i; j <= 24; ++j) {
+        const std::size_t at = static_cast<std::size_t>(300 * (s - 1) + packedPos(i, j, 24) - 1);
+        const int a = (i + 5) / 6;
+        const bool block = s >= 3 && s <= 5 && (i - 1) % 6 >= 3 && (j - 1) / 6 == a - 1;
+        if (!block) {
+          EXPECT_EQ(k[at], k0[at]) << s << " " << i << " " << j;
+          continue;
+        }
+        double big = -1e300;
+        for (int r = 6 * a - 2; r <= 6 * a; ++r)
+          big = std::max(big, k0[static_cast<size_t>(300 * (s - 1) + packedPos(r, r, 24) - 1)]);
+        const double vi = dir(nodal(a, (i - 1) % 6 - 2), s), vj = dir(nodal(a, (j - 1) % 6 - 2), s);
+        EXPECT_NEAR(k[at] - k0[at], f * big * vi * vj, 1e-15);
+      }
+  // Slot 3, node 3: director along z and diagonal -18, -19, -20.
+  const std::size_t zz = 300 * 2 + packedPos(18, 18, 24) - 1;
+  EXPECT_EQ(k[zz] - k0[zz], f * -18.0);
+}
+
+} // namespace
+} // namespace tamos

@@ -6,6 +6,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "element/element.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {
@@ -16,32 +17,6 @@ constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
   return m.rmtab.sub(cpar.lmreal * (mat - 1), cpar.lmreal);
-}
-
-// Determinant of the volume Jacobian of a beam at one point, from the 3 x 3 derivative blocks
-// of the n nodes (column by column; rows d/dxi, d/deta, d/dzeta; columns N, N (eta - c),
-// N (zeta - c)), the node positions x, the section extents a and b and the orientation vectors
-// v1 and v2 (3 values per node). A determinant of 1e-7 or less is reported on the listing, and
-// returned as it is.
-double celdet(Span<const double> blocks, Span<const double> x, double a, double b,
-              Span<const double> v1, Span<const double> v2, std::int32_t n) {
-  double g[3][3] = {};
-  for (std::int32_t k = 0; k < n; ++k) {
-    const Span<const double> s = blocks.sub(9 * k, 9);
-    for (int r = 0; r < 3; ++r)
-      for (int i = 0; i < 3; ++i)
-        g[r][i] += s[r] * x[3 * k + i] + a / 2 * s[3 + r] * v1[3 * k + i] +
-                   b / 2 * s[6 + r] * v2[3 * k + i];
-  }
-  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) +
-                     g[0][1] * (g[1][2] * g[2][0] - g[1][0] * g[2][2]) +
-                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-  if (det <= 1e-7) {
-    static const Format f("('error*determinant is too small to calculate the reverse*',2x,'det=',"
-                          "e12.4)");
-    fput(listing(), f, det);
-  }
-  return det;
 }
 
 // The element vector after the element's user id: six values a line, continuation lines from
@@ -181,11 +156,16 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
         const Span<const double> c = m.celtb.sub(6 * (cell0 + rec[2] + i - 1), 6);
         const double etay = 2 * c[0] / a + cy, etaz = 2 * c[1] / b + cz;
         // The blocks of the two end nodes; a third node (the middle of a three-node beam) has a
-        // zero block, so the Jacobian follows the straight line between the ends.
-        double nn[2], b2[18], blocks[27] = {};
+        // zero block, so the Jacobian follows the straight line between the ends. A small
+        // determinant is reported by qbjacob and enters as it is.
+        double nn[2], b2[18];
+        Mat<3, 9> blocks, gx;
         shpl2(nn, b2, xi[k], etay, etaz, cy, cz);
-        for (int j = 0; j < 18; ++j) blocks[j] = b2[j];
-        const double det = celdet(Span<const double>(blocks), x, a, b, v1, v2, n);
+        for (int j = 0; j < 18; ++j) blocks.v[j] = b2[j];
+        Mat<3, 3> jinv;
+        double det = 0;
+        std::int32_t count = 0;
+        qbjacob(jinv, det, gx, n, blocks, x, a, b, v1, v2, count);
         // A section without extent has no volume to integrate.
         if (a * b > 0) s += det * rho * (4 * c[2] / (a * b));
         if (cpar.kdebug > 2) {

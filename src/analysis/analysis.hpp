@@ -276,10 +276,6 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
             Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb);
 
-// Quadratic shape functions of the three-node beam (node 1 at xi = -1, node 2 at +1, node 3 at
-// 0) and their derivatives at xi.
-void shpq3(double (&n)[3], double (&dn)[3], double xi);
-
 // Prestress, written into the committed element state (nothing into dload). An item holds
 // (element, m, max(1, |m|) numbers) and max(1, |m|) values; by the element's type code:
 //   0 fibre section: m = 0 the value is an axial stress on every block, m < 0 one stress per

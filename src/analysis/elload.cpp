@@ -6,6 +6,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "element/element.hpp"
 
 namespace tamos {
 
@@ -28,15 +29,6 @@ double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
 }
 
 } // namespace
-
-void shpq3(double (&n)[3], double (&dn)[3], double xi) {
-  n[0] = xi * (xi - 1.0) / 2.0;
-  n[1] = xi * (xi + 1.0) / 2.0;
-  n[2] = 1.0 - xi * xi;
-  dn[0] = xi - 0.5;
-  dn[1] = xi + 0.5;
-  dn[2] = -2.0 * xi;
-}
 
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
             Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb) {

@@ -117,9 +117,9 @@ bool startState(Model &m, Analysis &an, const SetupResults &setup, const StateRo
   stinit(m, an, rows, ierr);
   if (ierr != 0) return true;
   if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
-  if (cpar.numqb > 0) {
-    // The three-node beam frames come with the three-node beams.
-    notBuilt("three-node beam orientation (qbdir)", m.idqb(1), ierr);
+  if (cpar.numqb > 0 &&
+      qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb, m.lnodqb, cpar.numqb, m.idqb) != 0) {
+    ierr = takeElementFault(); // a beam without axes: reported
     return true;
   }
   zero2v(an.rload, an.disp, cpar.numnp);

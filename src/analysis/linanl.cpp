@@ -59,9 +59,9 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
   for (std::int64_t k = 0; k < rows.numcel; ++k) an.eacel[k] = 1.0;
 
   if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
-  if (cpar.numqb > 0) {
-    // The three-node beam frames come with the three-node beams.
-    notBuilt("three-node beam orientation (qbdir)", m.idqb(1), ierr);
+  if (cpar.numqb > 0 &&
+      qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb, m.lnodqb, cpar.numqb, m.idqb) != 0) {
+    ierr = takeElementFault(); // a beam without axes: reported
     return;
   }
   std::int32_t shflag = 0;

@@ -180,8 +180,8 @@ void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int
 // The older loops that no path reaches. stifbm: sstifbm with the fibre beam formed by fibmat, no
 // axial members (type 50 adds nothing) and, at print level 1, the diagonal of stiff after the
 // loop. intfor: sintfor with the fibre beam by fibfor, zero forces for axial members, its own
-// trace texts and the element index kept in cpar.kelem. eqfor: sforce over intfor without the
-// error tests between the families, listing fint by six at print level 1.
+// trace texts and the element index kept in cpar.kelem. eqfor: sforce over intfor and iforqb0
+// without the error tests between the families, listing fint by six at print level 1.
 void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
 void intfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
@@ -663,5 +663,172 @@ void celfor0(Span<double> f, double y, double z, double area, double wy, double 
 // with weights 1; the 3-point rule is stored in the order minus, plus, centre. Entries beyond a
 // rule's points are 0.
 void gauss3();
+
+// ---- three-node fibre beam
+//
+// A quadratic beam: end 1 at xi = -1, end 2 at xi = +1, the middle node at xi = 0, with N =
+// (xi (xi - 1)/2, xi (xi + 1)/2, 1 - xi^2). Each node carries its position X_a and two directors
+// V1_a, V2_a (dvecq1, dvecq2: the local y and z axes at the node). A material point of the section
+// at (y, z) lies at x = sum N_a [X_a + y V1_a + z V2_a]; the natural section coordinates are
+// deta = 2y/b and dzeta = 2z/h (b, h the property reals 11 and 12), so y = (b/2) deta. The
+// element is integrated at the two stations of the two-point rule; at each station every cell of
+// the section is one point with its own state row: cell c of a record whose first cell is c0 has
+// the rows row0 + 2 (c0 + c - 1) + ip at station ip = 1, 2, row0 the beam's state word (lproqb
+// word 2). Element vectors are 18 values, six per node (u, v, w, theta-x, theta-y, theta-z) in
+// the node order above.
+
+// Quadratic shape functions N and their derivatives dn at xi.
+void shpq3(double (&n)[3], double (&dn)[3], double xi);
+
+// The stations and weights of the two-point rule (column 2 of the gauss3 table).
+struct QbRule {
+  double xi[2] = {}, w[2] = {};
+};
+QbRule qbRule(const ControlParameters &cp);
+
+// Section terms at (xi, deta, dzeta): n the shape functions and s (3 x 9) one 3 x 3 block per node
+// (columns 3(a-1)+1 .. 3a) of the derivatives by (xi, eta, zeta) (rows) of N_a, N_a deta and
+// N_a dzeta (columns): (dN_a, 0, 0), (deta dN_a, N_a, 0), (dzeta dN_a, 0, N_a).
+void shpqb(double (&n)[3], Mat<3, 9> &s, double xi, double deta, double dzeta);
+
+// Local axes at xi of a beam through the positions x (3 per node) with the reference vector v:
+// the columns of r are e1 = unit(sum dN_a X_a), e2 = unit(v x e1), e3 = e1 x e2. Returns 0, or 1
+// when the tangent, 2 when v, 3 when unit(v) x e1 has length 1e-8 or less (r not written).
+std::int32_t qbaxes(Mat<3, 3> &r, Span<const double> v, Span<const double> x, double xi);
+
+// Frame of a station xi: t = diag(R, R), R with the columns e1 = unit(g1), e2 = unit(g3 x g1),
+// e3 = e1 x e2, where g1 = sum dN_a X_a is the tangent of the axis and g3 = (h/2) sum N_a V2_a
+// the interpolated second director (x, v2: 3 per node). Returns 0, or 1 when g1, 2 when g3, 3 when
+// unit(g3) x e1 has length 1e-8 or less (t not written).
+std::int32_t qbgeom(Mat<6, 6> &t, double xi, Span<const double> x, Span<const double> v2, double h);
+
+// What the three-node element routines read of one beam: the node positions x (3 per node: coord,
+// plus the translations of ddisp when kanal is not 0), the nodal increments d (6 per node, global)
+// and the directors a = dvecq1, b = dvecq2 of the beam (3 per node, global).
+struct QbeamNodes {
+  double x[9] = {}, d[18] = {}, a[9] = {}, b[9] = {};
+};
+
+// The positions, increments and directors of three-node beam e (1-based).
+QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int32_t kanal);
+
+// What the cell loop of a station reads, all in the station's frame: t = diag(R, R) of qbgeom,
+// the node positions x, the directors a and b (3 per node), the nodal increments d (6 per node),
+// v3 = a x b per node and the skew matrices sa, sb of the directors (skewm, 9 per node).
+struct QbStation {
+  Mat<6, 6> t;
+  double x[9] = {}, a[9] = {}, b[9] = {}, d[18] = {}, v3[9] = {}, sa[27] = {}, sb[27] = {};
+};
+// The station xi of the beam q with the section depth h. Returns the status of qbgeom (s is
+// complete only for 0).
+std::int32_t qbstation(QbStation &s, const QbeamNodes &q, double xi, double h);
+
+// Jacobian of the point mapping at the section terms s of n nodes (2 or 3; x, v1, v2 hold 3 values
+// per node): rows d x / d xi = sum [S_a(1,1) X_a + (b/2) S_a(1,2) V1_a + (h/2) S_a(1,3) V2_a],
+// likewise d x / d eta (row 2 of S) and d x / d zeta (row 3), and det = its determinant. When det
+// > 1e-7: jinv = J^-1 (jinv(i, m) = d xi_m / d x_i) and gx = jinv s, the gradients by (x, y, z) of
+// the section terms. Otherwise adds 1 to ierr and writes the message; jinv and gx are left as
+// they were. A successful call leaves ierr as it was.
+void qbjacob(Mat<3, 3> &jinv, double &det, Mat<3, 9> &gx, std::int32_t n, const Mat<3, 9> &s,
+             Span<const double> x, double b, double h, Span<const double> v1, Span<const double> v2,
+             std::int32_t &ierr);
+
+// Strain-displacement matrix (rows exx, gxy, gxz) of a cell point from the gradients gx of
+// qbjacob and the skew matrices sa, sb (skewm, three nodes): the strains of u = sum N_a [u_a +
+// (b/2) deta (theta_a x V1_a) + (h/2) dzeta (theta_a x V2_a)]. Every term is written.
+void b0qb(Mat<3, 18> &bm, double b, double h, const Mat<3, 9> &gx, Span<const double> sa,
+          Span<const double> sb);
+
+// Displacement gradient of the same field: row 3(m-1)+i holds d u_i / d x_m per degree of freedom.
+// Every term is written. Lists the first six columns of each row at print level 3.
+void gmatqb(Mat<9, 18> &g, double b, double h, const Mat<3, 9> &gx, Span<const double> sa,
+            Span<const double> sb);
+
+// Warping terms of a cell (wn, wy, wz of the cell table) of a thin-walled section, added to the
+// rotation columns of bm: dxidx := 1 / sum dN_a X_a,x (x in the station's frame); column a of g
+// := jinv (wn d2N_a, (b/2) wy dN_a, (h/2) wz dN_a); with c_a = V3_a dxidx (v3: V1 x V2 per node)
+// column theta-x of node a gets g_a c_a,x in its three rows, theta-y g_a,x c_a,y in row gxy and
+// theta-z g_a,x c_a,z in row gxz.
+void qbwarp(Mat<3, 18> &bm, Mat<3, 3> &g, Span<const double> v3, double &dxidx,
+            const Mat<3, 3> &jinv, double xi, double b, double h, double wn, double wy, double wz,
+            Span<const double> x);
+// The gradient of the same warping displacement: adds V3_a,k g_a,j dxidx to d u_k / d x_j of the
+// column theta-k of node a.
+void qbwarpg(Mat<9, 18> &gd, const Mat<3, 3> &g, Span<const double> v3, double dxidx);
+
+// Tangent stiffness k (18 x 18, global components, full and symmetric) of a three-node fibre beam:
+// at each station the cells of the records whose material has E not 0, each with B of its point
+// (b0qb, the warping terms when ip(6) > 0, then shrfac) and the moduli (E, G, G) when iter < 2,
+// otherwise the tangents of its trial state (celstr from the committed state and B d_loc); the
+// moduli times the row's eacel; kanal 2 adds the initial-stress terms of the trial stresses
+// (geostf). Each station's matrix is turned to global axes and added. No cell state is written.
+// ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is skipped); a material law
+// stores its code (-9) and the cells go on. Returns 0, or the status of qbgeom for a degenerate
+// station frame, which is reported (see degenerateElement); k is then incomplete.
+std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr);
+// The older form that only the uncalled loop stifqb reaches: every record is integrated whatever
+// its modulus, no eacel factor, no entry line.
+std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr);
+
+// End forces f (18, global components) of a three-node fibre beam: every cell point of the records
+// whose material has E not 0 adds B^T sigma w det, sigma the trial stress for the mechanical strain
+// increment (B d_loc - eicel) x eacel: elastic from the committed stress (state 0, history 0) when
+// pass is 0, celstr otherwise. commit > 0 stores the trial state and adds B d_loc to epcel. ierr:
+// a cell Jacobian not above 1e-7 adds 1 and every later cell is skipped; with pass not 0 a
+// non-zero ierr after a cell's stress step (a law's -9, or an ultimate-strain code of an earlier
+// cell) ends the element at once, the cell neither added nor stored; cells of material types 1, 2,
+// 3 whose stored normal strain lies beyond the ultimate strains set -10 (compression) or -11
+// (tension) and the loop goes on. Returns 0, or the status of a degenerate station frame (reported;
+// f is then incomplete).
+std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr);
+// The older form that only the uncalled loop iforqb0 reaches: no imposed strains (increment B
+// d_loc), the committed state code kept with pass 0, other traces.
+std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                     std::int32_t commit, std::int32_t id, std::int32_t &ierr);
+
+// Stores the element forces f (18, global) in node frames: node a's force and moment turned by
+// R_a^T, R_a = qbaxes(V2_a, x, xi_a) at xi_a = -1, +1, 0 (x, v2: 3 per node). Returns 0, or the
+// status of qbaxes (row left as it was from that node on).
+std::int32_t qbfloc(Span<double> row, Span<const double> f, Span<const double> x,
+                    Span<const double> v2);
+
+// Initial directors of the numqb three-node beams (9 values each in dvecq1 and dvecq2): at the
+// middle node e2 and e3 of qbaxes with the orientation vector of the beam's property, at the ends
+// those of qbaxes with the middle node's e3 as reference. Writes its heading to the listing. A
+// beam whose axes cannot be formed is reported (degenerateElement with its user id from idqb) and
+// its status returned; the beams after it are left as they were.
+std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> coord,
+                   Span<const double> vvec, Span<const std::int32_t> lproqb,
+                   Span<const std::int32_t> lnodqb, std::int32_t numqb,
+                   Span<const std::int32_t> idqb);
+
+// The stiffness loop of the three-node beams: for each beam the element matrix (sfibqmat) at the
+// positions coord (plus the translations of ddisp when kanal is not 0), packed, condensed by
+// rigcon and added by skyadd at its equation numbers leqqb. Sets ierr to 0; an element that leaves
+// ierr not 0 ends the loop at once, the later beams not added. A degenerate station frame leaves
+// the beam out (the fault kept pending).
+void sstifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+// The older loop that no path reaches: fibqmat, its own entry line.
+void stifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+
+// The internal-force loop of the three-node beams: for each beam sfibqfor at the end-of-increment
+// positions (coord plus ddisp when kanal is not 0); a non-zero ierr returns at once with the beam
+// unassembled. In a commit pass the directors turn by the nodes' rotation increments when kanal >
+// 0 and the forces are stored in node frames in qbfor. The forces go into an.fint through gathdof.
+// ierr is set to 0 first.
+void iforqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+// The older loop that only eqfor reaches: fibqfor, its own listing texts.
+void iforqb0(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
 
 } // namespace tamos

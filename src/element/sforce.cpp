@@ -21,11 +21,8 @@ void sforce(const ControlParameters &cp, const Model &m, Analysis &an,
   }
   if (cp.numel > 0) sintfor(cp, m, an, commit, kanal, pass, ierr);
   if (ierr != 0) return;
-  if (cp.numqb > 0) {
-    const std::int32_t p = m.lproqb(1);
-    ierr = notyet("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
-    return;
-  }
+  if (cp.numqb > 0) iforqb(cp, m, an, commit, kanal, pass, ierr);
+  if (ierr != 0) return;
   if (cp.numels > 0) {
     const std::int32_t p = m.lpros4(1);
     ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
@@ -235,10 +232,7 @@ void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32
            std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
   // No error test between the families: every family with elements runs.
   if (cp.numel > 0) intfor(cp, m, an, commit, kanal, pass, ierr);
-  if (cp.numqb > 0) {
-    const std::int32_t p = m.lproqb(1);
-    ierr = notyet("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
-  }
+  if (cp.numqb > 0) iforqb0(cp, m, an, commit, kanal, pass, ierr);
   if (cp.numels > 0) {
     const std::int32_t p = m.lpros4(1);
     ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));

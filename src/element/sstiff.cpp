@@ -40,8 +40,10 @@ void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int3
     sstifbm(cp, m, an, neqns, iter, kanal, err);
   }
   if (cp.numqb > 0) {
-    const std::int32_t p = m.lproqb(1);
-    noFormulation("three-node fibre beam", m.iptab(cp.lpint * (p - 1) + 5), m.idqb(1));
+    // The loop's error word is not reported here: the force pass that follows meets the same
+    // cells and ends the analysis with its code.
+    std::int32_t err = 0;
+    sstifqb(cp, m, an, neqns, iter, kanal, err);
   }
   if (cp.numels > 0) {
     const std::int32_t p = m.lpros4(1);

@@ -320,15 +320,13 @@ TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
   EXPECT_EQ(pendingElementFault(), 0);
 }
 
-TEST(Loops, ThreeNodeBeamsAndShellsEndTheAnalysis) {
+TEST(Loops, ShellsEndTheAnalysis) {
   struct Case {
     std::int32_t numel, numqb, numels;
     const char *message;
   };
   const Case cases[] = {
-      {1, 1, 0, "element id=    5001: three-node fibre beam (type code   0)"},
       {1, 0, 1, "element id=    7001: shell (type code  20)"},
-      {0, 1, 0, "element id=    5001: three-node fibre beam (type code   0)"},
       {0, 0, 2, "element id=    7001: shell (type code  20)"},
   };
   for (const Case &c : cases) {

@@ -1,0 +1,80 @@
+// The internal-force loop of the three-node fibre beams.
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+namespace {
+
+// The live loop (older = false) and the older one of iforqb0.
+void qbForceLoop(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+                 std::int32_t kanal, std::int32_t pass, std::int32_t &ierr, bool older) {
+  if (cp.kdebug >= 1) lput(listing(), " ** into iforqb **");
+  ierr = 0;
+  const QbRule rule = qbRule(cp);
+  const FibreCells cells = fibreCells(an);
+
+  for (std::int32_t e = 1; e <= cp.numqb; ++e) {
+    const std::int64_t o = std::int64_t{e} - 1;
+    if (cp.kdebug >= 1) lput(listing(), " elem_id=", m.idqb(e));
+    const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
+    const QbeamNodes q = qbNodes(m, an, e, kanal);
+    const FibreTables ft = fibreTables(cp, m, p);
+    double f[18];
+    const std::int32_t status =
+        older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass, commit, m.idqb(e), ierr)
+              : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, pass, commit, m.idqb(e), ierr);
+    if (status != 0) {
+      ierr = takeElementFault();
+      return;
+    }
+    if (ierr != 0) return;
+
+    if (commit > 0) {
+      const Span<double> v1 = an.dvecq1.sub(9 * o, 9), v2 = an.dvecq2.sub(9 * o, 9);
+      if (kanal > 0) {
+        double r[9];
+        for (int a = 0; a < 3; ++a)
+          for (int i = 0; i < 3; ++i) r[3 * a + i] = q.d[6 * a + 3 + i];
+        rotupd(v1, v2, Span<const double>(r), 3);
+      }
+      const Span<double> row = an.qbfor.sub(18 * o, 18);
+      if (const std::int32_t bad = qbfloc(row, Span<const double>(f), Span<const double>(q.x), v2);
+          bad != 0) {
+        degenerateElement(m.idqb(e), bad);
+        ierr = takeElementFault();
+        return;
+      }
+      if (cp.kdebug >= 1) {
+        lput(listing(),
+             older ? "** current force(grobal)** ielem=" : "** current force(Local) ielem=",
+             m.idqb(e));
+        lput(listing(), Span<const double>(row));
+      }
+    }
+
+    double vals[36];
+    std::int32_t eqs[36];
+    std::int32_t count = 0;
+    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(cp.numel + e),
+            an.leqqb.sub(18 * o, 18), Span<const double>(f), m.lnodqb.sub(3 * o, 3), m.msnd,
+            m.coord, 3, m.mpctb, cp.nummpc);
+    asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+  }
+}
+
+} // namespace
+
+void iforqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+  qbForceLoop(cp, m, an, commit, kanal, pass, ierr, false);
+}
+
+void iforqb0(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
+             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+  qbForceLoop(cp, m, an, commit, kanal, pass, ierr, true);
+}
+
+} // namespace tamos

@@ -1,0 +1,195 @@
+// End forces of the three-node fibre beam: the trial stress of every cell point from its committed
+// state and the beam's increment at both stations, the commit of the cell states and the
+// ultimate-strain test of the concrete laws.
+#include <cmath>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+namespace {
+
+void printRows(const Mat<3, 18> &b) {
+  for (int s = 1; s <= 3; ++s) {
+    double row[18];
+    for (int j = 1; j <= 18; ++j) row[j - 1] = b(s, j);
+    lput(listing(), s, "=>", Span<const double>(row));
+  }
+}
+
+// The live routine (older = false) and its older form.
+std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, bool older) {
+  const std::int32_t kdebug = cpar.kdebug;
+  if (!older && kdebug >= 1) lput(listing(), "**into sfibqfor");
+  for (int j = 0; j < 18; ++j) f[j] = 0.0;
+  const double bw = t.rp(11), bh = t.rp(12);
+  const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
+  const std::int32_t nb = t.ip(1), nrec = nb + t.ip(2);
+  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const bool warping = t.ip(6) > 0;
+
+  for (int ip = 1; ip <= 2; ++ip) {
+    const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];
+    QbStation st;
+    if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
+      return degenerateElement(id, status);
+    const Span<const double> x(st.x), a(st.a), b(st.b), v3(st.v3), sa(st.sa), sb(st.sb);
+    double floc[18] = {};
+
+    for (std::int32_t rec = 1; rec <= nrec; ++rec) {
+      const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
+      const std::int64_t ncell = std::int64_t{blk(1)} * blk(2);
+      const std::int64_t c0 = blk(3);
+      const std::int64_t mat = blk(4) % 1000000;
+      const std::int32_t type = t.mtype(mat);
+      const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
+      const double e = row(1), gm = row(2);
+      if (!(std::abs(e) > 0)) continue; // E = 0 switches a block off
+      const bool traced = kdebug >= 1 && (rec == 1 || rec == nb + 1);
+
+      for (std::int64_t ic = 1; ic <= ncell; ++ic) {
+        const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
+        const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5),
+                     wn = cell(6);
+        const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
+        const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), epc = c.epcel.sub(3 * (r - 1), 3);
+        const Span<double> hic = c.hicel.sub(4 * (r - 1), 4);
+        const double wc = 4 * area / (bw * bh);
+
+        double n[3];
+        Mat<3, 9> s, gx;
+        shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
+        Mat<3, 3> jinv;
+        double det = 0;
+        std::int32_t bad = 0;
+        qbjacob(jinv, det, gx, 3, s, x, bw, bh, a, b, bad);
+        // A failed cell Jacobian counts in the error word (a law's or an ultimate-strain code
+        // already there stands); the cell and, while a count stands, every later one are left
+        // out.
+        if (bad != 0 && ierr >= 0) ierr += bad;
+        if (bad != 0 || ierr > 0) continue;
+
+        Mat<3, 18> bm;
+        b0qb(bm, bw, bh, gx, sa, sb);
+        shrfac(Span<double>(bm.v), ky, kz, kt, 3);
+        if (warping) {
+          Mat<3, 3> wg;
+          double dxidx = 0;
+          qbwarp(bm, wg, v3, dxidx, jinv, xi, bw, bh, wn, wy, wz, x);
+        }
+        if (kdebug >= 3) {
+          if (older)
+            lput(listing(), " icel=", ic, " det=", det);
+          else
+            lput(listing(), " icel=", ic, "ii=", rec, " ipp=", ip);
+          lput(listing(), " ** B0  matrix *** ");
+          printRows(bm);
+        }
+
+        double eps[3], de[3];
+        for (int i = 1; i <= 3; ++i) {
+          double v = 0;
+          for (int j = 1; j <= 18; ++j) v += bm(i, j) * st.d[j - 1];
+          eps[i - 1] = v;
+          de[i - 1] = older ? v : (v - c.eicel(3 * (r - 1) + i)) * c.eacel(r);
+        }
+
+        double sig[3], hist[4];
+        std::int32_t cstat = 0;
+        if (pass == 0) {
+          sig[0] = e * de[0] + sgc[0];
+          sig[1] = gm * de[1] + sgc[1];
+          sig[2] = gm * de[2] + sgc[2];
+          if (older) {
+            cstat = c.stcel(r);
+            for (int k = 0; k < 4; ++k) hist[k] = hic[k];
+          } else {
+            for (double &v : hist) v = 0.0;
+          }
+        } else {
+          celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hic, sgc, epc,
+                 Span<const double>(de), row, t.lmreal, type, ierr);
+          if (traced && (ic - 1) % 50 == 0) {
+            lput(listing(), " integ pt no.=", ip, " jadr=", r);
+            if (older) {
+              lput(listing(), "** incremental strain(1-3) &  epsi", " icel=", ic,
+                   " strain at last step(intfor)");
+              lput(listing(), eps[0], eps[1], eps[2], epc[0]);
+              lput(listing(), " **current  sig(1-3) pstat=", c.stcel(r), " icel=", ic,
+                   " normal stress at last step");
+            } else {
+              lput(listing(), "** incremental strain(1-3) &  epsi", " icel=", ic,
+                   " strain at last step(sfibqfor)");
+              lput(listing(), eps[0], eps[1], eps[2], epc[0]);
+              lput(listing(), "**current sig(1-3) pstat=", c.stcel(r), " icel=", ic, "ii=", rec,
+                   " stress at last step");
+            }
+            lput(listing(), sig[0], sig[1], sig[2], " cstat=", cstat, sgc[0]);
+          }
+          // A failed law, or an ultimate strain of an earlier cell, ends the element here.
+          if (ierr != 0) return 0;
+        }
+
+        const double w = wc * wgt * det;
+        for (int j = 1; j <= 18; ++j)
+          floc[j - 1] += w * (bm(1, j) * sig[0] + bm(2, j) * sig[1] + bm(3, j) * sig[2]);
+
+        if (commit > 0) {
+          for (int i = 0; i < 3; ++i) {
+            sgc[i] = sig[i];
+            epc[i] += eps[i];
+          }
+          c.stcel(r) = cstat;
+          for (int k = 0; k < 4; ++k) hic[k] = hist[k];
+        }
+
+        if (type == 1 || type == 2 || type == 3) {
+          const double ep = epc[0], epsu = row(6), epsut = row(7);
+          if (ep < -epsu) {
+            lput(listing(), "**error * ultimate strain(compress) over **", " elem=", id);
+            lput(listing(), "epsi=", ep, " epsu=", -epsu);
+            ierr = -10;
+          } else if (ep > epsut) {
+            lput(listing(), "**error  ultimate strain(tension) over **", " elem=", id);
+            lput(listing(), "epsi=", ep, " epsut=", epsut);
+            ierr = -11;
+          }
+        }
+      }
+    }
+
+    if (kdebug >= 2) {
+      lput(listing(), "** current force(local)** ipp=", ip);
+      lput(listing(), Span<const double>(floc));
+    }
+    // f += T f_loc, node by node.
+    for (int o = 0; o < 18; o += 3)
+      for (int i = 1; i <= 3; ++i)
+        f[o + i - 1] += st.t(i, 1) * floc[o] + st.t(i, 2) * floc[o + 1] + st.t(i, 3) * floc[o + 2];
+  }
+  if (!older && kdebug >= 1) {
+    lput(listing(), "**current force(global)** elem=", id);
+    lput(listing(), f.sub(0, 18));
+  }
+  return 0;
+}
+
+} // namespace
+
+std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr) {
+  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, false);
+}
+
+std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                     std::int32_t commit, std::int32_t id, std::int32_t &ierr) {
+  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, true);
+}
+
+} // namespace tamos

@@ -1,0 +1,168 @@
+// Tangent stiffness of the three-node fibre beam: at each of the two stations every cell point
+// with its own strain-displacement matrix, tangent and weight, and with kanal 2 the initial-stress
+// terms of the trial stresses; each station's matrix turned to global axes.
+#include <cmath>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+namespace {
+
+void printRows(const Mat<3, 18> &b) {
+  for (int s = 1; s <= 3; ++s) {
+    double row[18];
+    for (int j = 1; j <= 18; ++j) row[j - 1] = b(s, j);
+    lput(listing(), s, "=>", Span<const double>(row));
+  }
+}
+
+// The live routine (older = false) and its older form.
+std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                         const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                         std::int32_t kanal, std::int32_t id, std::int32_t &ierr, bool older) {
+  const std::int32_t kdebug = cpar.kdebug;
+  if (!older && kdebug >= 1) lput(listing(), "  ** into sfibqmat");
+  k = Mat<18, 18>{};
+  const double bw = t.rp(11), bh = t.rp(12);
+  const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
+  const std::int32_t nrec = t.ip(1) + t.ip(2);
+  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const bool warping = t.ip(6) > 0;
+
+  for (int ip = 1; ip <= 2; ++ip) {
+    const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];
+    QbStation st;
+    if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
+      return degenerateElement(id, status);
+    const Span<const double> x(st.x), a(st.a), b(st.b), v3(st.v3), sa(st.sa), sb(st.sb);
+    Mat<18, 18> k0, ks;
+
+    for (std::int32_t rec = 1; rec <= nrec; ++rec) {
+      const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
+      const std::int32_t nt = blk(1), nw = blk(2);
+      const std::int64_t c0 = blk(3);
+      const std::int64_t mat = blk(4) % 1000000;
+      const std::int32_t type = t.mtype(mat);
+      const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
+      const double e = row(1), gm = row(2);
+      if (!older && !(std::abs(e) > 0)) continue; // E = 0 switches a block off
+      const std::int64_t ncell = std::int64_t{nt} * nw;
+
+      for (std::int64_t ic = 1; ic <= ncell; ++ic) {
+        const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
+        const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5),
+                     wn = cell(6);
+        const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
+        const double wc = 4 * area / (bw * bh);
+
+        double n[3];
+        Mat<3, 9> s, gx;
+        shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
+        Mat<3, 3> jinv;
+        double det = 0;
+        std::int32_t bad = 0;
+        qbjacob(jinv, det, gx, 3, s, x, bw, bh, a, b, bad);
+        // A failed cell Jacobian counts in the error word (a law's or an ultimate-strain code
+        // already there stands); the cell and, while a count stands, every later one are left
+        // out.
+        if (bad != 0 && ierr >= 0) ierr += bad;
+        if (bad != 0 || ierr > 0) continue;
+
+        Mat<3, 18> bm;
+        b0qb(bm, bw, bh, gx, sa, sb);
+        Mat<3, 3> wg;
+        double dxidx = 0;
+        if (warping) qbwarp(bm, wg, v3, dxidx, jinv, xi, bw, bh, wn, wy, wz, x);
+        shrfac(Span<double>(bm.v), ky, kz, kt, 3);
+        if (kdebug >= 3) {
+          lput(listing(), " nt=", nt, " nw=", nw, " det=", det);
+          lput(listing(), " ** B0 matrix *** ", " icel=", ic);
+          lput(listing(), " wy,wz=", wy, wz, " y,z=", y, z);
+          printRows(bm);
+        }
+
+        double de[3];
+        for (int i = 1; i <= 3; ++i) {
+          double v = 0;
+          for (int j = 1; j <= 18; ++j) v += bm(i, j) * st.d[j - 1];
+          de[i - 1] = v;
+        }
+        double dm[3], sig[3];
+        if (iter < 2) {
+          dm[0] = e;
+          dm[1] = dm[2] = gm;
+          sig[0] = e * de[0] + c.sgcel(3 * (r - 1) + 1);
+          sig[1] = gm * de[1] + c.sgcel(3 * (r - 1) + 2);
+          sig[2] = gm * de[2] + c.sgcel(3 * (r - 1) + 3);
+        } else {
+          double hist[4];
+          std::int32_t cstat = 0;
+          const Span<const double> hold = c.hicel.sub(4 * (r - 1), 4);
+          celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hold,
+                 c.sgcel.sub(3 * (r - 1), 3), c.epcel.sub(3 * (r - 1), 3), Span<const double>(de),
+                 row, t.lmreal, type, ierr);
+          dm[1] = gm;
+          if (type == 10) {
+            dm[0] = e;
+            shrtabt(dm[2], row, cstat, t.lmreal);
+          } else {
+            mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, t.lmreal);
+            dm[2] = gm;
+          }
+        }
+        if (kdebug >= 3) {
+          lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
+          lput(listing(), dm[0], gm, area);
+        }
+        if (!older) {
+          const double fac = c.eacel(r);
+          for (double &v : dm) v *= fac;
+        }
+
+        const double w = wc * wgt * det;
+        for (int j = 1; j <= 18; ++j) {
+          const double b1 = w * dm[0] * bm(1, j), b2 = w * dm[1] * bm(2, j),
+                       b3 = w * dm[2] * bm(3, j);
+          if (b1 == 0 && b2 == 0 && b3 == 0) continue;
+          for (int i = 1; i <= j; ++i) k0(i, j) += bm(1, i) * b1 + bm(2, i) * b2 + bm(3, i) * b3;
+        }
+
+        if (kanal == 2) {
+          Mat<9, 18> gd;
+          gmatqb(gd, bw, bh, gx, sa, sb);
+          if (warping) qbwarpg(gd, wg, v3, dxidx);
+          geostf(Span<double>(ks.v), Span<const double>(gd.v), Span<const double>(sig), w, 3);
+        }
+      }
+    }
+
+    for (int j = 1; j <= 18; ++j)
+      for (int i = 1; i <= j; ++i) {
+        k0(i, j) += ks(i, j);
+        k0(j, i) = k0(i, j);
+      }
+    ktrans(Span<double>(k0.v), st.t, 3);
+    for (int j = 0; j < 18 * 18; ++j) k.v[j] += k0.v[j];
+  }
+  return 0;
+}
+
+} // namespace
+
+std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr) {
+  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, false);
+}
+
+std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr) {
+  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, true);
+}
+
+} // namespace tamos

@@ -1,0 +1,81 @@
+// The stiffness loop of the three-node fibre beams.
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int32_t kanal) {
+  QbeamNodes q;
+  const std::int64_t o = std::int64_t{e} - 1;
+  for (int a = 0; a < 3; ++a) {
+    const std::int64_t node = m.lnodqb(3 * o + a + 1);
+    for (int i = 0; i < 3; ++i) {
+      const double u = an.ddisp(6 * (node - 1) + i + 1);
+      q.x[3 * a + i] = m.coord(3 * (node - 1) + i + 1) + (kanal != 0 ? u : 0.0);
+    }
+    for (int i = 0; i < 6; ++i) q.d[6 * a + i] = an.ddisp(6 * (node - 1) + i + 1);
+  }
+  for (int k = 0; k < 9; ++k) {
+    q.a[k] = an.dvecq1[9 * o + k];
+    q.b[k] = an.dvecq2[9 * o + k];
+  }
+  return q;
+}
+
+namespace {
+
+// The live loop (older = false) and the older one of stifqb.
+void qbStiffLoop(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+                 std::int32_t iter, std::int32_t kanal, std::int32_t &ierr, bool older) {
+  if (cp.kdebug >= 1) lput(listing(), older ? " ** into stifqb **" : " ** into sstifqb **");
+  ierr = 0;
+  const QbRule rule = qbRule(cp);
+  const FibreCellsIn cells(fibreCells(an));
+  Mat<18, 18> k;
+  double packed[171];
+  // Condensed: up to three appended blocks of six.
+  double pc[36 * 37 / 2];
+  std::int32_t eqc[36];
+  std::int32_t nc = 0;
+
+  for (std::int32_t e = 1; e <= cp.numqb; ++e) {
+    const std::int64_t o = std::int64_t{e} - 1;
+    const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
+    const QbeamNodes q = qbNodes(m, an, e, kanal);
+    const FibreTables ft = fibreTables(cp, m, p);
+    const std::int32_t status =
+        older ? fibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr)
+              : sfibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr);
+    if (ierr != 0) return;
+    if (status != 0) continue; // a degenerate station: reported, the beam left out
+
+    if (cp.kdebug >= 2) {
+      lput(listing(), " ** stiffness including a rigid link effect**");
+      for (int i = 1; i <= 18; ++i) {
+        double row[18];
+        for (int j = 1; j <= 18; ++j) row[j - 1] = k(i, j);
+        lput(listing(), i, Span<const double>(row));
+      }
+    }
+    kpack(Span<double>(packed), Span<const double>(k.v), 18);
+    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(cp.numel + e),
+           an.leqqb.sub(18 * o, 18), Span<double>(packed), m.lnodqb.sub(3 * o, 3), m.msnd, m.coord,
+           18, m.mpctb, cp.nummpc);
+    skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
+  }
+}
+
+} // namespace
+
+void sstifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
+  qbStiffLoop(cp, m, an, neqns, iter, kanal, ierr, false);
+}
+
+void stifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
+  qbStiffLoop(cp, m, an, neqns, iter, kanal, ierr, true);
+}
+
+} // namespace tamos

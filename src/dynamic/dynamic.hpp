@@ -94,19 +94,17 @@ struct NodalMasses {
 // diagonal of the effective stiffness aeff (skyline, an.maxa) and
 // m (P + Q - a0 u) + c (V - a1 u) to the effective load feff (by equation number, reactions
 // included), through rigcon/skyadd and gathdof/asmvec at the element's equation numbers.
-// Elements give translational masses: trusses and elastic beams (types 10, 11, 111) half of
-// (specific gravity / g) x area x length at each node; k = alpha, or alpha - pextra when the
-// property's pextra is negative. Other two-node types give nothing. Nodal masses use k = alpha.
-// The counts come from cp (numel, numqb, numels, nummpc, lpint, lpreal, lmreal); kdebug >= 1
-// lists the diagonal and the load.
-//
-// The masses of fibre beams, three-node beams and shells come from section and shell mass
-// routines that this edition does not have yet: a model holding such an element makes effmas
-// add nothing and end with kNotBuilt in ierr (named on the listing and the screen). ierr is 0
-// otherwise.
+// Elements give translational masses: two-node fibre beams and three-node beams those of their
+// section cells lumped to the nodes (celmas: weights 1/2, 1/2; 1/6, 1/6, 2/3), trusses and
+// elastic beams (types 10, 11, 111) half of (specific gravity / g) x area x length at each node,
+// shells the corner masses of vol8 (density: specific gravity / g); k = alpha, or alpha - pextra
+// when the property's pextra is negative. Other two-node types give nothing. Nodal masses use
+// k = alpha. The counts come from cp (numel, numqb, numels, nummpc, lpint, lpreal, lmreal);
+// kdebug >= 1 lists the diagonal and the load. Nothing is checked: a zero g gives non-finite
+// masses.
 void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, const Model &m,
             const Analysis &an, std::int32_t neqns, const NodalMasses &nm, double g,
-            const StepVectors &sv, std::int32_t &ierr);
+            const StepVectors &sv);
 
 // a(i) := a(i) (1 + f3) + b(i) f2 + c(i) f1 for the n terms of three skyline matrices of one
 // layout; kdebug >= 2 lists the result column by column.

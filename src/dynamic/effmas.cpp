@@ -39,76 +39,137 @@ void listEffective(Span<const double> aeff, Span<const double> feff, Span<const 
 
 } // namespace
 
+namespace {
+
+// What every family adds: the lumped masses mass (one per node of the nn nodes, translations
+// only) with the damping coefficient coef x mass, through rigcon and skyadd into the effective
+// stiffness and through gathdof and asmvec into the effective load. code: the element's
+// extension word; eqin: its 6 nn equation numbers.
+struct Lumped {
+  Span<double> aeff, feff;
+  const ControlParameters &cp;
+  const Model &m;
+  const Analysis &an;
+  std::int32_t neqns;
+  const StepVectors &sv;
+
+  void add(std::int32_t nn, const double *mass, double coef, std::int32_t code,
+           Span<const std::int32_t> eqin, Span<const std::int32_t> nodes) const {
+    const std::int32_t n = 6 * nn;
+    // Scratch: the packed matrix of order 6 nn, grown by rigcon's appended blocks to at most
+    // twice the order.
+    double kin[300] = {};
+    double kout[48 * 49 / 2];
+    std::int32_t eqout[48];
+    double fel[24];
+    double vals[48];
+    std::int32_t eqs[48];
+    std::int32_t nout = 0, count = 0;
+    for (std::int32_t a = 0; a < nn; ++a) {
+      const double damp = coef * mass[a];
+      const double diag = sv.a0 * mass[a] + sv.a1 * damp;
+      const std::int64_t base = 6 * (static_cast<std::int64_t>(nodes[a]) - 1);
+      for (int i = 1; i <= 6; ++i) {
+        const std::int32_t k = 6 * a + i;
+        if (i <= 3) kin[packedPos(k, k, n) - 1] = diag;
+        fel[k - 1] = i <= 3 ? effLoad(sv, mass[a], damp, base + i) : 0.0;
+      }
+    }
+    rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, code, eqin, Span<double>(kin),
+           nodes, m.msnd, m.coord, n, m.mpctb, cp.nummpc);
+    skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
+    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, code, eqin,
+            Span<const double>(fel, n), nodes, m.msnd, m.coord, nn, m.mpctb, cp.nummpc);
+    asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+  }
+};
+
+} // namespace
+
 void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, const Model &m,
             const Analysis &an, std::int32_t neqns, const NodalMasses &nm, double g,
-            const StepVectors &sv, std::int32_t &ierr) {
-  ierr = 0;
+            const StepVectors &sv) {
   const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  const std::int32_t numel = cp.numel, numqb = cp.numqb;
+  const Lumped lumped{aeff, feff, cp, m, an, neqns, sv};
+  // Damping coefficient of the elements of property p: alpha, plus the magnitude of a negative
+  // extra value.
+  auto coefOf = [&](std::int64_t p) {
+    return m.pextra(p) < 0.0 ? sv.alpha - m.pextra(p) : sv.alpha;
+  };
 
-  // The section and shell mass routines are not part of this edition: refuse the model before
-  // anything is added.
-  for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    const std::int64_t p = m.lproAll(2 * e - 1);
-    if (m.iptab(lpint * (p - 1) + 5) == 0) {
-      notBuilt("lumped masses of a fibre beam (celmas)", m.idel(e), ierr);
-      return;
-    }
-  }
-  if (cp.numqb > 0) {
-    notBuilt("lumped masses of a three-node beam (celmas)", m.idqb(1), ierr);
-    return;
-  }
-  if (cp.numels > 0) {
-    notBuilt("lumped masses of a shell (vol8)", m.idsh(1), ierr);
-    return;
-  }
-
-  // Scratch: an element matrix of order 12 grows to at most 24 through rigcon's appended blocks.
-  double kin[78];
-  double kout[300];
-  std::int32_t eqout[24];
-  double fel[12];
-  double vals[24];
-  std::int32_t eqs[24];
-  std::int32_t nout = 0, count = 0;
-
-  // Trusses and elastic beams: half the bar mass at each node, translations only.
-  for (std::int32_t e = 1; e <= cp.numel; ++e) {
+  // Two-node elements: fibre beams through their section cells, trusses and elastic beams half
+  // the bar mass at each node.
+  for (std::int32_t e = 1; e <= numel; ++e) {
     const std::int64_t p = m.lproAll(2 * e - 1);
     const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
-    if (type != 10 && type != 11 && type != 111) continue;
+    if (type != 0 && type != 10 && type != 11 && type != 111) continue;
     const std::int64_t o = 2 * (static_cast<std::int64_t>(e) - 1);
     const Span<const std::int32_t> nodes = m.lnods.sub(o, 2);
     const std::int64_t n1 = nodes(1), n2 = nodes(2);
-    const double dx = m.coord(3 * n2 - 2) - m.coord(3 * n1 - 2);
-    const double dy = m.coord(3 * n2 - 1) - m.coord(3 * n1 - 1);
-    const double dz = m.coord(3 * n2) - m.coord(3 * n1);
-    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
-    const double mass =
-        m.rmtab(lmreal * (mat - 1) + 3) / g * 0.5 * m.rptab(lpreal * (p - 1) + 1) * len;
-    const double coef = m.pextra(p) < 0.0 ? sv.alpha - m.pextra(p) : sv.alpha;
-    const double damp = coef * mass;
-    const double diag = sv.a0 * mass + sv.a1 * damp;
-
-    for (double &x : kin) x = 0.0;
-    for (int i : {1, 2, 3, 7, 8, 9}) kin[packedPos(i, i, 12) - 1] = diag;
-    const Span<const std::int32_t> eqin = an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
-    rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, m.jsinf(e), eqin, Span<double>(kin),
-           nodes, m.msnd, m.coord, 12, m.mpctb, cp.nummpc);
-    skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
-
-    for (int a = 0; a < 2; ++a) {
-      const std::int64_t base = 6 * (static_cast<std::int64_t>(nodes[a]) - 1);
-      for (int i = 1; i <= 6; ++i)
-        fel[6 * a + i - 1] = i <= 3 ? effLoad(sv, mass, damp, base + i) : 0.0;
+    double mass[2];
+    if (type == 0) {
+      double x[6];
+      for (int i = 0; i < 3; ++i) {
+        x[i] = m.coord(3 * (n1 - 1) + i + 1);
+        x[3 + i] = m.coord(3 * (n2 - 1) + i + 1);
+      }
+      celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
+             an.dvec1.sub(3 * o, 6), an.dvec2.sub(3 * o, 6), 2, m.idel(e));
+    } else {
+      const double dx = m.coord(3 * n2 - 2) - m.coord(3 * n1 - 2);
+      const double dy = m.coord(3 * n2 - 1) - m.coord(3 * n1 - 1);
+      const double dz = m.coord(3 * n2) - m.coord(3 * n1);
+      const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      mass[0] = mass[1] =
+          m.rmtab(lmreal * (mat - 1) + 3) / g * 0.5 * m.rptab(lpreal * (p - 1) + 1) * len;
     }
-    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), eqin,
-            Span<const double>(fel), nodes, m.msnd, m.coord, 2, m.mpctb, cp.nummpc);
-    asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+    lumped.add(2, mass, coefOf(p), m.jsinf(e),
+               an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12), nodes);
+  }
+
+  // Three-node beams: their section cells at the three nodes.
+  for (std::int32_t e = 1; e <= numqb; ++e) {
+    const std::int64_t p = m.lproAll(2 * (numel + e) - 1);
+    const std::int64_t o = static_cast<std::int64_t>(e) - 1;
+    const Span<const std::int32_t> nodes = m.lnodqb.sub(3 * o, 3);
+    double x[9], mass[3];
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (std::int64_t{nodes[a]} - 1) + i + 1);
+    celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
+           an.dvecq1.sub(9 * o, 9), an.dvecq2.sub(9 * o, 9), 3, m.idqb(e));
+    lumped.add(3, mass, coefOf(p), m.jsinf(numel + e), an.leqqb.sub(18 * o, 18), nodes);
+  }
+
+  // Shells: the volume of each corner's share (a triangle's last two corners are one node).
+  for (std::int32_t s = 1; s <= cp.numels; ++s) {
+    const std::int64_t p = m.lproAll(2 * (numel + numqb + s) - 1);
+    const std::int64_t o = static_cast<std::int64_t>(s) - 1;
+    const Span<const std::int32_t> nodes = m.lnods4.sub(4 * o, 4);
+    double x[12], mass[4];
+    std::int32_t eqin[24];
+    for (int a = 0; a < 4; ++a) {
+      const std::int64_t node = nodes[a];
+      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (node - 1) + i + 1);
+      for (int i = 0; i < 6; ++i) eqin[6 * a + i] = an.idof(6 * (node - 1) + i + 1);
+    }
+    const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+    vol8(Span<double>(mass), m.shax.sub(12 * o, 12), m.shthk.sub(4 * o, 4),
+         m.rptab.sub(lpreal * (p - 1), lpreal), Span<const double>(x),
+         m.rmtab(lmreal * (mat - 1) + 3) / g);
+    lumped.add(4, mass, coefOf(p), m.jsinf(numel + numqb + s), Span<const std::int32_t>(eqin),
+               nodes);
   }
 
   // Nodal masses: the selected dofs of the node, rotations included.
+  double kin[21];
+  double kout[78];
+  std::int32_t eqout[12];
+  double fel[6];
+  double vals[12];
+  std::int32_t eqs[12];
+  std::int32_t nout = 0, count = 0;
   for (std::int32_t r = 1; r <= nm.count; ++r) {
     const std::int32_t node = nm.rec(2 * r - 1);
     const std::int32_t code = nm.rec(2 * r);
@@ -117,7 +178,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
       const std::int32_t d = c % 10;
       if (d >= 1 && d <= 6) mass[d - 1] = nm.value(r) / g;
     }
-    for (int i = 0; i < 21; ++i) kin[i] = 0.0;
+    for (double &k : kin) k = 0.0;
     for (int d = 1; d <= 6; ++d)
       kin[packedPos(d, d, 6) - 1] = sv.a0 * mass[d - 1] + sv.a1 * sv.alpha * mass[d - 1];
 
@@ -132,8 +193,8 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     const std::int64_t base = 6 * (static_cast<std::int64_t>(node) - 1);
     for (int d = 1; d <= 6; ++d)
       fel[d - 1] = effLoad(sv, mass[d - 1], sv.alpha * mass[d - 1], base + d);
-    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, ext, eqin,
-            Span<const double>(fel, 6), nodes, m.msnd, m.coord, 1, m.mpctb, cp.nummpc);
+    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, ext, eqin, Span<const double>(fel),
+            nodes, m.msnd, m.coord, 1, m.mpctb, cp.nummpc);
     asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
 

@@ -44,7 +44,7 @@ struct Eff {
     am.m.lnods(2 * e) = n2;
     for (int i = 0; i < 12; ++i) am.an.leqns[12 * (e - 1) + i] = eqs[i];
   }
-  std::int32_t run(double g, double a0, double a1, double alpha) {
+  void run(double g, double a0, double a1, double alpha) {
     NodalMasses nm;
     nm.count = static_cast<std::int32_t>(nmval.size());
     nm.rec = nmrec;
@@ -57,9 +57,7 @@ struct Eff {
     sv.a0 = a0;
     sv.a1 = a1;
     sv.alpha = alpha;
-    std::int32_t ierr = 1;
-    effmas(aeff, feff, cpar, am.m, am.an, neqns, nm, g, sv, ierr);
-    return ierr;
+    effmas(aeff, feff, cpar, am.m, am.an, neqns, nm, g, sv);
   }
 };
 
@@ -115,7 +113,7 @@ TEST(Effmas, TrussMassAndDampingOnTheTranslationsOnly) {
     t.v[7] = 3.0;
     t.u[9] = t.p[9] = t.q[9] = t.v[9] = 1.0;
     t.q[13] = 4.0;
-    ASSERT_EQ(t.run(2.0, 4.0, 3.0, 0.1), 0);
+    t.run(2.0, 4.0, 3.0, 0.1);
 
     const double m = 2.25, cd = c.damping * m;
     const double diag = 4.0 * m + 3.0 * cd; // a0 m + a1 c
@@ -150,7 +148,7 @@ TEST(Effmas, NodalMassesOnTheSelectedDofs) {
     t.q[9] = 2;
     t.v[9] = 3;
     t.p[3] = 5; // node 1 rotation x: no mass selected there
-    ASSERT_EQ(t.run(2.0, c.a0, c.a1, 0.5), 0);
+    t.run(2.0, c.a0, c.a1, 0.5);
     for (int j = 1; j <= 18; ++j)
       for (int i = 1; i <= j; ++i) {
         const bool mass = i == j && (i <= 3 || (i >= 10 && i <= 12) || i == 13);
@@ -176,7 +174,7 @@ TEST(Effmas, NodalMassOnAConstraintSlaveTiedInOneDof) {
   t.q[0] = 1;
   t.q[1] = 2;
   t.q[2] = 3;
-  ASSERT_EQ(t.run(2.0, 3.0, 5.0, 0.5), 0);
+  t.run(2.0, 3.0, 5.0, 0.5);
   const double e = 3.0 * 4.0 + 5.0 * 0.5 * 4.0;
   for (int j = 1; j <= 12; ++j)
     for (int i = 1; i <= j; ++i)
@@ -205,7 +203,7 @@ TEST(Effmas, MassOfARigidLinkSlaveReachesItsMaster) {
   for (int d = 7; d <= 12; ++d) eqs.push_back(-d);
   t.element(1, 1, 1, 2, eqs);
   t.q[6] = 1.0; // node 2, x: the force m Q on the slave
-  ASSERT_EQ(t.run(2.0, 4.0, 3.0, 0.1), 0);
+  t.run(2.0, 4.0, 3.0, 0.1);
   const double m = 2.25, e = 4.0 * m + 3.0 * 0.1 * m;
   for (int j = 1; j <= 12; ++j)
     for (int i = 1; i <= j; ++i) {
@@ -219,40 +217,6 @@ TEST(Effmas, MassOfARigidLinkSlaveReachesItsMaster) {
   for (int i = 1; i <= 12; ++i) EXPECT_DOUBLE_EQ(t.feff[i - 1], i == 7 || i == 11 ? m : 0.0) << i;
 }
 
-TEST(Effmas, KindsWithoutAMassRoutineEndTheCallBeforeAnythingIsAdded) {
-  struct Case {
-    const char *what;
-    int numqb, numels, type;
-    const char *text;
-  };
-  const Case cases[] = {
-      {"fibre beam", 0, 0, 0,
-       "not built yet: lumped masses of a fibre beam (celmas) (id       501)"},
-      {"three-node beam", 1, 0, 11, "lumped masses of a three-node beam (celmas) (id       601)"},
-      {"shell", 0, 1, 11, "lumped masses of a shell (vol8) (id       701)"},
-  };
-  for (const Case &c : cases) {
-    LayoutCounts lc = counts(3, 2, 2);
-    lc.numqb = c.numqb;
-    lc.numels = c.numels;
-    Eff t(lc, 18, 1.0, 0.5);
-    trussAndSpring(t, 0.0);
-    t.am.ip(2, 5) = c.type; // the second element: a fibre beam in the first case
-    t.am.m.idel(2) = 501;
-    if (c.numqb > 0) t.am.m.idqb(1) = 601;
-    if (c.numels > 0) t.am.m.idsh(1) = 701;
-    t.numberNodes();
-    t.nmrec = {1, 123};
-    t.nmval = {8.0};
-    t.q[0] = 1.0;
-    test::ListingCapture cap;
-    EXPECT_EQ(t.run(2.0, 4.0, 3.0, 0.1), kNotBuilt) << c.what;
-    EXPECT_NE(cap.text().find(c.text), std::string::npos) << cap.text();
-    for (double x : t.aeff) EXPECT_EQ(x, 1.0) << c.what;
-    for (double x : t.feff) EXPECT_EQ(x, 0.5) << c.what;
-  }
-}
-
 TEST(Effmas, PrintLevelListsTheDiagonalAndTheLoad) {
   // One node, nodal mass code 13 of weight 4 (g = 2: m = 2), a0 = 1, a1 = 0: diagonal 2 at
   // equations 1 and 3; P = 0.5 along x gives the load 1.
@@ -264,7 +228,7 @@ TEST(Effmas, PrintLevelListsTheDiagonalAndTheLoad) {
     t.p[0] = 0.5;
     cpar.kdebug = kdebug;
     test::ListingCapture cap;
-    ASSERT_EQ(t.run(2.0, 1.0, 0.0, 0.0), 0);
+    t.run(2.0, 1.0, 0.0, 0.0);
     if (kdebug == 0) {
       EXPECT_EQ(cap.text(), "");
       continue;

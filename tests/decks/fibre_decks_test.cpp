@@ -15,187 +15,21 @@
 // tends to Mp / L as the elements get shorter).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/deckfixture.hpp"
+#include "fibredeck.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
 namespace {
 
+using namespace test::fibre;
 using test::CardText;
 using test::readFile;
 using test::RunResult;
 using test::TempDir;
-
-// ---- deck text
-
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
-
-// A real of at most 10 columns that carries its decimal point.
-std::string real(double v) {
-  char buf[32];
-  for (int p = 10; p >= 1; --p) {
-    std::snprintf(buf, sizeof buf, "%#.*g", p, v);
-    if (std::strlen(buf) <= 10) return buf;
-  }
-  ADD_FAILURE() << "no 10-column form for " << v;
-  return "0.";
-}
-
-struct Cantilever {
-  int n = 10;                          // elements; nodes 1 .. n + 1 along x
-  double len = 1000, b = 100, h = 200; // length, section width (y) and depth (z)
-  int nz = 8, ny = 2;                  // layers across h, cells across b
-  double e = 2.0e5, g = 2.0e5 / 2.6;
-  double i() const { return b * h * h * h / 12 * (1 - 1.0 / (nz * nz)); }
-  double area() const { return b * h; }
-  // Tip deflection under a unit tip force along z.
-  double flex() const {
-    return len * len * len / (3 * e * i()) * (1 - 1.0 / (4.0 * n * n)) + len / (g * area());
-  }
-};
-
-constexpr double kSy = 250.0;
-
-// The model of a cantilever whose section is of material 1; `material` holds the /mate block.
-std::string model(const Cantilever &c, const std::string &material) {
-  std::string d = "$ 000031\n/titl\ncantilever of fibre beams\n";
-  d += "/node\n" + card(CardText()
-                            .ints({1, c.n + 1, 1})
-                            .at(31, 15, "0.")
-                            .at(46, 15, "0.")
-                            .at(61, 15, "0.")
-                            .at(76, 10, real(c.len / c.n))
-                            .at(86, 10, "0.")
-                            .at(96, 10, "0."));
-  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111"));
-  d += material;
-  // Section 1, default material 1, one block, no deck, vector (0, 0, 1): a wall from
-  // (-b/2, 0) to (b/2, 0) of thickness h.
-  d += "/sect\n" +
-       card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1."));
-  d += card(CardText()
-                .ints({c.nz, c.ny})
-                .at(21, 10, real(-c.b / 2))
-                .at(31, 10, "0.")
-                .at(41, 10, real(c.b / 2))
-                .at(51, 10, "0.")
-                .at(61, 10, real(c.h))
-                .at(71, 10, real(c.h)));
-  d += "/elem\n" + card(CardText().ints({1, c.n, 1, 1, 1, 2}));
-  return d;
-}
-
-// Linear material 1 of modulus e and Poisson's ratio 0.3.
-std::string linearMaterial(double e) {
-  return "/mate\n" + card(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, real(e)));
-}
-
-// Steel: the trilinear law (type 0) with the yield stress kSy at eps1 = kSy / E and the two
-// further stresses equal to it (the reader raises each by 0.1 %), G given.
-std::string steel(const Cantilever &c) {
-  return "/mate\n" + card(CardText().ints({1, 0}).at(21, 10, real(c.g))) +
-         card(CardText()
-                  .at(1, 10, real(kSy))
-                  .at(11, 10, real(kSy / c.e))
-                  .at(21, 10, real(kSy))
-                  .at(31, 10, "0.1")
-                  .at(41, 10, real(kSy))
-                  .at(51, 10, "0.2"));
-}
-
-// One /forc or /endi item: load set, node, direction, value.
-std::string item(int set, int node, int dir, double v) {
-  return card(CardText().ints({set, node, node, 1, dir}).at(51, 10, real(v)));
-}
-
-struct Case {
-  int set, method, incr;
-};
-
-// /anal with both convergence tolerances rtol (0: the defaults).
-std::string anal(int niter, int kanal, std::vector<Case> cases, double rtol = 0) {
-  CardText c;
-  c.ints({niter, kanal}).at(21, 10, real(rtol)).at(31, 10, real(rtol));
-  c.at(41, 10, static_cast<long long>(cases.size()));
-  for (size_t k = 0; k < cases.size(); ++k) {
-    const int col = 51 + 20 * static_cast<int>(k);
-    c.at(col, 10, cases[k].set).at(col + 10, 1, cases[k].method).at(col + 11, 9, cases[k].incr);
-  }
-  return "/anal\n" + card(c);
-}
-
-std::string intervals(const char *kw, std::vector<int> every) {
-  std::string d = std::string(kw) + "\n";
-  for (size_t k = 0; k < every.size(); ++k)
-    d += card(CardText().ints({static_cast<long long>(k + 1), every[k]}));
-  return d;
-}
-
-// ---- what a run leaves
-
-using Row = std::array<double, 6>;
-using Table = std::map<int, Row>; // user node id -> six values
-
-// Every table of six values per node that follows a line equal to `title`, in listing order.
-std::vector<Table> tables(const std::string &lst, const std::string &title) {
-  std::vector<Table> out;
-  const std::vector<std::string> ls = test::splitLines(lst);
-  for (size_t i = 0; i < ls.size(); ++i) {
-    if (ls[i] != title) continue;
-    Table t;
-    size_t k = i + 1;
-    while (k < ls.size() &&
-           (ls[k].find_first_not_of(' ') == std::string::npos ||
-            !std::isdigit(static_cast<unsigned char>(ls[k][ls[k].find_first_not_of(' ')]))))
-      ++k;
-    for (; k < ls.size() && ls[k].find_first_not_of(' ') != std::string::npos; ++k) {
-      std::string s = ls[k];
-      for (char &ch : s)
-        if (ch == 'D') ch = 'E';
-      std::istringstream in(s);
-      int id = 0;
-      Row r{};
-      in >> id;
-      for (double &v : r) in >> v;
-      t[id] = r;
-    }
-    out.push_back(t);
-  }
-  return out;
-}
-
-std::vector<Table> displacements(const std::string &lst) {
-  return tables(lst, " /*   displacements   */");
-}
-
-std::vector<Table> unbalance(const std::string &lst) {
-  return tables(lst, " unbalance force");
-}
-
-std::string errorLine(int code) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, " Error termination ** error code=%6d\n", code);
-  return buf;
-}
-
-std::string status(int ierr, int icase, int istep) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
-  return buf;
-}
 
 // ---- elastic cantilever
 

@@ -148,6 +148,10 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     ktrans(Span<double>(k0.v), st.t, 3);
     for (int j = 0; j < 18 * 18; ++j) k.v[j] += k0.v[j];
   }
+  // The turned blocks on the diagonal are symmetric only up to rounding: the upper triangle
+  // takes the lower one, which the packing reads.
+  for (int j = 2; j <= 18; ++j)
+    for (int i = 1; i < j; ++i) k(i, j) = k(j, i);
   return 0;
 }
 

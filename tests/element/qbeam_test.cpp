@@ -1,0 +1,810 @@
+// The three-node fibre beam: its axes and directors on straight and curved members, the cell
+// Jacobian and its limit, the cell operators against rigid-body and bending fields, the element
+// matrix against central differences of the element forces, the commit rule and the error words
+// of its stiffness and force routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "beammodel.hpp"
+#include "element/element.hpp"
+#include "fibremodel.hpp"
+
+namespace tamos {
+namespace {
+
+using test::FibreModel;
+using test::LoopScope;
+using test::SectionKit;
+
+constexpr double kE = 2.0e5, kG = 8.0e4;
+
+SectionKit rectangle(double b, double h, std::int32_t nz, std::int32_t ny, std::int32_t mat = 1) {
+  SectionKit k;
+  k.wall(nz, ny, -b / 2, 0, b / 2, 0, h, h, mat);
+  return k;
+}
+
+// Elasto-plastic steel: the trilinear law (type 0) with the yield stress sy at sy / E and the
+// two further stresses raised by 0.1 % each, as the material reader leaves them.
+constexpr double kSy = 250.0;
+std::int32_t steel(FibreModel &f) {
+  return f.material(0, kE, kG,
+                    {{10, kSy / kE},
+                     {11, kSy},
+                     {12, 0.1},
+                     {13, 1.001 * kSy},
+                     {14, 0.2},
+                     {15, 1.001 * 1.001 * kSy}});
+}
+
+using V3 = std::array<double, 3>;
+
+V3 cross(const V3 &a, const V3 &b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const V3 &a, const V3 &b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// A rotation of space: 0.7 rad about the unit axis (1, 2, 2) / 3.
+V3 turn(const V3 &p) {
+  const V3 k{1.0 / 3, 2.0 / 3, 2.0 / 3};
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const V3 kxp = cross(k, p);
+  const double kp = dot(k, p);
+  V3 r;
+  for (int i = 0; i < 3; ++i) r[i] = p[i] * c + kxp[i] * s + k[i] * kp * (1 - c);
+  return r;
+}
+
+// Three nodes in the order end 1, end 2, middle: an arc of chord 2 along x and rise d along z
+// (the middle node at (1, 0, d)), turned by `turn` and moved by (3, -1, 2).
+std::array<double, 9> arcNodes(double d, bool turned) {
+  const V3 p[3] = {{0, 0, 0}, {2, 0, 0}, {1, 0, d}};
+  std::array<double, 9> x{};
+  for (int a = 0; a < 3; ++a) {
+    const V3 q = turned ? turn(p[a]) : p[a];
+    for (int i = 0; i < 3; ++i) x[3 * a + i] = q[i] + (turned ? (i == 0 ? 3 : i == 1 ? -1 : 2) : 0);
+  }
+  return x;
+}
+
+// The directors of one beam on the nodes x with the property vector v (through qbdir).
+void directors(const std::array<double, 9> &x, const V3 &v, double (&a)[9], double (&b)[9]) {
+  const std::int32_t lpro[2] = {1, 0}, lnod[3] = {1, 2, 3}, id[1] = {901};
+  double d1[9], d2[9];
+  ASSERT_EQ(qbdir(Span<double>(d1), Span<double>(d2), Span<const double>(x.data(), 9),
+                  Span<const double>(v.data(), 3), Span<const std::int32_t>(lpro),
+                  Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id)),
+            0);
+  for (int k = 0; k < 9; ++k) {
+    a[k] = d1[k];
+    b[k] = d2[k];
+  }
+}
+
+void expectVec(const double *got, const V3 &want, double tol, const std::string &what) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " component " << i;
+}
+
+// ---- axes and directors
+
+TEST(QbeamAxes, StraightMemberHasOneFrameAtEveryNode) {
+  // Nodes along (1, 2, 2) / 3 with the middle node at mid-length, vector (0, 0, 1): e1 the axis,
+  // e2 = unit(v x e1), e3 = e1 x e2 at xi = -1, 0, +1 and in the directors of all three nodes.
+  const V3 e1{1.0 / 3, 2.0 / 3, 2.0 / 3}, v{0, 0, 1};
+  const V3 vx = cross(v, e1);
+  const double lv = std::sqrt(dot(vx, vx));
+  const V3 e2{vx[0] / lv, vx[1] / lv, vx[2] / lv}, e3 = cross(e1, e2);
+  std::array<double, 9> x{};
+  for (int i = 0; i < 3; ++i) {
+    x[3 + i] = 6 * e1[i];
+    x[6 + i] = 3 * e1[i];
+  }
+  for (double xi : {-1.0, 0.0, 1.0, 0.3}) {
+    Mat<3, 3> r;
+    ASSERT_EQ(qbaxes(r, Span<const double>(v.data(), 3), Span<const double>(x.data(), 9), xi), 0);
+    for (int c = 1; c <= 3; ++c) {
+      const V3 &want = c == 1 ? e1 : c == 2 ? e2 : e3;
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(r(i, c), want[i - 1], 1e-15) << xi << " " << c;
+    }
+  }
+  LoopScope scope;
+  double a[9], b[9];
+  directors(x, v, a, b);
+  for (int n = 0; n < 3; ++n) {
+    expectVec(a + 3 * n, e2, 1e-15, "dvecq1");
+    expectVec(b + 3 * n, e3, 1e-15, "dvecq2");
+  }
+  EXPECT_EQ(scope.text(), " ** directive vector **\n"); // the heading once, no values
+}
+
+TEST(QbeamAxes, CurvedMemberTurnsItsEndDirectorsWithTheTangent) {
+  // The arc through (0, 0, 0), (2, 0, 0) with its middle node at (1, 0, d): the parabola
+  // z = d (1 - (x - 1)^2) has the slopes +2d and -2d at the ends and 0 in the middle. With v =
+  // (0, 0, 1) the middle frame is (x, y, z); the ends keep y and tilt e3 with their tangent:
+  // e3 = (-2d, 0, 1) / s at end 1 and (2d, 0, 1) / s at end 2, s = sqrt(1 + 4 d^2).
+  const double d = 0.4, s = std::sqrt(1 + 4 * d * d);
+  const std::array<double, 9> x = arcNodes(d, false);
+  const V3 v{0, 0, 1};
+  Mat<3, 3> r;
+  ASSERT_EQ(qbaxes(r, Span<const double>(v.data(), 3), Span<const double>(x.data(), 9), -1.0), 0);
+  EXPECT_NEAR(r(1, 1), 1 / s, 1e-15);
+  EXPECT_NEAR(r(3, 1), 2 * d / s, 1e-15);
+  LoopScope scope;
+  double a[9], b[9];
+  directors(x, v, a, b);
+  const V3 y{0, 1, 0};
+  for (int n = 0; n < 3; ++n) expectVec(a + 3 * n, y, 1e-15, "dvecq1");
+  expectVec(b, {-2 * d / s, 0, 1 / s}, 1e-15, "dvecq2 end 1");
+  expectVec(b + 3, {2 * d / s, 0, 1 / s}, 1e-15, "dvecq2 end 2");
+  expectVec(b + 6, {0, 0, 1}, 1e-15, "dvecq2 middle");
+
+  // Turned and moved in space, the directors turn with the member.
+  const std::array<double, 9> xt = arcNodes(d, true);
+  double at[9], bt[9];
+  directors(xt, turn(v), at, bt);
+  for (int n = 0; n < 3; ++n) {
+    expectVec(at + 3 * n, turn({a[3 * n], a[3 * n + 1], a[3 * n + 2]}), 1e-14, "turned dvecq1");
+    expectVec(bt + 3 * n, turn({b[3 * n], b[3 * n + 1], b[3 * n + 2]}), 1e-14, "turned dvecq2");
+  }
+}
+
+TEST(QbeamAxes, DegenerateAxesAreReportedAsDegenerateElements) {
+  struct Case {
+    const char *what;
+    std::array<double, 9> x;
+    V3 v;
+    std::int32_t status;
+    const char *cause;
+  };
+  const Case cases[] = {
+      {"coincident nodes", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 1}, 1, "zero length"},
+      {"zero vector", {0, 0, 0, 2, 0, 0, 1, 0, 0}, {0, 0, 0}, 2, "zero orientation vector"},
+      {"vector along the axis",
+       {0, 0, 0, 2, 0, 0, 1, 0, 0},
+       {-3, 0, 0},
+       3,
+       "orientation vector along the element"},
+  };
+  for (const Case &c : cases) {
+    Mat<3, 3> r;
+    EXPECT_EQ(qbaxes(r, Span<const double>(c.v.data(), 3), Span<const double>(c.x.data(), 9), 0.0),
+              c.status)
+        << c.what;
+    LoopScope scope;
+    const std::int32_t lpro[2] = {1, 0}, lnod[3] = {1, 2, 3}, id[1] = {901};
+    double d1[9] = {}, d2[9] = {};
+    EXPECT_EQ(qbdir(Span<double>(d1), Span<double>(d2), Span<const double>(c.x.data(), 9),
+                    Span<const double>(c.v.data(), 3), Span<const std::int32_t>(lpro),
+                    Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id)),
+              c.status)
+        << c.what;
+    EXPECT_EQ(pendingElementFault(), kDegenerateElement) << c.what;
+    EXPECT_NE(scope.text().find(std::string("element id=     901: ") + c.cause), std::string::npos)
+        << scope.text();
+  }
+}
+
+TEST(QbeamAxes, NodeFramesOfTheStoredForces) {
+  // On the arc of rise d the force (0, 0, 1) at end 1 is, in that node's frame (e1 = (1, 0, 2d)
+  // / s, e2 = y, e3 = (-2d, 0, 1) / s), (2d, 0, 1) / s; moments turn the same way.
+  const double d = 0.4, s = std::sqrt(1 + 4 * d * d);
+  const std::array<double, 9> x = arcNodes(d, false);
+  LoopScope scope;
+  double a[9], b[9];
+  directors(x, {0, 0, 1}, a, b);
+  double f[18] = {}, row[18] = {};
+  f[2] = 1.0;  // end 1 force z
+  f[10] = 1.0; // end 2 moment y
+  f[15] = 1.0; // middle moment x
+  ASSERT_EQ(qbfloc(Span<double>(row), Span<const double>(f), Span<const double>(x.data(), 9),
+                   Span<const double>(b)),
+            0);
+  const double want[18] = {2 * d / s, 0, 1 / s, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+  for (int k = 0; k < 18; ++k) EXPECT_NEAR(row[k], want[k], 1e-15) << k;
+}
+
+// ---- cell Jacobian and operators
+
+TEST(QbeamJacobian, DeterminantOfOneTenMillionthCounts) {
+  // Straight beam of length 2 along x, b = 2: at xi = 0 the rows of J are (1, 0, 0), (0, 1, 0)
+  // and (0, 0, h/2), det = h/2 exactly. 1e-7 counts one error with the message and forms
+  // nothing; just above it the inverse and gradients are formed and the word stays.
+  const double x[9] = {0, 0, 0, 2, 0, 0, 1, 0, 0};
+  const double v1[9] = {0, 1, 0, 0, 1, 0, 0, 1, 0}, v2[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  struct Case {
+    double half;
+    std::int32_t after;
+  };
+  for (const Case c : {Case{1e-7, 4}, Case{1.0000001e-7, 3}, Case{-1.0, 4}}) {
+    LoopScope scope;
+    double n[3];
+    Mat<3, 9> s, gx;
+    shpqb(n, s, 0.0, 0.3, -0.5);
+    Mat<3, 3> jinv;
+    jinv(1, 1) = 42.0;
+    double det = 0;
+    std::int32_t ierr = 3;
+    qbjacob(jinv, det, gx, 3, s, Span<const double>(x), 2.0, 2 * c.half, Span<const double>(v1),
+            Span<const double>(v2), ierr);
+    EXPECT_EQ(det, c.half);
+    EXPECT_EQ(ierr, c.after) << c.half;
+    if (c.after == 4) {
+      EXPECT_EQ(jinv(1, 1), 42.0);
+      EXPECT_NE(scope.text().find("error*determinant is too small to calculate the reverse*  det="),
+                std::string::npos)
+          << scope.text();
+    } else {
+      EXPECT_EQ(jinv(3, 3), 1 / c.half);
+      EXPECT_EQ(scope.text(), "");
+    }
+  }
+}
+
+// A cell point of a curved, turned beam: its section terms, gradients, B and G.
+struct CellPoint {
+  QbeamNodes q;
+  QbStation st;
+  Mat<3, 9> s, gx;
+  Mat<3, 3> jinv;
+  double det = 0;
+  Mat<3, 18> b;
+  Mat<9, 18> g;
+  double bw = 0.3, bh = 0.5, deta = 0.4, dzeta = -0.7, xi = 0.5773502691896;
+
+  explicit CellPoint(double rise = 0.4) {
+    const std::array<double, 9> x = arcNodes(rise, true);
+    for (int k = 0; k < 9; ++k) q.x[k] = x[static_cast<size_t>(k)];
+    directors(x, turn({0.2, 0.1, 1}), q.a, q.b);
+    EXPECT_EQ(qbstation(st, q, xi, bh), 0);
+    double n[3];
+    shpqb(n, s, xi, deta, dzeta);
+    std::int32_t ierr = 0;
+    qbjacob(jinv, det, gx, 3, s, Span<const double>(st.x), bw, bh, Span<const double>(st.a),
+            Span<const double>(st.b), ierr);
+    EXPECT_EQ(ierr, 0);
+    b0qb(b, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
+    gmatqb(g, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
+  }
+  // The point's position in the station frame.
+  V3 position() const {
+    double n[3], dn[3];
+    shpq3(n, dn, xi);
+    V3 p{};
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < 3; ++i)
+        p[i] += n[a] * (st.x[3 * a + i] + bw / 2 * deta * st.a[3 * a + i] +
+                        bh / 2 * dzeta * st.b[3 * a + i]);
+    return p;
+  }
+};
+
+TEST(QbeamOperators, GradientsOfTheSectionTermsInvertTheMapping) {
+  // x = sum_a [N_a X_a + (b/2) N_a deta V1_a + (h/2) N_a dzeta V2_a], so the gradients of the
+  // three section terms of every node, weighted by X, V1 and V2, sum to the identity, and those
+  // of N_a alone sum to zero.
+  LoopScope scope;
+  const CellPoint c;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double sum = 0, sn = 0;
+      for (int a = 0; a < 3; ++a) {
+        sum += c.gx(i, 3 * a + 1) * c.st.x[3 * a + j] +
+               c.bw / 2 * c.gx(i, 3 * a + 2) * c.st.a[3 * a + j] +
+               c.bh / 2 * c.gx(i, 3 * a + 3) * c.st.b[3 * a + j];
+        sn += c.gx(i, 3 * a + 1);
+      }
+      EXPECT_NEAR(sum, i == j + 1 ? 1.0 : 0.0, 1e-13) << i << " " << j;
+      EXPECT_NEAR(sn, 0.0, 1e-13) << i;
+    }
+}
+
+TEST(QbeamOperators, RigidMotionStrainsNothingAndGradientIsItsRotation) {
+  // The increments of a small rigid motion: u_a = t + theta x X_a, theta_a = theta. The
+  // interpolated field is then t + theta x x everywhere, so B gives zero strains and G the
+  // gradient d u_i / d x_j = (theta x e_j)_i.
+  LoopScope scope;
+  const CellPoint c;
+  const V3 t{0.3, -0.2, 0.5}, th{0.01, -0.02, 0.015};
+  double d[18];
+  for (int a = 0; a < 3; ++a) {
+    const V3 u = cross(th, {c.st.x[3 * a], c.st.x[3 * a + 1], c.st.x[3 * a + 2]});
+    for (int i = 0; i < 3; ++i) {
+      d[6 * a + i] = t[i] + u[i];
+      d[6 * a + 3 + i] = th[i];
+    }
+  }
+  for (int r = 1; r <= 3; ++r) {
+    double e = 0;
+    for (int j = 1; j <= 18; ++j) e += c.b(r, j) * d[j - 1];
+    EXPECT_NEAR(e, 0.0, 1e-15) << r;
+  }
+  for (int j = 1; j <= 3; ++j) {
+    V3 ej{};
+    ej[j - 1] = 1.0;
+    const V3 w = cross(th, ej);
+    for (int i = 1; i <= 3; ++i) {
+      double gij = 0;
+      for (int k = 1; k <= 18; ++k) gij += c.g(3 * (j - 1) + i, k) * d[k - 1];
+      EXPECT_NEAR(gij, w[i - 1], 1e-15) << i << " " << j;
+    }
+  }
+}
+
+TEST(QbeamOperators, StrainsAreTheSymmetricPartsOfTheGradient) {
+  // exx = du1/dx, gxy = du1/dy + du2/dx, gxz = du1/dz + du3/dx, column by column, with and
+  // without the warping terms of a thin-walled cell added to both.
+  LoopScope scope;
+  CellPoint c;
+  for (bool warped : {false, true}) {
+    if (warped) {
+      Mat<3, 3> wg;
+      double dxidx = 0;
+      qbwarp(c.b, wg, Span<const double>(c.st.v3), dxidx, c.jinv, c.xi, c.bw, c.bh, 0.7, -0.3, 0.2,
+             Span<const double>(c.st.x));
+      qbwarpg(c.g, wg, Span<const double>(c.st.v3), dxidx);
+    }
+    for (int k = 1; k <= 18; ++k) {
+      EXPECT_NEAR(c.b(1, k), c.g(1, k), 1e-13) << warped << " " << k;
+      EXPECT_NEAR(c.b(2, k), c.g(4, k) + c.g(2, k), 1e-13) << warped << " " << k;
+      EXPECT_NEAR(c.b(3, k), c.g(7, k) + c.g(3, k), 1e-13) << warped << " " << k;
+    }
+  }
+}
+
+TEST(QbeamOperators, UniformBendingOfAStraightBeam) {
+  // Straight beam of length 2 along x with directors y and z, a cell at (y, z): the nodal
+  // rotations theta_y = k x and deflections w = -k x^2 / 2 are a uniform curvature k about y,
+  // which the quadratic field holds exactly: exx = k z, no shear.
+  LoopScope scope;
+  QbeamNodes q;
+  const double xs[3] = {0, 2, 1};
+  for (int a = 0; a < 3; ++a) {
+    q.x[3 * a] = xs[a];
+    q.a[3 * a + 1] = 1.0;
+    q.b[3 * a + 2] = 1.0;
+  }
+  const double k = 0.003, bw = 0.4, bh = 0.6, y = 0.05, z = -0.2;
+  double d[18] = {};
+  for (int a = 0; a < 3; ++a) {
+    d[6 * a + 2] = -k * xs[a] * xs[a] / 2;
+    d[6 * a + 4] = k * xs[a];
+  }
+  for (double xi : {-0.5773502691896, 0.5773502691896}) {
+    QbStation st;
+    ASSERT_EQ(qbstation(st, q, xi, bh), 0);
+    double n[3];
+    Mat<3, 9> s, gx;
+    shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
+    Mat<3, 3> jinv;
+    double det = 0;
+    std::int32_t ierr = 0;
+    qbjacob(jinv, det, gx, 3, s, Span<const double>(st.x), bw, bh, Span<const double>(st.a),
+            Span<const double>(st.b), ierr);
+    EXPECT_NEAR(det, 1.0 * bw / 2 * bh / 2, 1e-15);
+    Mat<3, 18> b;
+    b0qb(b, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
+    double e[3] = {};
+    for (int r = 1; r <= 3; ++r)
+      for (int j = 1; j <= 18; ++j) e[r - 1] += b(r, j) * d[j - 1];
+    EXPECT_NEAR(e[0], k * z, 1e-16) << xi;
+    EXPECT_NEAR(e[1], 0.0, 1e-16) << xi;
+    EXPECT_NEAR(e[2], 0.0, 1e-16) << xi;
+  }
+}
+
+TEST(QbeamOperators, WarpingTermsOfAStraightBeam) {
+  // Length 2 along x, b = h = 2, at xi = 0: J = I, dxi/dx = 1, V3 = V1 x V2 = x. The natural
+  // gradients (wn N_a'', wy N_a', wz N_a') go into the theta-x columns only: node 1 (N' =
+  // -1/2, N'' = 1) and node 3 (N' = 0, N'' = -2).
+  QbeamNodes q;
+  const double xs[3] = {0, 2, 1};
+  for (int a = 0; a < 3; ++a) {
+    q.x[3 * a] = xs[a];
+    q.a[3 * a + 1] = 1.0;
+    q.b[3 * a + 2] = 1.0;
+  }
+  QbStation st;
+  ASSERT_EQ(qbstation(st, q, 0.0, 2.0), 0);
+  Mat<3, 3> jinv, g;
+  for (int i = 1; i <= 3; ++i) jinv(i, i) = 1.0;
+  Mat<3, 18> b;
+  double dxidx = 0;
+  const double wn = 0.7, wy = -0.3, wz = 0.2;
+  qbwarp(b, g, Span<const double>(st.v3), dxidx, jinv, 0.0, 2.0, 2.0, wn, wy, wz,
+         Span<const double>(st.x));
+  EXPECT_EQ(dxidx, 1.0);
+  Mat<3, 18> want;
+  want(1, 4) = wn, want(2, 4) = -wy / 2, want(3, 4) = -wz / 2;  // node 1 theta-x
+  want(1, 10) = wn, want(2, 10) = wy / 2, want(3, 10) = wz / 2; // node 2 theta-x
+  want(1, 16) = -2 * wn;                                        // node 3 theta-x
+  for (int r = 1; r <= 3; ++r)
+    for (int j = 1; j <= 18; ++j) EXPECT_NEAR(b(r, j), want(r, j), 1e-16) << r << " " << j;
+}
+
+// ---- element matrix and forces
+
+// One three-node beam of property `prop` over its two state rows per cell, on the nodes x with
+// directors a, b; the stiffness and the forces of the nodal increments d at the positions x (+
+// the translations of d when kanal is not 0).
+struct OneQbeam {
+  FibreModel f;
+  std::int32_t prop = 0;
+  std::array<double, 9> x0{};
+  double a[9] = {}, b[9] = {};
+
+  void build(const SectionKit &kit, const std::array<double, 9> &x, const V3 &v, double ky = 1,
+             double kz = 1, double kt = 1) {
+    prop = f.section(kit, v, ky, kz, kt);
+    f.numcel = 2 * kit.ncell;
+    f.finish();
+    x0 = x;
+    directors(x, v, a, b);
+    gauss3();
+    listing().clearCaptured(); // the heading of qbdir
+  }
+  QbeamNodes nodes(const std::array<double, 18> &d, std::int32_t kanal) const {
+    QbeamNodes q;
+    for (int n = 0; n < 3; ++n)
+      for (int i = 0; i < 3; ++i)
+        q.x[3 * n + i] = x0[static_cast<size_t>(3 * n + i)] +
+                         (kanal != 0 ? d[static_cast<size_t>(6 * n + i)] : 0.0);
+    for (int k = 0; k < 18; ++k) q.d[k] = d[static_cast<size_t>(k)];
+    for (int k = 0; k < 9; ++k) {
+      q.a[k] = a[k];
+      q.b[k] = b[k];
+    }
+    return q;
+  }
+  Mat<18, 18> stiffness(const std::array<double, 18> &d, std::int32_t iter, std::int32_t kanal,
+                        std::int32_t &ierr) const {
+    Mat<18, 18> k;
+    EXPECT_EQ(sfibqmat(k, 0, nodes(d, kanal), qbRule(cpar), f.tables(prop), FibreCellsIn(f.cells()),
+                       iter, kanal, 901, ierr),
+              0);
+    return k;
+  }
+  std::array<double, 18> forces(const std::array<double, 18> &d, std::int32_t pass,
+                                std::int32_t commit, std::int32_t kanal, std::int32_t &ierr) {
+    std::array<double, 18> out{};
+    EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, nodes(d, kanal), qbRule(cpar),
+                       f.tables(prop), f.cells(), pass, commit, 901, ierr),
+              0);
+    return out;
+  }
+  // Central differences of the forces (pass 1, no commit) about d, step h on every increment.
+  Mat<18, 18> differences(const std::array<double, 18> &d, std::int32_t kanal, double h) {
+    Mat<18, 18> k;
+    for (int j = 0; j < 18; ++j) {
+      std::array<double, 18> dp = d, dm = d;
+      dp[static_cast<size_t>(j)] += h;
+      dm[static_cast<size_t>(j)] -= h;
+      std::int32_t ierr = 0;
+      const std::array<double, 18> fp = forces(dp, 1, 0, kanal, ierr);
+      const std::array<double, 18> fm = forces(dm, 1, 0, kanal, ierr);
+      EXPECT_EQ(ierr, 0);
+      for (int i = 0; i < 18; ++i)
+        k(i + 1, j + 1) = (fp[static_cast<size_t>(i)] - fm[static_cast<size_t>(i)]) / (2 * h);
+    }
+    return k;
+  }
+};
+
+double largest(const Mat<18, 18> &k) {
+  double m = 0;
+  for (double v : k.v) m = std::max(m, std::abs(v));
+  return m;
+}
+
+// The largest difference between two matrices over the largest term of the first; infinite
+// when a term is not finite.
+double relDiff(const Mat<18, 18> &k, const Mat<18, 18> &r) {
+  double m = 0;
+  for (int i = 0; i < 18 * 18; ++i) {
+    const double d = std::abs(k.v[i] - r.v[i]);
+    if (!std::isfinite(d) || !std::isfinite(k.v[i])) return INFINITY;
+    m = std::max(m, d);
+  }
+  return m / largest(k);
+}
+
+// The increments of a stressed, deformed state: stretching, bending both ways and twisting.
+std::array<double, 18> someIncrements(double s) {
+  std::array<double, 18> d{};
+  const double v[18] = {0.1,   -0.2, 0.3,  0.02, -0.01, 0.03,  0.5,  0.2,   -0.4,
+                        -0.03, 0.02, 0.01, 0.25, 0.1,   -0.15, 0.01, -0.02, 0.02};
+  for (int k = 0; k < 18; ++k) d[static_cast<size_t>(k)] = s * v[k];
+  return d;
+}
+
+TEST(QbeamElement, TangentIsTheDerivativeOfTheForcesOnATurnedCurvedMember) {
+  // A 3 x 2 cell rectangle on the turned arc of rise 0.4, shear factors 0.8, 0.7, 0.9. The
+  // cells first commit the stresses of one increment; about a second increment the stiffness
+  // of pass 2 is compared with central differences of the force routine. Without a geometry
+  // flag the forces are linear in an elastic increment and follow the trial states of the
+  // laws in a plastic one, whose tangents the stiffness takes: both agree to the differences'
+  // rounding.
+  struct Case {
+    const char *what;
+    bool plastic;
+    double scale, tol;
+  };
+  for (const Case c : {Case{"elastic", false, 1e-3, 1e-7}, Case{"plastic", true, 1e-2, 1e-6}}) {
+    LoopScope scope;
+    OneQbeam q;
+    const std::int32_t mat = c.plastic ? steel(q.f) : q.f.material(-1, kE, kG);
+    q.build(rectangle(0.3, 0.5, 3, 2, mat), arcNodes(0.4, true), turn({0.2, 0.1, 1}), 0.8, 0.7,
+            0.9);
+    std::int32_t ierr = 0;
+    q.forces(someIncrements(c.scale), 1, 1, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    if (c.plastic) {
+      // Most cells have yielded: the stress of many stands at the yield stress.
+      int yielded = 0;
+      for (size_t r = 0; r < q.f.stcel.size(); ++r) yielded += q.f.stcel[r] != 0;
+      EXPECT_GT(yielded, 4);
+    }
+    const std::array<double, 18> d = someIncrements(0.5 * c.scale);
+    const Mat<18, 18> k = q.stiffness(d, 2, 0, ierr);
+    const Mat<18, 18> fd = q.differences(d, 0, 1e-7 * c.scale);
+    EXPECT_LT(relDiff(k, fd), c.tol) << c.what;
+    EXPECT_EQ(ierr, 0);
+  }
+}
+
+TEST(QbeamElement, UnstressedTangentOfEveryGeometryFlagIsTheDerivativeAtTheStart) {
+  // With no stress and no increment the positions' share of the derivative multiplies a zero
+  // stress: the tangent of every geometry flag (the initial-stress terms of kanal 2 vanish with
+  // the stress) is the derivative of the forces with the positions moving with the increment.
+  for (std::int32_t kanal : {1, 2}) {
+    LoopScope scope;
+    OneQbeam q;
+    q.build(rectangle(0.3, 0.5, 3, 2, q.f.material(-1, kE, kG)), arcNodes(0.4, true),
+            turn({0.2, 0.1, 1}), 0.8, 0.7, 0.9);
+    std::int32_t ierr = 0;
+    const std::array<double, 18> zero{};
+    const Mat<18, 18> k = q.stiffness(zero, 2, kanal, ierr);
+    EXPECT_LT(relDiff(k, q.differences(zero, kanal, 1e-9)), 1e-7) << kanal;
+  }
+}
+
+// A straight beam of length 2 along x (middle node at x = 1), section vector z.
+std::array<double, 9> straight() {
+  return {0, 0, 0, 2, 0, 0, 1, 0, 0};
+}
+
+// Axial increments that stretch a straight beam of length 2 by eps.
+std::array<double, 18> stretch(double eps) {
+  std::array<double, 18> d{};
+  d[6] = 2 * eps;
+  d[12] = eps;
+  return d;
+}
+
+TEST(QbeamElement, CommitStoresTheTrialStatesAndOtherwiseNothingChanges) {
+  // A uniform stretch eps of an elastic 2 x 2 cell rectangle: every cell point takes the strain
+  // eps and the stress E eps, the end forces are -/+ E A eps with nothing at the middle node.
+  const double eps = 1e-4, b = 0.2, h = 0.4;
+  for (std::int32_t pass : {0, 1})
+    for (std::int32_t commit : {0, 1}) {
+      LoopScope scope;
+      OneQbeam q;
+      q.build(rectangle(b, h, 2, 2, q.f.material(-1, kE, kG)), straight(), {0, 0, 1});
+      for (size_t k = 0; k < q.f.sgcel.size(); ++k) q.f.sgcel[k] = 0.5 * static_cast<double>(k);
+      const FibreModel::State before = q.f.state();
+      std::int32_t ierr = 0;
+      const std::array<double, 18> f = q.forces(stretch(eps), pass, commit, 0, ierr);
+      EXPECT_EQ(ierr, 0);
+      if (commit == 0) {
+        EXPECT_TRUE(q.f.state() == before) << pass;
+        continue;
+      }
+      ASSERT_EQ(q.f.stcel.size(), 8u);
+      for (size_t r = 0; r < 8; ++r) {
+        EXPECT_NEAR(q.f.epcel[3 * r], eps, 1e-18) << r;
+        EXPECT_NEAR(q.f.epcel[3 * r + 1], 0.0, 1e-18) << r;
+        EXPECT_NEAR(q.f.sgcel[3 * r], 1.5 * static_cast<double>(r) + kE * eps, 1e-12) << r;
+        EXPECT_NEAR(q.f.sgcel[3 * r + 1], 0.5 * (3 * static_cast<double>(r) + 1), 1e-12) << r;
+        EXPECT_EQ(q.f.stcel[r], 0);
+      }
+      (void)f;
+    }
+  // The forces of a stretch alone.
+  LoopScope scope;
+  OneQbeam q;
+  q.build(rectangle(b, h, 2, 2, q.f.material(-1, kE, kG)), straight(), {0, 0, 1});
+  std::int32_t ierr = 0;
+  const std::array<double, 18> f = q.forces(stretch(eps), 1, 0, 0, ierr);
+  const double n = kE * b * h * eps;
+  for (int k = 0; k < 18; ++k)
+    EXPECT_NEAR(f[static_cast<size_t>(k)], k == 0 ? -n : k == 6 ? n : 0.0, 1e-12 * n) << k;
+}
+
+TEST(QbeamElement, ImposedStrainAndCellFactorShapeTheMechanicalIncrement) {
+  // d eps = (B d - eicel) x eacel: an imposed strain equal to the stretch leaves no stress, the
+  // factor 1/2 halves it; the stored strain takes the whole stretch either way.
+  const double eps = 2e-4;
+  struct Case {
+    double imposed, factor, stress;
+  };
+  for (const Case c :
+       {Case{eps, 1.0, 0.0}, Case{0.0, 0.5, kE * eps / 2}, Case{eps / 2, 2.0, kE * eps}}) {
+    LoopScope scope;
+    OneQbeam q;
+    q.build(rectangle(0.2, 0.4, 1, 1, q.f.material(-1, kE, kG)), straight(), {0, 0, 1});
+    for (size_t r = 0; r < q.f.eacel.size(); ++r) {
+      q.f.eicel[3 * r] = c.imposed;
+      q.f.eacel[r] = c.factor;
+    }
+    std::int32_t ierr = 0;
+    q.forces(stretch(eps), 1, 1, 0, ierr);
+    for (size_t r = 0; r < q.f.eacel.size(); ++r) {
+      EXPECT_NEAR(q.f.sgcel[3 * r], c.stress, 1e-12) << c.imposed << " " << c.factor;
+      EXPECT_NEAR(q.f.epcel[3 * r], eps, 1e-18);
+    }
+  }
+}
+
+TEST(QbeamElement, RecordOfZeroModulusIsLeftOutOfStiffnessAndForces) {
+  // Two walls of one layer each, at z = +/- 0.1; the lower one of modulus 0 adds nothing, so the
+  // beam is the upper wall alone: its stiffness and forces, and its cells' states only, change.
+  LoopScope scope;
+  OneQbeam two, one;
+  const std::int32_t a = two.f.material(-1, kE, kG), off = two.f.material(-1, 0.0, kG);
+  SectionKit k2;
+  k2.wall(1, 2, -0.1, 0.1, 0.1, 0.1, 0.05, 0.05, a)
+      .wall(1, 2, -0.1, -0.1, 0.1, -0.1, 0.05, 0.05, off);
+  two.build(k2, arcNodes(0.3, true), turn({0, 0, 1}));
+  const std::int32_t a1 = one.f.material(-1, kE, kG);
+  one.f.material(-1, 0.0, kG);
+  SectionKit k1;
+  k1.wall(1, 2, -0.1, 0.1, 0.1, 0.1, 0.05, 0.05, a1);
+  one.build(k1, arcNodes(0.3, true), turn({0, 0, 1}));
+  // The same section extents: the natural coordinates of the upper wall's cells agree only
+  // when b and h do.
+  two.f.b.rptab[24 * (two.prop - 1) + 10] = one.f.b.rptab[24 * (one.prop - 1) + 10];
+  two.f.b.rptab[24 * (two.prop - 1) + 11] = one.f.b.rptab[24 * (one.prop - 1) + 11];
+  std::int32_t ierr = 0;
+  const std::array<double, 18> d = someIncrements(1e-3);
+  const Mat<18, 18> kt = two.stiffness(d, 1, 2, ierr), ko = one.stiffness(d, 1, 2, ierr);
+  EXPECT_LT(relDiff(ko, kt), 1e-14);
+  const std::array<double, 18> ft = two.forces(d, 1, 1, 2, ierr), fo = one.forces(d, 1, 1, 2, ierr);
+  EXPECT_EQ(ierr, 0);
+  for (size_t i = 0; i < 18; ++i) EXPECT_NEAR(ft[i], fo[i], 1e-14 * kE) << i;
+  for (size_t r = 4; r < 8; ++r) EXPECT_EQ(two.f.sgcel[3 * r], 0.0) << "rows of the lower wall";
+}
+
+TEST(QbeamElement, FailedCellJacobiansAreCountedAndLeaveEveryLaterCellOut) {
+  // A 1e-3 x 1e-3 section on a beam of length 0.02: det = (L/2)(b/2)(h/2) = 2.5e-9 for every
+  // cell, so each of the 2 x 2 cells fails at both stations: the word ends at 8, the stiffness
+  // and the forces stay zero, and nothing is stored.
+  for (std::int32_t pass : {0, 1}) {
+    LoopScope scope;
+    OneQbeam q;
+    q.build(rectangle(1e-3, 1e-3, 2, 2, q.f.material(-1, kE, kG)),
+            {0, 0, 0, 0.02, 0, 0, 0.01, 0, 0}, {0, 0, 1});
+    const FibreModel::State before = q.f.state();
+    std::int32_t ierr = 0;
+    const Mat<18, 18> k = q.stiffness(someIncrements(1e-5), 1, 0, ierr);
+    EXPECT_EQ(ierr, 8);
+    EXPECT_EQ(largest(k), 0.0);
+    ierr = 0;
+    const std::array<double, 18> f = q.forces(someIncrements(1e-5), pass, 1, 0, ierr);
+    EXPECT_EQ(ierr, 8) << pass;
+    for (double v : f) EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(q.f.state() == before);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = scope.text().find("error*determinant", at)) != std::string::npos;
+         ++at)
+      ++lines;
+    EXPECT_EQ(lines, 16u) << "one message per failed cell and call";
+  }
+}
+
+TEST(QbeamElement, UltimateStrainsOfTheConcreteLawsSetTheirCodes) {
+  // The stored normal strain of every cell point, with no increment: types 1, 2, 3 compare it
+  // with -(field 6) and field 7, strictly; other types never.
+  struct Case {
+    std::int32_t type;
+    double eps;
+    std::int32_t code;
+  };
+  const double epsu = 0.0035, epsut = 0.001;
+  const Case cases[] = {{2, -epsu, 0},    {2, std::nextafter(-epsu, -1.0), -10},
+                        {2, epsut, 0},    {2, std::nextafter(epsut, 1.0), -11},
+                        {1, -0.004, -10}, {3, 0.002, -11},
+                        {0, -0.1, 0},     {-1, 0.1, 0},
+                        {5, -0.1, 0}};
+  for (const Case &c : cases) {
+    LoopScope scope;
+    OneQbeam q;
+    const std::int32_t mat = q.f.material(c.type, 3.0e4, 1.2e4, {{6, epsu}, {7, epsut}});
+    q.build(rectangle(0.25, 0.5, 2, 1, mat), straight(), {0, 0, 1});
+    for (size_t r = 0; r < q.f.stcel.size(); ++r) q.f.epcel[3 * r] = c.eps;
+    std::int32_t ierr = 0;
+    q.forces({}, 0, 0, 0, ierr);
+    EXPECT_EQ(ierr, c.code) << c.type << " " << c.eps;
+    const std::string text = scope.text();
+    if (c.code == -10)
+      EXPECT_NE(text.find(" **error * ultimate strain(compress) over ** elem=         901\n"),
+                std::string::npos)
+          << text;
+    else if (c.code == -11)
+      EXPECT_NE(text.find(" **error  ultimate strain(tension) over ** elem=         901\n"),
+                std::string::npos)
+          << text;
+    else
+      EXPECT_EQ(text, "");
+  }
+}
+
+TEST(QbeamElement, MaterialErrorEndsTheForcePassAtTheCellThatFails) {
+  // Every cell point holds the committed stress 100 of a steel of yield stress 250; a
+  // shortening whose elastic stress step is -400 reverses past the other side's yield stress:
+  // with pass 1 the law answers -9 at the first cell and the element returns at once, nothing
+  // stored. The stiffness of pass 2 meets the same law, keeps its -9 and goes on.
+  LoopScope scope;
+  OneQbeam q;
+  q.build(rectangle(0.2, 0.4, 2, 1, steel(q.f)), straight(), {0, 0, 1});
+  for (size_t r = 0; r < q.f.stcel.size(); ++r) q.f.sgcel[3 * r] = 100.0;
+  const FibreModel::State before = q.f.state();
+  std::int32_t ierr = 0;
+  q.forces(stretch(-400 / kE), 1, 1, 0, ierr);
+  EXPECT_EQ(ierr, -9);
+  EXPECT_TRUE(q.f.state() == before);
+  ierr = 0;
+  const Mat<18, 18> k = q.stiffness(stretch(-400 / kE), 2, 0, ierr);
+  EXPECT_EQ(ierr, -9);
+  EXPECT_GT(largest(k), 0.0);
+}
+
+TEST(QbeamElement, UltimateStrainIsNotTurnedIntoAnotherCodeByALaterFailedJacobian) {
+  // A strongly curved beam (parabola of rise 0.4 on a chord of 2: radius of curvature 1.25)
+  // with two walls of one layer: a concrete wall at z = +2.5 whose stored strain lies beyond
+  // its ultimate compressive strain, and a wall at z = -2.5, beyond the centre of curvature,
+  // where the mapping turns over (det < 0). The crushed wall's -10 stands; the failed cells are
+  // left out and counted only while no other code is held.
+  LoopScope scope;
+  OneQbeam q;
+  const std::int32_t conc = q.f.material(2, 3.0e4, 1.2e4, {{6, 0.0035}, {7, 0.001}});
+  const std::int32_t lin = q.f.material(-1, 3.0e4, 1.2e4);
+  SectionKit k;
+  k.wall(1, 1, -0.5, 2.5, 0.5, 2.5, 0.2, 0.2, conc)
+      .wall(1, 1, -0.5, -2.5, 0.5, -2.5, 0.2, 0.2, lin);
+  q.build(k, arcNodes(0.4, false), {0, 0, 1});
+  q.f.epcel[0] = q.f.epcel[3] = -0.004; // the concrete cell at both stations
+  std::int32_t ierr = 0;
+  q.forces({}, 0, 0, 0, ierr);
+  EXPECT_EQ(ierr, -10);
+  EXPECT_NE(scope.text().find("error*determinant"), std::string::npos);
+  // Without the crushed wall the failed cells are counted: one per station.
+  q.f.epcel[0] = q.f.epcel[3] = 0.0;
+  ierr = 0;
+  q.forces({}, 0, 0, 0, ierr);
+  EXPECT_EQ(ierr, 2);
+}
+
+TEST(QbeamElement, MatrixIsExactlySymmetricInEveryPass) {
+  LoopScope scope;
+  OneQbeam q;
+  q.build(rectangle(0.3, 0.5, 3, 2, steel(q.f)), arcNodes(0.4, true), turn({0.2, 0.1, 1}), 0.8, 0.7,
+          0.9);
+  std::int32_t ierr = 0;
+  q.forces(someIncrements(4e-3), 1, 1, 2, ierr);
+  for (std::int32_t iter : {1, 2})
+    for (std::int32_t kanal : {0, 1, 2}) {
+      const Mat<18, 18> k = q.stiffness(someIncrements(2e-3), iter, kanal, ierr);
+      for (int i = 1; i <= 18; ++i)
+        for (int j = 1; j < i; ++j) EXPECT_EQ(k(i, j), k(j, i)) << iter << kanal << i << j;
+    }
+  EXPECT_EQ(ierr, 0);
+}
+
+} // namespace
+} // namespace tamos

@@ -19,8 +19,11 @@
 
 #include <array>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,12 +38,12 @@ inline std::string card(const CardText &c) {
   return c.str() + "\n";
 }
 
-// A real of at most 10 columns that carries its decimal point.
-inline std::string real(double v) {
-  char buf[32];
-  for (int p = 10; p >= 1; --p) {
+// A real of at most `width` columns that carries its decimal point.
+inline std::string real(double v, int width = 10) {
+  char buf[40];
+  for (int p = width; p >= 1; --p) {
     std::snprintf(buf, sizeof buf, "%#.*g", p, v);
-    if (std::strlen(buf) <= 10) return buf;
+    if (static_cast<int>(std::strlen(buf)) <= width) return buf;
   }
   ADD_FAILURE() << "no 10-column form for " << v;
   return "0.";
@@ -182,6 +185,62 @@ inline std::vector<Table> displacements(const std::string &lst) {
 
 inline std::vector<Table> unbalance(const std::string &lst) {
   return tables(lst, " unbalance force");
+}
+
+// User node id -> internal number, from the listing's node table.
+inline std::map<int, int> nodeTable(const std::string &lst) {
+  std::map<int, int> t;
+  const auto at = lst.find(" new node id refference table\n");
+  if (at == std::string::npos) return t;
+  std::istringstream in(lst.substr(at));
+  std::string l;
+  std::getline(in, l);
+  // Lines of "id( n )" items.
+  while (std::getline(in, l) && l.find('(') != std::string::npos) {
+    for (char &c : l)
+      if (c == '(' || c == ')') c = ' ';
+    std::istringstream items(l);
+    int id = 0, n = 0;
+    while (items >> id >> n) t[id] = n;
+  }
+  return t;
+}
+
+// The values of output step k (from 1) of a result file of `per` values per step, as reals.
+inline std::vector<float> resultStep(const std::filesystem::path &p, int k, int per) {
+  const std::string b = readFile(p);
+  std::vector<float> w;
+  std::size_t at = 0;
+  while (at + 4 <= b.size()) {
+    std::uint32_t len = 0;
+    std::memcpy(&len, b.data() + at, 4);
+    for (std::size_t i = 0; i < len / 4; ++i) {
+      float v = 0;
+      std::memcpy(&v, b.data() + at + 4 + 4 * i, 4);
+      w.push_back(v);
+    }
+    at += len + 8;
+  }
+  const std::size_t first = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(per);
+  if (first + static_cast<std::size_t>(per) > w.size()) {
+    ADD_FAILURE() << p << " holds no step " << k;
+    return std::vector<float>(static_cast<std::size_t>(per), 0.0f);
+  }
+  return std::vector<float>(w.begin() + static_cast<std::ptrdiff_t>(first),
+                            w.begin() + static_cast<std::ptrdiff_t>(first + per));
+}
+
+// The six values of user node `id` in a step of a node file (".dis", ".unb").
+inline Row nodeRow(const std::vector<float> &step, const std::map<int, int> &table, int id) {
+  Row r{};
+  const auto it = table.find(id);
+  if (it == table.end()) {
+    ADD_FAILURE() << "node " << id << " not in the node table";
+    return r;
+  }
+  for (int d = 0; d < 6; ++d)
+    r[static_cast<size_t>(d)] = step.at(static_cast<size_t>(6 * (it->second - 1) + d));
+  return r;
 }
 
 inline std::string errorLine(int code) {

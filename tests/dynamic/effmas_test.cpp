@@ -217,6 +217,91 @@ TEST(Effmas, MassOfARigidLinkSlaveReachesItsMaster) {
   for (int i = 1; i <= 12; ++i) EXPECT_DOUBLE_EQ(t.feff[i - 1], i == 7 || i == 11 ? m : 0.0) << i;
 }
 
+TEST(Effmas, SectionAndShellMassesLumpedToTheNodes) {
+  // Density: specific gravity 4 over g = 2. A section of two cells of area 0.1 (A = 0.2) on a
+  // two-node fibre beam and on a three-node beam, both straight of length 2: m = w_k rho A L
+  // with w = 1/2, 1/2 and the single-precision 1/6, 1/6, 2/3 (rho A L = 0.8). A triangle of legs
+  // 3 and 4 (area 6) and thickness 0.2, stored with its last corner twice: a third of rho t A =
+  // 2.4 at each node, the last node taking both of its corners. A square of side 2 and the same
+  // thickness: a quarter of 1.6 at each corner. a0 = 1, a1 = 0: the diagonal is the mass, on the
+  // translations only; the load m Q with Q = 1 everywhere.
+  LayoutCounts lc = counts(13, 1, 3);
+  lc.numqb = 1;
+  lc.numels = 2;
+  lc.mxcels = 2;
+  lc.numsec = 1;
+  Eff t(lc, 78, 0.0, 0.0);
+  test::AnlModel &a = t.am;
+  a.node(1, 0, 0, 0);
+  a.node(2, 2, 0, 0);
+  a.node(3, 0, 5, 0);
+  a.node(4, 2, 5, 0);
+  a.node(5, 1, 5, 0);
+  a.node(6, 0, 0, 7);
+  a.node(7, 0, 3, 7);
+  a.node(8, 0, 0, 11);
+  a.node(9, 1, 1, -3);
+  a.node(10, -1, 1, -3);
+  a.node(11, -1, -1, -3);
+  a.node(12, 1, -1, -3);
+  t.numberNodes();
+  a.m.mtype(1) = -1;
+  a.m.rmtab(1) = 2e5;
+  a.m.rmtab(3) = 4.0;
+  // Property 1: the fibre section (one block of two cells, extents 0.4 x 0.2).
+  a.ip(1, 1) = 1;
+  a.ip(1, 5) = 0;
+  a.rp(1, 11) = 0.4;
+  a.rp(1, 12) = 0.2;
+  const std::int32_t blk[] = {1, 2, 0, 1};
+  for (int k = 0; k < 4; ++k) a.m.isblk[k] = blk[k];
+  a.m.celtb(1) = -0.1, a.m.celtb(3) = 0.1;
+  a.m.celtb(7) = 0.1, a.m.celtb(9) = 0.1;
+  // Properties 2 and 3: the triangle and the square shell, material 1.
+  a.ip(2, 1) = 1, a.ip(2, 5) = 21;
+  a.ip(3, 1) = 1, a.ip(3, 5) = 20;
+  for (int k = 13; k <= 16; ++k) a.rp(2, k) = a.rp(3, k) = 1.0;
+  t.element(1, 1, 1, 2, range(1, 12));
+  const std::int32_t qb[] = {3, 4, 5};
+  for (int k = 0; k < 3; ++k) {
+    a.m.lnodqb[k] = qb[k];
+    for (int d = 0; d < 6; ++d) a.an.leqqb[6 * k + d] = 6 * (qb[k] - 1) + d + 1;
+  }
+  const std::int32_t sh[] = {6, 7, 8, 8, 9, 10, 11, 12};
+  for (int k = 0; k < 8; ++k) a.m.lnods4[k] = sh[k];
+  const std::int32_t pairs[] = {1, 0, 1, 0, 2, 0, 3, 0};
+  for (int k = 0; k < 8; ++k) a.m.lproAll[k] = pairs[k];
+  for (int k = 0; k < 3; ++k) {
+    a.an.dvec1(k + 1) = a.an.dvec1(k + 4) = k == 1 ? 1.0 : 0.0;
+    a.an.dvec2(k + 1) = a.an.dvec2(k + 4) = k == 2 ? 1.0 : 0.0;
+    for (int n = 0; n < 3; ++n) {
+      a.an.dvecq1(3 * n + k + 1) = k == 1 ? 1.0 : 0.0;
+      a.an.dvecq2(3 * n + k + 1) = k == 2 ? 1.0 : 0.0;
+    }
+  }
+  const double normal[2][3] = {{1, 0, 0}, {0, 0, 1}};
+  for (int s = 0; s < 2; ++s)
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 3; ++i) a.m.shax(12 * s + 3 * k + i + 1) = normal[s][i];
+      a.m.shthk(4 * s + k + 1) = 0.2;
+    }
+  for (double &x : t.q) x = 1.0;
+  t.run(2.0, 1.0, 0.0, 0.0);
+
+  const double sixth = static_cast<double>(0.16666667f),
+               twothirds = static_cast<double>(0.6666667f);
+  const double mass[13] = {0,   0.4, 0.4, 0.8 * sixth, 0.8 * sixth, 0.8 * twothirds, 0.8, 0.8,
+                           0.8, 0.4, 0.4, 0.4,         0.4};
+  for (int n = 1; n <= 12; ++n)
+    for (int d = 1; d <= 6; ++d) {
+      const int q = 6 * (n - 1) + d;
+      const double want = d <= 3 ? mass[n] : 0.0;
+      // vol8's Gauss constants carry 13 digits.
+      EXPECT_NEAR(t.k(q, q), want, 1e-12) << "node " << n << " dof " << d;
+      EXPECT_NEAR(t.feff[static_cast<size_t>(q - 1)], want, 1e-12) << "node " << n << " dof " << d;
+    }
+}
+
 TEST(Effmas, PrintLevelListsTheDiagonalAndTheLoad) {
   // One node, nodal mass code 13 of weight 4 (g = 2: m = 2), a0 = 1, a1 = 0: diagonal 2 at
   // equations 1 and 3; P = 0.5 along x gives the load 1.

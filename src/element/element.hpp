@@ -607,6 +607,21 @@ void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32
             Span<const double> deps, Span<const double> row, std::int32_t rowlen,
             std::int32_t mtype, std::int32_t &ierr);
 
+// Moduli dm and trial stress sig of fibre-cell point r (1-based row) for the strain increment
+// de: iter < 2 the moduli (E, G, G) of the material row and the committed stress plus their step;
+// otherwise the trial state of celstr from the committed state and the tangents of that state,
+// (E, G, shrtabt) for material type 10 and (mattan, G, G) for the others. ierr: as celstr
+// leaves it. No state is written.
+void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
+            Span<const double> row, std::int32_t lmreal, std::int32_t type, const double (&de)[3],
+            std::int32_t iter, std::int32_t &ierr);
+
+// The ultimate-strain test of a cell point of material type 1, 2 or 3 on its stored normal strain
+// eps: below -(field 6 of the material row) sets ierr to -10, above field 7 to -11, each with its
+// message naming element id after `label` (" elid=" or " elem="). Other types are not tested.
+void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
+            std::int32_t id, std::int32_t &ierr);
+
 // Local tangent stiffness K = K0 + Ks (full, symmetric) of a fibre beam from the frame of
 // geofib, summed over the cells of the records whose material has |E| > 0. iter < 2: the
 // moduli (E, G, G); otherwise the tangents of the cells' trial states (celstr from the committed
@@ -722,6 +737,21 @@ struct QbStation {
 // The station xi of the beam q with the section depth h. Returns the status of qbgeom (s is
 // complete only for 0).
 std::int32_t qbstation(QbStation &s, const QbeamNodes &q, double xi, double h);
+
+// A cell point of station st: the gradients gx of its section terms, the inverse Jacobian, its
+// determinant and its B of b0qb (without warping terms and shear factors).
+struct QbCell {
+  Mat<3, 9> gx;
+  Mat<3, 3> jinv;
+  double det = 0;
+  Mat<3, 18> bm;
+};
+// The cell point at the section coordinates (y, z) of station xi (section extents b, h). A
+// failed Jacobian counts in ierr, unless ierr holds another code (a law's or an ultimate-strain
+// code), which stands. Returns false when the point is to be left out: its Jacobian failed, or a
+// count of failed Jacobians stands in ierr.
+bool qbcell(QbCell &p, const QbStation &st, double xi, double y, double z, double b, double h,
+            std::int32_t &ierr);
 
 // Jacobian of the point mapping at the section terms s of n nodes (2 or 3; x, v1, v2 hold 3 values
 // per node): rows d x / d xi = sum [S_a(1,1) X_a + (b/2) S_a(1,2) V1_a + (h/2) S_a(1,3) V2_a],

@@ -241,6 +241,49 @@ void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32
          ierr);
 }
 
+void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
+            Span<const double> row, std::int32_t lmreal, std::int32_t type, const double (&de)[3],
+            std::int32_t iter, std::int32_t &ierr) {
+  const double e = row(1), g = row(2);
+  if (iter < 2) {
+    dm[0] = e;
+    dm[1] = dm[2] = g;
+    sig[0] = e * de[0] + c.sgcel(3 * (r - 1) + 1);
+    sig[1] = g * de[1] + c.sgcel(3 * (r - 1) + 2);
+    sig[2] = g * de[2] + c.sgcel(3 * (r - 1) + 3);
+    return;
+  }
+  double hist[4];
+  std::int32_t cstat = 0;
+  const Span<const double> hold = c.hicel.sub(4 * (r - 1), 4);
+  celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hold,
+         c.sgcel.sub(3 * (r - 1), 3), c.epcel.sub(3 * (r - 1), 3), Span<const double>(de), row,
+         lmreal, type, ierr);
+  dm[1] = g;
+  if (type == 10) {
+    dm[0] = e;
+    shrtabt(dm[2], row, cstat, lmreal);
+  } else {
+    mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, lmreal);
+    dm[2] = g;
+  }
+}
+
+void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
+            std::int32_t id, std::int32_t &ierr) {
+  if (type != 1 && type != 2 && type != 3) return;
+  const double epsu = row(6), epsut = row(7);
+  if (eps < -epsu) {
+    lput(listing(), "**error * ultimate strain(compress) over **", label, id);
+    lput(listing(), "epsi=", eps, " epsu=", -epsu);
+    ierr = -10;
+  } else if (eps > epsut) {
+    lput(listing(), "**error  ultimate strain(tension) over **", label, id);
+    lput(listing(), "epsi=", eps, " epsut=", epsut);
+    ierr = -11;
+  }
+}
+
 void bmatst(double len, double xi, double y, double z, double wy, double wz, Mat<3, 12> &b) {
   const double n1 = (1 - xi) / 2, n2 = (1 + xi) / 2, r = 1.0 / len;
   // exx

@@ -34,6 +34,20 @@ void b0qb(Mat<3, 18> &bm, double b, double h, const Mat<3, 9> &gx, Span<const do
   }
 }
 
+bool qbcell(QbCell &p, const QbStation &st, double xi, double y, double z, double b, double h,
+            std::int32_t &ierr) {
+  double n[3];
+  Mat<3, 9> s;
+  shpqb(n, s, xi, 2 * y / b, 2 * z / h);
+  std::int32_t bad = 0;
+  qbjacob(p.jinv, p.det, p.gx, 3, s, Span<const double>(st.x), b, h, Span<const double>(st.a),
+          Span<const double>(st.b), bad);
+  if (bad != 0 && ierr >= 0) ierr += bad;
+  if (bad != 0 || ierr > 0) return false;
+  b0qb(p.bm, b, h, p.gx, Span<const double>(st.sa), Span<const double>(st.sb));
+  return true;
+}
+
 void gmatqb(Mat<9, 18> &g, double b, double h, const Mat<3, 9> &gx, Span<const double> sa,
             Span<const double> sb) {
   g = Mat<9, 18>{};

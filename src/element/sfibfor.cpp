@@ -155,19 +155,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
         for (int q = 0; q < 4; ++q) hic[q] = hist[q];
       }
 
-      if (type == 1 || type == 2 || type == 3) {
-        const double eps = epc[0], epsu = row(6), epsut = row(7);
-        const char *label = older ? " elem=" : " elid=";
-        if (eps < -epsu) {
-          lput(listing(), "**error * ultimate strain(compress) over **", label, id);
-          lput(listing(), "epsi=", eps, " epsu=", -epsu);
-          ierr = -10;
-        } else if (eps > epsut) {
-          lput(listing(), "**error  ultimate strain(tension) over **", label, id);
-          lput(listing(), "epsi=", eps, " epsut=", epsut);
-          ierr = -11;
-        }
-      }
+      ultstr(epc[0], row, type, older ? " elem=" : " elid=", id, ierr);
     }
   }
 }

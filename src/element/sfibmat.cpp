@@ -261,28 +261,8 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
       if (older && kanal == 2) gmatbm(gd, d1, d2, Span<const double>(sa), Span<const double>(sb));
 
       double dm[3], sig[3];
-      if (iter < 2) {
-        dm[0] = e;
-        dm[1] = dm[2] = gm;
-        sig[0] = e * de[0] + c.sgcel(3 * (r - 1) + 1);
-        sig[1] = gm * de[1] + c.sgcel(3 * (r - 1) + 2);
-        sig[2] = gm * de[2] + c.sgcel(3 * (r - 1) + 3);
-      } else {
-        double hist[4];
-        std::int32_t cstat = 0, err = 0;
-        const Span<const double> hold = c.hicel.sub(4 * (r - 1), 4);
-        celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hold,
-               c.sgcel.sub(3 * (r - 1), 3), c.epcel.sub(3 * (r - 1), 3), Span<const double>(de),
-               row, t.lmreal, type, err);
-        dm[1] = gm;
-        if (type == 10) {
-          dm[0] = e;
-          shrtabt(dm[2], row, cstat, t.lmreal);
-        } else {
-          mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, t.lmreal);
-          dm[2] = gm;
-        }
-      }
+      std::int32_t err = 0; // the force pass reports a failed law
+      celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, err);
       if (!older) {
         if (traced && (ic == 1 || ic == ncell)) {
           lput(listing(), "***D matrix *** and area at icel=", ic, " elid=", id);

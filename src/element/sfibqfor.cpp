@@ -37,7 +37,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
     QbStation st;
     if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
       return degenerateElement(id, status);
-    const Span<const double> x(st.x), a(st.a), b(st.b), v3(st.v3), sa(st.sa), sb(st.sb);
+    const Span<const double> x(st.x), v3(st.v3);
     double floc[18] = {};
 
     for (std::int32_t rec = 1; rec <= nrec; ++rec) {
@@ -60,26 +60,15 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
         const Span<double> hic = c.hicel.sub(4 * (r - 1), 4);
         const double wc = 4 * area / (bw * bh);
 
-        double n[3];
-        Mat<3, 9> s, gx;
-        shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
-        Mat<3, 3> jinv;
-        double det = 0;
-        std::int32_t bad = 0;
-        qbjacob(jinv, det, gx, 3, s, x, bw, bh, a, b, bad);
-        // A failed cell Jacobian counts in the error word (a law's or an ultimate-strain code
-        // already there stands); the cell and, while a count stands, every later one are left
-        // out.
-        if (bad != 0 && ierr >= 0) ierr += bad;
-        if (bad != 0 || ierr > 0) continue;
-
-        Mat<3, 18> bm;
-        b0qb(bm, bw, bh, gx, sa, sb);
+        QbCell pt;
+        if (!qbcell(pt, st, xi, y, z, bw, bh, ierr)) continue;
+        Mat<3, 18> &bm = pt.bm;
+        const double det = pt.det;
         shrfac(Span<double>(bm.v), ky, kz, kt, 3);
         if (warping) {
           Mat<3, 3> wg;
           double dxidx = 0;
-          qbwarp(bm, wg, v3, dxidx, jinv, xi, bw, bh, wn, wy, wz, x);
+          qbwarp(bm, wg, v3, dxidx, pt.jinv, xi, bw, bh, wn, wy, wz, x);
         }
         if (kdebug >= 3) {
           if (older)
@@ -147,18 +136,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
           for (int k = 0; k < 4; ++k) hic[k] = hist[k];
         }
 
-        if (type == 1 || type == 2 || type == 3) {
-          const double ep = epc[0], epsu = row(6), epsut = row(7);
-          if (ep < -epsu) {
-            lput(listing(), "**error * ultimate strain(compress) over **", " elem=", id);
-            lput(listing(), "epsi=", ep, " epsu=", -epsu);
-            ierr = -10;
-          } else if (ep > epsut) {
-            lput(listing(), "**error  ultimate strain(tension) over **", " elem=", id);
-            lput(listing(), "epsi=", ep, " epsut=", epsut);
-            ierr = -11;
-          }
-        }
+        ultstr(epc[0], row, type, " elem=", id, ierr);
       }
     }
 

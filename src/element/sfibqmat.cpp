@@ -38,7 +38,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     QbStation st;
     if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
       return degenerateElement(id, status);
-    const Span<const double> x(st.x), a(st.a), b(st.b), v3(st.v3), sa(st.sa), sb(st.sb);
+    const Span<const double> x(st.x), v3(st.v3), sa(st.sa), sb(st.sb);
     Mat<18, 18> k0, ks;
 
     for (std::int32_t rec = 1; rec <= nrec; ++rec) {
@@ -59,24 +59,14 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
         const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
         const double wc = 4 * area / (bw * bh);
 
-        double n[3];
-        Mat<3, 9> s, gx;
-        shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
-        Mat<3, 3> jinv;
-        double det = 0;
-        std::int32_t bad = 0;
-        qbjacob(jinv, det, gx, 3, s, x, bw, bh, a, b, bad);
-        // A failed cell Jacobian counts in the error word (a law's or an ultimate-strain code
-        // already there stands); the cell and, while a count stands, every later one are left
-        // out.
-        if (bad != 0 && ierr >= 0) ierr += bad;
-        if (bad != 0 || ierr > 0) continue;
-
-        Mat<3, 18> bm;
-        b0qb(bm, bw, bh, gx, sa, sb);
+        QbCell pt;
+        if (!qbcell(pt, st, xi, y, z, bw, bh, ierr)) continue;
+        Mat<3, 18> &bm = pt.bm;
+        const Mat<3, 9> &gx = pt.gx;
+        const double det = pt.det;
         Mat<3, 3> wg;
         double dxidx = 0;
-        if (warping) qbwarp(bm, wg, v3, dxidx, jinv, xi, bw, bh, wn, wy, wz, x);
+        if (warping) qbwarp(bm, wg, v3, dxidx, pt.jinv, xi, bw, bh, wn, wy, wz, x);
         shrfac(Span<double>(bm.v), ky, kz, kt, 3);
         if (kdebug >= 3) {
           lput(listing(), " nt=", nt, " nw=", nw, " det=", det);
@@ -92,28 +82,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           de[i - 1] = v;
         }
         double dm[3], sig[3];
-        if (iter < 2) {
-          dm[0] = e;
-          dm[1] = dm[2] = gm;
-          sig[0] = e * de[0] + c.sgcel(3 * (r - 1) + 1);
-          sig[1] = gm * de[1] + c.sgcel(3 * (r - 1) + 2);
-          sig[2] = gm * de[2] + c.sgcel(3 * (r - 1) + 3);
-        } else {
-          double hist[4];
-          std::int32_t cstat = 0;
-          const Span<const double> hold = c.hicel.sub(4 * (r - 1), 4);
-          celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hold,
-                 c.sgcel.sub(3 * (r - 1), 3), c.epcel.sub(3 * (r - 1), 3), Span<const double>(de),
-                 row, t.lmreal, type, ierr);
-          dm[1] = gm;
-          if (type == 10) {
-            dm[0] = e;
-            shrtabt(dm[2], row, cstat, t.lmreal);
-          } else {
-            mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, t.lmreal);
-            dm[2] = gm;
-          }
-        }
+        celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, ierr);
         if (kdebug >= 3) {
           lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
           lput(listing(), dm[0], gm, area);

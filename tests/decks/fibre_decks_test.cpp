@@ -190,16 +190,7 @@ TEST(FibreDecks, ConcreteColumnCrushedBeyondItsUltimateStrainEndsWithMinusTen) {
   // run ends with -10 after its message.
   Cantilever c;
   c.n = 1;
-  const std::string conc = "/mate\n" + card(CardText().ints({1, 2}).at(21, 10, "8000.")) +
-                           card(CardText()
-                                    .at(1, 10, "20.")
-                                    .at(11, 10, "0.001")
-                                    .at(21, 10, "30.")
-                                    .at(31, 10, "0.002")
-                                    .at(41, 10, "30.")
-                                    .at(51, 10, "0.0035")) +
-                           card(CardText().at(1, 10, "0.0035"));
-  const std::string deck = model(c, conc) + "/endi\n" + item(1, 2, 1, -6.0) +
+  const std::string deck = model(c, concrete()) + "/endi\n" + item(1, 2, 1, -6.0) +
                            anal(20, 0, {{1, 0, 6}}) + intervals("/dpri", {1});
   TempDir dir;
   const RunResult r = test::runDeck(dir, "cr", deck);

@@ -67,6 +67,21 @@ struct Cantilever {
 
 constexpr double kSy = 250.0;
 
+// Section 1, default material 1, one block, no deck, vector (0, 0, 1): a wall from (-b/2, 0) to
+// (b/2, 0) of thickness h.
+inline std::string section(const Cantilever &c) {
+  return "/sect\n" +
+         card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1.")) +
+         card(CardText()
+                  .ints({c.nz, c.ny})
+                  .at(21, 10, real(-c.b / 2))
+                  .at(31, 10, "0.")
+                  .at(41, 10, real(c.b / 2))
+                  .at(51, 10, "0.")
+                  .at(61, 10, real(c.h))
+                  .at(71, 10, real(c.h)));
+}
+
 // The model of a cantilever whose section is of material 1; `material` holds the /mate block.
 inline std::string model(const Cantilever &c, const std::string &material) {
   std::string d = "$ 000031\n/titl\ncantilever of fibre beams\n";
@@ -80,19 +95,7 @@ inline std::string model(const Cantilever &c, const std::string &material) {
                             .at(86, 10, "0.")
                             .at(96, 10, "0."));
   d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111"));
-  d += material;
-  // Section 1, default material 1, one block, no deck, vector (0, 0, 1): a wall from
-  // (-b/2, 0) to (b/2, 0) of thickness h.
-  d += "/sect\n" +
-       card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1."));
-  d += card(CardText()
-                .ints({c.nz, c.ny})
-                .at(21, 10, real(-c.b / 2))
-                .at(31, 10, "0.")
-                .at(41, 10, real(c.b / 2))
-                .at(51, 10, "0.")
-                .at(61, 10, real(c.h))
-                .at(71, 10, real(c.h)));
+  d += material + section(c);
   if (c.nodes == 2)
     d += "/elem\n" + card(CardText().ints({1, c.n, 1, 1, 1, 2}));
   else // ids 1, 3, ..., 2n - 1: the step also moves the nodes by two
@@ -116,6 +119,20 @@ inline std::string steel(const Cantilever &c) {
                   .at(31, 10, "0.1")
                   .at(41, 10, real(kSy))
                   .at(51, 10, "0.2"));
+}
+
+// Concrete: the trilinear law of type 2 (G 8000; 20 at 0.001, 30 at 0.002 and 0.0035) with the
+// ultimate compressive strain 0.0035.
+inline std::string concrete() {
+  return "/mate\n" + card(CardText().ints({1, 2}).at(21, 10, "8000.")) +
+         card(CardText()
+                  .at(1, 10, "20.")
+                  .at(11, 10, "0.001")
+                  .at(21, 10, "30.")
+                  .at(31, 10, "0.002")
+                  .at(41, 10, "30.")
+                  .at(51, 10, "0.0035")) +
+         card(CardText().at(1, 10, "0.0035"));
 }
 
 // One /forc or /endi item: load set, node, direction, value.

@@ -209,16 +209,7 @@ TEST(QbeamDecks, RigidLinkHangsTheBeamTipOnItsMaster) {
       card(
           CardText().ints({4, 0, 0}).at(31, 15, real(c.len + a)).at(46, 15, "0.").at(61, 15, "0."));
   d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111")) + linearMaterial(c.e);
-  d += "/sect\n" +
-       card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1."));
-  d += card(CardText()
-                .ints({c.nz, c.ny})
-                .at(21, 10, real(-c.b / 2))
-                .at(31, 10, "0.")
-                .at(41, 10, real(c.b / 2))
-                .at(51, 10, "0.")
-                .at(61, 10, real(c.h))
-                .at(71, 10, real(c.h)));
+  d += section(c);
   d += "/rigi\n" + card(CardText().ints({90, 4}));
   d += "/cqli\n" + card(CardText().ints({1, 0, 0, 1, 1, 3, 2}));
   d += "/elem\n" + card(CardText().ints({2, 0, 0, 90, 4, 3}));
@@ -306,16 +297,7 @@ TEST(QbeamDecks, ConcreteColumnCrushedBeyondItsUltimateStrainEndsWithMinusTen) {
   // of -0.004 and the run ends with -10 after its message.
   Cantilever c;
   c.n = 1, c.nodes = 3;
-  const std::string conc = "/mate\n" + card(CardText().ints({1, 2}).at(21, 10, "8000.")) +
-                           card(CardText()
-                                    .at(1, 10, "20.")
-                                    .at(11, 10, "0.001")
-                                    .at(21, 10, "30.")
-                                    .at(31, 10, "0.002")
-                                    .at(41, 10, "30.")
-                                    .at(51, 10, "0.0035")) +
-                           card(CardText().at(1, 10, "0.0035"));
-  const std::string deck = model(c, conc) + "/endi\n" + item(1, 3, 1, -6.0) +
+  const std::string deck = model(c, concrete()) + "/endi\n" + item(1, 3, 1, -6.0) +
                            anal(20, 0, {{1, 0, 6}}) + intervals("/dpri", {1});
   TempDir dir;
   const Outcome o = run(dir, "cr", deck);

@@ -21,18 +21,11 @@ namespace {
 using test::BeamModel;
 using test::FibreModel;
 using test::LoopScope;
+using test::rectangle;
 using test::Section;
 using test::SectionKit;
 
 constexpr double kE = 2.0e5, kG = 8.0e4;
-
-// A rectangle b (along local y) x h (along local z) centred on the axis: nz cells across z, ny
-// along y, of material `mat`.
-SectionKit rectangle(double b, double h, std::int32_t nz, std::int32_t ny, std::int32_t mat = 1) {
-  SectionKit k;
-  k.wall(nz, ny, -b / 2, 0, b / 2, 0, h, h, mat);
-  return k;
-}
 
 // Elasto-plastic steel (trilinear type 0 with three equal stresses): E, yield stress sy.
 constexpr double kSy = 250.0;

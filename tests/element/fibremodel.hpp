@@ -14,6 +14,15 @@
 
 namespace tamos::test {
 
+// A rectangle b (along local y) x h (along local z) centred on the axis: nz cells across z, ny
+// along y, of material `mat`.
+inline SectionKit rectangle(double b, double h, std::int32_t nz, std::int32_t ny,
+                            std::int32_t mat = 1) {
+  SectionKit k;
+  k.wall(nz, ny, -b / 2, 0, b / 2, 0, h, h, mat);
+  return k;
+}
+
 class FibreModel {
 public:
   BeamModel b;

@@ -19,15 +19,10 @@ namespace {
 
 using test::FibreModel;
 using test::LoopScope;
+using test::rectangle;
 using test::SectionKit;
 
 constexpr double kE = 2.0e5, kG = 8.0e4;
-
-SectionKit rectangle(double b, double h, std::int32_t nz, std::int32_t ny, std::int32_t mat = 1) {
-  SectionKit k;
-  k.wall(nz, ny, -b / 2, 0, b / 2, 0, h, h, mat);
-  return k;
-}
 
 // Elasto-plastic steel: the trilinear law (type 0) with the yield stress sy at sy / E and the
 // two further stresses raised by 0.1 % each, as the material reader leaves them.
@@ -358,11 +353,8 @@ TEST(QbeamOperators, StrainsAreTheSymmetricPartsOfTheGradient) {
   }
 }
 
-TEST(QbeamOperators, UniformBendingOfAStraightBeam) {
-  // Straight beam of length 2 along x with directors y and z, a cell at (y, z): the nodal
-  // rotations theta_y = k x and deflections w = -k x^2 / 2 are a uniform curvature k about y,
-  // which the quadratic field holds exactly: exx = k z, no shear.
-  LoopScope scope;
+// A straight beam of length 2 along x (middle node at x = 1) with the directors y and z.
+QbeamNodes straightBeam() {
   QbeamNodes q;
   const double xs[3] = {0, 2, 1};
   for (int a = 0; a < 3; ++a) {
@@ -370,29 +362,32 @@ TEST(QbeamOperators, UniformBendingOfAStraightBeam) {
     q.a[3 * a + 1] = 1.0;
     q.b[3 * a + 2] = 1.0;
   }
+  return q;
+}
+
+TEST(QbeamOperators, UniformBendingOfAStraightBeam) {
+  // Straight beam of length 2 along x with directors y and z, a cell at (y, z): the nodal
+  // rotations theta_y = k x and deflections w = -k x^2 / 2 are a uniform curvature k about y,
+  // which the quadratic field holds exactly: exx = k z, no shear.
+  LoopScope scope;
+  const QbeamNodes q = straightBeam();
   const double k = 0.003, bw = 0.4, bh = 0.6, y = 0.05, z = -0.2;
   double d[18] = {};
   for (int a = 0; a < 3; ++a) {
-    d[6 * a + 2] = -k * xs[a] * xs[a] / 2;
-    d[6 * a + 4] = k * xs[a];
+    const double x = q.x[3 * a];
+    d[6 * a + 2] = -k * x * x / 2;
+    d[6 * a + 4] = k * x;
   }
   for (double xi : {-0.5773502691896, 0.5773502691896}) {
     QbStation st;
     ASSERT_EQ(qbstation(st, q, xi, bh), 0);
-    double n[3];
-    Mat<3, 9> s, gx;
-    shpqb(n, s, xi, 2 * y / bw, 2 * z / bh);
-    Mat<3, 3> jinv;
-    double det = 0;
+    QbCell pt;
     std::int32_t ierr = 0;
-    qbjacob(jinv, det, gx, 3, s, Span<const double>(st.x), bw, bh, Span<const double>(st.a),
-            Span<const double>(st.b), ierr);
-    EXPECT_NEAR(det, 1.0 * bw / 2 * bh / 2, 1e-15);
-    Mat<3, 18> b;
-    b0qb(b, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
+    ASSERT_TRUE(qbcell(pt, st, xi, y, z, bw, bh, ierr));
+    EXPECT_NEAR(pt.det, 1.0 * bw / 2 * bh / 2, 1e-15);
     double e[3] = {};
     for (int r = 1; r <= 3; ++r)
-      for (int j = 1; j <= 18; ++j) e[r - 1] += b(r, j) * d[j - 1];
+      for (int j = 1; j <= 18; ++j) e[r - 1] += pt.bm(r, j) * d[j - 1];
     EXPECT_NEAR(e[0], k * z, 1e-16) << xi;
     EXPECT_NEAR(e[1], 0.0, 1e-16) << xi;
     EXPECT_NEAR(e[2], 0.0, 1e-16) << xi;
@@ -403,13 +398,7 @@ TEST(QbeamOperators, WarpingTermsOfAStraightBeam) {
   // Length 2 along x, b = h = 2, at xi = 0: J = I, dxi/dx = 1, V3 = V1 x V2 = x. The natural
   // gradients (wn N_a'', wy N_a', wz N_a') go into the theta-x columns only: node 1 (N' =
   // -1/2, N'' = 1) and node 3 (N' = 0, N'' = -2).
-  QbeamNodes q;
-  const double xs[3] = {0, 2, 1};
-  for (int a = 0; a < 3; ++a) {
-    q.x[3 * a] = xs[a];
-    q.a[3 * a + 1] = 1.0;
-    q.b[3 * a + 2] = 1.0;
-  }
+  const QbeamNodes q = straightBeam();
   QbStation st;
   ASSERT_EQ(qbstation(st, q, 0.0, 2.0), 0);
   Mat<3, 3> jinv, g;

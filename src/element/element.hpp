@@ -516,6 +516,16 @@ struct FibreTables {
 };
 FibreTables fibreTables(const ControlParameters &cp, const Model &m, std::int64_t prop);
 
+// Section record rec (1-based) of a fibre section: its division counts nt and nw and its ncell
+// cells, the number c0 of the section's cells before it, and its material (type and row).
+struct FibreRecord {
+  std::int32_t nt = 0, nw = 0;
+  std::int64_t ncell = 0, c0 = 0;
+  std::int32_t type = 0;
+  Span<const double> row;
+};
+FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec);
+
 // Fibre-cell point state: sgcel and epcel 3 per row, hicel 4, stcel 1 (committed), eicel 3 and
 // eacel 1 (imposed strain increment and factor of the current increment).
 struct FibreCells {
@@ -615,6 +625,20 @@ void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32
 void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
             Span<const double> row, std::int32_t lmreal, std::int32_t type, const double (&de)[3],
             std::int32_t iter, std::int32_t &ierr);
+
+// Trial state (sig, hist, cstat) of fibre-cell point r (1-based row) in a force pass for the
+// mechanical strain increment de: pass 0 the elastic step with E and G from the committed stress,
+// keeping the committed state code and history when `keep` is set and with state 0 and zero
+// history otherwise; pass 1 celstr. ierr: as celstr leaves it.
+void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const FibreCells &c,
+            std::int64_t r, Span<const double> row, std::int32_t lmreal, std::int32_t type,
+            const double (&de)[3], std::int32_t pass, bool keep, std::int32_t &ierr);
+// Commits the trial state of cell point r and adds the kinematic strain eps to its total strain.
+void celcom(const FibreCells &c, std::int64_t r, const double (&sig)[3], const double (&hist)[4],
+            std::int32_t cstat, const double (&eps)[3]);
+// Lists the three rows of a strain-displacement matrix: the row number, "=>" and its terms.
+void listB(const Mat<3, 12> &b);
+void listB(const Mat<3, 18> &b);
 
 // The ultimate-strain test of a cell point of material type 1, 2 or 3 on its stored normal strain
 // eps: below -(field 6 of the material row) sets ierr to -10, above field 7 to -11, each with its

@@ -22,6 +22,19 @@ FibreTables fibreTables(const ControlParameters &cp, const Model &m, std::int64_
   return t;
 }
 
+FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec) {
+  const Span<const std::int32_t> blk = t.isblk.sub(4 * (std::int64_t{t.ip(4)} + rec - 1), 4);
+  FibreRecord r;
+  r.nt = blk(1);
+  r.nw = blk(2);
+  r.ncell = std::int64_t{r.nt} * r.nw;
+  r.c0 = blk(3);
+  const std::int64_t mat = blk(4) % 1000000;
+  r.type = t.mtype(mat);
+  r.row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
+  return r;
+}
+
 FibreCells fibreCells(const Analysis &an) {
   return FibreCells{an.sgcel, an.epcel, an.hicel, an.stcel, an.eicel, an.eacel};
 }
@@ -267,6 +280,51 @@ void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64
     mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, lmreal);
     dm[2] = g;
   }
+}
+
+void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const FibreCells &c,
+            std::int64_t r, Span<const double> row, std::int32_t lmreal, std::int32_t type,
+            const double (&de)[3], std::int32_t pass, bool keep, std::int32_t &ierr) {
+  const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), hic = c.hicel.sub(4 * (r - 1), 4);
+  if (pass != 0) {
+    celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hic, sgc,
+           c.epcel.sub(3 * (r - 1), 3), Span<const double>(de), row, lmreal, type, ierr);
+    return;
+  }
+  const double e = row(1), g = row(2);
+  sig[0] = e * de[0] + sgc[0];
+  sig[1] = g * de[1] + sgc[1];
+  sig[2] = g * de[2] + sgc[2];
+  cstat = keep ? c.stcel(r) : 0;
+  for (int k = 0; k < 4; ++k) hist[k] = keep ? hic[k] : 0.0;
+}
+
+void celcom(const FibreCells &c, std::int64_t r, const double (&sig)[3], const double (&hist)[4],
+            std::int32_t cstat, const double (&eps)[3]) {
+  for (int s = 0; s < 3; ++s) {
+    c.sgcel(3 * (r - 1) + s + 1) = sig[s];
+    c.epcel(3 * (r - 1) + s + 1) += eps[s];
+  }
+  c.stcel(r) = cstat;
+  for (int k = 0; k < 4; ++k) c.hicel(4 * (r - 1) + k + 1) = hist[k];
+}
+
+namespace {
+template <int N> void listRows(const Mat<3, N> &b) {
+  for (int s = 1; s <= 3; ++s) {
+    double row[N];
+    for (int j = 1; j <= N; ++j) row[j - 1] = b(s, j);
+    lput(listing(), s, "=>", Span<const double>(row));
+  }
+}
+} // namespace
+
+void listB(const Mat<3, 12> &b) {
+  listRows(b);
+}
+
+void listB(const Mat<3, 18> &b) {
+  listRows(b);
 }
 
 void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,

@@ -11,14 +11,6 @@ namespace tamos {
 
 namespace {
 
-void printRows(const Mat<3, 12> &b) {
-  for (int s = 1; s <= 3; ++s) {
-    double row[12];
-    for (int j = 1; j <= 12; ++j) row[j - 1] = b(s, j);
-    lput(listing(), s, "=>", Span<const double>(row));
-  }
-}
-
 // The strain and stress of a cell point before the state is stored.
 void traceCell(bool older, std::int64_t ic, std::int32_t rec, const double (&e)[3],
                const double (&sig)[3], std::int32_t pstat, std::int32_t cstat, double eps1,
@@ -56,7 +48,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
   const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
   const std::int32_t nb = t.ip(1), nd = t.ip(2), nrec = nb + nd;
   if (nrec < 1) return;
-  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const std::int64_t cell0 = t.ip(8);
   const bool warping = t.ip(6) > 0;
 
   // The message that ends the element after a cell's stress step failed.
@@ -68,14 +60,11 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
   };
 
   for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-    const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
-    const std::int64_t ncell = std::int64_t{blk(1)} * blk(2);
-    const std::int64_t c0 = blk(3);
-    const std::int64_t mat = blk(4) % 1000000;
-    const std::int32_t type = t.mtype(mat);
-    const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
-    const double e = row(1), gm = row(2);
-    if (!(std::abs(e) > 0) || ncell <= 0) continue;
+    const FibreRecord fr = fibreRecord(t, rec);
+    const std::int64_t ncell = fr.ncell, c0 = fr.c0;
+    const std::int32_t type = fr.type;
+    const Span<const double> row = fr.row;
+    if (!(std::abs(row(1)) > 0) || ncell <= 0) continue;
     const bool traced =
         older ? kdebug >= 2 && (rec == 1 || rec == nb + 1)
               : kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);
@@ -85,7 +74,6 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
       const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5);
       const std::int64_t r = row0 + c0 + ic;
       const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), epc = c.epcel.sub(3 * (r - 1), 3);
-      const Span<double> hic = c.hicel.sub(4 * (r - 1), 4);
 
       Mat<3, 3> jinv, d1, d2;
       double det = 0;
@@ -107,7 +95,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
       shrfac(Span<double>(b.v), ky, kz, kt, 2);
       if (kdebug >= (older ? 3 : 2)) {
         lput(listing(), " icel=", ic, " ** B0  matrix *** ");
-        printRows(b);
+        listB(b);
       }
 
       double eb[3], de[3];
@@ -120,20 +108,8 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
 
       double sig[3], hist[4];
       std::int32_t cstat = 0;
-      if (pass == 0) {
-        sig[0] = e * de[0] + sgc[0];
-        sig[1] = gm * de[1] + sgc[1];
-        sig[2] = gm * de[2] + sgc[2];
-        if (older) {
-          cstat = c.stcel(r);
-          for (int q = 0; q < 4; ++q) hist[q] = hic[q];
-        } else {
-          cstat = 0;
-          for (double &h : hist) h = 0.0;
-        }
-      } else {
-        celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hic, sgc, epc,
-               Span<const double>(de), row, t.lmreal, type, ierr);
+      celtri(sig, hist, cstat, c, r, row, t.lmreal, type, de, pass, older, ierr);
+      if (pass != 0) {
         const bool pick = older ? (ic - 1) % 50 == 0 : ic == 1 || ic == ncell;
         if (traced && pick) traceCell(older, ic, rec, eb, sig, c.stcel(r), cstat, epc[0], sgc[0]);
         if (ierr != 0) {
@@ -146,14 +122,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
       for (int j = 1; j <= 12; ++j)
         f[j - 1] += w * (b(1, j) * sig[0] + b(2, j) * sig[1] + b(3, j) * sig[2]);
 
-      if (commit > 0) {
-        for (int s = 0; s < 3; ++s) {
-          sgc[s] = sig[s];
-          epc[s] += eb[s];
-        }
-        c.stcel(r) = cstat;
-        for (int q = 0; q < 4; ++q) hic[q] = hist[q];
-      }
+      if (commit > 0) celcom(c, r, sig, hist, cstat, eb);
 
       ultstr(epc[0], row, type, older ? " elem=" : " elid=", id, ierr);
     }

@@ -206,20 +206,17 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
   const double bw = t.rp(11), bh = t.rp(12);
   const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
   const std::int32_t nb = t.ip(1), nd = t.ip(2), nrec = nb + nd;
-  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const std::int64_t cell0 = t.ip(8);
   const bool warping = t.ip(6) > 0;
   ForceRates rates;
 
   for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-    const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
-    const std::int32_t nt = blk(1), nw = blk(2);
-    const std::int64_t c0 = blk(3);
-    const std::int64_t mat = blk(4) % 1000000;
-    const std::int32_t type = t.mtype(mat);
-    const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
-    const double e = row(1), gm = row(2);
-    if (!older && !(std::abs(e) > 0)) continue; // E = 0 switches a block off
-    const std::int64_t ncell = std::int64_t{nt} * nw;
+    const FibreRecord fr = fibreRecord(t, rec);
+    const std::int32_t nt = fr.nt, nw = fr.nw, type = fr.type;
+    const std::int64_t c0 = fr.c0, ncell = fr.ncell;
+    const Span<const double> row = fr.row;
+    const double gm = row(2);
+    if (!older && !(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
     if (older && ncell <= 0) continue;
     const bool traced =
         !older && kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);

@@ -11,14 +11,6 @@ namespace tamos {
 
 namespace {
 
-void printRows(const Mat<3, 18> &b) {
-  for (int s = 1; s <= 3; ++s) {
-    double row[18];
-    for (int j = 1; j <= 18; ++j) row[j - 1] = b(s, j);
-    lput(listing(), s, "=>", Span<const double>(row));
-  }
-}
-
 // The live routine (older = false) and its older form.
 std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
@@ -29,7 +21,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
   const double bw = t.rp(11), bh = t.rp(12);
   const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
   const std::int32_t nb = t.ip(1), nrec = nb + t.ip(2);
-  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const std::int64_t cell0 = t.ip(8);
   const bool warping = t.ip(6) > 0;
 
   for (int ip = 1; ip <= 2; ++ip) {
@@ -41,14 +33,11 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
     double floc[18] = {};
 
     for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-      const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
-      const std::int64_t ncell = std::int64_t{blk(1)} * blk(2);
-      const std::int64_t c0 = blk(3);
-      const std::int64_t mat = blk(4) % 1000000;
-      const std::int32_t type = t.mtype(mat);
-      const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
-      const double e = row(1), gm = row(2);
-      if (!(std::abs(e) > 0)) continue; // E = 0 switches a block off
+      const FibreRecord fr = fibreRecord(t, rec);
+      const std::int64_t ncell = fr.ncell, c0 = fr.c0;
+      const std::int32_t type = fr.type;
+      const Span<const double> row = fr.row;
+      if (!(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
       const bool traced = kdebug >= 1 && (rec == 1 || rec == nb + 1);
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {
@@ -57,7 +46,6 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
                      wn = cell(6);
         const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
         const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), epc = c.epcel.sub(3 * (r - 1), 3);
-        const Span<double> hic = c.hicel.sub(4 * (r - 1), 4);
         const double wc = 4 * area / (bw * bh);
 
         QbCell pt;
@@ -76,7 +64,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
           else
             lput(listing(), " icel=", ic, "ii=", rec, " ipp=", ip);
           lput(listing(), " ** B0  matrix *** ");
-          printRows(bm);
+          listB(bm);
         }
 
         double eps[3], de[3];
@@ -89,19 +77,8 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
 
         double sig[3], hist[4];
         std::int32_t cstat = 0;
-        if (pass == 0) {
-          sig[0] = e * de[0] + sgc[0];
-          sig[1] = gm * de[1] + sgc[1];
-          sig[2] = gm * de[2] + sgc[2];
-          if (older) {
-            cstat = c.stcel(r);
-            for (int k = 0; k < 4; ++k) hist[k] = hic[k];
-          } else {
-            for (double &v : hist) v = 0.0;
-          }
-        } else {
-          celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hic, sgc, epc,
-                 Span<const double>(de), row, t.lmreal, type, ierr);
+        celtri(sig, hist, cstat, c, r, row, t.lmreal, type, de, pass, older, ierr);
+        if (pass != 0) {
           if (traced && (ic - 1) % 50 == 0) {
             lput(listing(), " integ pt no.=", ip, " jadr=", r);
             if (older) {
@@ -127,14 +104,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
         for (int j = 1; j <= 18; ++j)
           floc[j - 1] += w * (bm(1, j) * sig[0] + bm(2, j) * sig[1] + bm(3, j) * sig[2]);
 
-        if (commit > 0) {
-          for (int i = 0; i < 3; ++i) {
-            sgc[i] = sig[i];
-            epc[i] += eps[i];
-          }
-          c.stcel(r) = cstat;
-          for (int k = 0; k < 4; ++k) hic[k] = hist[k];
-        }
+        if (commit > 0) celcom(c, r, sig, hist, cstat, eps);
 
         ultstr(epc[0], row, type, " elem=", id, ierr);
       }

@@ -12,14 +12,6 @@ namespace tamos {
 
 namespace {
 
-void printRows(const Mat<3, 18> &b) {
-  for (int s = 1; s <= 3; ++s) {
-    double row[18];
-    for (int j = 1; j <= 18; ++j) row[j - 1] = b(s, j);
-    lput(listing(), s, "=>", Span<const double>(row));
-  }
-}
-
 // The live routine (older = false) and its older form.
 std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                          const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
@@ -30,7 +22,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
   const double bw = t.rp(11), bh = t.rp(12);
   const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
   const std::int32_t nrec = t.ip(1) + t.ip(2);
-  const std::int64_t rec0 = t.ip(4), cell0 = t.ip(8);
+  const std::int64_t cell0 = t.ip(8);
   const bool warping = t.ip(6) > 0;
 
   for (int ip = 1; ip <= 2; ++ip) {
@@ -42,15 +34,11 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     Mat<18, 18> k0, ks;
 
     for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-      const Span<const std::int32_t> blk = t.isblk.sub(4 * (rec0 + rec - 1), 4);
-      const std::int32_t nt = blk(1), nw = blk(2);
-      const std::int64_t c0 = blk(3);
-      const std::int64_t mat = blk(4) % 1000000;
-      const std::int32_t type = t.mtype(mat);
-      const Span<const double> row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
-      const double e = row(1), gm = row(2);
-      if (!older && !(std::abs(e) > 0)) continue; // E = 0 switches a block off
-      const std::int64_t ncell = std::int64_t{nt} * nw;
+      const FibreRecord fr = fibreRecord(t, rec);
+      const std::int32_t nt = fr.nt, nw = fr.nw, type = fr.type;
+      const std::int64_t c0 = fr.c0, ncell = fr.ncell;
+      const Span<const double> row = fr.row;
+      if (!older && !(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {
         const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
@@ -72,7 +60,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           lput(listing(), " nt=", nt, " nw=", nw, " det=", det);
           lput(listing(), " ** B0 matrix *** ", " icel=", ic);
           lput(listing(), " wy,wz=", wy, wz, " y,z=", y, z);
-          printRows(bm);
+          listB(bm);
         }
 
         double de[3];
@@ -85,7 +73,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
         celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, ierr);
         if (kdebug >= 3) {
           lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
-          lput(listing(), dm[0], gm, area);
+          lput(listing(), dm[0], row(2), area);
         }
         if (!older) {
           const double fac = c.eacel(r);

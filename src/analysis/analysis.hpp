@@ -424,6 +424,10 @@ void gath6s(Span<const double> v, Span<float> singles, Span<const std::int32_t> 
             std::int64_t n);
 // Reads one record of n double-precision values.
 void rdrec(Span<double> values, std::int64_t n, RecordFile &f);
+// The twins that differ only in how they were built: the same routines.
+inline constexpr auto &wrints0 = wrints;
+inline constexpr auto &wrreal0 = wrreal;
+inline constexpr auto &rdrec0 = rdrec;
 // Writes (" ll=" I3, " istep=" I3, A8, " isw=" I10) to the listing.
 void trcstep(std::string_view text, std::int32_t ll, std::int32_t istep, std::int32_t isw);
 

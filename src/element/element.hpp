@@ -319,6 +319,18 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
              Span<const double> du, Span<const double> x, Span<const double> strain,
              const Mat<6, 6> &t, std::int32_t kanal);
 
+// Co-rotational end forces of the elastic beam, which no path reaches. With the end positions x
+// + the translations of du, v half the chord and r half the rotation difference of the ends:
+// rotational strains (r . (to + tn) column c) / (2 alp) and translational strains (to column s) .
+// w, w = B0^T du / alp, B0 (12 x 6) holding -/+1/2 for the ends' translations and rotations and
+// half of S(v) (S(v) a = v x a) in the rotation rows, each plus strain0; the section forces
+// D strain (dmatbm) turned by tn give fg = 2 B0 g (12, global) and fn the four triples of fg in
+// the tn frame. to, tn: the element frame at the start and end of the step (columns the axes).
+// Lists B0, the section forces and fg on every call; more at print levels 2 and 3.
+void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, double g,
+            Span<const double> w, Span<const double> du, Span<const double> x, const Mat<3, 3> &to,
+            const Mat<3, 3> &tn, Span<const double> strain0, double alp, std::int32_t id);
+
 // ---- general truss (types 11 and 111) and axial member (type 50)
 
 // The state row of a general truss: three components (axial, shear y, shear z); component c has

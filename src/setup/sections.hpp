@@ -97,6 +97,13 @@ void thinasm(const ThinProfile &pf, WarpingField &wf);
 // the derivatives. A singular system stops the run.
 void thin00(const ThinProfile &pf, WarpingField &wf);
 void thinnrm(const ThinProfile &pf, Span<double> wval);
+// The arc branch of the warping system for one segment, which no path reaches: km = [k, -k; -k,
+// k] with k = 0.5 G t, and the load pair f = (k r1 (th2 - th1), -k r1 (th2 - th1)).
+void thinseg(Mat<2, 2> &km, double (&f)[2], double g, double t, double r1, double th1, double th2);
+// Segment lengths from their end points and the centroid (yc, zc) of the profile's segment
+// mid-points weighted by thickness x length, subtracted from every point; no path reaches it. A
+// profile without thickness-length leaves the points and gives (0, 0).
+void thinctr(ThinProfile &pf, double &yc, double &zc);
 // Warping-based torsion terms wy, wz and warping values wn of the block cells, with the cell
 // listing; deck points get 0.
 void thincel(const SectionRecords &s, const ThinProfile &pf, const WarpingField &wf);

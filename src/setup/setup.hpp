@@ -46,6 +46,15 @@ void profbw(std::int64_t &profile, std::int64_t &bandw, const Model &m, Span<std
 // 0. ierr -1 when the work space is short or the adjacency list cannot be assembled.
 void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr);
 
+// For each node record (id, -, k) of recs (3 words each, nrec records) whose id is negative:
+// every support record (node, code) of ispc of node -id that stands before it gets digit k (1 to
+// 6, from the left) of its code d1..d6 cleared; then the pair (-id, id) is appended to pairs, id
+// to ids and the support record (id, k) to ispc. The counts npair, nid and nspc grow with them.
+// No path reaches it.
+void renpair(Span<const std::int32_t> recs, std::int32_t nrec, Span<std::int32_t> pairs,
+             std::int32_t &npair, Span<std::int32_t> ids, std::int32_t &nid,
+             Span<std::int32_t> ispc, std::int32_t &nspc);
+
 // Applies the new numbers and resolves node, property and material references; counts the state
 // rows and fills msnd. Resets ierr to 0 first (-1 when iwk cannot hold numnp words).
 void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &ierr);

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
@@ -41,6 +43,35 @@ void thinnrm(const ThinProfile &pf, Span<double> wval) {
   if (stl <= 0) return;
   const double mean = swtl / stl;
   for (std::int32_t i = 1; i <= pf.neqw; ++i) wval(i) -= mean;
+}
+
+void thinseg(Mat<2, 2> &km, double (&f)[2], double g, double t, double r1, double th1, double th2) {
+  const double k = 0.5 * g * t;
+  km(1, 1) = km(2, 2) = k;
+  km(1, 2) = km(2, 1) = -k;
+  f[0] = k * r1 * (th2 - th1);
+  f[1] = -f[0];
+}
+
+void thinctr(ThinProfile &pf, double &yc, double &zc) {
+  double stl = 0, sy = 0, sz = 0;
+  for (std::int32_t g = 1; g <= pf.nseg; ++g) {
+    const std::int32_t p1 = pf.ends(2 * g - 1), p2 = pf.ends(2 * g);
+    const double dy = pf.py(p2) - pf.py(p1), dz = pf.pz(p2) - pf.pz(p1);
+    pf.length(g) = std::sqrt(dy * dy + dz * dz);
+    const double tl = pf.thick(g) * pf.length(g);
+    stl += tl;
+    sy += tl * (pf.py(p1) + pf.py(p2)) / 2;
+    sz += tl * (pf.pz(p1) + pf.pz(p2)) / 2;
+  }
+  yc = zc = 0;
+  if (!(stl > 0)) return;
+  yc = sy / stl;
+  zc = sz / stl;
+  for (std::int32_t i = 1; i <= pf.npoint; ++i) {
+    pf.py(i) -= yc;
+    pf.pz(i) -= zc;
+  }
 }
 
 void thin00(const ThinProfile &pf, WarpingField &wf) {

@@ -277,6 +277,45 @@ SectionKit parallelWalls(int n) {
   return k;
 }
 
+TEST(ThinWalled, ProfileCentroidOfTwoWallsMovesThePoints) {
+  // Walls (0, 0)-(4, 0) of thickness 0.1 and (0, 0)-(0, 2) of thickness 0.2: t l = 0.4 each,
+  // mid-points (2, 0) and (0, 1), centroid (1, 0.5). The lengths are formed anew.
+  OneSection o(SectionKit{}.wall(1, 2, 0, 0, 4, 0, 0.1, 0.1).wall(1, 2, 0, 0, 0, 2, 0.2, 0.2));
+  Profile p(o, test::materials({{100, 40}}));
+  ASSERT_EQ(p.pf.npoint, 4);
+  ASSERT_EQ(p.pf.nseg, 2);
+  p.pf.length(1) = p.pf.length(2) = 0;
+  double yc = 0, zc = 0;
+  thinctr(p.pf, yc, zc);
+  EXPECT_NEAR(yc, 1.0, 1e-15);
+  EXPECT_NEAR(zc, 0.5, 1e-15);
+  EXPECT_NEAR(p.pf.length(1), 4.0, 1e-15);
+  EXPECT_NEAR(p.pf.length(2), 2.0, 1e-15);
+  const double want[4][2] = {{-1, -0.5}, {3, -0.5}, {-1, -0.5}, {-1, 1.5}};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(p.y(i), want[i - 1][0], 1e-15) << i;
+    EXPECT_NEAR(p.z(i), want[i - 1][1], 1e-15) << i;
+  }
+  // Without thickness nothing moves.
+  p.pf.thick(1) = p.pf.thick(2) = 0;
+  thinctr(p.pf, yc, zc);
+  EXPECT_EQ(yc, 0.0);
+  EXPECT_EQ(p.y(2), 3.0);
+}
+
+TEST(ThinWalled, ArcSegmentOfTheWarpingSystem) {
+  // k = 0.5 G t = 0.5 x 80 x 0.25 = 10; f = k r1 (th2 - th1) = 10 x 2 x 0.5.
+  Mat<2, 2> km;
+  double f[2];
+  thinseg(km, f, 80.0, 0.25, 2.0, 0.25, 0.75);
+  EXPECT_EQ(km(1, 1), 10.0);
+  EXPECT_EQ(km(2, 2), 10.0);
+  EXPECT_EQ(km(1, 2), -10.0);
+  EXPECT_EQ(km(2, 1), -10.0);
+  EXPECT_EQ(f[0], 10.0);
+  EXPECT_EQ(f[1], -10.0);
+}
+
 TEST(ThinWalledDeathTest, MoreThanAThousandProfilePoints) {
   // 501 walls of two points each.
   EXPECT_EXIT(runStopping(parallelWalls(501), true), testing::ExitedWithCode(kExitStop),

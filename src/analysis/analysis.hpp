@@ -39,8 +39,15 @@ struct SkylineOptions {
   // number), and one only for a small system.
   std::int32_t threads = 0;
 };
+// The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
+// many, and their numbers in increasing order as far as eqs reaches.
+struct AutoConstrained {
+  std::int64_t count = 0;
+  Span<std::int32_t> eqs;
+};
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options);
+             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
+             AutoConstrained *constrained = nullptr);
 // Whether this build and this processor have the kernel (Best and Portable always), and the
 // name of the kernel that a choice runs.
 bool skylineKernelAvailable(SkylineKernel which);
@@ -476,9 +483,37 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. passes: the count including
 // the committing pass; above niter the increment ends with 9999. rmax: the largest free residual
 // at the start of the last pass. an.stiff must cover nwktl + 1 words.
+// autoconReported: whether the equations that a factorization of the load case constrained
+// automatically have been reported (autocon); the first factorization that constrains any reports
+// them and sets it.
 void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
             const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
-            double &ewi, double &epi, std::int32_t &ierr);
+            double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr);
+
+// ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
+
+// The equations of a factorization under automatic constraint (c): their number on the screen,
+// and on the screen and the listing each one that carries a load (rload at its dof), by node and
+// dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c);
+
+// The code that marks, between dofflag and the numbering of a load case, a dof that no element
+// stiffens and nothing else restrains; the numbering restrains it like a support.
+inline constexpr std::int32_t kNoStiffness = 2;
+// Warns on the screen and the listing for every nodal force of the slot that acts on such a dof:
+// a support that the deck does not have would take it.
+void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
+
+// The unbalance a solution leaves: the largest |resid| at a free equation against the largest
+// applied load (rload) or internal force (fint, reactions included) of any dof, taken together
+// with `scale`, the largest one met before in the analysis (in and out; 0 at its start). Above
+// tol times that, warns on the screen and the listing that the model is unstable or
+// ill-conditioned (or that its forces do not follow its stiffness) and returns false. A solve of
+// the linear analysis is exact to rounding; a converged increment leaves what its tolerances
+// allow (a column near its buckling load leaves about 1 %).
+inline constexpr double kUnbalanceLinear = 1e-3;
+inline constexpr double kUnbalanceIncrement = 5e-2;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

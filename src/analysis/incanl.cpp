@@ -39,12 +39,16 @@ constexpr LoadKind kLoadOrder[] = {
 
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
+// A nodal force on a dof that stays restrained only because no element stiffens it is named.
 void numberCase(const Model &m, Analysis &an, std::int32_t icase, std::int32_t &neqns,
                 std::int64_t &nwktl) {
   dofflag(an.idof, m);
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp}; ++k)
+    if (an.idof(k) == 1) an.idof(k) = kNoStiffness;
   setdof(an.idof, cpar.numnp, cpar.numspc, cpar.nummpc, cpar.numndeq, runb.isets, m.ispc, m.mpcnd,
          m.ndeqtb, m.msnd);
   edfix(an.idof, loadSlot(m, icase, kSlotEnforced));
+  nostiff(m, an.idof, loadSlot(m, icase, kSlotForce));
   ifpre(neqns, an.idof, cpar.numnp, m.idnp);
   leqnset(an.mht, an.leqns, an.leqqb, neqns, cpar.numel, cpar.numqb, cpar.numels, an.idof, m.lnods,
           m.lnodqb, m.lnods4, m.idAll);
@@ -141,6 +145,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
   const std::int64_t nd = 6 * std::int64_t{numnp};
   const std::int32_t savedLevel = cpar.kdebug;
 
+  double forceScale = 0.0; // the largest load or internal force so far, for balchk
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
@@ -167,6 +172,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
     cpar.kdebug = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
+    bool autoconReported = false;
 
     for (; istep <= nincr; ++istep) {
       for (TextUnit *u : {&listing(), &screen()})
@@ -210,7 +216,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       }
       std::int32_t passes = 0;
       double rmax = 0, ewi = 0, epi = 0;
-      lodinc(m, a, neqns, nwktl, ac, nonForce, passes, rmax, ewi, epi, ierr);
+      lodinc(m, a, neqns, nwktl, ac, nonForce, passes, rmax, ewi, epi, autoconReported, ierr);
       if (ierr != 0) return;
 
       for (TextUnit *u : {&listing(), &screen()})
@@ -218,6 +224,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
              passes, ewi, epi);
+      balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.

@@ -125,7 +125,10 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     clsres(g_rs);
     return;
   }
-  skydcmp(a.stiff, a.maxa, neqns, 1, ierr);
+  // The equations constrained automatically are said again in every load case, with the loads
+  // the case puts on them.
+  AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
   if (ierr != 0) {
     clsres(g_rs);
     return;
@@ -191,6 +194,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
     if (cpar.kdebug > 0) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
+    autocon(m, a, neqns, constrained);
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
@@ -217,6 +221,8 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr)) break;
     if (!finiteState(m, a, ierr)) break;
     if (cpar.kdebug > 0) listByEquation(" residual vector ", a.resid, neqns);
+    double forceScale = 0.0; // every case stands alone
+    balchk(m, a, neqns, kUnbalanceLinear, forceScale);
 
     std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
     for (std::int64_t j = 0; j < nd; ++j)

@@ -71,7 +71,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
             const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
-            double &ewi, double &epi, std::int32_t &ierr) {
+            double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr) {
   const std::int32_t numnp = cpar.numnp;
   const std::int64_t nd = 6 * std::int64_t{numnp};
   const Span<double> p = an.unbal; // the reference load of the ratios, by equation
@@ -128,8 +128,13 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
     std::copy_n(an.resid.begin(), neqns, du.begin());
     if (cpar.kdebug > 2) listMatrix(an, neqns);
 
-    skydcmp(an.stiff, an.maxa, neqns, 1, ierr);
+    AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+    skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
     if (ierr != 0) return;
+    if (constrained.count > 0 && !autoconReported) {
+      autocon(m, an, neqns, constrained);
+      autoconReported = true;
+    }
     if (cpar.kdebug > 0) {
       lput(listing(), " load vector(before redbak)* iiter=", i);
       listByEquation(du, neqns);

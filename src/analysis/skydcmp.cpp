@@ -54,7 +54,7 @@ struct PivotWatch {
 // Divides column n by the pivots above it, forms its pivot and tests it. Every pivot passes
 // here once, in equation order. Returns false when the factorization has to stop at this column.
 bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
-                  std::int32_t autoConstraint, PivotWatch &w) {
+                  std::int32_t autoConstraint, PivotWatch &w, AutoConstrained *constrained) {
   double *c = sk.col(n);
   double b = 0.0;
   // Rows n - 1 up to the top, in runs whose pivots are gathered first.
@@ -75,6 +75,11 @@ bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
     fput(listing(), "(a)", " automatical constrains **");
     fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", p);
     dn = 1.0;
+    if (constrained != nullptr) {
+      if (constrained->count < constrained->eqs.size())
+        constrained->eqs[constrained->count] = static_cast<std::int32_t>(n);
+      ++constrained->count;
+    }
     return true;
   }
   static const Format stop("(/,/,a,/,/,a,i10,/,/,a,e20.12)");
@@ -93,9 +98,9 @@ bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
 class Factorization {
 public:
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
-                std::int32_t autoConstraint)
-      : sk_(sk), kern_(kern), neqns_(neqns),
-        autoConstraint_(autoConstraint), w_{sk.diag(1), sk.diag(1)} {}
+                std::int32_t autoConstraint, AutoConstrained *constrained)
+      : sk_(sk), kern_(kern), neqns_(neqns), autoConstraint_(autoConstraint),
+        constrained_(constrained), w_{sk.diag(1), sk.diag(1)} {}
 
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
@@ -172,7 +177,8 @@ private:
   const sky::Kernels &kern_;
   const std::int64_t neqns_;
   const std::int32_t autoConstraint_;
-  PivotWatch w_; // written by the worker finishing a column, in column order
+  AutoConstrained *const constrained_; // written by the worker finishing a column, in order
+  PivotWatch w_;                       // written by the worker finishing a column, in column order
   std::atomic<std::int64_t> next_{0};
   std::atomic<std::int32_t> finished_{0};
   std::atomic<std::int64_t> stopAt_{0};
@@ -213,7 +219,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
         kern_.tile[0][0](&l, &g, k - lo, &s);
         sk_.col(n)[-k] -= s;
       }
-      if (!finishColumn(sk_, kern_, n, autoConstraint_, w_)) {
+      if (!finishColumn(sk_, kern_, n, autoConstraint_, w_, constrained_)) {
         stop(n);
         return;
       }
@@ -367,8 +373,10 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // the panels in order and wait only for the columns a block needs, so the panels overlap; the
 // pivots are tested, replaced and reported in column order by whichever worker finishes them.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options) {
+             std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
+             AutoConstrained *constrained) {
   ierr = 0;
+  if (constrained != nullptr) constrained->count = 0;
   if (neqns < 1) return;
   // The whole profile lies in stiff (checked slices stop here when it does not).
   (void)stiff(maxa(neqns + 1) - 1);
@@ -379,7 +387,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     const double h = static_cast<double>(n - sk.top(n));
     work += h * h;
   }
-  Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint);
+  Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) {

@@ -201,6 +201,7 @@ Analysis analysisViews(const SecondLayout &l, Span<double> a, Span<std::int32_t>
       &r.unbal, &r.ddisp, &r.resid, &r.fint,  &r.eicel, &r.eacel, &r.stiff};
   for (int k = 0; k < kAAnalysis; ++k) *av[k] = view(a, l.a[k]);
   r.rwk = a.from(l.a[aStiff].after() - 1);
+  r.iwk = ia.from(l.reqInt - 1);
   return r;
 }
 

@@ -167,7 +167,8 @@ struct Analysis {
   Span<double> sgsh, hssh, essh, disp, dvec1, dvec2, dvecq1, dvecq2, elfor, qbfor, sgcel, epcel,
       hicel, nsst1, nsst2, nsst3, nshis, gapst, rodst, eptru, sgtru, hitru, rload, dload, iterv,
       edvec, solv, unbal, ddisp, resid, fint, eicel, eacel, stiff;
-  Span<double> rwk; // real work space after `stiff`
+  Span<double> rwk;       // real work space after `stiff`
+  Span<std::int32_t> iwk; // integer work space after `itsta`
 };
 
 Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia);

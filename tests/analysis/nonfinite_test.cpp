@@ -61,7 +61,8 @@ struct TwoBars {
   std::int32_t run() {
     std::int32_t passes = 0, ierr = 0;
     double rmax = 0, ewi = 0, epi = 0;
-    lodinc(t.m, t.an, neqns, nwktl, ac, 0, passes, rmax, ewi, epi, ierr);
+    bool reported = false;
+    lodinc(t.m, t.an, neqns, nwktl, ac, 0, passes, rmax, ewi, epi, reported, ierr);
     return ierr;
   }
 

@@ -421,8 +421,17 @@ TEST_F(SkydcmpPivots, AutomaticConstraintInsideABandMatchesTheDenseReplacement) 
       s = s0;
       listing().clearCaptured();
       std::int32_t ierr = -1;
-      s.factor(1, ierr, {.kernel = kernel, .threads = threads});
+      // The replaced equations are also handed back, in order, as far as the list reaches.
+      std::vector<std::int32_t> eqs(static_cast<size_t>(threads == 1 ? n : 1), -1);
+      AutoConstrained constrained{.count = 99, .eqs = Span<std::int32_t>(eqs)};
+      skydcmp(Span<double>(s.stiff), Span<const std::int32_t>(s.maxa), n, 1, ierr,
+              {.kernel = kernel, .threads = threads}, &constrained);
       EXPECT_EQ(ierr, 0);
+      EXPECT_EQ(constrained.count, 2);
+      EXPECT_EQ(eqs[0], 10);
+      if (threads == 1) {
+        EXPECT_EQ(eqs[1], 21);
+      }
       for (int c = 1; c <= n; ++c) {
         EXPECT_NEAR(s.at(c, c), d[c], 1e-12 * std::fabs(d[c])) << c;
         for (int r = s.top(c); r < c; ++r) EXPECT_NEAR(s.at(r, c), L(c, r), 1e-12) << r << "," << c;

@@ -1,0 +1,88 @@
+// What a singular or ill-conditioned model shows: the equations constrained automatically and
+// the loads they carry, loads on dofs that no element stiffens, and the unbalance a solution
+// leaves. The analysis goes on as before; these only say so.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+
+namespace tamos {
+
+namespace {
+
+std::int32_t nodeOf(std::int64_t k) {
+  return static_cast<std::int32_t>((k - 1) / 6 + 1);
+}
+std::int32_t dofOf(std::int64_t k) {
+  return static_cast<std::int32_t>((k - 1) % 6 + 1);
+}
+
+} // namespace
+
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c) {
+  if (c.count == 0) return;
+  fput(screen(),
+       "(' ** warning **',i10,' equations constrained automatically (zero pivots set to',"
+       "' 1.0)')",
+       c.count);
+  // Free equations are numbered node by node, so one walk through the dofs meets the listed
+  // equations in their order.
+  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
+  std::int64_t j = 0;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp} && j < listed; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1 || e > neqns) continue;
+    while (j < listed && c.eqs[j] < e) ++j;
+    if (j == listed || c.eqs[j] != e || an.rload(k) == 0.0) continue;
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+           "' stiffness: its equation',i10,' was constrained automatically')",
+           m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
+  }
+  if (c.count > listed)
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning **',i10,' further equations constrained automatically were not',"
+           "' checked for loads')",
+           c.count - listed);
+}
+
+void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
+  for (std::int64_t k = 1; k <= forces.count; ++k) {
+    const std::int32_t n = forces.items(2 * k - 1), d = forces.items(2 * k);
+    if (forces.values(k) == 0.0 || idof(6 * (std::int64_t{n} - 1) + d) != kNoStiffness) continue;
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+           "' element stiffens it: it is restrained automatically')",
+           m.idnp(n), d, forces.values(k));
+  }
+}
+
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale) {
+  double unb = 0.0;
+  std::int64_t at = 0;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp}; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1) continue;
+    scale = std::max({scale, std::fabs(an.rload(k)), std::fabs(an.fint(e))});
+    if (e <= neqns && std::fabs(an.resid(e)) > unb) {
+      unb = std::fabs(an.resid(e));
+      at = k;
+    }
+  }
+  if (!(unb > tol * scale)) return true;
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
+         "' times the largest load or internal force',e12.4,':',/,"
+         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
+         "' follow its stiffness')",
+         unb, m.idnp(nodeOf(at)), dofOf(at), tol, scale);
+  return false;
+}
+
+} // namespace tamos

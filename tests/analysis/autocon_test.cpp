@@ -1,0 +1,111 @@
+// The warnings of a singular or ill-conditioned model, on a hand-made state of two nodes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+#include "analysis/anlkit.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+// Two nodes, ids 101 and 102: node 1 restrained in all six dofs (equations 7-12), node 2 free
+// (equations 1-6).
+struct TwoNodes {
+  TwoNodes() : t(counts()) {
+    t.node(1, 0, 0, 0);
+    t.node(2, 1, 0, 0);
+    for (int d = 1; d <= 6; ++d) {
+      t.an.idof(d) = 6 + d;
+      t.an.idof(6 + d) = d;
+    }
+    listing().capture();
+    screen().capture();
+  }
+  ~TwoNodes() {
+    listing().close();
+    screen().attach(stdout);
+  }
+  static LayoutCounts counts() {
+    LayoutCounts c;
+    c.numnp = 2;
+    c.nlcase = 1;
+    c.nwktl = 30;
+    return c;
+  }
+  test::AnlModel t;
+};
+
+TEST(Autocon, NamesTheConstrainedEquationsThatCarryALoad) {
+  TwoNodes s;
+  s.t.an.rload(6 + 2) = 4.5;  // node 2 dof 2: equation 2, constrained
+  s.t.an.rload(6 + 3) = -1.0; // node 2 dof 3: equation 3, not constrained
+  s.t.an.rload(6 + 5) = 2.0;  // node 2 dof 5: equation 5, constrained
+  std::vector<std::int32_t> eqs = {2, 4, 5};
+  autocon(s.t.m, s.t.an, 6, AutoConstrained{.count = 3, .eqs = Span<std::int32_t>(eqs)});
+  const std::string load2 = " ** warning ** node id       102 dof 2 carries the load  4.5000E+00"
+                            " and no stiffness: its equation         2 was constrained"
+                            " automatically\n";
+  const std::string load5 = " ** warning ** node id       102 dof 5 carries the load  2.0000E+00"
+                            " and no stiffness: its equation         5 was constrained"
+                            " automatically\n";
+  EXPECT_EQ(screen().captured(), " ** warning **         3 equations constrained automatically"
+                                 " (zero pivots set to 1.0)\n" +
+                                     load2 + load5);
+  EXPECT_EQ(listing().captured(), load2 + load5);
+
+  // A list that holds only the first of them; none at all says nothing.
+  screen().clearCaptured();
+  listing().clearCaptured();
+  autocon(s.t.m, s.t.an, 6, AutoConstrained{.count = 3, .eqs = Span<std::int32_t>(eqs).sub(0, 1)});
+  EXPECT_EQ(listing().captured(), load2 + " ** warning **         2 further equations constrained"
+                                          " automatically were not checked for loads\n");
+  screen().clearCaptured();
+  autocon(s.t.m, s.t.an, 6, AutoConstrained{.count = 0, .eqs = Span<std::int32_t>(eqs)});
+  EXPECT_EQ(screen().captured(), "");
+}
+
+// The largest free unbalance against tol times the largest load or internal force of
+// any dof, reactions included, and of the analysis so far.
+TEST(Balchk, WarnsAboveTheToleranceOfTheLargestForce) {
+  struct Case {
+    const char *what;
+    double load, fint2, reaction, unb3, scaleBefore;
+    bool warns;
+    double scaleAfter;
+  } cases[] = {
+      {"balanced", 100.0, 100.0, -100.0, 0.0, 0.0, false, 100.0},
+      {"at the tolerance", 100.0, 100.0, -100.0, 0.1, 0.0, false, 100.0},
+      {"above it", 100.0, 100.0, -100.0, 0.1000001, 0.0, true, 100.0},
+      {"the reaction is the largest force", 1.0, 1.0, -1000.0, 0.9, 0.0, false, 1000.0},
+      {"an earlier step's force", 1.0, 1.0, -1.0, 0.9, 1000.0, false, 1000.0},
+      {"nothing loaded, nothing moves", 0.0, 0.0, 0.0, 0.0, 0.0, false, 0.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoNodes s;
+    Analysis &an = s.t.an;
+    an.rload(6 + 1) = c.load; // node 2 dof 1, equation 1
+    an.fint(1) = c.fint2;     // its internal force
+    an.fint(7) = -c.reaction; // node 1 dof 1, equation 7: the support
+    an.resid(1) = c.load - c.fint2;
+    an.resid(3) = c.unb3; // node 2 dof 3, equation 3
+    an.resid(7) = c.reaction;
+    double scale = c.scaleBefore;
+    EXPECT_EQ(balchk(s.t.m, an, 6, 1e-3, scale), !c.warns);
+    EXPECT_EQ(scale, c.scaleAfter);
+    const std::string warning =
+        c.warns ? " ** warning ** unbalance  1.0000E-01 at node id       102 dof 3 is above"
+                  " 1.0E-03 times the largest load or internal force  1.0000E+02:\n"
+                  " ** warning ** the model is unstable or ill-conditioned, or its forces do not"
+                  " follow its stiffness\n"
+                : "";
+    EXPECT_EQ(screen().captured(), warning);
+    EXPECT_EQ(listing().captured(), warning);
+  }
+}
+
+} // namespace
+} // namespace tamos

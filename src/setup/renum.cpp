@@ -413,21 +413,22 @@ void gritem(Model &m, std::int32_t &ierr) {
   // Constraint pairs: a node that does not exist would leave an id in the graph, so it is
   // reported here, before the graph is read.
   std::int64_t q = 2 * std::int64_t{numel};
-  auto pair = [&](Span<std::int32_t> rec, std::int32_t count) {
+  auto pair = [&](Span<std::int32_t> rec, std::int32_t count, CardLines::Table table) {
     for (std::int32_t r = 1; r <= count; ++r) {
       const std::int32_t master = rec(3 * r - 2), slave = rec(3 * r - 1);
       const std::int32_t a = nodes.first(master), b = nodes.first(slave);
       if (a == 0 || b == 0) {
         fput(listing(), "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
              master, slave);
+        putCardLine(m.lines, table, r);
         ++ierr;
       }
       m.npn(++q) = a != 0 ? a : master;
       m.npn(++q) = b != 0 ? b : slave;
     }
   };
-  pair(m.mpcnd, nummpc);
-  pair(m.ndeqtb, numndeq);
+  pair(m.mpcnd, nummpc, CardLines::mpcs);
+  pair(m.ndeqtb, numndeq, CardLines::ndeqs);
   std::int64_t k = lines;
   for (std::int32_t b = 1; b <= numqb; ++b) {
     m.graph(++k) = 200;

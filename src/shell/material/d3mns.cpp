@@ -60,23 +60,9 @@ void d3mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &d
     if (!(sy(s) <= cut) || plfl(s) == 0.0) continue;
     double ys = sy(s);
     if (curve) curvlk(cx, cy, hisl(3, s), ys, h);
-    const double m = -(sigl(1, s) + sigl(2, s) + sigl(3, s)) * kThird;
-    const double a[6] = {sigl(1, s) - axx(s) + m,          sigl(2, s) - ayy(s) + m,
-                         sigl(3, s) + axx(s) + ayy(s) + m, 2.0 * (sigl(4, s) - axy(s)),
-                         2.0 * (sigl(5, s) - ayz(s)),      2.0 * (sigl(6, s) - azx(s))};
-    double b[6];
-    for (int i = 1; i <= 3; ++i) b[i - 1] = cm(i, 1) * a[0] + cm(i, 2) * a[1] + cm(i, 3) * a[2];
-    b[3] = cm(4, 4) * a[3];
-    b[4] = cm(5, 5) * a[4];
-    b[5] = cm(6, 6) * a[5];
-    double d = h * ys * ys / 2.25;
-    for (int i = 0; i < 6; ++i) d += a[i] * b[i];
-    // A zero relative stress on a zero yield stress leaves no plastic direction.
-    if (d == 0.0) continue;
-    const double pf = dlam(s), ef = elsh(s);
-    for (int j = 1; j <= 6; ++j)
-      for (int i = 1; i <= 6; ++i)
-        dmat(i, j, s) = pf * (cm(i, j) - b[i - 1] * b[j - 1] / d) + ef * cm(i, j);
+    const double sg[6] = {sigl(1, s), sigl(2, s), sigl(3, s), sigl(4, s), sigl(5, s), sigl(6, s)};
+    const double al[5] = {axx(s), ayy(s), axy(s), ayz(s), azx(s)};
+    vonMisesBlend(cm, sg, al, h, ys, dlam(s), elsh(s), dmat, s);
   }
 }
 

@@ -200,6 +200,43 @@ void d12mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &
 void d13mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &dmat,
             const Mat<6, 6> &dela, const TensorSlots &sigl, const Slots &plfl, const Slots &dlam);
 
+// ---- laws of the three-node shell
+//
+// The triangle hands a layer law the element-frame strain increments of one thickness point
+// (dstrn: exx, eyy, -, gxy, gyz, gzx; the law solves ezz for zero normal stress) and the
+// committed stress and history, which the law updates in place. For the laminate it takes the
+// in-plane tangent dplane (3 x 3 over xx, yy, xy) and the transverse shear stiffness gshear. The
+// material record is the material's own row; kappa the section's transverse shear factor.
+
+// Linear elastic layer (type -1): the plane-stress update from the committed stress (its zz does
+// not enter and becomes 0), dplane [[E1, E2, 0], [E2, E1, 0], [0, 0, G]] with E1 = E/(1 - nu^2),
+// E2 = nu E1, and gshear = kappa G.
+void triela(const LayerMaterial &mat, double kappa, int lo, int hi, TensorSlots &sig,
+            TensorSlots &dstrn, Mat3Slots &dplane, Slots &gshear);
+
+// Von Mises layer (type 11): the return of s3mns without any turn of the back stress. Writes
+// dmat (the elastic matrix of the call), sig (zz = 0), hist, dstrn(3) and plflag; in the
+// stiffness pass (iphase 2) the shares plfrac and elfrac of the slots that end plastic. No
+// cut-off when field 23 is 0. Every slot whose thickness iteration does not settle writes a
+// warning on the screen and the listing.
+void tripla(const LayerMaterial &mat, double kappa, int lo, int hi, int iphase, Mat<6, 6> &dmat,
+            TensorSlots &sig, HistorySlots &hist, TensorSlots &dstrn, Slots &plflag, Slots &plfrac,
+            Slots &elfrac);
+
+// Tangent of type 11 after tripla in the stiffness pass, into dtan6 (6 x 6 per slot) and, through
+// tricond, dplane; gshear = kappa G. itflag 0 (first pass of an increment): the elastic matrix,
+// 1e-6 of it where the yield stress at the returned plastic strain exceeds the cut-off, and the
+// elasto-plastic blend by plfrac and elfrac for the slots that end plastic; itflag 1: the elastic
+// matrix for every slot.
+void tritan(const LayerMaterial &mat, double kappa, int lo, int hi, int itflag,
+            const Mat<6, 6> &dmat, TangentSlots &dtan6, const TensorSlots &sig,
+            const HistorySlots &hist, const Slots &plflag, const Slots &plfrac, const Slots &elfrac,
+            Mat3Slots &dplane, Slots &gshear);
+
+// Static condensation of the normal component out of each slot's layer tangent:
+// dplane(p, q) = K(p, q) - K(p, 3) K(3, q) / K(3, 3) over p, q = xx, yy, xy.
+void tricond(int lo, int hi, const TangentSlots &dtan6, Mat3Slots &dplane);
+
 // ---- helpers
 
 // Piecewise-linear hardening curve through up to four points (x strains, y yield stresses; the

@@ -1,7 +1,9 @@
 // Von Mises shell layer with mixed isotropic and kinematic hardening: radial return under zero
-// thickness-normal stress, with the back stress turned with the layer point.
+// thickness-normal stress, with the back stress turned with the layer point (four-node shell), or
+// in the element frame without any turn (three-node shell).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
@@ -36,7 +38,12 @@ void frameTurn(int lo, int hi, HistorySlots &a, const Slots &azz, const Mat3Slot
   }
 }
 
-enum class Edition { Current, Older };
+// Current and Older: the four-node shell's law and its older version. Triangle: the three-node
+// shell's law, which never turns the back stress, holds the small constants of the thickness
+// iteration in single precision, gives the shares of the increment only to the slots that end
+// plastic, has no cut-off when field 23 is 0, keeps no copy of the stress and warns for every
+// unconverged slot on the screen and the listing.
+enum class Edition { Current, Older, Triangle };
 
 void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi, int iphase,
               Slots &plfl, Slots &dlam, Slots &elsh, Mat<6, 6> &dela, TensorSlots &sgeo,
@@ -53,9 +60,11 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
   const double beta = curve ? 1.0 : mat(5);
   const double sy0 = mat(11), et = mat(12);
   const double h = c.e * et / (c.e - et);
-  const double limit = cutoff(mat);
+  const bool tri = ed == Edition::Triangle;
+  const double limit =
+      tri && mat(23) == 0.0 ? std::numeric_limits<double>::infinity() : cutoff(mat);
   fillDela(dela, c, kappa);
-  const bool turn = beta < kBetaOff;
+  const bool turn = !tri && beta < kBetaOff;
   Slots &axx = hisl(1), &ayy = hisl(2), &epbar = hisl(3), &axy = hisl(4), &ayz = hisl(5),
         &azx = hisl(6);
 
@@ -147,10 +156,14 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
       for (int pass = 2; pass <= 20 && !accepted; ++pass) {
         trial(s, ezz);
         ret(s);
-        accepted = secantPass(pass == 2, ezzPrev, zPrev, ezz, zret(s), c.lam + g2, depl(3, s));
+        accepted = secantPass(pass == 2, ezzPrev, zPrev, ezz, zret(s), c.lam + g2, depl(3, s),
+                              tri ? kTriSecant : kQuadSecant);
       }
       if (!accepted) {
-        if (ed == Edition::Current) {
+        if (tri) {
+          for (TextUnit *u : {&screen(), &listing()})
+            lput(*u, "zero normal stress not achieved in 20 iterations");
+        } else if (ed == Edition::Current) {
           if (!warned)
             fput(screen(),
                  "(' ## in s3mns ## warning. ',/,"
@@ -164,9 +177,12 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
       }
     }
 
-    // 9. Plastic and elastic shares of the increment, stiffness pass only.
+    // 9. Plastic and elastic shares of the increment, stiffness pass only (the triangle's: only
+    // for the slots that end plastic).
     if (iphase != 3) {
-      for (int s = lo; s <= hi; ++s) dlam(s) = 0.0;
+      const double guard = tri ? static_cast<double>(1e-20f) : 1e-20;
+      if (!tri)
+        for (int s = lo; s <= hi; ++s) dlam(s) = 0.0;
       for (int s = lo; s <= hi; ++s) {
         if (plfl(s) != 1.0) continue;
         double ds[6];
@@ -187,11 +203,13 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
                            sy2;
           const double ff = f(s) / sy2;
           const double d = b * b - a * ff;
-          if (std::min(d, a) >= 1e-20) t = (b - std::sqrt(d)) / a;
+          if (std::min(d, a) >= guard) t = (b - std::sqrt(d)) / a;
         }
         dlam(s) = std::min(t, 1.0);
+        if (tri) elsh(s) = 1.0 - dlam(s);
       }
-      for (int s = lo; s <= hi; ++s) elsh(s) = 1.0 - dlam(s);
+      if (!tri)
+        for (int s = lo; s <= hi; ++s) elsh(s) = 1.0 - dlam(s);
     }
 
     // 10. Stresses, back stress and plastic strain.
@@ -232,8 +250,9 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
     }
   }
   // 13.
-  for (int i = 1; i <= 6; ++i)
-    for (int s = lo; s <= hi; ++s) sgeo(i, s) = sigl(i, s);
+  if (!tri)
+    for (int i = 1; i <= 6; ++i)
+      for (int s = lo; s <= hi; ++s) sgeo(i, s) = sigl(i, s);
 }
 
 } // namespace
@@ -253,6 +272,17 @@ void s3mns0(const LayerMaterial &mat, double kappa, int lo, int hi, int iphase, 
   Slots azz;
   vonMises(Edition::Older, mat, kappa, lo, hi, iphase, plfl, dlam, elsh, dela, sgeo, sigl, hisl,
            azz, depl, rhalf, qframe, wk9);
+}
+
+void tripla(const LayerMaterial &mat, double kappa, int lo, int hi, int iphase, Mat<6, 6> &dmat,
+            TensorSlots &sig, HistorySlots &hist, TensorSlots &dstrn, Slots &plflag, Slots &plfrac,
+            Slots &elfrac) {
+  // The triangle turns nothing and keeps no copy of the stress: frames and copies unused.
+  TensorSlots copy;
+  Slots azz;
+  Mat3Slots unused, work;
+  vonMises(Edition::Triangle, mat, kappa, lo, hi, iphase, plflag, plfrac, elfrac, dmat, copy, sig,
+           hist, azz, dstrn, unused, unused, work);
 }
 
 } // namespace tamos

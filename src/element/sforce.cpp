@@ -6,13 +6,12 @@
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
+#include "shell/shell.hpp"
 
 namespace tamos {
 
-void sforce(const ControlParameters &cp, const Model &m, Analysis &an,
-            [[maybe_unused]] std::int32_t neqns, std::int32_t commit, std::int32_t kanal,
-            std::int32_t pass, std::int32_t &ierr) {
-  // neqns is read by the shell loop.
+void sforce(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
+            std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
   if (cp.kdebug > 0) lput(listing(), " ** into sforce **");
   // A fault of the last stiffness pass ends the analysis here.
   if (pendingElementFault() != 0) {
@@ -24,8 +23,8 @@ void sforce(const ControlParameters &cp, const Model &m, Analysis &an,
   if (cp.numqb > 0) iforqb(cp, m, an, commit, kanal, pass, ierr);
   if (ierr != 0) return;
   if (cp.numels > 0) {
-    const std::int32_t p = m.lpros4(1);
-    ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
+    iforsh(cp, m, an, shellRules(), neqns, commit, kanal, pass);
+    if (pendingElementFault() != 0) ierr = takeElementFault();
   }
 }
 
@@ -234,8 +233,8 @@ void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32
   if (cp.numel > 0) intfor(cp, m, an, commit, kanal, pass, ierr);
   if (cp.numqb > 0) iforqb0(cp, m, an, commit, kanal, pass, ierr);
   if (cp.numels > 0) {
-    const std::int32_t p = m.lpros4(1);
-    ierr = notyet("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
+    iforsh(cp, m, an, shellRules(), neqns, commit, kanal, pass);
+    if (pendingElementFault() != 0) ierr = takeElementFault();
   }
   if (cp.kdebug > 0) {
     lput(listing(), " internal force(eqfor )**");

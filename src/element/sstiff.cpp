@@ -3,6 +3,7 @@
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
+#include "shell/shell.hpp"
 
 namespace tamos {
 
@@ -45,10 +46,7 @@ void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int3
     std::int32_t err = 0;
     sstifqb(cp, m, an, neqns, iter, kanal, err);
   }
-  if (cp.numels > 0) {
-    const std::int32_t p = m.lpros4(1);
-    noFormulation("shell", m.iptab(cp.lpint * (p - 1) + 5), m.idsh(1));
-  }
+  if (cp.numels > 0) stifsh(cp, m, an, shellRules(), neqns, iter, kanal);
   if (cp.kdebug > 0) printDiagonal(an, neqns, iter);
 }
 

@@ -87,3 +87,16 @@ void gaustab(IntegrationTables &t) {
 }
 
 } // namespace tamos
+
+namespace tamos {
+
+const IntegrationTables &shellRules() {
+  static const IntegrationTables tables = [] {
+    IntegrationTables t;
+    gaustab(t);
+    return t;
+  }();
+  return tables;
+}
+
+} // namespace tamos

@@ -1,10 +1,16 @@
 // Shells: the integration tables that the analysis drivers fill at their start and hand down to
-// the shell loops and the pressure load.
+// the shell loops and the pressure load; the two shell loops, which take every shell of the
+// model in blocks of 16 to its formulation (four-node shells, type code 20, to the block driver
+// quadsh; every other code to the three-node shell trish) and add the element matrices and
+// nodal forces into the global matrix and force vector.
 #pragma once
 
 #include <cstdint>
 
+#include "common/control.hpp"
+#include "common/layout.hpp"
 #include "common/span.hpp"
+#include "shell/material/layerlaw.hpp"
 
 namespace tamos {
 
@@ -39,5 +45,139 @@ void shpq4(ShapeTablesQ4 &t);
 
 // N, dN/dxi and dN/deta (4 values each, nodes in the order above) at (xi, eta).
 void shpq4p(double xi, double eta, Span<double> n, Span<double> dxi, Span<double> deta);
+
+// The tables above as one constant set, filled once: the shell loops of the global stiffness and
+// internal-force passes read their thickness rules from it.
+const IntegrationTables &shellRules();
+
+// ---- the shell loops and what they hand the formulations
+//
+// Block, slots and runs. The shells base + 1 .. base + nslot of the shell list form one block
+// (base = 16 (iblk - 1), nslot <= 16); slot s (1..16) is shell base + s. A run is a maximal
+// sequence of consecutive slots with the same property record; a formulation is called once per
+// run with lo..hi its slots. Every per-element quantity of a block is an array of 16 values.
+
+// Sixteen integers, one per slot: t(s), s from 1.
+struct SlotInts {
+  std::int32_t v[kSlots] = {};
+  std::int32_t &operator()(int s) {
+#ifdef TAMOS_CHECKED
+    if (s < 1 || s > kSlots) sliceOutOfBounds(s - 1, kSlots);
+#endif
+    return v[s - 1];
+  }
+  std::int32_t operator()(int s) const {
+#ifdef TAMOS_CHECKED
+    if (s < 1 || s > kSlots) sliceOutOfBounds(s - 1, kSlots);
+#endif
+    return v[s - 1];
+  }
+};
+
+// The slot tables of a block: the four node numbers of each slot's shell (a triangle repeats its
+// third node as the fourth), its property record (word 1 of its lpros4 pair) and its stiffness
+// extension word (jsinf).
+struct SlotTables {
+  SlotInts node[4];
+  SlotInts prop, flag;
+  std::int32_t &n(int a, int s) { return node[a - 1](s); }
+  std::int32_t n(int a, int s) const { return node[a - 1](s); }
+};
+
+// Length of each slot's packed element matrix (24 x 24; a triangle uses 171 of the places).
+inline constexpr int kMatrixSlot = 300;
+
+// The block work arrays of one shell loop: its slot tables, the element matrix of every slot as
+// a packed upper triangle row by row in global axes, dofs node-major (six per node; 24 dofs for a
+// four-node shell, 18 for a triangle), and the nodal forces of every slot, member 6 (a - 1) + c
+// for component c (1..3 forces, 4..6 moments, global axes) at corner a.
+struct ShellBlock {
+  std::int32_t base = 0;  // shells before the block
+  std::int32_t nslot = 0; // slots in use
+  SlotTables t;
+  double k[kSlots * kMatrixSlot] = {};
+  SlotGroup<24> force;
+  // The packed matrix of slot s.
+  Span<double> matrix(int s) {
+#ifdef TAMOS_CHECKED
+    if (s < 1 || s > kSlots) sliceOutOfBounds(s - 1, kSlots);
+#endif
+    return Span<double>(k + kMatrixSlot * (s - 1), kMatrixSlot);
+  }
+};
+
+// What changes from pass to pass for the formulations: iphase 2 in the stiffness pass, 3 in the
+// force pass; iref, a word that no routine writes (0); commit > 0 makes a force pass store the
+// new layer state (every stiffness pass passes 0); itflag 0 in the first pass of a load
+// increment, 1 later (the force pass hands down its pass flag in its place); kanal the analysis
+// control (the four-node shell reads it); kdebug the print level.
+struct ShellPass {
+  std::int32_t iphase = 2;
+  std::int32_t iref = 0;
+  std::int32_t commit = 0;
+  std::int32_t itflag = 0;
+  std::int32_t kanal = 0;
+  std::int32_t kdebug = 0;
+};
+
+// One run of a block: its slots lo..hi, its property record (integer and real rows) and the
+// material of the record (iptab word 1).
+struct ShellRun {
+  std::int32_t base = 0;
+  std::int32_t lo = 1, hi = 0;
+  Span<const std::int32_t> iprow;
+  Span<const double> rprow;
+  std::int32_t mat = 0;
+};
+
+// The model and state arrays that the formulations read and write. Per node: coord0 (3), disp
+// and ddisp (6: the total displacement at the start of the increment and the increment of the
+// load increment so far). Per shell: shax (12, the committed corner directors), shthk (4, the
+// corner thicknesses) and the layer state sgsh, hssh, essh (lshsta each: per thickness point k
+// 24 values, four groups of six components xx, yy, zz, xy, yz, zx for the in-plane points, at
+// 24 (k - 1) + 6 (g - 1) + c). Per material: mtype and a row of lmreal values in rmtab. thtab:
+// the explicit thickness-rule rows (lthtab values per vector). idsh: the user ids.
+struct ShellState {
+  Span<const double> coord0, disp, ddisp;
+  Span<double> shax;
+  Span<const double> shthk;
+  Span<double> sgsh, hssh, essh;
+  Span<const std::int32_t> mtype;
+  Span<const double> rmtab;
+  Span<const double> thtab;
+  Span<const std::int32_t> idsh;
+  std::int32_t lshsta = 0, lthtab = 0, lmreal = 23;
+};
+
+ShellState shellState(const ControlParameters &cp, const Model &m, const Analysis &an);
+
+// Slot tables of slots lo..hi of the block whose shells start at the given rows: lnods4 (4 per
+// shell), lpros4 (2 per shell) and jsinf (1 per shell), each from the block's first shell on.
+void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
+            Span<const std::int32_t> jsinf, SlotTables &t, int lo, int hi);
+
+// Global tangent stiffness of the shells: adds every shell's matrix, condensed onto the masters
+// of its slave nodes, into an.stiff at the equation numbers of idof (numbers above neqns and 0
+// left out). iter is the pass number of the increment (itflag = iter != 1). A run whose
+// material has E (field 1) not above 0 adds nothing. A stiffness pass writes no state.
+void stifsh(const ControlParameters &cp, const Model &m, Analysis &an,
+            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t iter,
+            std::int32_t kanal);
+
+// Internal forces of the shells: adds every shell's nodal forces, moved onto the masters of its
+// slave nodes, into an.fint at the absolute equation numbers (restrained ones included, 0 left
+// out). commit > 0 lets the formulations store the new layer state and directors; pass is handed
+// down in the place of itflag. The layer state of a run whose material has E not above 0 is set
+// to 0 in every force pass. At print level 1 fint of equations 1..neqns is listed.
+void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
+            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass);
+
+// The three-node shell's element routine for one run (every shell whose property's type code is
+// not 20): in the stiffness pass the 18 x 18 matrix of each slot into blk.matrix(s), in the force
+// pass the nodal forces of nodes 1-3 into blk.force (node 4 zero). A committing force pass stores
+// the layer state and the element normal (in all four corner places of shax).
+void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+           const IntegrationTables &tabs, ShellBlock &blk);
 
 } // namespace tamos

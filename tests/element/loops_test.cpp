@@ -320,43 +320,7 @@ TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
   EXPECT_EQ(pendingElementFault(), 0);
 }
 
-TEST(Loops, ShellsEndTheAnalysis) {
-  struct Case {
-    std::int32_t numel, numqb, numels;
-    const char *message;
-  };
-  const Case cases[] = {
-      {1, 0, 1, "element id=    7001: shell (type code  20)"},
-      {0, 0, 2, "element id=    7001: shell (type code  20)"},
-  };
-  for (const Case &c : cases) {
-    LoopScope scope;
-    BeamModel b;
-    const std::int32_t mat = b.material(kE, kG);
-    const std::int32_t prop = b.property(10, mat, kSection);
-    b.node(0, 0, 0), b.node(2, 0, 0);
-    if (c.numel > 0) b.element(1, 2, prop);
-    b.support(1, 111111);
-    b.finish(c.numqb, c.numels);
-    sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
-    EXPECT_EQ(pendingElementFault(), kNoFormulation);
-    EXPECT_NE(scope.text().find(c.message), std::string::npos) << scope.text();
-    std::int32_t ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, 0, 0, 1, ierr);
-    EXPECT_EQ(ierr, kNoFormulation);
-    ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, 0, 0, 1, ierr);
-    EXPECT_EQ(ierr, kNoFormulation) << "the force loop of the family itself";
-    // An error word already set stops the later families when there are no two-node elements.
-    if (c.numel == 0) {
-      listing().clearCaptured();
-      ierr = 5;
-      sforce(cpar, b.m, b.an, b.neqns, 0, 0, 1, ierr);
-      EXPECT_EQ(ierr, 5);
-      EXPECT_EQ(scope.text(), "");
-    }
-  }
-}
+// (The shell loops have tests of their own, tests/shell.)
 
 // Nodes that fall together during a nonlinear analysis: the stiffness pass leaves the element
 // out and keeps -4, the force pass ends with it at once.

@@ -276,4 +276,13 @@ void cross4(int lo, int hi, NodalSlots &a, const NodalSlots &b, Slots &w1, Slots
 void bopv9(Mat<9, 12> &m, std::span<const double, 9> a, std::span<const double, 9> b,
            const Mat<3, 3> &c, const Mat<3, 3> &d);
 
+// ---- block driver
+
+// The four-node shell's element routine for one run, as the shell loops call it: in the stiffness
+// pass the 24 x 24 matrix of each slot into blk.matrix(s) (global axes), in the force pass the
+// nodal forces of the four corners into blk.force; a committing force pass stores the layer state
+// and the end-of-increment directors.
+void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+            const IntegrationTables &tabs, ShellBlock &blk);
+
 } // namespace tamos

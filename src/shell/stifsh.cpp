@@ -1,0 +1,195 @@
+// The shell loops: every shell in blocks of 16, each run of consecutive shells of one property
+// record handed to its formulation, then slot by slot condensation onto the masters of slave
+// nodes and addition into the global matrix (stifsh) or force vector (iforsh).
+#include <algorithm>
+
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "shell/quad/quad.hpp"
+
+namespace tamos {
+
+namespace {
+
+constexpr std::int32_t kQuad = 20; // type code of the four-node shell
+
+// Stiffness extension word of a slot for its own nodes. A triangle is stored with its third node
+// repeated as the fourth, so a third node that is an MPC slave with free dofs is counted twice in
+// the shell's word (the pressure and acceleration loads read it over four nodes); the triangle's
+// three nodes take it once.
+std::int32_t slotFlag(std::int32_t flag, bool quad) {
+  const std::int32_t mask = flag / 10, count = flag % 10;
+  if (quad || (mask & 8) == 0) return flag;
+  return 10 * (mask & 7) + count - 1;
+}
+
+// One block: slot tables, then every run of equal property records to its formulation; a run of a
+// material with E (field 1) not above 0 is skipped, and `dead` is told of it.
+template <class Dead>
+void runBlock(const ControlParameters &cp, const Model &m, const ShellPass &pass,
+              const ShellState &st, const IntegrationTables &tabs, ShellBlock &blk, Dead dead) {
+  std::fill(std::begin(blk.k), std::end(blk.k), 0.0);
+  for (Slots &a : blk.force.m) std::fill(std::begin(a.v), std::end(a.v), 0.0);
+  const std::int64_t b = blk.base;
+  shgath(m.lnods4.from(4 * b), m.lpros4.from(2 * b), m.jsinf.from(cp.numel + cp.numqb + b), blk.t,
+         1, blk.nslot);
+  int lo = 1;
+  for (int i = 1; i <= blk.nslot; ++i) {
+    if (i < blk.nslot && blk.t.prop(i) == blk.t.prop(i + 1)) continue;
+    const std::int64_t k = blk.t.prop(lo);
+    const ShellRun run{blk.base,
+                       lo,
+                       i,
+                       m.iptab.sub(cp.lpint * (k - 1), cp.lpint),
+                       m.rptab.sub(cp.lpreal * (k - 1), cp.lpreal),
+                       m.iptab(cp.lpint * (k - 1) + 1)};
+    // Not above 0 also holds for a modulus that is not a number.
+    if (m.rmtab(std::int64_t{cp.lmreal} * (run.mat - 1) + 1) > 0.0) {
+      if (run.iprow(5) == kQuad)
+        quadsh(run, pass, st, tabs, blk);
+      else
+        trish(run, pass, st, tabs, blk);
+    } else {
+      dead(run);
+    }
+    lo = i + 1;
+  }
+}
+
+// The slot's node list and its equation numbers, six per node from idof.
+void slotDofs(const ShellBlock &blk, const Analysis &an, int s, std::int32_t (&nodes)[4],
+              std::int32_t (&eqs)[24]) {
+  for (int a = 1; a <= 4; ++a) {
+    nodes[a - 1] = blk.t.n(a, s);
+    for (int d = 1; d <= 6; ++d) eqs[6 * (a - 1) + d - 1] = an.idof(6 * (nodes[a - 1] - 1) + d);
+  }
+}
+
+void printSlotMatrix(int s, std::int32_t type, Span<const double> pc, Span<const std::int32_t> eqc,
+                     std::int32_t n) {
+  lput(listing(), "eid=", s, " iop=", type);
+  static const Format col("(' ak=>',' col=',i2)");
+  static const Format row("(i3,'=>',(t6,1p,6e12.4))");
+  for (std::int32_t r = 1; r <= n; ++r) {
+    fput(listing(), col, r);
+    const std::int64_t first = packedPos(r, r, n);
+    fput(listing(), row, first, pc.sub(first - 1, n - r + 1));
+  }
+  fput(listing(), "('dof=>',(t6,12i8))", eqc.sub(0, n));
+}
+
+} // namespace
+
+ShellState shellState(const ControlParameters &cp, const Model &m, const Analysis &an) {
+  ShellState st;
+  st.coord0 = m.coord0;
+  st.disp = an.disp;
+  st.ddisp = an.ddisp;
+  st.shax = m.shax;
+  st.shthk = m.shthk;
+  st.sgsh = an.sgsh;
+  st.hssh = an.hssh;
+  st.essh = an.essh;
+  st.mtype = m.mtype;
+  st.rmtab = m.rmtab;
+  st.thtab = m.thtab;
+  st.idsh = m.idsh;
+  st.lshsta = cp.lshsta;
+  st.lthtab = cp.lthtab;
+  st.lmreal = cp.lmreal;
+  return st;
+}
+
+void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
+            Span<const std::int32_t> jsinf, SlotTables &t, int lo, int hi) {
+  for (int i = lo; i <= hi; ++i) {
+    for (int a = 1; a <= 4; ++a) t.n(a, i) = lnods4(4 * (i - 1) + a);
+    t.prop(i) = lpros4(2 * i - 1);
+    t.flag(i) = jsinf(i);
+  }
+}
+
+void stifsh(const ControlParameters &cp, const Model &m, Analysis &an,
+            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t iter,
+            std::int32_t kanal) {
+  if (cp.kdebug > 0) lput(listing(), " into stifsh **");
+  if (cp.numels < 1) return;
+  const ShellPass pass{
+      .iphase = 2, .commit = 0, .itflag = iter != 1 ? 1 : 0, .kanal = kanal, .kdebug = cp.kdebug};
+  const ShellState st = shellState(cp, m, an);
+  ShellBlock blk;
+  double pc[48 * 49 / 2];
+  std::int32_t eqc[48];
+  for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
+    blk.base = base;
+    blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
+    runBlock(cp, m, pass, st, tabs, blk, [](const ShellRun &) {});
+    for (int s = 1; s <= blk.nslot; ++s) {
+      const std::int32_t type = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5);
+      const std::int32_t ndof = type == kQuad ? 24 : 18;
+      std::int32_t nodes[4], eqs[24], n = 0;
+      slotDofs(blk, an, s, nodes, eqs);
+      rigcon(Span<double>(pc), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), type == kQuad),
+             Span<const std::int32_t>(eqs, ndof), blk.matrix(s).sub(0, ndof * (ndof + 1) / 2),
+             Span<const std::int32_t>(nodes, ndof / 6), m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
+      if (cp.kdebug >= 2)
+        printSlotMatrix(s, type, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
+      skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
+    }
+  }
+}
+
+void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
+            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t commit,
+            std::int32_t kanal, std::int32_t pass) {
+  if (cp.kdebug > 0) lput(listing(), " into iforsh");
+  if (cp.numels < 1) return;
+  const ShellPass ps{
+      .iphase = 3, .commit = commit, .itflag = pass, .kanal = kanal, .kdebug = cp.kdebug};
+  const ShellState st = shellState(cp, m, an);
+  const std::int64_t lshsta = cp.lshsta;
+  // A skipped run's shells carry no layer state.
+  auto dead = [&](const ShellRun &run) {
+    if (lshsta < 1) return;
+    const std::int64_t first = (std::int64_t{run.base} + run.lo - 1) * lshsta;
+    const std::int64_t n = std::int64_t{run.hi - run.lo + 1} * lshsta;
+    for (Span<double> v : {an.sgsh, an.essh, an.hssh}) std::fill_n(v.sub(first, n).begin(), n, 0.0);
+  };
+  ShellBlock blk;
+  double vals[48];
+  std::int32_t eqc[48];
+  for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
+    blk.base = base;
+    blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
+    runBlock(cp, m, ps, st, tabs, blk, dead);
+    for (int s = 1; s <= blk.nslot; ++s) {
+      const bool quad = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5) == kQuad;
+      const std::int32_t nnode = quad ? 4 : 3;
+      std::int32_t nodes[4], eqs[24], n = 0;
+      slotDofs(blk, an, s, nodes, eqs);
+      double v[24];
+      for (int c = 1; c <= 6 * nnode; ++c) v[c - 1] = blk.force(c, s);
+      gathdof(Span<double>(vals), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), quad),
+              Span<const std::int32_t>(eqs, 6 * nnode), Span<const double>(v, 6 * nnode),
+              Span<const std::int32_t>(nodes, nnode), m.msnd, m.coord0, nnode, m.mpctb, cp.nummpc);
+      asmvec(an.fint, Span<const std::int32_t>(eqc), Span<const double>(vals), n);
+    }
+  }
+  if (cp.kdebug > 0) {
+    lput(listing(), "shell nordal internal force(eqfor )**");
+    static const Format pairs("(4(i8,'=>',1p,e12.4))");
+    for (std::int32_t e = 1; e <= neqns; e += 4) {
+      FmtArg items[8];
+      int k = 0;
+      for (std::int32_t q = e; q <= std::min(neqns, e + 3); ++q) {
+        items[k++] = fmtArg(q);
+        items[k++] = fmtArg(an.fint(q));
+      }
+      fwriteArgs(listing(), pairs, std::span<const FmtArg>(items, static_cast<std::size_t>(k)));
+    }
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,146 @@
+// The three-node layered shell: its block arrays and kernels, for one run of slots lo..hi of a
+// block of 16 (every kernel reads and writes only those slots and does nothing when hi < lo).
+//
+// The element is flat, in the frame of its three corners: a constant-strain membrane, bending
+// with linear rotations (constant curvatures), one constant transverse shear strain (the centroid
+// value of the covariant shear field tied at the three edge midpoints) and a fictitious drilling
+// stiffness. Strain increments are formed in the frame of the mid-increment configuration;
+// strain operators, the element matrix and the nodal forces in that of the current one. Local
+// dofs node by node: u, v, w (along local x, y and the normal), thx, thy, thz (rotations about
+// them). Generalized strains: exx = du/dx, eyy = dv/dy, gxy = du/dy + dv/dx, kxx = d(thy)/dx,
+// kyy = -d(thx)/dy, kxy = d(thy)/dy - d(thx)/dx, gyz = dw/dy - thx, gxz = dw/dx + thy.
+// Layer components: xx, yy, zz, xy, yz, xz of the local axes, engineering shear strains.
+#pragma once
+
+#include "shell/shell.hpp"
+
+namespace tamos {
+
+// Nine values per slot for the three corners: member 3 (a - 1) + c, component c of corner a.
+using CornerSlots = SlotGroup<9>;
+inline constexpr int corner(int a, int c) {
+  return 3 * (a - 1) + c;
+}
+
+// Edge vectors of a configuration: members 1-3 e12 = x2 - x1, 4-6 e13 = x3 - x1, 7-9
+// e23 = x3 - x2 (global components).
+using EdgeSlots = SlotGroup<9>;
+
+// Increments of the load increment at the corners: member 6 (a - 1) + c, component c (1-3
+// translations, 4-6 rotations, global axes) of corner a.
+using CornerIncrements = SlotGroup<18>;
+
+// Element frame T per slot: t(i, j, s) is global component i of local axis j (1 x, 2 y, 3 the
+// normal); global = T local.
+using TriFrame = Mat3Slots;
+
+// Geometric terms of one configuration: local coordinates (node 1 at the origin, node 2 at
+// (tx2, 0), node 3 at (tx3, ty3)), area, its guarded inverse, half the classical coefficients
+// b1 = y2 - y3, c1 = x3 - x2, b2 = y3 - y1, c2 = x1 - x3, c3 = x2 - x1, the shape-function
+// derivatives dN1/dx = tn1x, dN2/dx = -tn1x, dN3/dx = 0, dNk/dy = tnky, and the transverse
+// shear coefficients (times the area) of the relative rotations.
+struct TriGeom {
+  Slots tarea, tainv, tb1, tc1, tb2, tc2, tc3, tx2, tx3, ty3, tn1x, tn1y, tn2y, tn3y;
+  Slots gyzx1, gyzy1, gyzx2, gyzy2, gyzx3, gyzy3, gxzx1, gxzy1, gxzx2, gxzy2, gxzy3;
+};
+
+// The generalized strain increments of the load increment (dtxdy is minus kyy) and what forms
+// them: the local translation increments of the corners (u, v, w: member a) and their rotation
+// increments relative to the chord of the deflection (txr, tyr).
+struct TriStrains {
+  Slots dexx, dvdx, dudy, deyy, dtxdx, dkxx, dtxdy, dtydy, dexy, dkxy, dgyz, dgxz;
+  SlotGroup<3> dul, dvl, dwl, dtxr, dtyr;
+};
+
+// Strain-displacement matrices per slot. bmem: rows exx, eyy, gxy; columns u(1..3), v(1..3).
+// bbend: rows kxx, kyy, kxy; bshear: rows gyz, gxz; both with columns w(1..3), thx(1..3),
+// thy(1..3). dtdw: the derivatives of the relative rotations thx'(1..3), thy'(1..3) with respect
+// to w(1..3).
+struct TriBop {
+  SlotMatrices<3, 6> bmem;
+  SlotMatrices<3, 9> bbend;
+  SlotMatrices<2, 9> bshear;
+  SlotMatrices<6, 3> dtdw;
+};
+
+// Stress resultants times the area: Mxx, Myy, Mxy, Nxx, Nyy, Nxy, Qyz, Qxz.
+using TriResultants = SlotGroup<8>;
+enum TriRes { kMxx = 1, kMyy, kMxy, kNxx, kNyy, kNxy, kQyz, kQxz };
+
+// Section stiffnesses times the area: membrane A, coupling B, bending D (3 x 3 over xx, yy, xy)
+// and transverse shear S.
+struct TriLaminate {
+  Mat3Slots a, b, d;
+  Slots s;
+};
+
+// Local nodal forces: 1-9 the forces along local x, y and the normal at nodes 1, 2, 3; 10-15 the
+// moments about local x and y at nodes 1, 2, 3.
+using TriLocalForces = SlotGroup<15>;
+
+// The local element matrix (18 x 18 per slot, column by column), global after trirot.
+using TriMatrix = SlotMatrices<18, 18>;
+
+// ---- kernels
+
+// Frames and edges of the mid-increment (xm) and current (xc) corner positions. The local x axis
+// runs along edge 1-2; the normal is e13 x e23 over its length plus a guard (1e-10 mid-increment,
+// 1e-20 current); local y = normal x local x.
+void trifrm(TriFrame &tmid, TriFrame &tcur, EdgeSlots &edmid, EdgeSlots &edcur,
+            const CornerSlots &xm, const CornerSlots &xc, int lo, int hi);
+
+// Strain increments of the load increment in the mid-increment frame from the corner increments;
+// also leaves the mid-increment geometric terms in geo.
+void trigeo(const TriFrame &tmid, const EdgeSlots &edmid, TriGeom &geo,
+            const CornerIncrements &dinc, TriStrains &eps, int lo, int hi);
+
+// Strain-displacement matrices of the current configuration, and its geometric terms into geo.
+void tribop(int lo, int hi, const TriFrame &tcur, TriBop &b, const EdgeSlots &edcur, TriGeom &geo);
+
+// Thickness point at zeta (-1..1) with rule weight omega: thkpt = t, zpt = t zeta / 2 and
+// wpt = t omega / 2 times the area, t the first of the four shthk values of each slot (shthk from
+// the run's first slot's row on, four per slot).
+void trizw(int lo, int hi, Span<const double> shthk, double zeta, double omega, const Slots &tarea,
+           Slots &zpt, Slots &wpt, Slots &thkpt);
+
+// Layer strain increments at z = zpt: membrane plus z times curvature, zz 0, constant shears.
+void trilay(int lo, int hi, const TriStrains &eps, TensorSlots &epslay, const Slots &zpt);
+
+// Adds the point's stresses into the resultants: moments by w z, forces by w (sigma zz unused).
+void trires(int lo, int hi, const TensorSlots &siglay, TriResultants &res, const Slots &zpt,
+            const Slots &wpt);
+
+// Adds the point's share w C, w z C, w z^2 C and w G to the laminate.
+void trilam(int lo, int hi, TriLaminate &lam, const Slots &zpt, const Slots &wpt,
+            const Mat3Slots &cplay, const Slots &gslay);
+
+// Adds the local element matrix: membrane, coupling (both blocks bmem^T B bbend), bending and
+// transverse shear; the drilling rows and columns (6, 12, 18) stay as they are.
+void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k);
+
+// Turns k to global axes (every 3 x 3 block R K R^T, R the current frame) and packs it into the
+// first 171 places of each slot's matrix.
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k);
+
+// Adds the drilling stiffness kd n n^T to the rotation block of each node of the packed matrix,
+// kd = 0.001 (single precision) times the largest of the node's three rotational diagonal terms,
+// n the current normal.
+void drill3(int lo, int hi, ShellBlock &blk, const TriFrame &tcur);
+
+// The 15 local nodal forces of the resultants; the transverse forces from the element's
+// equilibrium with its moments.
+void triflc(int lo, int hi, const TriBop &b, const TriResultants &res, const TriGeom &geo,
+            TriLocalForces &f);
+
+// The nodal forces and moments in global axes into the force block (node 4 zero).
+void trifgl(int lo, int hi, const TriFrame &tcur, const TriLocalForces &f, ShellBlock &blk);
+
+// The whole element for one run: frames, strains, the thickness loop with the layer laws and the
+// commit of the layer state, then the element matrix (stiffness pass) or the nodal forces (force
+// pass). xm and xc are the corner positions at mid-increment and now, dinc the corner increments;
+// tcur receives the current frame.
+void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+             const IntegrationTables &tabs, const CornerIncrements &dinc, const CornerSlots &xm,
+             const CornerSlots &xc, TriFrame &tcur, ShellBlock &blk);
+
+} // namespace tamos

@@ -1,0 +1,125 @@
+// The three-node layered shell for one run of slots: kinematics, integration through the
+// thickness with the layer laws, commit of the layer state, element matrix or nodal forces.
+#include <algorithm>
+#include <cassert>
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "shell/tri.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Material types with a layer law of the three-node shell.
+constexpr std::int32_t kElastic = -1, kVonMises = 11;
+
+void unsupported(std::int32_t type) {
+  static const Format f("(/,/,5x,'Material type',i5,' is not currently implemented',/,5x,"
+                        "'  for this shell element formulation',/,/)");
+  fput(screen(), f, type);
+}
+
+} // namespace
+
+void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+             const IntegrationTables &tabs, const CornerIncrements &dinc, const CornerSlots &xm,
+             const CornerSlots &xc, TriFrame &tcur, ShellBlock &blk) {
+  const int lo = run.lo, hi = run.hi;
+  if (hi < lo) return;
+  const std::int64_t lshsta = st.lshsta;
+  LayerMaterial mat;
+  const std::int64_t lm = st.lmreal;
+  const Span<const double> row = st.rmtab.sub(lm * (run.mat - 1), lm);
+  for (std::int64_t k = 1; k <= std::min<std::int64_t>(lm, 24); ++k)
+    mat(static_cast<int>(k)) = row(k);
+  const std::int32_t type = st.mtype(run.mat);
+  const double kappa = run.rprow(1);
+  const bool stiffness = pass.iphase<3, commit = pass.commit> 0 && pass.iphase > 2;
+
+  // Frames, strain increments (mid-increment) and strain operators (current configuration).
+  TriFrame tmid;
+  EdgeSlots edmid, edcur;
+  TriGeom geo;
+  TriStrains eps;
+  TriBop b;
+  trifrm(tmid, tcur, edmid, edcur, xm, xc, lo, hi);
+  trigeo(tmid, edmid, geo, dinc, eps, lo, hi);
+  tribop(lo, hi, tcur, b, edcur, geo);
+
+  // The section integrates with the tabulated rule row of its word 2, whatever its selector.
+  const std::int32_t r = run.iprow(2);
+  const int npt = r >= 1 && r <= 11 ? tabs.counts[r - 1] : 0;
+  assert(24 * npt <= lshsta);
+
+  TriResultants res;
+  TriLaminate lam;
+  Slots zpt, wpt, thkpt, gslay, plflag, plfrac, elfrac;
+  TensorSlots epslay, siglay;
+  HistorySlots hislay;
+  Mat3Slots cplay;
+  Mat<6, 6> dmat;
+  TangentSlots dtan6;
+  const Span<const double> shthk = st.shthk.from(4 * std::int64_t{run.base});
+  // Place of component c of group g of thickness point k of slot s in the layer state.
+  auto at = [&](int s, int k, int g, int c) {
+    return (run.base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;
+  };
+
+  for (int k = 1; k <= npt; ++k) {
+    const double zeta = tabs.pos[11 * (r - 1) + k - 1], omega = tabs.wgt[11 * (r - 1) + k - 1];
+    trizw(lo, hi, shthk, zeta, omega, geo.tarea, zpt, wpt, thkpt);
+    trilay(lo, hi, eps, epslay, zpt);
+    // The committed state of the point: the triangle has one material point per thickness
+    // point, group 1 of the four.
+    for (int c = 1; c <= 6; ++c)
+      for (int s = lo; s <= hi; ++s) {
+        siglay(c, s) = st.sgsh[at(s, k, 1, c)];
+        hislay(c, s) = st.hssh[at(s, k, 1, c)];
+      }
+    bool supported = true;
+    if (type == kElastic) {
+      triela(mat, kappa, lo, hi, siglay, epslay, cplay, gslay);
+    } else if (type == kVonMises) {
+      tripla(mat, kappa, lo, hi, pass.iphase, dmat, siglay, hislay, epslay, plflag, plfrac, elfrac);
+    } else {
+      unsupported(type);
+      supported = false;
+    }
+    if (stiffness) {
+      if (type == kVonMises)
+        tritan(mat, kappa, lo, hi, pass.itflag, dmat, dtan6, siglay, hislay, plflag, plfrac, elfrac,
+               cplay, gslay);
+      // A point without a law adds nothing to the laminate.
+      if (!supported)
+        for (int s = lo; s <= hi; ++s) {
+          for (int e = 1; e <= 9; ++e) cplay(e, s) = 0.0;
+          gslay(s) = 0.0;
+        }
+      trilam(lo, hi, lam, zpt, wpt, cplay, gslay);
+    }
+    if (commit)
+      for (int g = 1; g <= 4; ++g)
+        for (int c = 1; c <= 6; ++c)
+          for (int s = lo; s <= hi; ++s) {
+            const std::int64_t p = at(s, k, g, c);
+            st.hssh[p] = hislay(c, s);
+            st.sgsh[p] = siglay(c, s);
+            st.essh[p] += epslay(c, s);
+          }
+    trires(lo, hi, siglay, res, zpt, wpt);
+  }
+
+  if (!stiffness) {
+    TriLocalForces f;
+    triflc(lo, hi, b, res, geo, f);
+    trifgl(lo, hi, tcur, f, blk);
+    return;
+  }
+  TriMatrix kt;
+  trik(lo, hi, b, lam, kt);
+  trirot(lo, hi, blk, tcur, kt);
+  drill3(lo, hi, blk, tcur);
+}
+
+} // namespace tamos

@@ -1,0 +1,531 @@
+// The kernels of the three-node shell: frames, strain increments and strain operators, the
+// thickness integration, the laminate, the element matrix and the nodal forces.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "element/element.hpp"
+#include "shell/tri.hpp"
+
+namespace tamos {
+namespace {
+
+using V3 = std::array<double, 3>;
+
+V3 cross(const V3 &a, const V3 &b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+V3 sub(const V3 &a, const V3 &b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(const V3 &a, const V3 &b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+V3 unit(const V3 &a) {
+  const double l = std::sqrt(dot(a, a));
+  return {a[0] / l, a[1] / l, a[2] / l};
+}
+
+// A triangle in space: its local frame (x along edge 1-2, z the normal) placed by an arbitrary
+// rotation, node 1 at p, local node positions (0, 0), (x2, 0), (x3, y3).
+struct Placed {
+  V3 ex, ey, ez, p;
+  double x2, x3, y3;
+  V3 at(double x, double y) const {
+    return {p[0] + x * ex[0] + y * ey[0], p[1] + x * ex[1] + y * ey[1],
+            p[2] + x * ex[2] + y * ey[2]};
+  }
+  V3 node(int a) const { return a == 1 ? at(0, 0) : a == 2 ? at(x2, 0) : at(x3, y3); }
+  // Global components of a local vector.
+  V3 global(double lx, double ly, double lz) const {
+    return {lx * ex[0] + ly * ey[0] + lz * ez[0], lx * ex[1] + ly * ey[1] + lz * ez[1],
+            lx * ex[2] + ly * ey[2] + lz * ez[2]};
+  }
+};
+
+Placed placed(double x2, double x3, double y3, V3 axis = {0.3, -0.5, 0.8}, double angle = 0.7,
+              V3 p = {1.0, 2.0, -0.5}) {
+  // Rodrigues' rotation of the global axes.
+  const V3 u = unit(axis);
+  const double c = std::cos(angle), s = std::sin(angle);
+  auto rot = [&](const V3 &v) {
+    const V3 w = cross(u, v);
+    const double d = dot(u, v);
+    return V3{v[0] * c + w[0] * s + u[0] * d * (1 - c), v[1] * c + w[1] * s + u[1] * d * (1 - c),
+              v[2] * c + w[2] * s + u[2] * d * (1 - c)};
+  };
+  return {rot({1, 0, 0}), rot({0, 1, 0}), rot({0, 0, 1}), p, x2, x3, y3};
+}
+
+void setCorners(CornerSlots &x, int s, const Placed &t) {
+  for (int a = 1; a <= 3; ++a)
+    for (int c = 1; c <= 3; ++c) x(corner(a, c), s) = t.node(a)[static_cast<size_t>(c - 1)];
+}
+
+// ---- frames
+
+TEST(Trifrm, AxesEdgesAndTheGuardOfTheNormal) {
+  CornerSlots xm, xc;
+  auto set = [&](CornerSlots &x, int s, V3 a, V3 b, V3 c) {
+    for (int k = 1; k <= 3; ++k) {
+      x(corner(1, k), s) = a[static_cast<size_t>(k - 1)];
+      x(corner(2, k), s) = b[static_cast<size_t>(k - 1)];
+      x(corner(3, k), s) = c[static_cast<size_t>(k - 1)];
+    }
+  };
+  set(xm, 2, {0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+  set(xc, 2, {0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+  set(xm, 3, {0, 0, 0}, {0, 1, 0}, {2, 0, 0}); // the order 1, 3, 2
+  set(xc, 3, {0, 0, 0}, {0, 1, 0}, {2, 0, 0});
+  set(xm, 4, {0, 0, 0}, {1e-5, 0, 0}, {0, 1e-5, 0}); // |e13 x e23| = 1e-10
+  set(xc, 4, {0, 0, 0}, {1e-5, 0, 0}, {0, 1e-5, 0});
+  set(xm, 5, {0, 0, 0}, {1, 0, 0}, {3, 0, 0}); // in line
+  set(xc, 5, {0, 0, 0}, {1, 0, 0}, {3, 0, 0});
+  TriFrame tm, tc;
+  EdgeSlots em, ec;
+  tm(1, 1, 1) = tc(1, 1, 6) = em(1, 1) = 9.0;
+  trifrm(tm, tc, em, ec, xm, xc, 2, 5);
+
+  const double gm = 1.0 / (1.0 + 1e-10), gc = 2.0 / (2.0 + 1e-20);
+  for (const TriFrame *t : {&tm, &tc}) {
+    const double g = t == &tm ? 2.0 / (2.0 + 1e-10) : gc;
+    EXPECT_EQ((*t)(1, 1, 2), 1.0);
+    EXPECT_EQ((*t)(2, 1, 2), 0.0);
+    EXPECT_DOUBLE_EQ((*t)(3, 3, 2), g);
+    EXPECT_DOUBLE_EQ((*t)(2, 2, 2), g);
+    EXPECT_EQ((*t)(1, 3, 2), 0.0);
+    // Reversed order: the normal turns over.
+    EXPECT_DOUBLE_EQ((*t)(3, 3, 3), -g);
+    // The collinear triangle: local x along the line, zero normal and local y, all finite.
+    EXPECT_EQ((*t)(1, 1, 5), 1.0);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ((*t)(i, 3, 5), 0.0);
+      EXPECT_EQ((*t)(i, 2, 5), 0.0);
+    }
+  }
+  // Twice the area 1e-10: the mid-increment normal has length 1e-10 / (1e-10 + 1e-10) = 0.5.
+  EXPECT_NEAR(tm(3, 3, 4), 0.5, 1e-12);
+  EXPECT_NEAR(tm(2, 2, 4), 0.5, 1e-12);
+  EXPECT_NEAR(tc(3, 3, 4), 1.0 / (1.0 + 1e-10), 1e-15);
+  (void)gm;
+  const double edges[9] = {2, 0, 0, 0, 1, 0, -2, 1, 0};
+  for (int k = 1; k <= 9; ++k) {
+    EXPECT_EQ(em(k, 2), edges[k - 1]);
+    EXPECT_EQ(ec(k, 2), edges[k - 1]);
+  }
+  // Slots outside the run are not touched.
+  EXPECT_EQ(tm(1, 1, 1), 9.0);
+  EXPECT_EQ(tc(1, 1, 6), 9.0);
+  EXPECT_EQ(em(1, 1), 9.0);
+}
+
+// ---- strain increments and strain operators
+
+// Frames, mid-increment strains and current operators of triangles whose configurations
+// coincide (xm = xc).
+struct Kin {
+  CornerSlots x;
+  TriFrame tm, tc;
+  EdgeSlots em, ec;
+  TriGeom gm, gc;
+  TriStrains e;
+  TriBop b;
+  CornerIncrements d;
+  void run(int lo, int hi) {
+    trifrm(tm, tc, em, ec, x, x, lo, hi);
+    trigeo(tm, em, gm, d, e, lo, hi);
+    tribop(lo, hi, tc, b, ec, gc);
+  }
+  std::array<double, 8> strains(int s) const {
+    return {e.dexx(s),   e.deyy(s), e.dexy(s), e.dkxx(s),
+            -e.dtxdy(s), e.dkxy(s), e.dgyz(s), e.dgxz(s)};
+  }
+};
+
+// The triangles of the strain tests, each placed in space differently.
+const Placed kTris[3] = {placed(2.0, 0.6, 1.5), placed(1.0, 1.3, 0.8, {-1, 0.2, 0.1}, 2.1),
+                         placed(3.0, -0.5, 2.2, {0, 1, 1}, -1.2, {0, 0, 0})};
+
+TEST(Trigeo, RigidMotionsGiveNoStrain) {
+  for (const V3 &p : {V3{0.01, 0, 0}, V3{0, 0.02, 0}, V3{0, 0, -0.015}, V3{0.01, -0.02, 0.005}}) {
+    auto k = std::make_unique<Kin>();
+    for (int s = 1; s <= 3; ++s) {
+      const Placed &t = kTris[s - 1];
+      setCorners(k->x, s, t);
+      // A rigid translation plus the rotation p about node 1: dU_a = p x (X_a - X_1).
+      for (int a = 1; a <= 3; ++a) {
+        const V3 du = cross(p, sub(t.node(a), t.node(1)));
+        for (int c = 1; c <= 3; ++c) {
+          k->d(6 * (a - 1) + c, s) = 0.3 * c + du[static_cast<size_t>(c - 1)];
+          k->d(6 * (a - 1) + 3 + c, s) = p[static_cast<size_t>(c - 1)];
+        }
+      }
+    }
+    k->run(1, 3);
+    // The guard of the mid-increment normal shortens the local y axis by 1e-10 / |n|, a few
+    // 1e-11 here: what remains of strains of the order of p is of that order.
+    for (int s = 1; s <= 3; ++s) {
+      for (double v : k->strains(s)) EXPECT_NEAR(v, 0.0, 1e-11);
+      for (int a = 1; a <= 3; ++a) {
+        EXPECT_NEAR(k->e.dtxr(a, s), 0.0, 1e-11);
+        EXPECT_NEAR(k->e.dtyr(a, s), 0.0, 1e-11);
+      }
+    }
+  }
+}
+
+// Local fields on a placed triangle: u = a1 x + a2 y, v = a3 x + a4 y, w = w0 + w1 x + w2 y,
+// thx = r0 + r1 x + r2 y, thy = q0 + q1 x + q2 y, turned into global corner increments.
+struct Field {
+  double a1, a2, a3, a4, w0, w1, w2, r0, r1, r2, q0, q1, q2;
+};
+
+void applyField(CornerIncrements &d, int s, const Placed &t, const Field &f) {
+  const double xs[3] = {0, t.x2, t.x3}, ys[3] = {0, 0, t.y3};
+  for (int a = 1; a <= 3; ++a) {
+    const double x = xs[a - 1], y = ys[a - 1];
+    const V3 tr = t.global(f.a1 * x + f.a2 * y, f.a3 * x + f.a4 * y, f.w0 + f.w1 * x + f.w2 * y);
+    const V3 ro = t.global(f.r0 + f.r1 * x + f.r2 * y, f.q0 + f.q1 * x + f.q2 * y, 0.0);
+    for (int c = 1; c <= 3; ++c) {
+      d(6 * (a - 1) + c, s) = tr[static_cast<size_t>(c - 1)];
+      d(6 * (a - 1) + 3 + c, s) = ro[static_cast<size_t>(c - 1)];
+    }
+  }
+}
+
+TEST(Trigeo, ConstantMembraneStrainAndCurvatureAreExact) {
+  // exx = a1, eyy = a4, gxy = a2 + a3; kxx = q1, kyy = -r2, kxy = q2 - r1. The linear rotations
+  // come with w such that the shear strains of the field vanish where the element ties them:
+  // with w linear the element takes the relative rotations, whose constant part is the shear.
+  const Field f{1e-3, -2e-4, 5e-4, 3e-4, 0.0, 0.0, 0.0, 0.0, 2e-3, -7e-4, 0.0, 4e-4, 1.5e-3};
+  auto k = std::make_unique<Kin>();
+  for (int s = 1; s <= 3; ++s) {
+    setCorners(k->x, s, kTris[s - 1]);
+    applyField(k->d, s, kTris[s - 1], f);
+  }
+  k->run(1, 3);
+  // Exact but for the guard of the mid-increment normal (a relative 1e-10 / |n| on the local
+  // y components).
+  for (int s = 1; s <= 3; ++s) {
+    const auto e = k->strains(s);
+    const double expect[6] = {1e-3, 3e-4, 3e-4, 4e-4, 7e-4, 1.5e-3 - 2e-3};
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(e[static_cast<size_t>(i)], expect[i], 1e-9 * std::abs(expect[i])) << s << i;
+  }
+}
+
+TEST(Trigeo, ConstantRelativeRotationIsTheShearStrain) {
+  // A constant relative y rotation t gives gxz = t, a constant relative x rotation gyz = -t.
+  auto k = std::make_unique<Kin>();
+  for (int s = 1; s <= 2; ++s) setCorners(k->x, s, kTris[s - 1]);
+  applyField(k->d, 1, kTris[0], Field{0, 0, 0, 0, 0.1, 0, 0, 0, 0, 0, 3e-3, 0, 0});
+  applyField(k->d, 2, kTris[1], Field{0, 0, 0, 0, -0.2, 0, 0, 3e-3, 0, 0, 0, 0, 0});
+  k->run(1, 2);
+  EXPECT_NEAR(k->e.dgxz(1), 3e-3, 1e-12);
+  EXPECT_NEAR(k->e.dgyz(1), 0.0, 1e-12);
+  EXPECT_NEAR(k->e.dgyz(2), -3e-3, 1e-12);
+  EXPECT_NEAR(k->e.dgxz(2), 0.0, 1e-12);
+}
+
+// The eight generalized strains of the local dofs u (18, node by node u, v, w, thx, thy, thz)
+// through the strain-displacement matrices of slot s.
+std::array<double, 8> bTimes(const TriBop &b, int s, const double (&u)[18]) {
+  const int mm[6] = {1, 7, 13, 2, 8, 14}, mb[9] = {3, 9, 15, 4, 10, 16, 5, 11, 17};
+  std::array<double, 8> e{};
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 6; ++c)
+      e[static_cast<size_t>(r - 1)] += b.bmem(r, c, s) * u[mm[c - 1] - 1];
+  for (int c = 1; c <= 9; ++c) {
+    for (int r = 1; r <= 3; ++r)
+      e[static_cast<size_t>(2 + r)] += b.bbend(r, c, s) * u[mb[c - 1] - 1];
+    for (int r = 1; r <= 2; ++r)
+      e[static_cast<size_t>(5 + r)] += b.bshear(r, c, s) * u[mb[c - 1] - 1];
+  }
+  return e;
+}
+
+TEST(Tribop, FieldsOfTheLocalTriangle) {
+  // Nodes (0, 0), (2, 0), (0.6, 1.5) in the x-y plane: the frame is the global one.
+  auto k = std::make_unique<Kin>();
+  setCorners(k->x, 1, placed(2.0, 0.6, 1.5, {0, 0, 1}, 0.0, {0, 0, 0}));
+  k->run(1, 1);
+  const double xs[3] = {0, 2.0, 0.6}, ys[3] = {0, 0, 1.5};
+  struct Row {
+    int dof;           // 1 u, 2 v, 3 w, 4 thx, 5 thy
+    double cx, cy, c0; // the dof's field c0 + cx x + cy y
+    int dof2;          // a second field (0: none)
+    double dx2, dy2;
+    std::array<double, 8> e; // exx, eyy, gxy, kxx, kyy, kxy, gyz, gxz
+  } rows[] = {
+      {1, 1, 0, 0, 0, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0}},  // u = x
+      {1, 0, 1, 0, 2, 1, 0, {0, 0, 2, 0, 0, 0, 0, 0}},  // u = y, v = x
+      {5, 1, 0, 0, 0, 0, 0, {0, 0, 0, 1, 0, 0, 0, 0}},  // thy = x (the shear of thy: ignored)
+      {4, 0, 1, 0, 0, 0, 0, {0, 0, 0, 0, -1, 0, 0, 0}}, // thx = y
+      {5, 0, 0, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}},  // thy = 1
+      {4, 0, 0, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0, -1, 0}}, // thx = 1
+      {3, 1, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}},  // w = x
+      {3, 0, 1, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0, 1, 0}},  // w = y
+  };
+  for (const Row &r : rows) {
+    double u[18] = {};
+    for (int a = 0; a < 3; ++a) {
+      u[6 * a + r.dof - 1] = r.c0 + r.cx * xs[a] + r.cy * ys[a];
+      if (r.dof2 != 0) u[6 * a + r.dof2 - 1] = r.dx2 * xs[a] + r.dy2 * ys[a];
+    }
+    const auto e = bTimes(k->b, 1, u);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(e[i], r.e[i], 1e-14) << r.dof << " row " << i;
+    // The shear rows of a linear rotation field are its value at the tying points: test only
+    // the constant fields and the deflections.
+    if ((r.cx == 0 && r.cy == 0) || r.dof == 3) {
+      for (int i = 6; i < 8; ++i) EXPECT_NEAR(e[i], r.e[i], 1e-14) << r.dof << " row " << i;
+    }
+  }
+  // The deflection columns of the bending rows vanish.
+  for (int j = 1; j <= 3; ++j)
+    for (int r = 1; r <= 3; ++r) EXPECT_NEAR(k->b.bbend(r, j, 1), 0.0, 1e-15);
+}
+
+TEST(Tribop, AppliedToTheLocalIncrementsGivesTheStrainIncrements) {
+  // With the middle and the end of the increment at one place, the operators times the local
+  // increments are trigeo's strain increments, for any increments.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u01(-1e-3, 1e-3);
+  auto k = std::make_unique<Kin>();
+  for (int s = 1; s <= 3; ++s) {
+    setCorners(k->x, s, kTris[s - 1]);
+    for (int i = 1; i <= 18; ++i) k->d(i, s) = u01(gen);
+  }
+  k->run(1, 3);
+  for (int s = 1; s <= 3; ++s) {
+    double u[18];
+    for (int a = 1; a <= 3; ++a)
+      for (int j = 1; j <= 2; ++j) { // translations, rotations
+        V3 gl;
+        for (int c = 1; c <= 3; ++c)
+          gl[static_cast<size_t>(c - 1)] = k->d(6 * (a - 1) + 3 * (j - 1) + c, s);
+        for (int i = 1; i <= 3; ++i) {
+          const double loc =
+              k->tc(1, i, s) * gl[0] + k->tc(2, i, s) * gl[1] + k->tc(3, i, s) * gl[2];
+          u[6 * (a - 1) + 3 * (j - 1) + i - 1] = loc;
+        }
+      }
+    // Equal but for the guards of the two normals (1e-10 and 1e-20 on |n|, a few 1e-11).
+    const auto e = bTimes(k->b, s, u), g = k->strains(s);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_NEAR(e[static_cast<size_t>(i)], g[static_cast<size_t>(i)], 1e-12) << s << " " << i;
+  }
+}
+
+// ---- through the thickness
+
+TEST(Trizw, PositionsWeightsAndTheFirstThicknessOnly) {
+  Slots area, z, w, t;
+  area(2) = 3.0;
+  const double shthk[8] = {0, 0, 0, 0, 0.4, 9, 9, 9}; // slot 2's row: only its first value counts
+  for (auto [zeta, omega, zz] : {std::array{0.0, 2.0, 0.0}, std::array{1.0, 1.0 / 3, 0.2},
+                                 std::array{-1.0, 1.0 / 3, -0.2}}) {
+    trizw(2, 2, Span<const double>(shthk), zeta, omega, area, z, w, t);
+    EXPECT_EQ(t(2), 0.4);
+    EXPECT_DOUBLE_EQ(z(2), zz);
+    EXPECT_DOUBLE_EQ(w(2), 0.4 * omega / 2 * 3.0);
+  }
+  EXPECT_EQ(z(1), 0.0);
+}
+
+TEST(Trires, TwoPointRuleIntegratesAStressLinearInZ) {
+  // sigma_xx = s0 + s1 z over the thickness t, area A: N = s0 t A, M = s1 t^3/12 A.
+  const double t = 0.3, a = 2.0, s0 = 10.0, s1 = 400.0;
+  const IntegrationTables &tab = shellRules();
+  Slots area, z, w, th;
+  area(1) = a;
+  const double shthk[4] = {t, 0, 0, 0};
+  TensorSlots sig;
+  TriResultants res;
+  for (int k = 1; k <= 2; ++k) {
+    trizw(1, 1, Span<const double>(shthk), tab.pos[11 + k - 1], tab.wgt[11 + k - 1], area, z, w,
+          th);
+    sig(1, 1) = s0 + s1 * z(1);
+    sig(3, 1) = 1e6; // the normal stress takes no part
+    sig(5, 1) = 2.0;
+    trires(1, 1, sig, res, z, w);
+  }
+  EXPECT_NEAR(res(kNxx, 1), s0 * t * a, 1e-12);
+  EXPECT_NEAR(res(kMxx, 1), s1 * t * t * t / 12 * a, 1e-12);
+  EXPECT_NEAR(res(kQyz, 1), 2.0 * t * a, 1e-12);
+  EXPECT_EQ(res(kNyy, 1), 0.0);
+}
+
+TEST(Trilam, HomogeneousElasticLayerGivesTheClassicalRigidities) {
+  // Rule row 2 (two Gauss points) and one elastic layer: A = t C area, B = 0, D = t^3/12 C area,
+  // S = t kappa G area; rule row 1 (one point): D = 0.
+  const double e = 2.1e5, nu = 0.3, g = e / (2 * (1 + nu)), t = 0.25, area = 1.7, kappa = 5.0 / 6;
+  LayerMaterial mat;
+  mat(1) = e;
+  mat(2) = g;
+  const double c[9] = {e / (1 - nu * nu),
+                       nu * e / (1 - nu * nu),
+                       0,
+                       nu * e / (1 - nu * nu),
+                       e / (1 - nu * nu),
+                       0,
+                       0,
+                       0,
+                       g};
+  const IntegrationTables &tab = shellRules();
+  for (int row : {1, 2}) {
+    Slots ar, z, w, th, gs;
+    ar(1) = area;
+    const double shthk[4] = {t, 0, 0, 0};
+    TensorSlots sig, eps;
+    Mat3Slots cp;
+    TriLaminate lam;
+    for (int k = 1; k <= tab.counts[row - 1]; ++k) {
+      trizw(1, 1, Span<const double>(shthk), tab.pos[11 * (row - 1) + k - 1],
+            tab.wgt[11 * (row - 1) + k - 1], ar, z, w, th);
+      triela(mat, kappa, 1, 1, sig, eps, cp, gs);
+      trilam(1, 1, lam, z, w, cp, gs);
+    }
+    for (int i = 1; i <= 9; ++i) {
+      EXPECT_NEAR(lam.a(i, 1), t * c[i - 1] * area, 1e-9 * e) << row;
+      EXPECT_NEAR(lam.b(i, 1), 0.0, 1e-9 * e) << row;
+      EXPECT_NEAR(lam.d(i, 1), row == 1 ? 0.0 : t * t * t / 12 * c[i - 1] * area, 1e-9 * e) << row;
+    }
+    EXPECT_NEAR(lam.s(1), t * kappa * g * area, 1e-9 * e);
+  }
+}
+
+// ---- element matrix
+
+TEST(Trik, SymmetricWithoutDrillingAndUncoupledWithoutB) {
+  auto k = std::make_unique<Kin>();
+  setCorners(k->x, 1, kTris[0]);
+  k->run(1, 1);
+  TriLaminate lam;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      lam.a(i, j, 1) = 100.0 / (i + j) + (i == j ? 50 : 0);
+      lam.d(i, j, 1) = 3.0 / (i + j) + (i == j ? 2 : 0);
+    }
+  lam.s(1) = 40.0;
+  auto km = std::make_unique<TriMatrix>();
+  trik(1, 1, k->b, lam, *km);
+  const int membrane[6] = {1, 2, 7, 8, 13, 14}, plate[9] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
+  for (int i = 1; i <= 18; ++i) {
+    for (int d : {6, 12, 18}) {
+      EXPECT_EQ((*km)(i, d, 1), 0.0);
+      EXPECT_EQ((*km)(d, i, 1), 0.0);
+    }
+    for (int j = 1; j <= 18; ++j) EXPECT_NEAR((*km)(i, j, 1), (*km)(j, i, 1), 1e-12 * 100);
+  }
+  for (int i : membrane)
+    for (int j : plate) EXPECT_EQ((*km)(i, j, 1), 0.0);
+  EXPECT_GT((*km)(1, 1, 1), 0.0);
+  EXPECT_GT((*km)(4, 4, 1), 0.0);
+}
+
+TEST(Drill3, AddsAThousandthOfTheLargestRotationalDiagonalAlongTheNormal) {
+  ShellBlock blk;
+  TriFrame t;
+  for (int s : {1, 2})
+    for (int i = 1; i <= 3; ++i) t(i, i, s) = 1.0;
+  auto at = [&](int s, int i, int j) -> double & { return blk.matrix(s)(packedPos(i, j, 18)); };
+  // Slot 1: node 1's largest rotational diagonal 4000 about y; node 2 none; node 3 negative.
+  at(1, 4, 4) = 1000;
+  at(1, 5, 5) = 4000;
+  at(1, 6, 6) = 10;
+  at(1, 16, 16) = -5;
+  at(1, 17, 17) = -7;
+  at(1, 18, 18) = -6;
+  const double before = at(1, 4, 5);
+  drill3(1, 1, blk, t);
+  const double c = 0.0010000000474974513;
+  EXPECT_EQ(at(1, 6, 6), 10 + 4000 * c); // place 81
+  EXPECT_EQ(packedPos(6, 6, 18), 81);
+  EXPECT_EQ(at(1, 4, 4), 1000);
+  EXPECT_EQ(at(1, 5, 5), 4000);
+  EXPECT_EQ(at(1, 4, 5), before);
+  EXPECT_EQ(at(1, 12, 12), 0.0);
+  EXPECT_EQ(at(1, 18, 18), -6 - 5 * c);
+  // A tilted normal touches the six places of the node's rotation block.
+  const double n[3] = {0.6, 0.0, 0.8};
+  for (int i = 1; i <= 3; ++i) {
+    t(i, 3, 2) = n[i - 1];
+  }
+  at(2, 10, 10) = 2000;
+  drill3(2, 2, blk, t);
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j)
+      EXPECT_NEAR(at(2, 10 + i, 10 + j), (i == 0 && j == 0 ? 2000 : 0) + 2000 * c * n[i] * n[j],
+                  1e-12);
+  EXPECT_EQ(packedPos(10, 10, 18), 127);
+  EXPECT_EQ(packedPos(16, 18, 18), 168);
+}
+
+// ---- nodal forces
+
+TEST(Triflc, ForcesBalanceTheElementAndMomentsLieInItsPlane) {
+  auto k = std::make_unique<Kin>();
+  for (int s = 1; s <= 3; ++s) setCorners(k->x, s, kTris[s - 1]);
+  k->run(1, 3);
+  TriResultants res;
+  const double r[8] = {3, -1, 0.5, 20, -7, 4, 1.5, -2.5};
+  for (int s = 1; s <= 3; ++s)
+    for (int i = 1; i <= 8; ++i) res(i, s) = r[i - 1] * s;
+  res(kNxx, 3) = 12.0; // slot 3: Nxx alone
+  for (int i : {kMxx, kMyy, kMxy, kNyy, kNxy, kQyz, kQxz}) res(i, 3) = 0.0;
+  TriLocalForces f;
+  triflc(1, 3, k->b, res, k->gc, f);
+  ShellBlock blk;
+  blk.force(19, 2) = 5.0;
+  trifgl(1, 3, k->tc, f, blk);
+  for (int s = 1; s <= 2; ++s) {
+    const double x[3] = {0, k->gc.tx2(s), k->gc.tx3(s)}, y[3] = {0, 0, k->gc.ty3(s)};
+    double fz = 0, mx = 0, my = 0, fx = 0, fy = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double fw = f(3 * a + 3, s);
+      fx += f(3 * a + 1, s);
+      fy += f(3 * a + 2, s);
+      fz += fw;
+      mx += f(10 + 2 * a, s) + y[a] * fw;
+      my += f(11 + 2 * a, s) - x[a] * fw;
+    }
+    const double scale = 100.0;
+    EXPECT_NEAR(fz, 0.0, 1e-12 * scale);
+    EXPECT_NEAR(mx, 0.0, 1e-12 * scale);
+    EXPECT_NEAR(my, 0.0, 1e-12 * scale);
+    EXPECT_NEAR(fx, 0.0, 1e-12 * scale);
+    EXPECT_NEAR(fy, 0.0, 1e-12 * scale);
+    // Global moments perpendicular to the current normal; node 4 zero.
+    for (int a = 1; a <= 3; ++a) {
+      double mn = 0;
+      for (int c = 1; c <= 3; ++c) mn += blk.force(6 * (a - 1) + 3 + c, s) * k->tc(c, 3, s);
+      EXPECT_NEAR(mn, 0.0, 1e-12 * scale);
+    }
+    for (int c = 19; c <= 24; ++c) EXPECT_EQ(blk.force(c, s), 0.0);
+  }
+  // Nxx alone: forces along local x only, tn1x Nxx and -tn1x Nxx.
+  EXPECT_DOUBLE_EQ(f(1, 3), k->gc.tn1x(3) * 12.0);
+  EXPECT_DOUBLE_EQ(f(4, 3), -k->gc.tn1x(3) * 12.0);
+  for (int i : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(f(i, 3), 0.0) << i;
+}
+
+TEST(Trifgl, TheIdentityFrameKeepsTheLocalForces) {
+  TriFrame t;
+  for (int i = 1; i <= 3; ++i) t(i, i, 1) = 1.0;
+  TriLocalForces f;
+  for (int i = 1; i <= 15; ++i) f(i, 1) = i;
+  ShellBlock blk;
+  trifgl(1, 1, t, f, blk);
+  for (int a = 1; a <= 3; ++a) {
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(blk.force(6 * (a - 1) + c, 1), 3 * (a - 1) + c);
+    EXPECT_EQ(blk.force(6 * (a - 1) + 4, 1), 10 + 2 * (a - 1));
+    EXPECT_EQ(blk.force(6 * (a - 1) + 5, 1), 11 + 2 * (a - 1));
+    EXPECT_EQ(blk.force(6 * (a - 1) + 6, 1), 0.0);
+  }
+}
+
+} // namespace
+} // namespace tamos

@@ -1,0 +1,445 @@
+// The shell loops with three-node shells: blocks, runs and their properties, skipped runs,
+// slave nodes, the layer state a pass may or may not change, the unsupported material type, the
+// stand-in of the four-node shell's driver, and the element matrix against the derivative of the
+// nodal forces.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/tangentcheck.hpp"
+#include "trimodel.hpp"
+
+namespace tamos {
+namespace {
+
+using test::LoopScope;
+using test::ShellModel;
+
+constexpr double kE = 2.1e5, kNu = 0.3;
+
+// The dense matrix of every equation of a model (all dofs free), row and column by equation.
+std::vector<double> dense(const ShellModel &s) {
+  const int n = s.neqns;
+  std::vector<double> k(static_cast<size_t>(n) * n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) k[static_cast<size_t>((i - 1) + n * (j - 1))] = s.k(i, j);
+  return k;
+}
+
+// Triangle number q of the run tests: each of its own shape and orientation.
+std::array<std::array<double, 3>, 3> triangle(int q) {
+  const double c = std::cos(0.4 * q), sn = std::sin(0.4 * q);
+  const double x2 = 1.0 + 0.1 * q, x3 = 0.2 + 0.05 * q, y3 = 0.8 + 0.03 * q;
+  auto at = [&](double x, double y) {
+    return std::array<double, 3>{10.0 * q + c * x, sn * x + 0.3 * y, 0.9 * y - 0.2 * x};
+  };
+  return {at(0, 0), at(x2, 0), at(x3, y3)};
+}
+
+TEST(Stifsh, RunsOfEqualRecordsAcrossBlocksGiveEachShellItsOwnSection) {
+  // 17 separate triangles (two blocks, the second of one slot) with the records
+  // A A B A | A ... | B and a skipped record D (E = 0) at shells 6 and 7: every triangle's
+  // matrix and forces must be those of the same triangle alone with its own section.
+  LoopScope scope;
+  const char pattern[] = "AABAADDABBAAAAAAB";
+  auto build = [&](ShellModel &s, const std::vector<int> &which) {
+    const std::int32_t live = s.material(kE, kNu), dead = s.material(0.0, kNu);
+    const std::int32_t a = s.section(live, 0.1, 2), b = s.section(live, 0.25, 4),
+                       d = s.section(dead, 0.1, 2);
+    for (int q : which) {
+      const auto x = triangle(q);
+      const std::int32_t n1 = s.node(x[0][0], x[0][1], x[0][2]),
+                         n2 = s.node(x[1][0], x[1][1], x[1][2]),
+                         n3 = s.node(x[2][0], x[2][1], x[2][2]);
+      const char p = pattern[q - 1];
+      s.tri(n1, n2, n3, p == 'A' ? a : p == 'B' ? b : d);
+    }
+    s.finish();
+  };
+  std::vector<int> all;
+  for (int q = 1; q <= 17; ++q) all.push_back(q);
+  auto whole = std::make_unique<ShellModel>();
+  build(*whole, all);
+  for (size_t i = 0; i < whole->ddisp.size(); ++i) whole->ddisp[i] = 1e-4 * std::sin(1.0 + i);
+  whole->stiffness();
+  whole->forces();
+  const auto kw = dense(*whole);
+  for (int q = 1; q <= 17; ++q) {
+    auto one = std::make_unique<ShellModel>();
+    build(*one, {q});
+    for (size_t i = 0; i < one->ddisp.size(); ++i) one->ddisp[i] = whole->ddisp[18 * (q - 1) + i];
+    one->stiffness();
+    one->forces();
+    const auto k1 = dense(*one);
+    const int off = 18 * (q - 1);
+    for (int i = 1; i <= 18; ++i) {
+      EXPECT_EQ(whole->fint[static_cast<size_t>(off + i - 1)],
+                one->fint[static_cast<size_t>(i - 1)])
+          << q << " " << i;
+      for (int j = 1; j <= 18; ++j)
+        EXPECT_EQ(kw[static_cast<size_t>((off + i - 1) + whole->neqns * (off + j - 1))],
+                  k1[static_cast<size_t>((i - 1) + 18 * (j - 1))])
+            << q << " " << i << " " << j;
+    }
+    const bool skipped = pattern[q - 1] == 'D';
+    EXPECT_EQ(one->k(1, 1) == 0.0, skipped) << q;
+  }
+}
+
+TEST(Iforsh, ASkippedRunLosesItsLayerStateInEveryForcePass) {
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t live = s->material(kE, kNu), dead = s->material(-1.0, kNu);
+  const std::int32_t a = s->section(live, 0.1), d = s->section(dead, 0.1);
+  std::int32_t n[4];
+  for (int i = 0; i < 4; ++i) n[i] = s->node(i % 2, i / 2, 0.0);
+  s->tri(n[0], n[1], n[3], a);
+  s->tri(n[0], n[3], n[2], d);
+  s->finish();
+  for (auto *v : {&s->sgsh, &s->hssh, &s->essh}) std::fill(v->begin(), v->end(), 3.0);
+  s->forces(0);
+  for (auto *v : {&s->sgsh, &s->hssh, &s->essh})
+    for (int i = 0; i < s->lshsta; ++i) {
+      EXPECT_EQ((*v)[static_cast<size_t>(i)], 3.0);                  // the live shell keeps it
+      EXPECT_EQ((*v)[static_cast<size_t>(s->lshsta + i)], 0.0) << i; // the skipped one loses it
+    }
+}
+
+// A plate of four triangles on five nodes (a square with its centre), stressed and turned.
+struct Plate {
+  std::unique_ptr<ShellModel> s = std::make_unique<ShellModel>();
+  explicit Plate(std::int32_t type = -1, std::int32_t rule = 2) {
+    const std::int32_t mat = s->material(kE, kNu, type);
+    if (type == 11) {
+      s->row(mat, 11) = 250.0;
+      s->row(mat, 12) = 2000.0;
+      s->row(mat, 5) = 0.5;
+    }
+    const std::int32_t p = s->section(mat, 0.1, rule);
+    const std::int32_t c = s->node(0.5, 0.5, 0.1), a = s->node(0, 0, 0), b = s->node(1, 0, 0.05),
+                       d = s->node(1, 1, 0.0), e = s->node(0, 1, -0.05);
+    s->tri(a, b, c, p);
+    s->tri(b, d, c, p);
+    s->tri(d, e, c, p);
+    s->tri(e, a, c, p);
+    s->finish();
+  }
+};
+
+TEST(Trish, StiffnessAndUncommittedForcePassesLeaveTheLayerStateBitForBit) {
+  LoopScope scope;
+  Plate pl(11);
+  ShellModel &s = *pl.s;
+  for (size_t i = 0; i < s.sgsh.size(); ++i) {
+    s.sgsh[i] = 40.0 * std::sin(0.3 * i);
+    s.hssh[i] = 1e-3 * std::cos(0.7 * i);
+    s.essh[i] = 1e-4 * std::sin(1.1 * i);
+  }
+  for (size_t i = 0; i < s.ddisp.size(); ++i) s.ddisp[i] = 4e-3 * std::sin(2.0 + i); // yields
+  const auto sg = s.sgsh, hs = s.hssh, es = s.essh, ax = s.shax;
+  s.stiffness(1);
+  s.stiffness(2);
+  s.forces(0);
+  EXPECT_EQ(s.sgsh, sg);
+  EXPECT_EQ(s.hssh, hs);
+  EXPECT_EQ(s.essh, es);
+  EXPECT_EQ(s.shax, ax);
+  // A committing pass: the four groups of every thickness point are equal, the strain grew by
+  // the layer increment, the normal stands in all four corner places of the directors.
+  s.forces(1);
+  bool plastic = false;
+  for (int e = 1; e <= 4; ++e) {
+    for (int k = 1; k <= 2; ++k)
+      for (int c = 1; c <= 6; ++c)
+        for (int g = 2; g <= 4; ++g) {
+          EXPECT_EQ(s.sg(s.sgsh, e, k, g, c), s.sg(s.sgsh, e, k, 1, c));
+          EXPECT_EQ(s.sg(s.hssh, e, k, g, c), s.sg(s.hssh, e, k, 1, c));
+          const size_t at =
+              static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1);
+          const size_t at1 = static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + c - 1);
+          EXPECT_NEAR(s.essh[at] - es[at], s.essh[at1] - es[at1], 1e-17);
+        }
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_EQ(s.sg(s.sgsh, e, k, 1, 3), 0.0); // zero normal stress
+      plastic = plastic || s.sg(s.hssh, e, k, 1, 3) >
+                               hs[static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + 2)];
+    }
+    for (int a = 1; a <= 3; ++a)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(s.shax[static_cast<size_t>(12 * (e - 1) + 3 * a + c)],
+                  s.shax[static_cast<size_t>(12 * (e - 1) + c)]);
+    double len = 0;
+    for (int c = 0; c < 3; ++c)
+      len += s.shax[static_cast<size_t>(12 * (e - 1) + c)] *
+             s.shax[static_cast<size_t>(12 * (e - 1) + c)];
+    EXPECT_NEAR(len, 1.0, 1e-12);
+  }
+  EXPECT_TRUE(plastic);
+}
+
+TEST(Trikern, UnsupportedMaterialTypeIsReportedAtEveryThicknessPointAndAddsNothing) {
+  LoopScope scope;
+  Plate pl(12, 4); // Drucker-Prager: no law of the triangle; rule row 4 has three points
+  ShellModel &s = *pl.s;
+  for (size_t i = 0; i < s.sgsh.size(); ++i) s.sgsh[i] = 5.0;
+  s.stiffness();
+  const std::string one = "\n\n     Material type   12 is not currently implemented\n"
+                          "       for this shell element formulation\n\n\n";
+  std::string three;
+  for (int k = 0; k < 3; ++k) three += one;
+  // One run of four shells: the message once per thickness point and pass.
+  EXPECT_EQ(scope.screenText(), three);
+  EXPECT_EQ(scope.text(), "");
+  // Only the drilling term remains, and it is a thousandth of nothing.
+  for (int i = 1; i <= s.neqns; ++i) EXPECT_EQ(s.k(i, i), 0.0);
+  // The force pass keeps the committed stresses in the resultants.
+  s.forces(1);
+  EXPECT_EQ(scope.screenText(), three + three);
+  EXPECT_EQ(s.sg(s.sgsh, 2, 3, 4, 1), 5.0);
+  double sum = 0;
+  for (double f : s.fint) sum += std::abs(f);
+  EXPECT_GT(sum, 0.0);
+}
+
+TEST(Stifsh, AFourNodeShellRunEndsWithTheBlockDriverNamed) {
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t mat = s->material(kE, kNu);
+  const std::int32_t t = s->section(mat, 0.1), q = s->section(mat, 0.1, 2, 20);
+  std::int32_t n[4];
+  for (int i = 0; i < 4; ++i) n[i] = s->node(i % 2, i / 2, 0.0);
+  s->tri(n[0], n[1], n[3], t);
+  s->shell(n[0], n[1], n[3], n[2], q);
+  s->finish();
+  s->stiffness();
+  EXPECT_EQ(pendingElementFault(), -99);
+  const std::string msg = scope.screenText();
+  EXPECT_NE(msg.find("four-node shell: block driver quadsh"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("element id=    7002"), std::string::npos) << msg;
+  // The triangle beside it is assembled.
+  EXPECT_GT(s->k(1, 1), 0.0);
+}
+
+TEST(Stifsh, AThirdNodeThatIsAnMpcSlaveCountsOnceForTheTriangle) {
+  // The shell's extension word counts its stored fourth node, a repeat of the third: the loops
+  // take the triangle's own word, the same as jsinf of its three nodes.
+  LoopScope scope;
+  auto build = [](ShellModel &s) {
+    const std::int32_t mat = s.material(kE, kNu);
+    const std::int32_t p = s.section(mat, 0.1);
+    const std::int32_t a = s.node(0, 0, 0), b = s.node(1, 0, 0), c = s.node(0.2, 0.9, 0),
+                       m = s.node(0.2, 0.9, 0.5);
+    s.tri(a, b, c, p);
+    std::array<double, 36> rec{};
+    for (int i = 0; i < 6; ++i) rec[static_cast<size_t>(7 * i)] = 1.0;
+    s.mpc(m, c, 3, rec); // node c's z follows node m's
+    s.finish();
+  };
+  auto stored = std::make_unique<ShellModel>(), own = std::make_unique<ShellModel>();
+  build(*stored);
+  build(*own);
+  ASSERT_EQ(stored->jsinf[0], 10 * (4 + 8) + 2);
+  // jsinf of the triangle's three nodes: node 3 is an MPC slave with free dofs.
+  std::int32_t eqs[18];
+  for (int a = 0; a < 3; ++a)
+    for (int d = 1; d <= 6; ++d)
+      eqs[6 * a + d - 1] = own->eq(own->lnods4[static_cast<size_t>(a)], d);
+  own->jsinf[0] =
+      jsinfel(own->m.msnd, Span<const std::int32_t>(eqs), own->m.lnods4.sub(0, 3), 3, cpar.nummpc);
+  ASSERT_EQ(own->jsinf[0], 10 * 4 + 1);
+  for (ShellModel *s : {stored.get(), own.get()}) {
+    for (size_t i = 0; i < s->ddisp.size(); ++i) s->ddisp[i] = 1e-3 * std::cos(0.5 + i);
+    s->stiffness();
+    s->forces();
+  }
+  EXPECT_EQ(dense(*stored), dense(*own));
+  EXPECT_EQ(stored->fint, own->fint);
+  EXPECT_GT(stored->k(stored->eq(4, 3), stored->eq(4, 3)), 0.0); // the master takes node 3's z
+}
+
+// ---- the element matrix as the derivative of the nodal forces
+
+// Removes the rotation about each node's normal n_a from both sides: P K P with P = I - sum e e^T,
+// e the unit rotation about n_a at node a. The element has no force in that direction; its matrix
+// carries the fictitious drilling term there.
+std::vector<double> project(const std::vector<double> &k, int n,
+                            const std::vector<std::array<double, 3>> &normal) {
+  std::vector<double> p(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) p[static_cast<size_t>(i + n * i)] = 1.0;
+  for (size_t a = 0; a < normal.size(); ++a)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        p[static_cast<size_t>((6 * a + 3 + i) + n * (6 * a + 3 + j))] -=
+            normal[a][static_cast<size_t>(i)] * normal[a][static_cast<size_t>(j)];
+  auto mul = [n](const std::vector<double> &x, const std::vector<double> &y) {
+    std::vector<double> z(static_cast<size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int q = 0; q < n; ++q)
+          z[static_cast<size_t>(i + n * j)] +=
+              x[static_cast<size_t>(i + n * q)] * y[static_cast<size_t>(q + n * j)];
+    return z;
+  };
+  return mul(p, mul(k, p));
+}
+
+// The element matrix has no initial-stress terms and is formed in the current configuration
+// while the strain increments are measured in the mid-increment one; against the symmetric part
+// of the force derivative (drilling rotations projected out, entries on the scale
+// sqrt(d_i d_j)) it is therefore exact only at rest and unstressed. What it leaves out grows
+// with the committed stress (about 1.5 sigma/E for a membrane stress) and with the increment
+// (about the rotation increment in radians). Measured: at rest 1.3e-10; increments 1e-6 1.2e-6;
+// rotations 0.01 6.2e-3; membrane stress E/2000 7.4e-4, E/200 7.3e-3; bending stress E/2000
+// 3.5e-5; stressed with rotations 0.01 6.6e-3. The bounds below hold those with a margin.
+struct TangentState {
+  const char *name;
+  double angle; // turn of the triangle in space
+  double sigma; // committed membrane stress xx (and half of it in yy) at every layer point
+  double bend;  // committed bending stress: +bend at the upper point, -bend at the lower
+  double u;     // size of the translation increments
+  double r;     // size of the rotation increments
+  double bound; // largest error accepted
+};
+
+class TriTangent : public ::testing::TestWithParam<TangentState> {};
+
+TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
+  const TangentState &st = GetParam();
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t mat = s->material(kE, kNu);
+  const std::int32_t p = s->section(mat, 0.05, 2);
+  const double c = std::cos(st.angle), sn = std::sin(st.angle);
+  // Local nodes (0, 0), (1, 0), (0.3, 0.8), turned about the axis (1, 1, 0)/sqrt 2.
+  auto at = [&](double x, double y) {
+    const double h = (x + y) / 2, d = (x - y) / 2; // components along (1,1,0)/sqrt2 etc.
+    return std::array<double, 3>{h + d * c, h - d * c, d * sn * std::sqrt(2.0)};
+  };
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.3, 0.8}}) {
+    const auto q = at(x, y);
+    s->node(q[0], q[1], q[2]);
+  }
+  s->tri(1, 2, 3, p);
+  s->finish();
+  for (int g = 1; g <= 4; ++g)
+    for (int k = 1; k <= 2; ++k) {
+      s->sg(s->sgsh, 1, k, g, 1) = st.sigma + (k == 2 ? st.bend : -st.bend);
+      s->sg(s->sgsh, 1, k, g, 2) = st.sigma / 2;
+    }
+  test::Vec u(18);
+  for (int i = 0; i < 18; ++i)
+    u[static_cast<size_t>(i)] = (i % 6 < 3 ? st.u : st.r) * std::sin(1.0 + 2.0 * i);
+  const test::LoopElement loop{s->m, s->an, s->neqns, 2, 2};
+  const test::TangentCheck t =
+      test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(3, 1e-7, 1e-7));
+  // The current normal, for the projection of the drilling rotations.
+  std::array<double, 3> x[3];
+  for (int a = 0; a < 3; ++a)
+    for (int cc = 0; cc < 3; ++cc)
+      x[a][static_cast<size_t>(cc)] =
+          s->coord0[static_cast<size_t>(3 * a + cc)] + u[static_cast<size_t>(6 * a + cc)];
+  std::array<double, 3> e12, e13, nrm;
+  for (int cc = 0; cc < 3; ++cc) {
+    e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
+    e13[static_cast<size_t>(cc)] = x[2][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
+  }
+  nrm = {e12[1] * e13[2] - e12[2] * e13[1], e12[2] * e13[0] - e12[0] * e13[2],
+         e12[0] * e13[1] - e12[1] * e13[0]};
+  const double ln = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+  for (double &v : nrm) v /= ln;
+  std::vector<double> sym(18 * 18);
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j)
+      sym[static_cast<size_t>(i + 18 * j)] =
+          (t.jac[static_cast<size_t>(i + 18 * j)] + t.jac[static_cast<size_t>(j + 18 * i)]) / 2;
+  const std::vector<std::array<double, 3>> normals(3, nrm);
+  const auto a = project(t.k, 18, normals), b = project(sym, 18, normals);
+  double err = 0, skew = 0;
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j) {
+      const double di = std::max(std::abs(a[static_cast<size_t>(i * 19)]),
+                                 std::abs(b[static_cast<size_t>(i * 19)]));
+      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 19)]),
+                                 std::abs(b[static_cast<size_t>(j * 19)]));
+      if (di * dj == 0) continue;
+      const double sc = std::sqrt(di * dj);
+      err = std::max(
+          err,
+          std::abs(a[static_cast<size_t>(i + 18 * j)] - b[static_cast<size_t>(i + 18 * j)]) / sc);
+      skew = std::max(skew, std::abs(t.jac[static_cast<size_t>(i + 18 * j)] -
+                                     t.jac[static_cast<size_t>(j + 18 * i)]) /
+                                2 / sc);
+    }
+  EXPECT_LT(err, st.bound) << st.name << ", skew of the derivative " << skew << "\n" << t.report();
+  RecordProperty("error", std::to_string(err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TriTangent,
+    ::testing::Values(
+        TangentState{"flat, unstressed, at rest", 0.0, 0, 0, 0, 0, 1e-8},
+        TangentState{"turned, unstressed, small increments", 0.9, 0, 0, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, unstressed, rotations 0.01", 0.9, 0, 0, 1e-3, 1e-2, 2e-2},
+        TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 1e-6, 1e-6, 2e-3},
+        TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2e-2},
+        TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2e-4},
+        TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 1e-3, 1e-2, 2e-2}));
+
+TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {
+  // The same triangle in the x-y plane and turned in space: K_turned = R K_flat R^T node block by
+  // node block, outside the drilling term (which takes the largest global rotational diagonal).
+  LoopScope scope;
+  const double ang = 1.1, ax[3] = {0.2, -0.6, 0.77};
+  const double n = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+  const double u[3] = {ax[0] / n, ax[1] / n, ax[2] / n}, c = std::cos(ang), sn = std::sin(ang);
+  double r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double cr = i == j ? 0.0 : ((j == (i + 1) % 3) ? -u[(i + 2) % 3] : u[(i + 1) % 3]);
+      r[i][j] = (i == j ? c : 0.0) + (1 - c) * u[i] * u[j] + sn * cr;
+    }
+  const double loc[3][3] = {{0, 0, 0}, {1.2, 0, 0}, {0.4, 0.9, 0}};
+  std::vector<double> k[2];
+  for (int turned = 0; turned < 2; ++turned) {
+    auto s = std::make_unique<ShellModel>();
+    const std::int32_t p = s->section(s->material(kE, kNu), 0.08, 3);
+    for (const auto &x : loc) {
+      double g[3];
+      for (int i = 0; i < 3; ++i)
+        g[i] = turned ? r[i][0] * x[0] + r[i][1] * x[1] + r[i][2] * x[2] : x[i];
+      s->node(g[0], g[1], g[2]);
+    }
+    s->tri(1, 2, 3, p);
+    s->finish();
+    s->stiffness();
+    k[turned] = dense(*s);
+  }
+  std::vector<double> rk(18 * 18, 0.0); // R K_flat R^T
+  for (int bi = 0; bi < 6; ++bi)
+    for (int bj = 0; bj < 6; ++bj)
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          double sum = 0;
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q)
+              sum +=
+                  r[i][p] * k[0][static_cast<size_t>((3 * bi + p) + 18 * (3 * bj + q))] * r[j][q];
+          rk[static_cast<size_t>((3 * bi + i) + 18 * (3 * bj + j))] = sum;
+        }
+  const std::vector<std::array<double, 3>> normal(3, {r[0][2], r[1][2], r[2][2]});
+  const auto a = project(k[1], 18, normal), b = project(rk, 18, normal);
+  double big = 0;
+  for (double v : a) big = std::max(big, std::abs(v));
+  for (size_t i = 0; i < a.size(); ++i)
+    EXPECT_NEAR(a[i], b[i], 1e-10 * big) << i % 18 << " " << i / 18;
+  // The drilling term of the turned triangle: a thousandth of the largest rotational diagonal
+  // along the normal at each node.
+  EXPECT_GT(k[1][static_cast<size_t>(3 + 18 * 3)], b[static_cast<size_t>(3 + 18 * 3)]);
+}
+
+} // namespace
+} // namespace tamos

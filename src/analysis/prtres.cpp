@@ -129,11 +129,14 @@ void beam3Stress(const Model &m, const Analysis &an) {
 }
 
 // Thickness points of shell s: word 2 of its property, or the count of tabulated rule row word
-// 2 when the selector (word 4) is 0.
+// 2 when the selector (word 4) is 0 or the shell is a triangle (type code other than 20), which
+// always integrates with that row.
 std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
   const std::int64_t p = m.lproAll(2 * e - 1);
   const std::int32_t w2 = m.iptab(cpar.lpint * (p - 1) + 2);
-  return m.iptab(cpar.lpint * (p - 1) + 4) == 0 ? ruleCounts(w2) : w2;
+  const bool tabulated =
+      m.iptab(cpar.lpint * (p - 1) + 4) == 0 || m.iptab(cpar.lpint * (p - 1) + 5) != 20;
+  return tabulated ? ruleCounts(w2) : w2;
 }
 
 void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ruleCounts) {

@@ -1,5 +1,5 @@
 // Consistency checks of the resolved model: supports and enforced displacements on rigid-link
-// slaves, orientation vectors, element axes, node-equality chains and four-node shell geometry.
+// slaves, orientation vectors, element axes, node-equality chains and shell geometry.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +128,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   }
 
   chkquad(m, ierr);
+  chktri(m, ierr);
 }
 
 void chkslv(const Model &m, std::int32_t &ierr) {

@@ -426,6 +426,22 @@ void rigidLinks(const Model &m) {
          [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
 }
 
+// What a triangle section (/pshe of a triangle shape) gives that the three-node shell does not
+// use: it integrates with the tabulated rule row of its point count, takes the thickness of its
+// first node and lies at its mid-surface.
+void triangleIgnores(const Model &m, I32 p) {
+  std::string what;
+  auto add = [&](const char *item) { what += (what.empty() ? "" : ", ") + std::string(item); };
+  if (ipt(m, p, 3) != 0 || ipt(m, p, 4) != 0) add("thickness rule");
+  if (rpt(m, p, 10) != rpt(m, p, 9) || rpt(m, p, 11) != rpt(m, p, 9) ||
+      rpt(m, p, 12) != rpt(m, p, 9))
+    add("thicknesses at nodes 2 to 4");
+  if (rpt(m, p, 13) != 0 || rpt(m, p, 14) != 0 || rpt(m, p, 15) != 0 || rpt(m, p, 16) != 0)
+    add("offset (zbar)");
+  if (what.empty()) return;
+  fput(listing(), "(' ** note ** triangle section',i8,': ignored: ',a)", m.idpro(p), what);
+}
+
 // Quadrilateral (type 20) and triangle (type 21) shell sections, in property order.
 void shellProperties(const Model &m) {
   static const Format first("(1x,i8,1x,i8,1x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)");
@@ -446,6 +462,7 @@ void shellProperties(const Model &m) {
     fput(listing(), first, m.idpro(p), matId(m, ipt(m, p, 1)), rpt(m, p, 1), rpt(m, p, 2),
          rpt(m, p, 4));
     fput(listing(), thick, m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1) + 8, 5));
+    if (type == 21) triangleIgnores(m, p);
     const I32 row = -ipt(m, p, 4);
     if (type != 20 || ipt(m, p, 3) < 2 || row < 1) continue;
     fput(listing(), "('  Integral table ',/,2x,'  zsi',5x,'weight',6x,'mid')");

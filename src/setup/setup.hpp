@@ -69,7 +69,7 @@ void mpcexp(Model &m);
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 
 // Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains, and
-// the geometry of four-node shells (chkquad).
+// the geometry of four-node shells (chkquad) and three-node shells (chktri).
 void chkmodl(const Model &m, std::int32_t &ierr);
 // Enforced displacements on rigid-link slaves.
 void chkslv(const Model &m, std::int32_t &ierr);
@@ -78,5 +78,10 @@ void chkslv(const Model &m, std::int32_t &ierr);
 // shell, or of its layer surface against the normal at the centre) that is not positive at the
 // centre or a Gauss point of the bottom face, mid-surface or top face.
 void chkquad(const Model &m, std::int32_t &ierr);
+// Counts, for every three-node shell (type code other than 20) of a material with E > 0, one
+// error with a listing line naming it: two nodes within 1e-8, an area not above 1e-8 times the
+// longest edge squared, or a thickness (property real word 9, the one the element takes) that is
+// not positive.
+void chktri(const Model &m, std::int32_t &ierr);
 
 } // namespace tamos

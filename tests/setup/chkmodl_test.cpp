@@ -175,6 +175,41 @@ TEST(Chkmodl, DegenerateFourNodeShells) {
             " zeta= -1.0\n");
 }
 
+TEST(Chkmodl, DegenerateThreeNodeShells) {
+  LayoutCounts c;
+  c.numnp = 6, c.numels = 7, c.nptab = 4, c.nmtab = 2;
+  Tables t(c);
+  t.node(1, 1, 0, 0, 0);
+  t.node(2, 2, 1, 0, 0);
+  t.node(3, 3, 0, 1, 0);
+  t.node(4, 4, 1, 1e-9, 0);   // within 1e-8 of node 2
+  t.node(5, 5, 2, 0, 0);      // on the line of nodes 1 and 2
+  t.node(6, 6, 0.5, 1e-4, 0); // a flat sliver with 1 and 2, but not in line
+  t.mat(1, 1);
+  t.mat(2, 2);
+  t.m.rmtab(1) = 1000.0; // material 1 is live, material 2 has E = 0
+  const double thick[4] = {0.2, 0.0, -0.1, 0.2};
+  const std::int32_t mat[4] = {1, 1, 1, 2};
+  for (int p = 1; p <= 4; ++p) {
+    t.prop(p, 300 + p, 21, mat[p - 1]);
+    t.m.rptab(24 * (p - 1) + 9) = thick[p - 1];
+  }
+  t.shell(1, 11, 301, {1, 2, 3, 3}); // sound
+  t.shell(2, 12, 301, {1, 2, 4, 4}); // nodes 2 and 4 at one place
+  t.shell(3, 13, 301, {1, 5, 2, 2}); // in line
+  t.shell(4, 14, 301, {1, 2, 6, 6}); // a sliver: accepted
+  t.shell(5, 15, 302, {1, 2, 3, 3}); // no thickness
+  t.shell(6, 16, 303, {1, 2, 3, 3}); // negative thickness
+  t.shell(7, 17, 304, {1, 5, 2, 2}); // E = 0: the loops skip it, not checked
+  const Checked r = check(t);
+  ASSERT_EQ(r.setupErr, 0) << r.text;
+  EXPECT_EQ(r.ierr, 4) << r.text;
+  EXPECT_EQ(r.text, " ** error --coincident nodes       2       4 of shell element=      12\n"
+                    " ** error --nodes in line (no area) of shell element=      13\n"
+                    " ** error --thickness  0.0000E+00 not positive of shell element=      15\n"
+                    " ** error --thickness -1.0000E-01 not positive of shell element=      16\n");
+}
+
 TEST(Chkslv, EnforcedDisplacementOnARigidSlave) {
   LayoutCounts c;
   c.numnp = 4, c.numel = 1, c.nptab = 1, c.nummpc = 1, c.nlcase = 1, c.mxlset = 4, c.mxild = 8;

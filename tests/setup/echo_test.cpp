@@ -726,6 +726,35 @@ TEST(Echomat, NodeTableInInputOrderWithNewNumbers) {
                 zeros(6) + "\n" + zeros(6) + "\n" + zeros(6) + "\n" + zeros(6) + "\n");
 }
 
+TEST(Echomat, TriangleSectionsSayWhatTheTriangleIgnores) {
+  // Triangle sections (type 21) from /pshe: one with a rule, tapered thicknesses and an offset,
+  // one with nothing the triangle ignores.
+  cpar = ControlParameters{};
+  cpar.nptab = 2;
+  cpar.nmtab = 1;
+  Hand h;
+  h.m.idmat(1) = 9;
+  for (I32 p = 1; p <= 2; ++p) {
+    h.m.idpro(p) = 40 + p;
+    h.m.iptab(8 * (p - 1) + 1) = 1;
+    h.m.iptab(8 * (p - 1) + 2) = 3;
+    h.m.iptab(8 * (p - 1) + 5) = 21;
+    for (int k = 9; k <= 12; ++k) h.m.rptab(24 * (p - 1) + k) = 0.2;
+  }
+  h.m.iptab(3) = 1; // rule 1
+  h.m.iptab(4) = 1;
+  h.m.rptab(11) = 0.3;
+  for (int k = 13; k <= 16; ++k) h.m.rptab(k) = 0.5;
+  RunBlocks rb;
+  rb.title.fill(' ');
+  const std::string out = listed([&] { echomat(h.m, rb); });
+  EXPECT_NE(out.find(" ** note ** triangle section      41: ignored: thickness rule, thicknesses at"
+                     " nodes 2 to 4, offset (zbar)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("triangle section      42"), std::string::npos) << out;
+}
+
 // G12.4 of the whole numbers 1 .. 99: F8.3 below 10, F8.2 from 10, then four blanks.
 std::string g(int k) {
   return k < 10 ? "   " + std::to_string(k) + ".000    " : "   " + std::to_string(k) + ".00    ";

@@ -1,0 +1,79 @@
+// Geometry checks of the three-node shells before an analysis: a triangle of a live material whose
+// geometry the element cannot work on (its kernels divide by an edge length, a local coordinate
+// and the area without a test, and a thickness that is not positive gives no stiffness or a
+// negative one) is a counted input error, named by its element id.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "common/control.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "setup/setup.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Two nodes closer than this are at one place; a triangle whose area is not above this times its
+// longest edge squared has its nodes in line.
+constexpr double kTol = 1e-8;
+
+struct P3 {
+  double x, y, z;
+};
+P3 minus(P3 a, P3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double len(P3 a) {
+  return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+}
+
+// Writes the message of the first fault of one triangle and returns whether there was one.
+bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], const P3 (&x)[3],
+                double t) {
+  TextUnit &lst = listing();
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (len(minus(x[b], x[a])) <= kTol) {
+        fput(lst, "(' ** error --coincident nodes',2i8,' of shell element=',i8)", m.idnp(n[a]),
+             m.idnp(n[b]), id);
+        return true;
+      }
+  const P3 e12 = minus(x[1], x[0]), e13 = minus(x[2], x[0]), e23 = minus(x[2], x[1]);
+  const P3 c{e12.y * e13.z - e12.z * e13.y, e12.z * e13.x - e12.x * e13.z,
+             e12.x * e13.y - e12.y * e13.x};
+  const double longest = std::max({len(e12), len(e13), len(e23)});
+  if (0.5 * len(c) <= kTol * longest * longest) {
+    fput(lst, "(' ** error --nodes in line (no area) of shell element=',i8)", id);
+    return true;
+  }
+  if (!(t > 0.0)) {
+    fput(lst, "(' ** error --thickness',1p,e12.4,' not positive of shell element=',i8)", t, id);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void chktri(const Model &m, std::int32_t &ierr) {
+  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal, lmreal = cpar.lmreal;
+  for (std::int32_t s = 1; s <= cpar.numels; ++s) {
+    const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
+    if (m.iptab(lpint * (p - 1) + 5) == 20) continue;
+    const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);
+    if (mat < 1 || !(m.rmtab(lmreal * (mat - 1) + 1) > 0)) continue; // the loops skip the element
+    std::int32_t n[3];
+    P3 x[3];
+    for (int a = 0; a < 3; ++a) {
+      n[a] = m.lnods4(4 * std::int64_t{s - 1} + a + 1);
+      const std::int64_t c = 3 * std::int64_t{n[a] - 1};
+      x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
+    }
+    // The element takes the thickness of its first node (property real word 9).
+    if (degenerate(m, m.idsh(s), n, x, m.rptab(lpreal * (p - 1) + 9))) ++ierr;
+  }
+}
+
+} // namespace tamos

@@ -1,0 +1,100 @@
+// End-to-end runs of three-node shells beyond what their deck files state: the layer stresses of
+// the membrane patch test from the result file, and the check point and restart of a plastic
+// shell model against the continuous run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::card;
+using test::CardText;
+using test::DeckRun;
+using test::TempDir;
+
+float real(std::uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+// The n values of step k (0-based) of a block result file.
+std::vector<std::uint32_t> step(const DeckRun &r, const std::string &ext, int k, std::size_t n) {
+  const std::vector<std::uint32_t> w = test::resultWords(r.files.at(ext));
+  EXPECT_GE(w.size(), (k + 1) * n) << ext;
+  if (w.size() < (k + 1) * n) return {};
+  return {w.begin() + static_cast<std::ptrdiff_t>(k * n),
+          w.begin() + static_cast<std::ptrdiff_t>((k + 1) * n)};
+}
+
+TEST(ShellDecks, MembranePatchTestStressInvariantsAreEqualAndExact) {
+  // tri-patch.dat: 14 triangles, 5 thickness points held per shell (lshsta 120), of which the
+  // triangle uses four (rule row 5). Each triangle has its own axes, so compare the invariants.
+  const DeckRun r = test::runDeckFile(test::testDeck("tri-patch.dat"));
+  ASSERT_TRUE(r.normal()) << r.run.out;
+  const int shells = 14, lshsta = 120;
+  const auto w = step(r, ".sgs", 0, static_cast<std::size_t>(shells * lshsta));
+  ASSERT_FALSE(w.empty());
+  const double e = 200000.0, nu = 0.3, g = e / (2 * (1 + nu)), e1 = e / (1 - nu * nu);
+  const double sxx = e1 * (1e-6 + nu * -0.4e-6), syy = e1 * (nu * 1e-6 - 0.4e-6), sxy = g * 1e-6;
+  const double i1 = sxx + syy, eq = std::sqrt(sxx * sxx - sxx * syy + syy * syy + 3 * sxy * sxy);
+  double i1lo = 1e30, i1hi = -1e30, eqlo = 1e30, eqhi = -1e30;
+  for (int s = 0; s < shells; ++s)
+    for (int k = 0; k < 4; ++k)
+      for (int p = 0; p < 4; ++p) {
+        const std::size_t at = static_cast<std::size_t>(s * lshsta + 24 * k + 6 * p);
+        const double xx = real(w[at]), yy = real(w[at + 1]), zz = real(w[at + 2]),
+                     xy = real(w[at + 3]);
+        EXPECT_EQ(zz, 0.0);
+        EXPECT_EQ(real(w[at + 4]), 0.0); // no transverse shear
+        const double a = xx + yy, b = std::sqrt(xx * xx - xx * yy + yy * yy + 3 * xy * xy);
+        i1lo = std::min(i1lo, a), i1hi = std::max(i1hi, a);
+        eqlo = std::min(eqlo, b), eqhi = std::max(eqhi, b);
+      }
+  // Equal across the triangles to 1e-5, within 0.1% of the closed form.
+  EXPECT_LT(i1hi - i1lo, 1e-5 * i1) << i1lo << " " << i1hi;
+  EXPECT_LT(eqhi - eqlo, 1e-5 * eq) << eqlo << " " << eqhi;
+  EXPECT_NEAR(i1lo, i1, 1e-3 * i1);
+  EXPECT_NEAR(eqlo, eq, 1e-3 * eq);
+  // The fifth thickness point of the state rows, which the triangle does not have, stays 0.
+  for (int s = 0; s < shells; ++s)
+    for (int c = 0; c < 24; ++c)
+      EXPECT_EQ(real(w[static_cast<std::size_t>(s * lshsta + 96 + c)]), 0.0);
+}
+
+TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
+  // tri-plastic.dat: 40 increments that carry the layers of a shell strip far into plasticity;
+  // the check point halfway, the restart from it, and the last step of both runs.
+  const std::string deck = test::readFile(test::testDeck("tri-plastic.dat"));
+  const std::string ckpo =
+      "/ckpo\n" + card(CardText().at(11, 10, 1).at(21, 10, 20).text(31, "save.ckp"));
+  const std::string rest = "/rest\n" + card(CardText().text(11, "save.ckp"));
+  TempDir full, part;
+  const DeckRun a = test::runDeckIn(full, "strip", deck + ckpo);
+  ASSERT_TRUE(a.normal()) << a.run.out;
+  ASSERT_TRUE(fs::exists(full / "save.ckp"));
+  fs::copy_file(full / "save.ckp", part / "save.ckp");
+  const DeckRun b = test::runDeckIn(part, "strip", deck + rest);
+  ASSERT_TRUE(b.normal()) << b.run.out;
+  ASSERT_EQ(a.steps.size(), 40u);
+  ASSERT_EQ(b.steps.size(), 20u);
+  EXPECT_EQ(b.steps.front().incr, 21);
+  // Shells carry everything they need in the layer state and the displacements: the same words.
+  EXPECT_EQ(step(a, ".dis", 39, 60), step(b, ".dis", 19, 60));
+  EXPECT_EQ(step(a, ".sgs", 39, 8 * 264), step(b, ".sgs", 19, 8 * 264));
+  EXPECT_EQ(step(a, ".ess", 39, 8 * 264), step(b, ".ess", 19, 8 * 264));
+  EXPECT_EQ(step(a, ".unb", 39, 60), step(b, ".unb", 19, 60));
+}
+
+} // namespace
+} // namespace tamos

@@ -224,6 +224,28 @@ TEST(Stifsh, AFourNodeShellRunEndsWithTheBlockDriverNamed) {
   EXPECT_GT(s->k(1, 1), 0.0);
 }
 
+TEST(Stifsh, PrintLevelsListTheLoopsTheSlotMatricesAndTheForces) {
+  // Print level 2: the loops' entries, each slot's condensed matrix row by row with its equation
+  // numbers, the triangle's force lines after its kernel in both passes, and fint by equation.
+  LoopScope scope(2);
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t p = s->section(s->material(kE, kNu), 0.1);
+  s->node(0, 0, 0), s->node(1, 0, 0), s->node(0, 1, 0);
+  s->tri(1, 2, 3, p);
+  s->finish();
+  s->ddisp[2] = 1e-3;
+  s->stiffness();
+  s->forces();
+  const std::string t = scope.text();
+  for (const char *line :
+       {" into stifsh **\n", "eid=", " ak=> col= 1\n", "  1=> ", " ak=> col=18\n", "171=> ",
+        "dof=>       1       2", "element internal force**\n", "iphase,iref=   2   0\n",
+        "iphase,iref=   3   0\n", "id rx1,rx2,rx3=\n", "id rz1,rz2,rz3=\n", "id ry5,ry6,ry7=\n",
+        "  1  0.0000E+00  0.0000E+00  0.0000E+00\n", " into iforsh\n",
+        " shell nordal internal force(eqfor )**\n", "       1=>"})
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+}
+
 TEST(Stifsh, AThirdNodeThatIsAnMpcSlaveCountsOnceForTheTriangle) {
   // The shell's extension word counts its stored fourth node, a repeat of the third: the loops
   // take the triangle's own word, the same as jsinf of its three nodes.

@@ -9,12 +9,6 @@ namespace tamos {
 
 namespace {
 
-// The one stiffness-side entry for a kind without a formulation: the first one found is reported
-// and kept as the pending element fault.
-void noFormulation(std::string_view kind, std::int32_t type, std::int32_t id) {
-  if (pendingElementFault() == 0) noteElementFault(notyet(kind, type, id));
-}
-
 void printDiagonal(const Analysis &an, std::int32_t neqns, std::int32_t iter) {
   lput(listing(), "**stiffness matrix(diagonal terms)* iter=", iter);
   const std::int64_t n = neqns > 0 ? neqns : 0;

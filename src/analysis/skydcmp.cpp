@@ -20,12 +20,8 @@ namespace tamos {
 namespace {
 
 constexpr double kZeroPivot = 1e-20;
-// Columns that one worker reduces together (a multiple of every kernel's tile width and of the
-// row block).
-constexpr std::int64_t kPanel = 24;
-constexpr std::int64_t kBlock = sky::kTileK;
-// Shorter runs of a tile are summed one product at a time.
-constexpr std::int64_t kShortRun = 8;
+constexpr std::int64_t kPanel = sky::kPanel;
+constexpr std::int64_t kBlock = sky::kBlock;
 static_assert(kPanel % kBlock == 0);
 // Below this much work (sum of squared column heights) one thread does it all.
 constexpr double kThreadedWork = 4e7;
@@ -93,8 +89,10 @@ bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
 
 // The sums of one entry of a column being reduced: g(k, n) -= sum over r < k of L(r, k) g(r, n),
 // where L is the finished column k and g the column n above its diagonal, both within their
-// profiles. How such a sum is split and ordered depends only on the profile, never on which
-// worker forms it, so every thread count gives the same bits.
+// profiles. Each sum is one chain of multiply-adds over r upwards from the first row the two
+// columns share (or from a row above it, where the chain only adds zeros); rows within the block
+// of its own column are summed as whole dot products. How a sum is formed depends only on the
+// profile, never on which worker forms it, so every thread count gives the same bits.
 class Factorization {
 public:
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
@@ -106,11 +104,12 @@ public:
 
   // Takes panels in order until none is left or a pivot stopped the factorization.
   void work() {
+    std::vector<double> rows; // the panel's targets side by side, reused from panel to panel
     for (;;) {
       const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
       if (p >= panels() || stopAt_.load(std::memory_order_relaxed) != 0) return;
       const std::int64_t j0 = p * kPanel + 1;
-      runPanel(j0, std::min(j0 + kPanel - 1, neqns_));
+      runPanel(j0, std::min(j0 + kPanel - 1, neqns_), rows);
     }
   }
 
@@ -168,10 +167,22 @@ private:
       cols[j] = c;
     }
   }
-  void runPanel(std::int64_t j0, std::int64_t j1);
-  void reduceBlock(std::int64_t k0, std::int64_t k1, const Column *targets, std::int64_t count);
-  void reduceTile(std::int64_t k0, std::int64_t k1, const Column *ks, const int *slot, int nk,
-                  const Column *ns, int nn);
+
+  // The targets of a panel, sorted by their top rows, copied side by side: entry (r, n) of the
+  // target in position b is row(r)[b]. Rows above a target's top are 0.
+  struct Panel {
+    std::int64_t j0, j1, count;
+    Column targets[kPanel];
+    int pos[kPanel];             // position of column j0 + i among the targets
+    std::int64_t vecTop[kPanel]; // top row of each vector of targets (its first)
+    int vectors;                 // vectors of targets
+    std::int64_t r0;             // first row held, the first of a row block
+    double *p;                   // rows r0..j1 - 1, kPanel values each
+    double *row(std::int64_t r) const { return p + (r - r0) * kPanel; }
+  };
+
+  void runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows);
+  void updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1, bool own);
 
   const Skyline sk_;
   const sky::Kernels &kern_;
@@ -185,39 +196,48 @@ private:
 };
 
 // Reduces the columns j0..j1 against the finished columns before them, row block by row block,
-// then against each other, finishing each column in order.
-void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
-  // The targets ordered by their top rows, so that a tile's columns start close together.
-  Column targets[kPanel] = {};
-  std::int64_t count = 0;
-  for (std::int64_t n = j0; n <= j1; ++n) targets[count++] = column(n);
-  sortByTop(targets, count);
-  const std::int64_t top = targets[0].top;
-  // The row blocks walk down the targets, towards lower addresses, where the hardware does not
-  // fetch ahead: bring the panel's columns (some hundred kilobytes) into the cache first.
-  for (std::int64_t n = j0; n <= j1; ++n)
-    for (const double *p = sk_.col(n) - n, *e = sk_.col(n) - sk_.top(n); p <= e; p += 8)
-      __builtin_prefetch(p, 1);
+// then block by block against each other, finishing each column in order.
+void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows) {
+  Panel pn;
+  pn.j0 = j0;
+  pn.j1 = j1;
+  pn.count = j1 - j0 + 1;
+  for (std::int64_t n = j0; n <= j1; ++n) pn.targets[n - j0] = column(n);
+  sortByTop(pn.targets, pn.count);
+  for (int b = 0; b < pn.count; ++b) pn.pos[pn.targets[b].n - j0] = b;
+  pn.vectors = static_cast<int>((pn.count + kern_.w - 1) / kern_.w);
+  for (int v = 0; v < pn.vectors; ++v) pn.vecTop[v] = pn.targets[v * kern_.w].top;
+  // From the first row of the first row block that reaches a target.
+  pn.r0 = (pn.targets[0].top - 1) / kBlock * kBlock + 1;
 
-  for (std::int64_t k0 = (top - 1) / kBlock * kBlock + 1; k0 < j0; k0 += kBlock) {
+  // The copy, on a 64-byte boundary.
+  const std::size_t words = static_cast<std::size_t>(j1 - pn.r0) * kPanel;
+  if (rows.size() < words + 8) rows.resize(words + 8);
+  pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
+  std::fill_n(pn.p, words, 0.0);
+  for (int b = 0; b < pn.count; ++b) {
+    const Column &t = pn.targets[b];
+    double *q = pn.row(t.top) + b;
+    for (std::int64_t r = t.top; r < t.n; ++r, q += kPanel) *q = t.base[-r];
+  }
+
+  for (std::int64_t k0 = pn.r0; k0 < j0; k0 += kBlock) {
     const std::int64_t k1 = k0 + kBlock - 1;
     if (!waitFor(k1)) return;
-    reduceBlock(k0, k1, targets, count);
+    updateRows(pn, k0, k1, false);
   }
   if (!waitFor(j0 - 1)) return;
   for (std::int64_t k0 = j0; k0 <= j1; k0 += kBlock) {
     const std::int64_t k1 = std::min(k0 + kBlock - 1, j1);
-    // The block's own columns, one after the other: rows within the block by whole dot
-    // products, then the pivot.
+    // The block's own columns, one after the other: the rows above the block go back to the
+    // profile, the rows within it are whole dot products there, then the pivot.
     for (std::int64_t n = k0; n <= k1; ++n) {
-      const std::int64_t tn = sk_.top(n);
-      for (std::int64_t k = std::max(k0, tn); k < n; ++k) {
-        const std::int64_t lo = std::max(sk_.top(k), tn);
-        const double *l = sk_.col(k) - (k - 1);
-        const double *g = sk_.col(n) - (k - 1);
-        double s = 0.0;
-        kern_.tile[0][0](&l, &g, k - lo, &s);
-        sk_.col(n)[-k] -= s;
+      const Column &t = pn.targets[pn.pos[n - j0]];
+      const double *q = pn.row(t.top) + pn.pos[n - j0];
+      for (std::int64_t r = t.top; r < k0; ++r, q += kPanel) t.base[-r] = *q;
+      for (std::int64_t k = std::max(k0, t.top); k < n; ++k) {
+        const std::int64_t lo = std::max(sk_.top(k), t.top);
+        t.base[-k] -= kern_.dot(sk_.col(k) - (k - 1), t.base - (k - 1), k - lo);
       }
       if (!finishColumn(sk_, kern_, n, autoConstraint_, w_, constrained_)) {
         stop(n);
@@ -225,78 +245,55 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1) {
       }
     }
     publish(k1);
-    reduceBlock(k0, k1, targets, count);
+    if (k1 < j1) updateRows(pn, k0, k1, true);
   }
 }
 
-// Rows k0..k1 (finished columns) of every target that has them and lies beyond k1.
-void Factorization::reduceBlock(std::int64_t k0, std::int64_t k1, const Column *targets,
-                                std::int64_t count) {
+// Rows k0..k1 of the panel's targets, from the finished columns k0..k1: first the sums over the
+// rows above the block, every target at once, then row by row down the block. `own` says that
+// the block lies in the panel: its targets up to k1 then get values they do not use at rows from
+// their diagonal on, which are set back to 0.
+void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1, bool own) {
   Column ks[kBlock];
   int nk = 0;
   for (std::int64_t k = k0; k <= k1; ++k) ks[nk++] = column(k);
   sortByTop(ks, nk);
   int slot[kBlock]; // position of row k0 + i in ks
   for (int a = 0; a < nk; ++a) slot[ks[a].n - k0] = a;
-  Column act[kPanel];
-  int na = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    if (targets[i].top > k1) break; // targets are in order of their tops
-    if (targets[i].n > k1) act[na++] = targets[i];
-  }
-  for (int b = 0; b < na; b += kern_.tileN)
-    reduceTile(k0, k1, ks, slot, nk, act + b, std::min(kern_.tileN, na - b));
-}
+  int nv = 0; // vectors of targets with rows at or above k1
+  while (nv < pn.vectors && pn.vecTop[nv] <= k1) ++nv;
+  if (nv == 0) return;
 
-// One tile: rows ks (sorted by top) of the targets ns (sorted by top). The sum for an entry is
-// taken over the rows above k0 in segments that start where a column of the tile starts (each
-// segment by the kernel of the columns present in all of it), then over the rows from k0 down
-// to the entry, one by one.
-void Factorization::reduceTile(std::int64_t k0, std::int64_t k1, const Column *ks, const int *slot,
-                               int nk, const Column *ns, int nn) {
-  double s[sky::kTileK * sky::kTileNMax] = {};
-
-  // Segments from row k0 - 1 upwards: [start, end], all columns with top <= start present.
-  std::int64_t end = k0 - 1;
-  int ak = nk, an = nn;
-  while (ak > 0 && ks[ak - 1].top > end) --ak;
-  while (an > 0 && ns[an - 1].top > end) --an;
-  while (ak > 0 && an > 0) {
-    const std::int64_t start = std::max(ks[ak - 1].top, ns[an - 1].top);
-    const double *l[sky::kTileK];
-    const double *g[sky::kTileNMax];
-    for (int a = 0; a < ak; ++a) l[a] = ks[a].base - end;
-    for (int b = 0; b < an; ++b) g[b] = ns[b].base - end;
-    const std::int64_t m = end - start + 1;
-    if (m >= kShortRun) {
-      kern_.tile[ak - 1][an - 1](l, g, m, s);
-    } else {
-      // The few rows between the tops of neighbouring columns (a band has one per column).
-      for (int a = 0; a < ak; ++a)
-        for (int b = 0; b < an; ++b) {
-          const double *la = l[a], *gb = g[b];
-          double sum = s[a * sky::kTileNMax + b];
-          for (std::int64_t i = 0; i < m; ++i) sum += la[i] * gb[i];
-          s[a * sky::kTileNMax + b] = sum;
-        }
-    }
-    end = start - 1;
-    while (ak > 0 && ks[ak - 1].top > end) --ak;
-    while (an > 0 && ns[an - 1].top > end) --an;
+  alignas(64) double c[kBlock * kPanel] = {};
+  // Rows above the block, in segments between the tops of the block's columns and of the
+  // vectors of targets; in each, the columns and vectors that started above it take part.
+  const int w = kern_.w;
+  std::int64_t r = std::max(ks[0].top, pn.vecTop[0]);
+  int ak = 0, av = 0;
+  while (r < k0) {
+    while (ak < nk && ks[ak].top <= r) ++ak;
+    while (av < nv && pn.vecTop[av] <= r) ++av;
+    std::int64_t next = k0;
+    if (ak < nk) next = std::min(next, ks[ak].top);
+    if (av < nv) next = std::min(next, pn.vecTop[av]);
+    const double *l[kBlock];
+    for (int a = 0; a < ak; ++a) l[a] = ks[a].base - r;
+    const double *p = pn.row(r);
+    for (int a = 0; a < ak; a += kern_.maxK)
+      for (int v = 0; v < av; v += kern_.maxV)
+        kern_.block[std::min(kern_.maxK, ak - a) - 1][std::min(kern_.maxV, av - v) - 1](
+            l + a, p + v * w, next - r, c + a * kPanel + v * w);
+    r = next;
   }
 
-  // Rows k0..k1 in order; each entry is complete when it is subtracted.
+  // Down the block: each row adds the rows of the block above it and is then complete.
   for (std::int64_t k = k0; k <= k1; ++k) {
-    const int a = slot[k - k0];
-    const double *lk = ks[a].base;
-    const std::int64_t from = std::max(k0, ks[a].top);
-    for (int b = 0; b < nn; ++b) {
-      if (ns[b].top > k) continue; // row k lies above the target's profile
-      double *g = ns[b].base;
-      double sum = s[a * sky::kTileNMax + b];
-      for (std::int64_t r = std::max(from, ns[b].top); r < k; ++r) sum += lk[-r] * g[-r];
-      g[-k] -= sum;
-    }
+    const Column &kc = ks[slot[k - k0]];
+    const std::int64_t from = std::max(k0, kc.top);
+    kern_.finishRow(kc.base - from, pn.row(from), k - from, c + slot[k - k0] * kPanel, pn.row(k),
+                    nv);
+    if (own)
+      for (std::int64_t n = pn.j0; n <= std::min(k, pn.j1); ++n) pn.row(k)[pn.pos[n - pn.j0]] = 0.0;
   }
 }
 

@@ -26,6 +26,7 @@ struct Avx2 {
     return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
   }
   static reg zero() { return _mm256_setzero_pd(); }
+  static reg set1(double x) { return _mm256_set1_pd(x); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
   static reg loadPart(const double *p, int n) { return _mm256_maskload_pd(p, mask(n)); }
   static reg loadPartOr1(const double *p, int n) {
@@ -35,12 +36,12 @@ struct Avx2 {
   static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
   static void storePart(double *p, reg x, int n) { _mm256_maskstore_pd(p, mask(n), x); }
   static reg fma(reg a, reg b, reg c) { return _mm256_fmadd_pd(a, b, c); }
+  static reg sub(reg a, reg b) { return _mm256_sub_pd(a, b); }
   static reg div(reg a, reg b) { return _mm256_div_pd(a, b); }
   static double hsum(reg x) {
     const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
     return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
   }
-  template <int N> static void addSums(const reg *x, double *s) { addSumsEach<Avx2, N>(x, s); }
 };
 } // namespace
 } // namespace tamos::sky
@@ -53,7 +54,7 @@ struct Avx2 {
 
 namespace tamos::sky {
 namespace {
-constexpr Kernels kAvx2 = makeKernels<Avx2, 3>("avx2");
+constexpr Kernels kAvx2 = makeKernels<Avx2, 4, 3>("avx2");
 }
 const Kernels *avx2Kernels() {
   __builtin_cpu_init();

@@ -24,6 +24,7 @@ struct Avx512 {
   static constexpr int w = 8;
   static __mmask8 mask(int n) { return static_cast<__mmask8>((1u << n) - 1u); }
   static reg zero() { return _mm512_setzero_pd(); }
+  static reg set1(double x) { return _mm512_set1_pd(x); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static reg loadPart(const double *p, int n) { return _mm512_maskz_loadu_pd(mask(n), p); }
   static reg loadPartOr1(const double *p, int n) {
@@ -32,6 +33,7 @@ struct Avx512 {
   static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
   static void storePart(double *p, reg x, int n) { _mm512_mask_storeu_pd(p, mask(n), x); }
   static reg fma(reg a, reg b, reg c) { return _mm512_fmadd_pd(a, b, c); }
+  static reg sub(reg a, reg b) { return _mm512_sub_pd(a, b); }
   static reg div(reg a, reg b) { return _mm512_div_pd(a, b); }
   // Halves added pairwise: ((0+4)+(2+6)) + ((1+5)+(3+7)).
   static double hsum(reg x) {
@@ -39,25 +41,6 @@ struct Avx512 {
                                     _mm512_maskz_extractf64x4_pd(0xff, x, 1));
     const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(h), _mm256_extractf128_pd(h, 1));
     return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
-  } // Four registers to four sums: pairs within 128-bit lanes, then the lanes.
-  static __m256d hsum4(reg x0, reg x1, reg x2, reg x3) {
-    const reg a = _mm512_add_pd(_mm512_maskz_unpacklo_pd(0xff, x0, x1),
-                                _mm512_maskz_unpackhi_pd(0xff, x0, x1));
-    const reg b = _mm512_add_pd(_mm512_maskz_unpacklo_pd(0xff, x2, x3),
-                                _mm512_maskz_unpackhi_pd(0xff, x2, x3));
-    const reg c = _mm512_add_pd(_mm512_maskz_shuffle_f64x2(0xff, a, b, _MM_SHUFFLE(2, 0, 2, 0)),
-                                _mm512_maskz_shuffle_f64x2(0xff, a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const reg d = _mm512_add_pd(c, _mm512_maskz_shuffle_f64x2(0xff, c, c, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm512_maskz_extractf64x4_pd(
-        0xff, _mm512_maskz_shuffle_f64x2(0xff, d, d, _MM_SHUFFLE(3, 3, 2, 0)), 0);
-  }
-  template <int N> static void addSums(const reg *x, double *s) {
-    if constexpr (N >= 4) {
-      _mm256_storeu_pd(s, _mm256_add_pd(_mm256_loadu_pd(s), hsum4(x[0], x[1], x[2], x[3])));
-      addSumsEach<Avx512, N - 4>(x + 4, s + 4);
-    } else {
-      addSumsEach<Avx512, N>(x, s);
-    }
   }
 };
 } // namespace
@@ -71,7 +54,7 @@ struct Avx512 {
 
 namespace tamos::sky {
 namespace {
-constexpr Kernels kAvx512 = makeKernels<Avx512, 6>("avx512");
+constexpr Kernels kAvx512 = makeKernels<Avx512, 8, 3>("avx512");
 }
 const Kernels *avx512Kernels() {
   __builtin_cpu_init();

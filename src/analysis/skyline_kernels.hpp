@@ -13,20 +13,32 @@ namespace tamos::sky {
 
 // ---- Factorization kernels, one set per instruction set, chosen at run time.
 
-// Rows of the earlier columns that one tile reduces together, and the most target columns a
-// tile takes.
-inline constexpr int kTileK = 4;
-inline constexpr int kTileNMax = 6;
+// A panel holds the columns that one worker reduces together; its target columns above their
+// diagonals are copied side by side, row after row (kPanel values a row), so that a row of all
+// targets is a few registers. Rows of the finished columns are taken kBlock at a time.
+inline constexpr int kPanel = 24;
+inline constexpr int kBlock = 8;
+// The most multiplier columns and the most vectors of targets one block call takes.
+inline constexpr int kMaxK = 8;
+inline constexpr int kMaxV = 3;
 
-// Adds to s[a * kTileNMax + b] the sum over i < m of l[a][i] g[b][i], for the MK runs l and the
-// MN runs g of the tile (MK, MN from the table position). For a given m and given runs the sum is
-// formed in one fixed order, whatever else the tile holds.
-using TileFn = void (*)(const double *const *l, const double *const *g, std::int64_t m, double *s);
+// c[a * kPanel + j] += the sum over i < m, in order, of l[a][-i] p[i * kPanel + j], for the MK
+// columns l and the MV vectors of targets j starting at p (MK, MV from the table position). Each
+// c value is one chain of fused multiply-adds, whatever the tile holds.
+using BlockFn = void (*)(const double *const *l, const double *p, std::int64_t m, double *c);
 
 struct Kernels {
   const char *name;
-  int tileN;                      // target columns of a full tile
-  TileFn tile[kTileK][kTileNMax]; // [runs of l - 1][runs of g - 1], up to tileN runs of g
+  int w;    // doubles in a vector of targets
+  int maxK; // multiplier columns of a full block call
+  int maxV; // vectors of targets of a full block call
+  BlockFn block[kMaxK][kMaxV];
+  // For the first nv vectors of targets: s = c + the sum over i < m, in order, of
+  // l[-i] p[i * kPanel + j]; then pk[j] -= s.
+  void (*finishRow)(const double *l, const double *p, std::int64_t m, const double *c, double *pk,
+                    int nv);
+  // Sum of a[i] b[i], i < m.
+  double (*dot)(const double *a, const double *b, std::int64_t m);
   // p[i] = p[i] / d[i] for i < m; returns the sum of the new p[i] times the old p[i].
   double (*divide)(double *p, const double *d, std::int64_t m);
 };

@@ -1,10 +1,9 @@
 // Bodies of the factorization kernels, written once over a vector type V:
-//   V::reg, V::w (doubles per register), zero(), load(p), loadPart(p, n) (the first n < w
-//   values, the rest 0), loadPartOr1(p, n) (the rest 1), store(p, x), storePart(p, x, n),
-//   fma(a, b, c) = c + a b, div(a, b), hsum(x), and addSums<N>(x, s): s[b] += hsum(x[b]) for
-//   b < N, in an order of its own.
+//   V::reg, V::w (doubles per register), zero(), set1(x), load(p), loadPart(p, n) (the first
+//   n < w values, the rest 0), loadPartOr1(p, n) (the rest 1), store(p, x), storePart(p, x, n),
+//   fma(a, b, c) = c + a b, sub(a, b), div(a, b), hsum(x).
 // Each instruction set's file includes this after switching the compiler to its instruction set,
-// defines its V and fills its table with makeKernels<V, MN>(). Nothing else may be included
+// defines its V and fills its table with makeKernels<V, MK, MV>(). Nothing else may be included
 // after the switch: inline functions of a shared header compiled there could be taken by the
 // linker for every caller.
 #pragma once
@@ -16,55 +15,62 @@
 
 namespace tamos::sky {
 
-// Dot products of MK runs l with MN runs g, all of length m, added to s (see TileFn). The g
-// values of one step stay in registers while each l run streams past them.
-template <class V, int MK, int MN>
-void tileDots(const double *const *l, const double *const *g, std::int64_t m, double *s) {
+// See BlockFn. A row of the targets stays in registers while each multiplier is broadcast
+// against it; the MK x MV sums never leave the registers during the call.
+template <class V, int MK, int MV>
+void blockUpdate(const double *const *l, const double *p, std::int64_t m, double *c) {
   using R = typename V::reg;
-  R acc[MK][MN];
+  R acc[MK][MV];
   const double *lp[MK];
-  const double *gp[MN];
 #pragma GCC unroll 8
   for (int a = 0; a < MK; ++a) {
     lp[a] = l[a];
 #pragma GCC unroll 8
-    for (int b = 0; b < MN; ++b) acc[a][b] = V::zero();
+    for (int v = 0; v < MV; ++v) acc[a][v] = V::load(c + a * kPanel + v * V::w);
   }
+  for (std::int64_t i = 0; i < m; ++i, p += kPanel) {
+    R y[MV];
 #pragma GCC unroll 8
-  for (int b = 0; b < MN; ++b) gp[b] = g[b];
-  std::int64_t i = 0;
-  for (; i + V::w <= m; i += V::w) {
-    R y[MN];
-#pragma GCC unroll 8
-    for (int b = 0; b < MN; ++b) y[b] = V::load(gp[b] + i);
+    for (int v = 0; v < MV; ++v) y[v] = V::load(p + v * V::w);
 #pragma GCC unroll 8
     for (int a = 0; a < MK; ++a) {
-      const R x = V::load(lp[a] + i);
+      const R x = V::set1(lp[a][-i]);
 #pragma GCC unroll 8
-      for (int b = 0; b < MN; ++b) acc[a][b] = V::fma(x, y[b], acc[a][b]);
-    }
-  }
-  if (i < m) {
-    const int n = static_cast<int>(m - i);
-    R y[MN];
-#pragma GCC unroll 8
-    for (int b = 0; b < MN; ++b) y[b] = V::loadPart(gp[b] + i, n);
-#pragma GCC unroll 8
-    for (int a = 0; a < MK; ++a) {
-      const R x = V::loadPart(lp[a] + i, n);
-#pragma GCC unroll 8
-      for (int b = 0; b < MN; ++b) acc[a][b] = V::fma(x, y[b], acc[a][b]);
+      for (int v = 0; v < MV; ++v) acc[a][v] = V::fma(x, y[v], acc[a][v]);
     }
   }
 #pragma GCC unroll 8
-  for (int a = 0; a < MK; ++a) V::template addSums<MN>(acc[a], s + a * kTileNMax);
+  for (int a = 0; a < MK; ++a)
+#pragma GCC unroll 8
+    for (int v = 0; v < MV; ++v) V::store(c + a * kPanel + v * V::w, acc[a][v]);
 }
 
-// s[b] += the sum of the lanes of x[b], b < N, one register at a time: the plain reduction for a
-// vector type without a faster one.
-template <class V, int N> void addSumsEach(const typename V::reg *x, double *s) {
-#pragma GCC unroll 8
-  for (int b = 0; b < N; ++b) s[b] += V::hsum(x[b]);
+template <class V>
+void finishRow(const double *l, const double *p, std::int64_t m, const double *c, double *pk,
+               int nv) {
+  using R = typename V::reg;
+  for (int v = 0; v < nv; ++v) {
+    const std::int64_t j = std::int64_t{v} * V::w;
+    R s = V::load(c + j);
+    for (std::int64_t i = 0; i < m; ++i) s = V::fma(V::set1(l[-i]), V::load(p + i * kPanel + j), s);
+    V::store(pk + j, V::sub(V::load(pk + j), s));
+  }
+}
+
+template <class V> double dotRun(const double *a, const double *b, std::int64_t m) {
+  using R = typename V::reg;
+  R s0 = V::zero(), s1 = V::zero();
+  std::int64_t i = 0;
+  for (; i + 2 * V::w <= m; i += 2 * V::w) {
+    s0 = V::fma(V::load(a + i), V::load(b + i), s0);
+    s1 = V::fma(V::load(a + i + V::w), V::load(b + i + V::w), s1);
+  }
+  for (; i + V::w <= m; i += V::w) s0 = V::fma(V::load(a + i), V::load(b + i), s0);
+  if (i < m) {
+    const int n = static_cast<int>(m - i);
+    s1 = V::fma(V::loadPart(a + i, n), V::loadPart(b + i, n), s1);
+  }
+  return V::hsum(s0) + V::hsum(s1);
 }
 
 template <class V> double divideRun(double *p, const double *d, std::int64_t m) {
@@ -89,21 +95,26 @@ template <class V> double divideRun(double *p, const double *d, std::int64_t m) 
 }
 
 template <class V, int MK, int... B>
-constexpr void fillTileRow(Kernels &k, std::integer_sequence<int, B...>) {
-  ((k.tile[MK - 1][B] = &tileDots<V, MK, B + 1>), ...);
+constexpr void fillBlockRow(Kernels &k, std::integer_sequence<int, B...>) {
+  ((k.block[MK - 1][B] = &blockUpdate<V, MK, B + 1>), ...);
 }
 
-template <class V, int MN> constexpr Kernels makeKernels(const char *name) {
-  static_assert(MN >= 1 && MN <= kTileNMax);
+template <class V, int MV, int... A>
+constexpr void fillBlocks(Kernels &k, std::integer_sequence<int, A...>) {
+  (fillBlockRow<V, A + 1>(k, std::make_integer_sequence<int, MV>{}), ...);
+}
+
+template <class V, int MK, int MV> constexpr Kernels makeKernels(const char *name) {
+  static_assert(MK >= 1 && MK <= kMaxK && MV >= 1 && MV <= kMaxV);
+  static_assert(kPanel % V::w == 0);
   Kernels k{};
   k.name = name;
-  k.tileN = MN;
-  const auto row = std::make_integer_sequence<int, MN>{};
-  fillTileRow<V, 1>(k, row);
-  fillTileRow<V, 2>(k, row);
-  fillTileRow<V, 3>(k, row);
-  fillTileRow<V, 4>(k, row);
-  static_assert(kTileK == 4);
+  k.w = V::w;
+  k.maxK = MK;
+  k.maxV = MV;
+  fillBlocks<V, MV>(k, std::make_integer_sequence<int, MK>{});
+  k.finishRow = &finishRow<V>;
+  k.dot = &dotRun<V>;
   k.divide = &divideRun<V>;
   return k;
 }

@@ -364,9 +364,10 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // Left-looking active-column reduction (Crout), in panels of kPanel columns. A column's terms
 // above the diagonal are reduced row by row from its top, g(k, n) -= sum over r < k of
 // L(r, k) g(r, n), then divided by the pivots, which gives the multipliers L(k, n) and
-// d(n) = a(n, n) - sum of L(k, n) g(k, n). A panel first takes the finished columns before it in
-// blocks of rows, every multiplier column read once for the whole panel and every pair of a
-// tile's columns reduced in registers; then it finishes its own columns in order. Workers take
+// d(n) = a(n, n) - sum of L(k, n) g(k, n). A panel copies its columns side by side and takes the
+// finished columns before it in blocks of rows, every multiplier column read once for the whole
+// panel and broadcast against rows of all its targets; then it finishes its own columns in
+// order, block by block, each block updating the panel's later columns. Workers take
 // the panels in order and wait only for the columns a block needs, so the panels overlap; the
 // pivots are tested, replaced and reported in column order by whichever worker finishes them.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

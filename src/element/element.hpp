@@ -774,10 +774,10 @@ struct QbStation {
 // complete only for 0).
 std::int32_t qbstation(QbStation &s, const QbeamNodes &q, double xi, double h);
 
-// A cell point of station st: the gradients gx of its section terms, the inverse Jacobian, its
-// determinant and its B of b0qb (without warping terms and shear factors).
+// A cell point of station st: its section terms s and their gradients gx, the inverse Jacobian,
+// its determinant and its B of b0qb (without warping terms and shear factors).
 struct QbCell {
-  Mat<3, 9> gx;
+  Mat<3, 9> s, gx;
   Mat<3, 3> jinv;
   double det = 0;
   Mat<3, 18> bm;
@@ -822,20 +822,34 @@ void qbwarp(Mat<3, 18> &bm, Mat<3, 3> &g, Span<const double> v3, double &dxidx,
 // column theta-k of node a.
 void qbwarpg(Mat<9, 18> &gd, const Mat<3, 3> &g, Span<const double> v3, double dxidx);
 
+// Initial-stress matrix of a three-node fibre beam (kanal 2), added to ks (18 x 18, global): the
+// symmetric part of the derivative of its end forces, those of the committed cell stresses, with
+// respect to the translations of its nodes. At fixed stress the translations move the forces by
+// turning the station frames (which carry the stresses) and by changing what the cells see in
+// them: node positions and directors in the frame, hence the cell Jacobians, weights and B (with
+// the warping terms of a thin-walled section, as the force routine forms B). The rotations move
+// nothing of the geometry within an increment. Only the force rows are formed: the moments also
+// change with the translations, but that coupling runs one way and, halved into a symmetric
+// matrix, makes the tangent indefinite under large end moments. A degenerate station adds
+// nothing.
+void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+            const FibreTables &t, const FibreCellsIn &c);
+
 // Tangent stiffness k (18 x 18, global components, full and symmetric) of a three-node fibre beam:
 // at each station the cells of the records whose material has E not 0, each with B of its point
 // (b0qb, the warping terms when ip(6) > 0, then shrfac) and the moduli (E, G, G) when iter < 2,
-// otherwise the tangents of its trial state (celstr from the committed state and B d_loc); the
-// moduli times the row's eacel; kanal 2 adds the initial-stress terms of the trial stresses
-// (geostf). Each station's matrix is turned to global axes and added. No cell state is written.
-// ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is skipped); a material law
-// stores its code (-9) and the cells go on. Returns 0, or the status of qbgeom for a degenerate
-// station frame, which is reported (see degenerateElement); k is then incomplete.
+// otherwise the tangents of its trial state (celstr from the committed state and the strain
+// increment of the force pass, (B d_loc - eicel) x eacel); the moduli times the row's eacel.
+// Each station's matrix is turned to global axes and added; kanal 2 adds qbkgeo. No cell state is
+// written. ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is skipped); a
+// material law stores its code (-9) and the cells go on. Returns 0, or the status of qbgeom for a
+// degenerate station frame, which is reported (see degenerateElement); k is then incomplete.
 std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                       std::int32_t kanal, std::int32_t id, std::int32_t &ierr);
 // The older form that only the uncalled loop stifqb reaches: every record is integrated whatever
-// its modulus, no eacel factor, no entry line.
+// its modulus, no imposed strain and no eacel factor, no entry line; kanal 2 adds the
+// initial-stress terms of the trial stresses (gmatqb, qbwarpg and geostf).
 std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr);

@@ -1,6 +1,7 @@
 // Tangent stiffness of the three-node fibre beam: at each of the two stations every cell point
-// with its own strain-displacement matrix, tangent and weight, and with kanal 2 the initial-stress
-// terms of the trial stresses; each station's matrix turned to global axes.
+// with its own strain-displacement matrix, tangent and weight, each station's matrix turned to
+// global axes; with kanal 2 the initial-stress matrix of the committed cell stresses (qbkgeo),
+// or, in the older form, the initial-stress terms of the trial stresses (geostf).
 #include <cmath>
 
 #include "common/fortfmt.hpp"
@@ -63,11 +64,14 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           listB(bm);
         }
 
+        // The strain increment as the force pass forms it: the live routine takes off the
+        // imposed strain and applies the cell factor, so that the tangent is that of the same
+        // trial state.
         double de[3];
         for (int i = 1; i <= 3; ++i) {
           double v = 0;
           for (int j = 1; j <= 18; ++j) v += bm(i, j) * st.d[j - 1];
-          de[i - 1] = v;
+          de[i - 1] = older ? v : (v - c.eicel(3 * (r - 1) + i)) * c.eacel(r);
         }
         double dm[3], sig[3];
         celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, ierr);
@@ -88,7 +92,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           for (int i = 1; i <= j; ++i) k0(i, j) += bm(1, i) * b1 + bm(2, i) * b2 + bm(3, i) * b3;
         }
 
-        if (kanal == 2) {
+        if (kanal == 2 && older) {
           Mat<9, 18> gd;
           gmatqb(gd, bw, bh, gx, sa, sb);
           if (warping) qbwarpg(gd, wg, v3, dxidx);
@@ -105,6 +109,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     ktrans(Span<double>(k0.v), st.t, 3);
     for (int j = 0; j < 18 * 18; ++j) k.v[j] += k0.v[j];
   }
+  if (kanal == 2 && !older) qbkgeo(k, row0, q, rule, t, c);
   // The turned blocks on the diagonal are symmetric only up to rounding: the upper triangle
   // takes the lower one, which the packing reads.
   for (int j = 2; j <= 18; ++j)

@@ -13,6 +13,7 @@
 #include "beammodel.hpp"
 #include "element/element.hpp"
 #include "fibremodel.hpp"
+#include "support/tangentcheck.hpp"
 
 namespace tamos {
 namespace {
@@ -793,6 +794,136 @@ TEST(QbeamElement, MatrixIsExactlySymmetricInEveryPass) {
         for (int j = 1; j < i; ++j) EXPECT_EQ(k(i, j), k(j, i)) << iter << kanal << i << j;
     }
   EXPECT_EQ(ierr, 0);
+}
+
+// ---- tangent with the initial-stress terms (kanal 2)
+
+// A committed state of one beam: the 3 x 2 cell rectangle of the tests above on an arc of rise
+// `rise` (turned in space or not), stressed by one committed increment of someIncrements(load),
+// elastic or of yielding steel, which a second committed increment of -unload times the first
+// takes back in part; its stored directors then turned at each node by `turn` times a fixed set
+// of angles (end rotations the axis did not follow), and, for a thin-walled section, warping data
+// on every cell.
+struct QbState {
+  const char *name;
+  bool plastic;
+  double load, unload, rise;
+  bool turned;
+  double turn;
+  bool warping;
+};
+
+// clang-format off
+const QbState kQbStates[] = {
+    {"unstressed, curved and turned", false, 0, 0, 0.4, true, 0, false},
+    {"stretched and bent, straight", false, 1e-3, 0, 0, false, 0, false},
+    {"stretched and bent, curved and turned", false, 1e-3, 0, 0.4, true, 0, false},
+    {"bent, directors turned off the axis", false, 1e-3, 0, 0.4, true, 0.05, false},
+    {"bent, thin-walled with warping", false, 1e-3, 0, 0.4, true, 0.05, true},
+    {"yielded, then unloaded in part", true, 1e-2, 0.3, 0.4, true, 0.05, false},
+};
+// clang-format on
+
+struct QbAtState {
+  OneQbeam q;
+  explicit QbAtState(const QbState &s) {
+    const std::int32_t mat = s.plastic ? steel(q.f) : q.f.material(-1, kE, kG);
+    // The stiffness scales the warping terms by the shear factors, the force routine does not:
+    // a thin-walled section is checked with factors of 1.
+    const bool w = s.warping;
+    q.build(rectangle(0.3, 0.5, 3, 2, mat), arcNodes(s.rise, s.turned), turn({0.2, 0.1, 1}),
+            w ? 1.0 : 0.8, w ? 1.0 : 0.7, w ? 1.0 : 0.9);
+    if (s.warping) {
+      q.f.b.iptab[8 * (q.prop - 1) + 5] = 1;
+      const size_t cell0 = static_cast<size_t>(q.f.b.iptab[8 * (q.prop - 1) + 7]);
+      for (size_t c = 0; c < 6; ++c) {
+        double *cell = &q.f.celtb[6 * (cell0 + c)];
+        cell[3] = 0.3 * cell[1];     // wy
+        cell[4] = -0.2 * cell[0];    // wz
+        cell[5] = cell[0] * cell[1]; // wn
+      }
+    }
+    std::int32_t ierr = 0;
+    q.forces(someIncrements(s.load), 1, 1, 0, ierr);
+    if (s.unload != 0) q.forces(someIncrements(-s.unload * s.load), 1, 1, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    const double theta[9] = {0.02, -0.01, 0.03, -0.03, 0.02, 0.01, 0.01, 0.03, -0.02};
+    double t[9];
+    for (int k = 0; k < 9; ++k) t[k] = s.turn * theta[k];
+    rotupd(Span<double>(q.a), Span<double>(q.b), Span<const double>(t), 3);
+  }
+  test::ForceFn force(std::int32_t kanal) {
+    return [this, kanal](const test::Vec &u, test::Vec &f) {
+      std::int32_t ierr = 0;
+      const std::array<double, 18> out = q.forces(increments(u), 1, 0, kanal, ierr);
+      EXPECT_EQ(ierr, 0);
+      for (size_t k = 0; k < 18; ++k) f[k] = out[k];
+    };
+  }
+  test::StiffnessFn stiffness(std::int32_t kanal) const {
+    return [this, kanal](const test::Vec &u, test::Vec &k) {
+      std::int32_t ierr = 0;
+      const Mat<18, 18> m = q.stiffness(increments(u), 2, kanal, ierr);
+      EXPECT_EQ(ierr, 0);
+      for (size_t i = 0; i < 18 * 18; ++i) k[i] = m.v[i];
+    };
+  }
+  static std::array<double, 18> increments(const test::Vec &u) {
+    std::array<double, 18> d{};
+    for (size_t k = 0; k < 18; ++k) d[k] = u[k];
+    return d;
+  }
+};
+
+test::Vec qbSteps(double h = 1e-8) {
+  return test::nodeSteps(3, h, h);
+}
+
+TEST(QbeamTangent, KanalTwoIsTheDerivativeOfTheEndForcesAtCommittedStates) {
+  // At a committed state (no increment yet) the stiffness of pass 2 under kanal 2 is held
+  // against central differences of the force routine with the positions moving with the
+  // increments. The geometry does not move with the rotations, so the end moments depend on the
+  // translations one way and that coupling is left out of the reference (forceRowsError). The
+  // yielded state is taken back into the elastic range, so that the differences do not straddle
+  // the kink between loading and unloading of the laws.
+  for (const QbState &s : kQbStates) {
+    LoopScope scope;
+    QbAtState at(s);
+    const test::Vec zero(18, 0.0);
+    const test::TangentCheck c = test::checkTangent(at.force(2), at.stiffness(2), zero, qbSteps());
+    EXPECT_LT(test::forceRowsError(c), 1e-7) << s.name << "\n" << c.report();
+    EXPECT_EQ(c.asym, 0.0) << s.name;
+    if (s.plastic) {
+      // The cells carry the plastic strains of the first increment.
+      int plastic = 0;
+      for (size_t r = 0; r < at.q.f.stcel.size(); ++r)
+        plastic += std::abs(at.q.f.sgcel[3 * r] - kE * at.q.f.epcel[3 * r]) > 1;
+      EXPECT_GT(plastic, 4);
+    }
+    if (s.load == 0) continue;
+    // Without the initial-stress terms (kanal 1) the same check fails by far.
+    const test::TangentCheck k1 =
+        test::checkTangent(at.force(1), at.stiffness(1), zero, qbSteps(1e-8));
+    EXPECT_GT(test::forceRowsError(k1), 1e-4) << s.name;
+  }
+}
+
+TEST(QbeamTangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
+  // Within an increment the stiffness takes the initial stress of the committed state while the
+  // forces see the stresses and positions of the increment: the gap halves with the increment.
+  const QbState &s = kQbStates[3];
+  LoopScope scope;
+  QbAtState at(s);
+  const std::array<double, 18> d = someIncrements(2e-4);
+  const test::Vec full(d.begin(), d.end());
+  test::Vec half = full;
+  for (double &v : half) v /= 2;
+  const double g1 =
+      test::forceRowsError(test::checkTangent(at.force(2), at.stiffness(2), full, qbSteps()));
+  const double g2 =
+      test::forceRowsError(test::checkTangent(at.force(2), at.stiffness(2), half, qbSteps()));
+  EXPECT_LT(g1, 1e-2);
+  EXPECT_NEAR(g2 / g1, 0.5, 0.05);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ namespace {
 
 using test::checkTangent;
 using test::FibreModel;
+using test::forceRowsError;
 using test::LoopElement;
 using test::LoopScope;
 using test::SectionKit;
@@ -181,24 +182,9 @@ struct OneFibre {
   LoopElement element() { return LoopElement{f.b.m, f.b.an, f.b.neqns}; }
 };
 
-// The fibre beam's stiffness against the derivative of its end forces only: its geometry does
-// not move with the rotations, so the end moments depend on the translations one way, and that
-// coupling is left out. The reference is the symmetric part of the derivative with the block of
-// the moments against the translations replaced by the transposed block of the forces against
-// the rotations; the largest gap on the scale of the diagonals.
-double forceRowsError(const TangentCheck &c) {
-  auto rot = [](int i) { return (i - 1) % 6 >= 3; };
-  double worst = 0;
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) {
-      double ref = (c.J(i, j) + c.J(j, i)) / 2;
-      if (rot(i) && !rot(j)) ref = c.J(j, i);
-      if (!rot(i) && rot(j)) ref = c.J(i, j);
-      worst = std::max(worst, std::abs(c.K(i, j) - ref) / c.scale(i, j));
-    }
-  return worst;
-}
-
+// The fibre beam's stiffness is held against the derivative of its end forces only: its
+// geometry does not move with the rotations, and the one-way coupling of the end moments to the
+// translations is left out (forceRowsError).
 TEST(Tangent, FibreBeamAtItsCommittedStates) {
   for (const State &s : kStates) {
     LoopScope scope;

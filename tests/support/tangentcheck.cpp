@@ -100,6 +100,19 @@ std::string TangentCheck::report(int worst) const {
   return out;
 }
 
+double forceRowsError(const TangentCheck &c) {
+  auto rot = [](int i) { return (i - 1) % 6 >= 3; };
+  double worst = 0;
+  for (int i = 1; i <= c.n; ++i)
+    for (int j = 1; j <= c.n; ++j) {
+      double ref = (c.J(i, j) + c.J(j, i)) / 2;
+      if (rot(i) && !rot(j)) ref = c.J(j, i);
+      if (!rot(i) && rot(j)) ref = c.J(i, j);
+      worst = std::max(worst, std::abs(c.K(i, j) - ref) / c.scale(i, j));
+    }
+  return worst;
+}
+
 Vec nodeSteps(int nn, double ht, double hr) {
   Vec s;
   for (int a = 0; a < nn; ++a)

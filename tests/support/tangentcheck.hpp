@@ -55,6 +55,13 @@ struct TangentCheck {
 TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, const Vec &u,
                           const Vec &steps);
 
+// The gap of a beam whose geometry does not move with the rotations within an increment, so that
+// its end moments depend on the translations one way, a coupling its stiffness leaves out: c's
+// largest gap on the scale of the diagonals against the symmetric part of the derivative whose
+// block of the moments against the translations is replaced by the transposed block of the
+// forces against the rotations (nodes of six dofs).
+double forceRowsError(const TangentCheck &c);
+
 // Steps for nn nodes of six dofs each: ht for the translations, hr for the rotations.
 Vec nodeSteps(int nn, double ht, double hr);
 

@@ -14,7 +14,11 @@ void stopRun(StopTo where, std::initializer_list<std::string_view> lines) {
     if (where != StopTo::screen) listing().putLine(line);
   }
   flushAllUnits();
+#ifdef TAMOS_STOP_THROWS
+  throw RunStopped{};
+#else
   std::_Exit(kExitStop);
+#endif
 }
 
 void sliceOutOfBounds(std::int64_t index, std::int64_t size) {

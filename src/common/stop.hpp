@@ -15,6 +15,12 @@ enum class StopTo { screen, listing, both };
 
 // Writes the lines where the caller says, flushes the listing and every open file, and ends the
 // process with kExitStop. No termination line is written and no result file is finished.
+// A build with TAMOS_STOP_THROWS (the fuzz targets, which run many decks in one process) throws
+// RunStopped instead of ending the process, once the lines are written and the files flushed.
 [[noreturn]] void stopRun(StopTo where, std::initializer_list<std::string_view> lines);
+
+struct RunStopped {
+  int status = kExitStop;
+};
 
 } // namespace tamos

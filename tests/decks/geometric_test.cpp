@@ -37,6 +37,7 @@ TEST(GeometricNonlinear, EndsWhereKanalOneEndsInNoMorePasses) {
                         {"rollup-half-beams.dat", false},
                         {"rollup-quarter-fibres.dat", false},
                         {"rollup-half-fibres.dat", false},
+                        {"rollup-quarter-qbeams.dat", false},
                         {"column-imperfect.dat", true}}) {
     const std::string deck = test::readFile(test::testDeck(d.file));
     TempDir a, b, c;
@@ -47,7 +48,7 @@ TEST(GeometricNonlinear, EndsWhereKanalOneEndsInNoMorePasses) {
     ASSERT_TRUE(one.normal()) << d.file << one.run.out;
     ASSERT_TRUE(tight.normal()) << d.file << tight.run.out;
     double big = 0, gap = 0;
-    for (int node = 1; node <= two.numnp; ++node) {
+    for (const auto &[node, at] : two.internal) {
       const auto u = two.disp(node, two.stepIndex()), v = tight.disp(node, tight.stepIndex());
       for (int k = 0; k < 3; ++k) {
         big = std::max(big, std::abs(v[k]));

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -103,8 +104,8 @@ public:
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
   // Takes panels in order until none is left or a pivot stopped the factorization.
-  void work() {
-    std::vector<double> rows; // the panel's targets side by side, reused from panel to panel
+  // rows: room for the largest panel's copy (panelWords), reused from panel to panel.
+  void work(std::vector<double> &rows) {
     for (;;) {
       const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
       if (p >= panels() || stopAt_.load(std::memory_order_relaxed) != 0) return;
@@ -212,7 +213,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
 
   // The copy, on a 64-byte boundary.
   const std::size_t words = static_cast<std::size_t>(j1 - pn.r0) * kPanel;
-  if (rows.size() < words + 8) rows.resize(words + 8);
+  assert(rows.size() >= words + 8);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
   std::fill_n(pn.p, words, 0.0);
   for (int b = 0; b < pn.count; ++b) {
@@ -380,22 +381,46 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   (void)stiff(maxa(neqns + 1) - 1);
   const Skyline sk(stiff.data(), maxa.data());
 
+  // The work, and the room each worker needs for a panel's copy.
   double work = 0.0;
-  for (std::int64_t n = 1; n <= neqns; ++n) {
-    const double h = static_cast<double>(n - sk.top(n));
-    work += h * h;
+  std::int64_t words = 0;
+  for (std::int64_t j0 = 1; j0 <= neqns; j0 += kPanel) {
+    const std::int64_t j1 = std::min<std::int64_t>(j0 + kPanel - 1, neqns);
+    std::int64_t top = j1;
+    for (std::int64_t n = j0; n <= j1; ++n) {
+      const double h = static_cast<double>(n - sk.top(n));
+      work += h * h;
+      top = std::min(top, sk.top(n));
+    }
+    words = std::max(words, (j1 - ((top - 1) / kBlock * kBlock + 1)) * kPanel + 8);
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; ++t) {
+  std::vector<std::vector<double>> rows;
+  for (int t = 0; t < threads; ++t) {
     try {
-      helpers.emplace_back([&f] { f.work(); });
+      rows.emplace_back(static_cast<std::size_t>(words));
+    } catch (...) {
+      break; // fewer workers
+    }
+  }
+  if (rows.empty()) {
+    static const Format full("(/5x,a,i12,a/)");
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u, full, "** error 01 ** insufficient storage for the factorization: ", words,
+           " reals");
+    ierr = -1;
+    return;
+  }
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < rows.size(); ++t) {
+    try {
+      helpers.emplace_back([&f, &r = rows[t]] { f.work(r); });
     } catch (...) {
       break; // the threads already started and this one take all the panels
     }
   }
-  f.work();
+  f.work(rows[0]);
   for (std::thread &t : helpers) t.join();
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,9 @@
 #include <memory>
 #include <unordered_map>
 
-// Numbers are rendered from the C library's exact decimal conversion (snprintf), which rounds
-// the exact binary value half to even, the same digits a Fortran runtime built on it prints.
+// Numbers are rendered from the exact decimal conversion of the standard library (to_chars with
+// a precision), which rounds the exact binary value half to even like the C library's printf:
+// the same digits a Fortran runtime built on printf prints.
 // Where gfortran decides something with binary arithmetic (the F or E form of G editing), the
 // same arithmetic is done here, in the precision of the item.
 
@@ -307,27 +309,38 @@ private:
   std::size_t pos_ = 0;
 };
 
-// snprintf into a buffer on the stack, or on the heap for a rendering too long for it.
+// The exact decimal rendering of a value with a given number of digits after the point, in
+// fixed ("ddd.ddd") or exponent form ("d.ddde+xx"), as printf's %.*f and %.*e give it: the exact
+// binary value rounded half to even. Into a buffer on the stack, or on the heap for a rendering
+// too long for it.
 class Printed {
 public:
   Printed() = default;
   Printed(const Printed &) = delete;
   Printed &operator=(const Printed &) = delete;
 
-  template <class... A> void print(const char *fmt, A... a) {
-    int n = std::snprintf(small_, sizeof small_, fmt, a...);
-    p_ = small_;
-    if (n >= static_cast<int>(sizeof small_)) {
-      big_.resize(static_cast<std::size_t>(n) + 1);
-      std::snprintf(big_.data(), big_.size(), fmt, a...);
-      p_ = big_.data();
-    }
-    n_ = n < 0 ? 0 : n;
-  }
+  void fixed(double x, int digits) { print(x, std::chars_format::fixed, digits); }
+  void exponent(double x, int digits) { print(x, std::chars_format::scientific, digits); }
   char *data() { return p_; }
   int size() const { return n_; }
 
 private:
+  // The rendering ends with a NUL, which the exponent's reader relies on.
+  void print(double x, std::chars_format f, int digits) {
+    p_ = small_;
+    std::to_chars_result r = std::to_chars(small_, small_ + sizeof small_ - 1, x, f, digits);
+    if (r.ec == std::errc::value_too_large) {
+      big_.resize(sizeof small_);
+      do {
+        big_.resize(2 * big_.size());
+        r = std::to_chars(big_.data(), big_.data() + big_.size() - 1, x, f, digits);
+      } while (r.ec == std::errc::value_too_large);
+      p_ = big_.data();
+    }
+    *r.ptr = '\0';
+    n_ = static_cast<int>(r.ptr - p_);
+  }
+
   char small_[400];
   std::string big_;
   char *p_ = small_;
@@ -404,7 +417,7 @@ std::string_view scaledDigits(Printed &pr, double ax, int p) {
   char *s = nullptr;
   if (p >= 0) {
     // "iii.fff" (or "iii" when p == 0) with the point dropped.
-    pr.print("%.*f", p, ax);
+    pr.fixed(ax, p);
     s = pr.data();
     n = pr.size();
     if (char *dot = static_cast<char *>(std::memchr(s, '.', static_cast<std::size_t>(n)))) {
@@ -415,7 +428,7 @@ std::string_view scaledDigits(Printed &pr, double ax, int p) {
     // Rounding to tens, hundreds, ...: the exact integer part, rounded by hand; the fraction
     // only tells a value above a half from an exact half.
     double ip = std::floor(ax);
-    pr.print("%.0f", ip);
+    pr.fixed(ip, 0);
     s = pr.data();
     int len = pr.size();
     int keep = len + p; // digits kept
@@ -506,7 +519,7 @@ void putExp(Record &rec, double x, int w, int d, int e, int k, char letter) {
     }
   } else {
     // "d.ddde+xx": the digits without the point, then the exponent.
-    pr.print("%.*e", sig - 1, ax);
+    pr.exponent(ax, sig - 1);
     char *s = pr.data();
     char *ep = static_cast<char *>(std::memchr(s, 'e', static_cast<std::size_t>(pr.size())));
     exp10 = std::atoi(ep + 1) + 1 - k;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -143,6 +146,40 @@ TEST(FortFmtReal, ExponentForms) {
       {"(1pe8.0)", 2.5, "  2.E+00"},
   };
   expectAll(cases);
+}
+
+// The digits of F and E editing are the C library's exact conversion (printf's %f and %e):
+// random values of every magnitude, exact halves among them, at every number of digits, against
+// snprintf with a field wide enough that no layout rule of the formatter applies.
+TEST(FortFmtReal, DigitsAreThoseOfPrintfForRandomValues) {
+  std::mt19937_64 g(21);
+  std::uniform_int_distribution<int> expo(-99, 99), digits(0, 17);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<std::int64_t> odd(0, 999);
+  char want[128];
+  int checked = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const int d = digits(g);
+    double x = unit(g) * std::pow(10.0, expo(g));
+    if (i % 4 == 1) x = static_cast<double>(2 * odd(g) + 1) / 2.0 / std::pow(10.0, d % 6); // halves
+    if (i % 4 == 2) x = static_cast<double>(2 * odd(g) + 1) / 1024.0;                      // exact
+    if (i % 2 == 1) x = -x;
+    // E editing with one digit before the point: printf's "%#.de" with the letter E (the point
+    // is always there).
+    const std::string e = "(1pe40." + std::to_string(d) + ")";
+    std::snprintf(want, sizeof want, "%#40.*e", d, x);
+    for (char &c : want)
+      if (c == 'e') c = 'E';
+    EXPECT_EQ(fstr(e.c_str(), x), want) << e << " of " << x;
+    // F editing, for values whose fixed rendering fits the field.
+    if (std::fabs(x) < 1e20) {
+      const std::string f = "(f60." + std::to_string(d) + ")";
+      std::snprintf(want, sizeof want, "%#60.*f", d, x);
+      EXPECT_EQ(fstr(f.c_str(), x), want) << f << " of " << x;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 40000);
 }
 
 TEST(FortFmtReal, GeneralForm) {

@@ -35,7 +35,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     mat(static_cast<int>(k)) = row(k);
   const std::int32_t type = st.mtype(run.mat);
   const double kappa = run.rprow(1);
-  const bool stiffness = pass.iphase<3, commit = pass.commit> 0 && pass.iphase > 2;
+  const bool stiffness = pass.iphase < 3;
+  const bool commit = pass.commit > 0 && pass.iphase > 2;
 
   // Frames, strain increments (mid-increment) and strain operators (current configuration).
   TriFrame tmid;

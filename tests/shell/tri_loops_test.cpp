@@ -309,6 +309,88 @@ std::vector<double> project(const std::vector<double> &k, int n,
   return mul(p, mul(k, p));
 }
 
+// The triangle of the tangent checks: local nodes (0, 0), (1, 0), (0.3, 0.8) turned by `angle`
+// about the axis (1, 1, 0)/sqrt 2, thickness 0.05 at two Gauss points. Returns the global
+// position of the local point (x, y).
+std::array<double, 3> turnedPoint(double angle, double x, double y) {
+  const double c = std::cos(angle), sn = std::sin(angle);
+  const double h = (x + y) / 2, d = (x - y) / 2; // components along (1,1,0)/sqrt2 etc.
+  return {h + d * c, h - d * c, d * sn * std::sqrt(2.0)};
+}
+constexpr double kLocal[3][2] = {{0.0, 0.0}, {1.0, 0.0}, {0.3, 0.8}};
+
+std::unique_ptr<ShellModel> tangentTriangle(double angle, std::int32_t mat_type, double sy,
+                                            double et) {
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t mat = s->material(kE, kNu, mat_type);
+  if (mat_type == 11) {
+    s->row(mat, 5) = 1.0; // isotropic hardening
+    s->row(mat, 11) = sy;
+    s->row(mat, 12) = et;
+  }
+  const std::int32_t p = s->section(mat, 0.05, 2);
+  for (const auto &x : kLocal) {
+    const auto q = turnedPoint(angle, x[0], x[1]);
+    s->node(q[0], q[1], q[2]);
+  }
+  s->tri(1, 2, 3, p);
+  s->finish();
+  return s;
+}
+
+struct TangentFit {
+  double err = 0, skew = 0;
+  std::string report;
+};
+
+// The stiffness of pass `iter` against the symmetric part of the central differences of the
+// forces about the increments u, both with the rotations about the current normal projected out
+// (the forces carry no drilling term), entries on the scale sqrt(d_i d_j).
+TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter) {
+  const test::LoopElement loop{s.m, s.an, s.neqns, 2, iter};
+  const test::TangentCheck t =
+      test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(3, 1e-7, 1e-7));
+  std::array<double, 3> x[3];
+  for (int a = 0; a < 3; ++a)
+    for (int cc = 0; cc < 3; ++cc)
+      x[a][static_cast<size_t>(cc)] =
+          s.coord0[static_cast<size_t>(3 * a + cc)] + u[static_cast<size_t>(6 * a + cc)];
+  std::array<double, 3> e12, e13, nrm;
+  for (int cc = 0; cc < 3; ++cc) {
+    e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
+    e13[static_cast<size_t>(cc)] = x[2][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
+  }
+  nrm = {e12[1] * e13[2] - e12[2] * e13[1], e12[2] * e13[0] - e12[0] * e13[2],
+         e12[0] * e13[1] - e12[1] * e13[0]};
+  const double ln = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+  for (double &v : nrm) v /= ln;
+  std::vector<double> sym(18 * 18);
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j)
+      sym[static_cast<size_t>(i + 18 * j)] =
+          (t.jac[static_cast<size_t>(i + 18 * j)] + t.jac[static_cast<size_t>(j + 18 * i)]) / 2;
+  const std::vector<std::array<double, 3>> normals(3, nrm);
+  const auto a = project(t.k, 18, normals), b = project(sym, 18, normals);
+  TangentFit fit;
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j) {
+      const double di = std::max(std::abs(a[static_cast<size_t>(i * 19)]),
+                                 std::abs(b[static_cast<size_t>(i * 19)]));
+      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 19)]),
+                                 std::abs(b[static_cast<size_t>(j * 19)]));
+      if (di * dj == 0) continue;
+      const double sc = std::sqrt(di * dj);
+      fit.err = std::max(
+          fit.err,
+          std::abs(a[static_cast<size_t>(i + 18 * j)] - b[static_cast<size_t>(i + 18 * j)]) / sc);
+      fit.skew = std::max(fit.skew, std::abs(t.jac[static_cast<size_t>(i + 18 * j)] -
+                                             t.jac[static_cast<size_t>(j + 18 * i)]) /
+                                        2 / sc);
+    }
+  fit.report = t.report();
+  return fit;
+}
+
 // The element matrix has no initial-stress terms and is formed in the current configuration
 // while the strain increments are measured in the mid-increment one; against the symmetric part
 // of the force derivative (drilling rotations projected out, entries on the scale
@@ -332,21 +414,7 @@ class TriTangent : public ::testing::TestWithParam<TangentState> {};
 TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
   const TangentState &st = GetParam();
   LoopScope scope;
-  auto s = std::make_unique<ShellModel>();
-  const std::int32_t mat = s->material(kE, kNu);
-  const std::int32_t p = s->section(mat, 0.05, 2);
-  const double c = std::cos(st.angle), sn = std::sin(st.angle);
-  // Local nodes (0, 0), (1, 0), (0.3, 0.8), turned about the axis (1, 1, 0)/sqrt 2.
-  auto at = [&](double x, double y) {
-    const double h = (x + y) / 2, d = (x - y) / 2; // components along (1,1,0)/sqrt2 etc.
-    return std::array<double, 3>{h + d * c, h - d * c, d * sn * std::sqrt(2.0)};
-  };
-  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.3, 0.8}}) {
-    const auto q = at(x, y);
-    s->node(q[0], q[1], q[2]);
-  }
-  s->tri(1, 2, 3, p);
-  s->finish();
+  auto s = tangentTriangle(st.angle, -1, 0, 0);
   for (int g = 1; g <= 4; ++g)
     for (int k = 1; k <= 2; ++k) {
       s->sg(s->sgsh, 1, k, g, 1) = st.sigma + (k == 2 ? st.bend : -st.bend);
@@ -355,49 +423,10 @@ TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
   test::Vec u(18);
   for (int i = 0; i < 18; ++i)
     u[static_cast<size_t>(i)] = (i % 6 < 3 ? st.u : st.r) * std::sin(1.0 + 2.0 * i);
-  const test::LoopElement loop{s->m, s->an, s->neqns, 2, 2};
-  const test::TangentCheck t =
-      test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(3, 1e-7, 1e-7));
-  // The current normal, for the projection of the drilling rotations.
-  std::array<double, 3> x[3];
-  for (int a = 0; a < 3; ++a)
-    for (int cc = 0; cc < 3; ++cc)
-      x[a][static_cast<size_t>(cc)] =
-          s->coord0[static_cast<size_t>(3 * a + cc)] + u[static_cast<size_t>(6 * a + cc)];
-  std::array<double, 3> e12, e13, nrm;
-  for (int cc = 0; cc < 3; ++cc) {
-    e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
-    e13[static_cast<size_t>(cc)] = x[2][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
-  }
-  nrm = {e12[1] * e13[2] - e12[2] * e13[1], e12[2] * e13[0] - e12[0] * e13[2],
-         e12[0] * e13[1] - e12[1] * e13[0]};
-  const double ln = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
-  for (double &v : nrm) v /= ln;
-  std::vector<double> sym(18 * 18);
-  for (int i = 0; i < 18; ++i)
-    for (int j = 0; j < 18; ++j)
-      sym[static_cast<size_t>(i + 18 * j)] =
-          (t.jac[static_cast<size_t>(i + 18 * j)] + t.jac[static_cast<size_t>(j + 18 * i)]) / 2;
-  const std::vector<std::array<double, 3>> normals(3, nrm);
-  const auto a = project(t.k, 18, normals), b = project(sym, 18, normals);
-  double err = 0, skew = 0;
-  for (int i = 0; i < 18; ++i)
-    for (int j = 0; j < 18; ++j) {
-      const double di = std::max(std::abs(a[static_cast<size_t>(i * 19)]),
-                                 std::abs(b[static_cast<size_t>(i * 19)]));
-      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 19)]),
-                                 std::abs(b[static_cast<size_t>(j * 19)]));
-      if (di * dj == 0) continue;
-      const double sc = std::sqrt(di * dj);
-      err = std::max(
-          err,
-          std::abs(a[static_cast<size_t>(i + 18 * j)] - b[static_cast<size_t>(i + 18 * j)]) / sc);
-      skew = std::max(skew, std::abs(t.jac[static_cast<size_t>(i + 18 * j)] -
-                                     t.jac[static_cast<size_t>(j + 18 * i)]) /
-                                2 / sc);
-    }
-  EXPECT_LT(err, st.bound) << st.name << ", skew of the derivative " << skew << "\n" << t.report();
-  RecordProperty("error", std::to_string(err));
+  const TangentFit fit = projectedFit(*s, u, 2);
+  EXPECT_LT(fit.err, st.bound) << st.name << ", skew of the derivative " << fit.skew << "\n"
+                               << fit.report;
+  RecordProperty("error", std::to_string(fit.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,6 +439,39 @@ INSTANTIATE_TEST_SUITE_P(
         TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2e-2},
         TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2e-4},
         TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 1e-3, 1e-2, 2e-2}));
+
+// A von Mises layer on its yield surface (uniaxial stress sy = E/1000 along local x at every
+// layer point) stretched further along local x, with increments of 1e-8 of every dof on top; every
+// point stays plastic. The first pass of an increment takes the continuum elasto-plastic tangent,
+// while the forces come from the return to the yield surface, whose derivative is softer by about
+// 3 G de_p / sy (de_p the plastic strain increment): 1.2 % for a plastic stretch of 1e-5. For a
+// small plastic step what remains is the geometric misfit of a membrane stress of E/1000 (see
+// above). Measured: Et = E/20 with a stretch of 1e-6 2.0e-3, perfectly plastic 2.2e-3, perfectly
+// plastic with 1e-5 1.0e-2. (Later passes take the elastic matrix by design: 0.7 off here.)
+TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
+  const double angle = 0.9, sy = 210.0;
+  struct Case {
+    double et, stretch, bound;
+  };
+  for (const Case c : {Case{kE / 20, 1e-6, 4e-3}, Case{0.0, 1e-6, 4e-3}, Case{0.0, 1e-5, 2e-2}}) {
+    LoopScope scope;
+    auto s = tangentTriangle(angle, 11, sy, c.et);
+    for (int g = 1; g <= 4; ++g)
+      for (int k = 1; k <= 2; ++k) s->sg(s->sgsh, 1, k, g, 1) = sy;
+    const auto o = turnedPoint(angle, 0, 0), ex = turnedPoint(angle, 1, 0);
+    test::Vec u(18);
+    for (int a = 0; a < 3; ++a)
+      for (int d = 0; d < 6; ++d) {
+        const auto i = static_cast<size_t>(6 * a + d);
+        const double along = d < 3 ? c.stretch * kLocal[a][0] *
+                                         (ex[static_cast<size_t>(d)] - o[static_cast<size_t>(d)])
+                                   : 0.0;
+        u[i] = along + 1e-8 * std::sin(1.0 + 2.0 * static_cast<double>(i));
+      }
+    const TangentFit fit = projectedFit(*s, u, 1);
+    EXPECT_LT(fit.err, c.bound) << "Et " << c.et << ", stretch " << c.stretch << "\n" << fit.report;
+  }
+}
 
 TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {
   // The same triangle in the x-y plane and turned in space: K_turned = R K_flat R^T node block by

@@ -44,6 +44,8 @@ public:
     cases,    // load cases (the /anal card or its continuation card)
     ndeqs,    // node-equality records
     mpcs,     // MPC records
+    nodes,    // nodes, in the order of their cards
+    mats,     // materials (the header card)
     kTables
   };
   // Record k (from 1) of a table came from deck line `line`.

@@ -115,13 +115,15 @@ void chkdeck(DeckState &s) {
   for (std::int32_t i = 1; i <= s.c.mats; ++i) {
     if (!knownMaterial(m.mtype(i))) {
       lput(lst, "illegal material type mtype=", m.mtype(i));
+      putCardLine(m.lines, CardLines::mats, i);
       ++s.ierr;
     }
   }
   // Every pair of materials, of properties and of elements (of all kinds: loads name an element
   // by its id alone) with one id: the first would be used and the second silently dropped.
-  IdIndex(first(m.idmat, s.c.mats)).forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+  IdIndex(first(m.idmat, s.c.mats)).forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
     fput(lst, "(' double defined material_id=',i8)", id);
+    putCardLine(m.lines, CardLines::mats, k);
     ++s.ierr;
   });
   IdIndex(first(m.idpro, s.c.props)).forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
@@ -159,8 +161,9 @@ void chkdeck(DeckState &s) {
         ++s.ierr;
       });
   const IdIndex nodes(first(m.idnp, s.c.nodes));
-  nodes.forEachDuplicatePair([&](std::int32_t id, std::int64_t) {
+  nodes.forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
     fput(lst, "(' double defined node_id=',i8)", id);
+    putCardLine(m.lines, CardLines::nodes, k);
     ++s.ierr;
   });
   for (std::int32_t e = 1; e <= s.c.elems; ++e) {

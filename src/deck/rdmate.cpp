@@ -503,6 +503,7 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double eHeader = realAt(h, 51, 10);
 
     m.idmat(i) = id;
+    if (m.lines != nullptr) m.lines->set(CardLines::mats, i, h.line);
     const Row row = m.rmtab.sub(lrow * (i - 1), lrow);
     row(2) = g;
     row(3) = gravity;

@@ -74,6 +74,7 @@ void rdnode(CardStream &in, DeckState &s, std::int32_t ncard) {
     const Range r = makeRange(from, to, step, ToDefault::whenZero);
     if (r.items() == 0) noItems(c, "node", r);
     checkRoom(s.c.nodes, r.items(), m.idnp.size(), "node");
+    noteLines(m, CardLines::nodes, s.c.nodes + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.nodes + k + 1;
       m.idnp(n) = static_cast<std::int32_t>(r.id(k));

@@ -273,17 +273,17 @@ TEST(Rddeck, DuplicateIdsOfMaterialsPropertiesAndElementsAreErrors) {
              ints({10, 1}) + "/elem\n" + ints({1, 2, 1, 10, 1, 2}) + "/cqli\n" +
              ints({2, 0, 0, 10, 3, 4, 5}) + "/cqua\n" + ints({3, 0, 0, 10, 5, 6, 7, 8}) +
              ints({7, 0, 0, 10, 6, 7, 8, 9}) + "/ctri\n" + ints({3, 0, 0, 10, 1, 2, 3}) + kLoad);
-  // Each message names the card of the later record: deck lines 10 and 11 hold /rigi records 3
-  // and 4, line 15 the beam, line 20 the triangle.
+  // Each message names the card of the later record: deck line 6 holds the second material 1,
+  // lines 10 and 11 /rigi records 3 and 4, line 15 the beam, line 20 the triangle.
   auto at = [](int line) {
     char buf[64];
     std::snprintf(buf, sizeof buf, " ** card on line%8d of the deck text file\n", line);
     return std::string(buf);
   };
-  const std::string want = " double defined material_id=       1\n"
+  const std::string want = " double defined material_id=       1\n" + at(6) +
                            // properties 10: records 1-3, 1-4 and 3-4
-                           " *error =>double defined pid\npid=      10  dumy\n" +
-                           at(10) + " *error =>double defined pid\npid=      10  dumy\n" + at(11) +
+                           " *error =>double defined pid\npid=      10  dumy\n" + at(10) +
+                           " *error =>double defined pid\npid=      10  dumy\n" + at(11) +
                            " *error =>double defined pid\npid=      10  dumy\n" + at(11) +
                            // a beam with the id of a two-node element, a triangle with a quad's
                            " double defined elem_id=       2\n" + at(15) +

@@ -201,6 +201,9 @@ inline constexpr std::int32_t kTakeRowsFull = -1;
 // A non-finite value (NaN or an infinity) in a solution, a residual, an element's forces or
 // stiffness, or a material or element state.
 inline constexpr std::int32_t kNonFinite = -7;
+// A shell layer tangent whose thickness-normal diagonal is not positive: the condensation to zero
+// thickness-normal stress would divide by it.
+inline constexpr std::int32_t kThicknessTangent = -8;
 
 // A force pass returns such a code in its error word at once. A stiffness pass has no error word:
 // it keeps the first code found as the pending element fault (its message already written) and

@@ -1,6 +1,6 @@
 // The shell loops with three-node shells: blocks, runs and their properties, skipped runs,
-// slave nodes, the layer state a pass may or may not change, the unsupported material type, the
-// stand-in of the four-node shell's driver, and the element matrix against the derivative of the
+// slave nodes, the layer state a pass may or may not change, the unsupported material type, a
+// four-node shell beside a triangle, and the element matrix against the derivative of the
 // nodal forces.
 #include <gtest/gtest.h>
 
@@ -205,23 +205,22 @@ TEST(Trikern, UnsupportedMaterialTypeIsReportedAtEveryThicknessPointAndAddsNothi
   EXPECT_GT(sum, 0.0);
 }
 
-TEST(Stifsh, AFourNodeShellRunEndsWithTheBlockDriverNamed) {
+TEST(Stifsh, AFourNodeShellAndATriangleOfOneBlockEachReachTheirFormulation) {
   LoopScope scope;
   auto s = std::make_unique<ShellModel>();
   const std::int32_t mat = s->material(kE, kNu);
   const std::int32_t t = s->section(mat, 0.1), q = s->section(mat, 0.1, 2, 20);
-  std::int32_t n[4];
+  std::int32_t n[5];
   for (int i = 0; i < 4; ++i) n[i] = s->node(i % 2, i / 2, 0.0);
-  s->tri(n[0], n[1], n[3], t);
+  n[4] = s->node(2.0, 0.0, 0.0);
+  s->tri(n[1], n[4], n[3], t);
   s->shell(n[0], n[1], n[3], n[2], q);
   s->finish();
   s->stiffness();
-  EXPECT_EQ(pendingElementFault(), -99);
-  const std::string msg = scope.screenText();
-  EXPECT_NE(msg.find("four-node shell: block driver quadsh"), std::string::npos) << msg;
-  EXPECT_NE(msg.find("element id=    7002"), std::string::npos) << msg;
-  // The triangle beside it is assembled.
-  EXPECT_GT(s->k(1, 1), 0.0);
+  EXPECT_EQ(pendingElementFault(), 0);
+  // Node 1 belongs to the four-node shell alone, node 5 to the triangle alone.
+  for (const std::int32_t node : {n[0], n[4]})
+    for (int d = 1; d <= 3; ++d) EXPECT_GT(s->k(s->eq(node, d), s->eq(node, d)), 0.0) << node;
 }
 
 TEST(Stifsh, PrintLevelsListTheLoopsTheSlotMatricesAndTheForces) {

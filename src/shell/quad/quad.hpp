@@ -276,7 +276,13 @@ void cross4(int lo, int hi, NodalSlots &a, const NodalSlots &b, Slots &w1, Slots
 void bopv9(Mat<9, 12> &m, std::span<const double, 9> a, std::span<const double, 9> b,
            const Mat<3, 3> &c, const Mat<3, 3> &d);
 
-// ---- block driver
+// ---- block driver and integration loop
+
+// The block arrays of one element call.
+struct QuadWork {
+  QuadElementArrays el;
+  QuadPointArrays pt;
+};
 
 // The four-node shell's element routine for one run, as the shell loops call it: in the stiffness
 // pass the 24 x 24 matrix of each slot into blk.matrix(s) (global axes), in the force pass the
@@ -284,5 +290,13 @@ void bopv9(Mat<9, 12> &m, std::span<const double, 9> a, std::span<const double, 
 // and the end-of-increment directors.
 void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             const IntegrationTables &tabs, ShellBlock &blk);
+
+// The integration loop of quadsh over the run's thickness and in-plane points, on the element
+// arrays that the driver filled. A layer material type without a law stops the run. A stiffness
+// pass leaves out (zero matrix) a slot whose layer tangent had a thickness-normal diagonal not
+// above 0 at some point, and notes the first such element as the pass's fault (-8).
+void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+            const IntegrationTables &tabs, const QuadElementArrays &el, QuadPointArrays &pt,
+            ShellBlock &blk);
 
 } // namespace tamos

@@ -1,16 +1,62 @@
-// The four-node shell's block driver.
-#include "element/element.hpp"
+// Block driver of the four-node layered shell.
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
 #include "shell/quad/quad.hpp"
 
 namespace tamos {
 
-// Not built yet: the run is reported once per pass (first fault kept) and left out, so that the
-// analysis ends with -99 naming this driver and the run's first shell.
-void quadsh(const ShellRun &run, const ShellPass &, const ShellState &st, const IntegrationTables &,
-            ShellBlock &) {
-  if (pendingElementFault() == 0)
-    noteElementFault(notyet("four-node shell: block driver quadsh", 20,
-                            st.idsh(std::int64_t{run.base} + run.lo)));
+namespace {
+
+void putIncrements(const ShellRun &run, const ShellBlock &blk, const QuadElementArrays &el) {
+  lput(listing(), "** sub incr disp **");
+  static const Format line("('dx',i1,'=',f12.4,' dy',i1,'=',f12.4,' dz',i1,'=',f12.4)");
+  for (int s = run.lo; s <= run.hi; ++s) {
+    lput(listing(), "n1,n2,n3,n4=", blk.t.n(1, s), blk.t.n(2, s), blk.t.n(3, s), blk.t.n(4, s));
+    for (int a = 1; a <= 4; ++a)
+      fput(listing(), line, a, el.dxyz(nodal(a, 1), s), a, el.dxyz(nodal(a, 2), s), a,
+           el.dxyz(nodal(a, 3), s));
+  }
+}
+
+} // namespace
+
+// Every pass starts from the committed directors and turns them by the whole increment so far;
+// the element is built from the initial coordinates plus the total translation, never from the
+// moved coordinates of the model.
+void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+            const IntegrationTables &tabs, ShellBlock &blk) {
+  const int lo = run.lo, hi = run.hi;
+  QuadWork w;
+  QuadElementArrays &el = w.el;
+  for (int s = lo; s <= hi; ++s) {
+    const std::int64_t e = std::int64_t{run.base} + s;
+    for (int j = 1; j <= 12; ++j) el.dir0(j, s) = st.shax(12 * (e - 1) + j);
+    for (int a = 1; a <= 4; ++a) {
+      const std::int64_t n = blk.t.n(a, s);
+      for (int c = 1; c <= 3; ++c) {
+        const int m = nodal(a, c);
+        el.xyz0(m, s) = st.coord0(3 * (n - 1) + c);
+        el.dxyz(m, s) = st.ddisp(6 * (n - 1) + c);
+        el.hrot(m, s) = 0.5 * st.ddisp(6 * (n - 1) + 3 + c);
+        el.utot(m, s) = st.disp(6 * (n - 1) + c) + st.ddisp(6 * (n - 1) + c);
+      }
+    }
+  }
+  if (pass.kdebug >= 2) putIncrements(run, blk, el);
+
+  triadup(st.shthk.from(4 * std::int64_t{run.base}), lo, hi, el.dirn, el.dirm, el.dxd, el.vcm,
+          el.vce, el.thk, el.ddir, el.dxyz, el.dir0, el.hrot);
+  if (pass.commit > 0 && pass.iphase > 2)
+    for (int s = lo; s <= hi; ++s) {
+      const std::int64_t e = std::int64_t{run.base} + s;
+      for (int j = 1; j <= 12; ++j) st.shax(12 * (e - 1) + j) = el.dirn(j, s);
+    }
+  for (int m = 1; m <= 12; ++m)
+    for (int s = lo; s <= hi; ++s) {
+      el.xyzc(m, s) = el.xyz0(m, s) + el.utot(m, s);
+      el.xyzm(m, s) = el.xyzc(m, s) - 0.5 * el.dxyz(m, s);
+    }
+  hlshll(run, pass, st, tabs, el, w.pt, blk);
 }
 
 } // namespace tamos

@@ -1,0 +1,188 @@
+// Integration loop of the four-node layered shell: every layer point of a run, its stress update
+// by the layer law, and its stiffness or internal force.
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+#include "shell/quad/quad.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Material types of the layer laws.
+enum : std::int32_t { kElastic = -1, kVonMises = 11, kDrucker = 12, kHyperbolic = 13 };
+
+// The layer material of material number m: its row into the law's record, and its type.
+std::int32_t loadMaterial(const ShellState &st, std::int32_t m, LayerMaterial &row) {
+  const std::int64_t first = std::int64_t{st.lmreal} * (m - 1);
+  for (int k = 1; k <= st.lmreal; ++k) row(k) = st.rmtab(first + k);
+  const std::int32_t t = st.mtype(m);
+  if (t != kElastic && t != kVonMises && t != kDrucker && t != kHyperbolic)
+    stopRun(StopTo::both, {fstr("('material model type ',i5,' not implemented for shells')", t)});
+  return t;
+}
+
+// The stress law of type t at one layer point: sigl (point frame) updated, depl(3) solved for zero
+// normal stress, the copy in sgeo; the elastic law writes the tangent as well.
+void stressLaw(std::int32_t t, double kappa, int lo, int hi, int iphase, QuadPointArrays &pt) {
+  LayerPointArrays &l = pt.law;
+  switch (t) {
+  case kElastic:
+    selast(l.matrow, kappa, lo, hi, l.dmat, l.sgeo, l.sigl, l.depl);
+    break;
+  case kVonMises:
+    s3mns(l.matrow, kappa, lo, hi, iphase, l.plfl, l.dlam, l.elsh, l.dela, l.sgeo, l.sigl, l.hisl,
+          l.alzz, l.depl, l.rhalf, l.qframe, l.wk9);
+    break;
+  case kDrucker:
+    s12mns(l.matrow, kappa, lo, hi, l.plfl, l.dlam, l.dela, l.sgeo, l.sigl, l.hisl(3), l.depl);
+    break;
+  default:
+    s13mns(l.matrow, kappa, lo, hi, l.plfl, l.dlam, l.dela, l.sgeo, l.sigl, l.hisl(3), l.depl);
+    break;
+  }
+}
+
+// The layer tangent of type t into dmat (the elastic law has written it already).
+void tangent(std::int32_t t, int lo, int hi, int itflag, QuadPointArrays &pt) {
+  LayerPointArrays &l = pt.law;
+  switch (t) {
+  case kVonMises:
+    d3mns(l.matrow, lo, hi, itflag, l.dmat, l.dela, l.sigl, l.hisl, l.alzz, l.qframe, l.plfl,
+          l.dlam, l.elsh, l.wk9);
+    break;
+  case kDrucker:
+    d12mns(l.matrow, lo, hi, itflag, l.dmat, l.dela, l.sigl, l.plfl, l.dlam);
+    break;
+  case kHyperbolic:
+    d13mns(l.matrow, lo, hi, itflag, l.dmat, l.dela, l.sigl, l.plfl, l.dlam);
+    break;
+  default:
+    break;
+  }
+}
+
+void putForces(const ShellPass &pass, int lo, int hi, const SlotGroup<24> &f) {
+  lput(listing(), "element internal force**(hlshll)");
+  fput(listing(), "('iphase,iref=',2i4)", pass.iphase, pass.iref);
+  static const Format line("(i3,a,4f12.4)");
+  const struct {
+    const char *label;
+    int d;
+  } items[] = {{"  rx1,rx2,rx3,rx4=", 1}, {"  rz1,rz2,rz3,rz4=", 3}, {"  ry5,ry6,ry7,ry8=", 5}};
+  for (const auto &it : items)
+    for (int s = lo; s <= hi; ++s)
+      fput(listing(), line, s, it.label, f(it.d, s), f(6 + it.d, s), f(12 + it.d, s),
+           f(18 + it.d, s));
+}
+
+} // namespace
+
+// Per thickness point the layer-centre work (layer geometry, the rotation of the increment and
+// its half, the shear strains, rows 3-8 of B) is done once; per in-plane point the stored state
+// is turned by the first half of the rotation, taken into the point frame of the mid-increment
+// geometry, updated by the law, carried back to global components and through the second half
+// of the rotation, and (committing force pass) stored. Then the point's stiffness or forces are
+// formed in the point frame of the end-of-increment geometry.
+void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
+            const IntegrationTables &tabs, const QuadElementArrays &el, QuadPointArrays &pt,
+            ShellBlock &blk) {
+  const int lo = run.lo, hi = run.hi;
+  const double kappa = run.rprow(1);
+  const std::span<const double, 4> e(run.rprow.sub(12, 4).data(), 4);
+  const ThicknessRule rule = thkrule(run.iprow, tabs);
+  const bool stiffness = pass.iphase <= 2;
+  const bool commit = pass.commit > 0 && pass.iphase > 2;
+  LayerPointArrays &l = pt.law;
+  Span<double> kslots(blk.k);
+
+  // Layer state: word p + c - 1 of the row of slot s, the rows of the block starting at its
+  // first shell.
+  const std::int64_t lshsta = st.lshsta, row0 = std::int64_t{run.base} * lshsta;
+  auto load = [&](TensorSlots &to, Span<double> from, int p) {
+    for (int c = 1; c <= 6; ++c)
+      for (int s = lo; s <= hi; ++s) to(c, s) = from(row0 + (s - 1) * lshsta + p + c - 1);
+  };
+  auto store = [&](const TensorSlots &from, Span<double> to, int p) {
+    for (int c = 1; c <= 6; ++c)
+      for (int s = lo; s <= hi; ++s) to(row0 + (s - 1) * lshsta + p + c - 1) = from(c, s);
+  };
+
+  // Slots whose layer tangent has no positive thickness-normal stiffness: the condensation would
+  // divide by it.
+  bool flat[kSlots + 1] = {};
+  int p = 1;
+  for (int k = 1; k <= rule.n; ++k) {
+    std::int32_t t = loadMaterial(st, run.mat, l.matrow);
+    const ThicknessPoint tp = thkpt(rule, k, tabs, st.thtab, st.lthtab);
+    if (tp.mat > 0) t = loadMaterial(st, tp.mat, l.matrow);
+
+    laygeo(tp.zeta, e, lo, hi, pt.dstr, pt.thinc, l.qframe, pt.lgeo, el.ddir, el.dirm, el.xyzm,
+           el.dxd, el.vcm, el.thk);
+    cayrot(pt.thinc(1), pt.thinc(2), pt.thinc(3), lo, hi, pt.rinc);
+    halfrot(lo, hi, pt.rinc, l.rhalf);
+    roteps(lo, hi, l.depl(4), l.depl(5), l.depl(6), pt.dstr, l.qframe, l.wk9);
+    bopthk(tp.zeta, e, lo, hi, pt.bmat, pt.bgeo, el.thk, el.vce, el.dirn, el.xyzc);
+
+    for (int g = 1; g <= 4; ++g) {
+      const double xi = tabs.gpxi[g - 1], eta = tabs.gpeta[g - 1];
+      load(l.sigl, st.sgsh, p);
+      load(pt.epsl, st.essh, p);
+      load(l.hisl, st.hssh, p);
+
+      rotsym(lo, hi, l.sigl, l.rhalf, l.wk9);
+      gpkin(xi, eta, lo, hi, l.qframe, pt.dstr, el.dxyz, el.ddir, el.thk, el.dirm, pt.lgeo);
+      rotsymt(lo, hi, l.sigl, l.qframe, l.wk9);
+      rotexy(lo, hi, l.depl(1), l.depl(2), pt.dstr, l.qframe, l.wk9);
+      stressLaw(t, kappa, lo, hi, pass.iphase, pt);
+      rotacc(lo, hi, pt.epsl, l.depl, l.rhalf, l.qframe, l.wk9);
+      rotps(lo, hi, l.sigl, l.qframe, l.wk9);
+      rotsym(lo, hi, l.sigl, l.rhalf, l.wk9);
+      if (commit) {
+        store(l.sigl, st.sgsh, p);
+        store(pt.epsl, st.essh, p);
+        store(l.hisl, st.hssh, p);
+      }
+      p += 6;
+
+      bopgau(xi, eta, tp.w, lo, hi, pt.bmat, pt.wdv, l.qframe, el.thk, el.dirn, pt.bgeo);
+      rotsymt(lo, hi, l.sigl, l.qframe, l.wk9);
+      if (stiffness) {
+        tangent(t, lo, hi, pass.itflag, pt);
+        for (int s = lo; s <= hi; ++s) flat[s] = flat[s] || !(l.dmat(3, 3, s) > 0.0);
+        pstiff(lo, hi, kMatrixSlot, pass.kanal, kslots, pt.bmat, pt.wdv, l.dmat, l.sgeo(1),
+               l.sgeo(2), l.sgeo(4), l.sgeo(5), l.sgeo(6), pass.kdebug >= 2);
+      } else {
+        pforce(lo, hi, blk.force, pt.bmat, pt.wdv, l.sigl(1), l.sigl(2), l.sigl(4), l.sigl(5),
+               l.sigl(6));
+      }
+    }
+  }
+
+  if (pass.iref == 0 && pass.iphase < 3) {
+    drill4(lo, hi, kMatrixSlot, kslots, el.dirn);
+    if (pass.kdebug >= 2) {
+      lput(listing(), "** shell element stiffness **");
+      putPacked24(blk.matrix(1));
+    }
+  } else if (pass.kdebug >= 2) {
+    putForces(pass, lo, hi, blk.force);
+  }
+
+  // Such an element is left out of the matrix; the first one ends the analysis.
+  for (int s = lo; s <= hi; ++s) {
+    if (!flat[s]) continue;
+    for (double &x : blk.matrix(s)) x = 0.0;
+    if (pendingElementFault() == 0) {
+      static const Format fmt("(' ** error ** element id=',i8,': thickness-normal stiffness of a "
+                              "layer not positive; error code=',i4)");
+      const std::int32_t id = st.idsh(std::int64_t{run.base} + s);
+      fput(listing(), fmt, id, kThicknessTangent);
+      fput(screen(), fmt, id, kThicknessTangent);
+      noteElementFault(kThicknessTangent);
+    }
+  }
+}
+
+} // namespace tamos

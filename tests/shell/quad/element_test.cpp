@@ -1,0 +1,166 @@
+// The four-node shell through the shell loops: its element matrix against the central differences
+// of its nodal forces at stressed, turned states.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../trimodel.hpp"
+#include "support/tangentcheck.hpp"
+
+namespace tamos {
+namespace {
+
+using test::LoopScope;
+using test::ShellModel;
+
+constexpr double kE = 2.1e5, kNu = 0.3;
+
+using Vec3 = std::array<double, 3>;
+
+// The rotation that the element applies to a director over an increment theta: the Cayley turn
+// of theta/2, twice.
+Vec3 turned(const Vec3 &d, const Vec3 &theta) {
+  const Vec3 h{theta[0] / 2, theta[1] / 2, theta[2] / 2};
+  const double k = 2.0 / (4.0 + h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  auto once = [&](const Vec3 &v) {
+    const Vec3 c{h[1] * v[2] - h[2] * v[1], h[2] * v[0] - h[0] * v[2], h[0] * v[1] - h[1] * v[0]};
+    const Vec3 cc{h[1] * c[2] - h[2] * c[1], h[2] * c[0] - h[0] * c[2], h[0] * c[1] - h[1] * c[0]};
+    return Vec3{v[0] + 2 * k * c[0] + k * cc[0], v[1] + 2 * k * c[1] + k * cc[1],
+                v[2] + 2 * k * c[2] + k * cc[2]};
+  };
+  return once(once(d));
+}
+
+// P K P with P = I - sum e e^T, e the unit rotation about the director of node a: the element has
+// no force about its directors; its matrix carries the drilling term there.
+std::vector<double> project(const std::vector<double> &k, int n, const std::vector<Vec3> &dir) {
+  std::vector<double> p(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) p[static_cast<size_t>(i + n * i)] = 1.0;
+  for (size_t a = 0; a < dir.size(); ++a)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        p[(6 * a + 3 + static_cast<size_t>(i)) + static_cast<size_t>(n) * (6 * a + 3 + j)] -=
+            dir[a][static_cast<size_t>(i)] * dir[a][static_cast<size_t>(j)];
+  auto mul = [n](const std::vector<double> &x, const std::vector<double> &y) {
+    std::vector<double> z(static_cast<size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int q = 0; q < n; ++q)
+          z[static_cast<size_t>(i + n * j)] +=
+              x[static_cast<size_t>(i + n * q)] * y[static_cast<size_t>(q + n * j)];
+    return z;
+  };
+  return mul(p, mul(k, p));
+}
+
+// The element matrix is held against the symmetric part of the force derivative, rotations about
+// the directors projected out, entries on the scale sqrt(d_i d_j). It is formed in the
+// end-of-increment geometry while the strains are measured in the mid-increment one, and its
+// initial-stress terms leave out the turn of the stresses with the increment; what it misses
+// grows with the increment and the stress. Measured: at rest 8e-9; increments 1e-6 9e-7;
+// rotations 0.01 4.1e-3; membrane stress E/2000 4.4e-4, E/200 4.4e-3 (4.7e-3 without the
+// initial-stress terms: the remainder sits on the rotational diagonals); bending stress E/2000
+// 1.1e-4, E/200 1.1e-3; after a committed increment of 1e-3 (turns 1e-2) 2.2e-3, of 1e-2 (turns
+// 0.1, stresses about E/100) 3.0e-2. The bounds hold those with a margin.
+struct TangentState {
+  const char *name;
+  double angle;   // turn of the shell in space
+  double sigma;   // committed membrane stress xx (half of it in yy), global components
+  double bend;    // committed bending stress, + at the upper points, - at the lower
+  double u, r;    // size of the translation and rotation increments
+  int kanal;      // 2: initial-stress terms
+  double bound;   // largest error accepted
+  double pre = 0; // size of a committed increment before the state (rotations 10 times it)
+};
+
+class QuadTangent : public ::testing::TestWithParam<TangentState> {};
+
+TEST_P(QuadTangent, AgainstCentralDifferencesOfTheForces) {
+  const TangentState &st = GetParam();
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t p = s->section(s->material(kE, kNu), 0.05, 2, 20);
+  const double c = std::cos(st.angle), sn = std::sin(st.angle);
+  // A skewed, slightly warped quadrilateral turned about (1, 1, 0)/sqrt 2.
+  auto at = [&](double x, double y, double z) {
+    const double h = (x + y) / 2, d = (x - y) / 2;
+    return Vec3{h + d * c - z * sn / std::sqrt(2.0), h - d * c + z * sn / std::sqrt(2.0),
+                d * sn * std::sqrt(2.0) + z * c};
+  };
+  for (auto [x, y, z] :
+       {std::array{0.0, 0.0, 0.0}, {1.1, 0.1, 0.02}, {1.2, 0.9, -0.01}, {0.1, 0.8, 0.03}}) {
+    const Vec3 q = at(x, y, z);
+    s->node(q[0], q[1], q[2]);
+  }
+  s->shell(1, 2, 3, 4, p);
+  s->finish();
+  for (int g = 1; g <= 4; ++g)
+    for (int k = 1; k <= 2; ++k) {
+      s->sg(s->sgsh, 1, k, g, 1) = st.sigma + (k == 2 ? st.bend : -st.bend);
+      s->sg(s->sgsh, 1, k, g, 2) = st.sigma / 2;
+    }
+  if (st.pre != 0) {
+    for (int i = 0; i < 24; ++i)
+      s->ddisp[static_cast<size_t>(i)] =
+          (i % 6 < 3 ? st.pre : 10 * st.pre) * std::cos(0.3 + 1.7 * i);
+    s->forces(1, st.kanal);
+    for (int i = 0; i < 24; ++i) s->disp[static_cast<size_t>(i)] = s->ddisp[static_cast<size_t>(i)];
+  }
+  test::Vec u(24);
+  for (int i = 0; i < 24; ++i)
+    u[static_cast<size_t>(i)] = (i % 6 < 3 ? st.u : st.r) * std::sin(1.0 + 2.0 * i);
+  const test::LoopElement loop{s->m, s->an, s->neqns, st.kanal, 2};
+  const test::TangentCheck t =
+      test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(4, 1e-7, 1e-7));
+  std::vector<Vec3> dir(4);
+  for (size_t a = 0; a < 4; ++a)
+    dir[a] = turned({s->shax[12 * 0 + 3 * a], s->shax[3 * a + 1], s->shax[3 * a + 2]},
+                    {u[6 * a + 3], u[6 * a + 4], u[6 * a + 5]});
+  std::vector<double> sym(24 * 24);
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 24; ++j)
+      sym[static_cast<size_t>(i + 24 * j)] =
+          (t.jac[static_cast<size_t>(i + 24 * j)] + t.jac[static_cast<size_t>(j + 24 * i)]) / 2;
+  const auto a = project(t.k, 24, dir), b = project(sym, 24, dir);
+  double err = 0;
+  int wi = 0, wj = 0;
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 24; ++j) {
+      const double di = std::max(std::abs(a[static_cast<size_t>(i * 25)]),
+                                 std::abs(b[static_cast<size_t>(i * 25)]));
+      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 25)]),
+                                 std::abs(b[static_cast<size_t>(j * 25)]));
+      if (di * dj == 0) continue;
+      const double e =
+          std::abs(a[static_cast<size_t>(i + 24 * j)] - b[static_cast<size_t>(i + 24 * j)]) /
+          std::sqrt(di * dj);
+      if (e > err) err = e, wi = i + 1, wj = j + 1;
+    }
+  EXPECT_LT(err, st.bound) << st.name << " at " << wi << "," << wj << "\n" << t.report();
+  RecordProperty("error", std::to_string(err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, QuadTangent,
+    ::testing::Values(
+        TangentState{"flat, unstressed, at rest", 0.0, 0, 0, 0, 0, 0, 1e-7},
+        TangentState{"turned, unstressed, at rest", 0.9, 0, 0, 0, 0, 2, 1e-7},
+        TangentState{"turned, small increments", 0.9, 0, 0, 1e-6, 1e-6, 2, 1e-5},
+        TangentState{"turned, rotations 0.01", 0.9, 0, 0, 1e-3, 1e-2, 2, 1e-2},
+        TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 1e-6, 1e-6, 2, 1e-3},
+        TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2, 5e-4},
+        TangentState{"turned, membrane stress E/200, no initial stress", 0.9, 1050, 0, 1e-6, 1e-6,
+                     0, 1e-2},
+        TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2, 1e-2},
+        TangentState{"turned, bending stress E/200", 0.9, 0, 1050, 1e-6, 1e-6, 2, 3e-3},
+        TangentState{"after a committed increment 1e-3, turns 1e-2", 0.9, 0, 0, 1e-6, 1e-6, 2, 5e-3,
+                     1e-3},
+        TangentState{"after a committed increment 1e-2, turns 0.1", 0.9, 0, 0, 1e-6, 1e-6, 2, 6e-2,
+                     1e-2}));
+
+} // namespace
+} // namespace tamos

@@ -185,6 +185,11 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       std::fill_n(a.resid.begin(), nd, 0.0);
       std::fill_n(a.dload.begin(), nd, 0.0);
       std::fill_n(a.edvec.begin(), nd, 0.0);
+      // The increment starts at the committed state: the first stiffness pass comes before any
+      // solution rebuilds ddisp, and would otherwise be formed at the last increment applied a
+      // second time (moved positions, turned directors and, under kanal 2, the stresses of that
+      // trial state in its initial-stress terms).
+      std::fill_n(a.ddisp.begin(), nd, 0.0);
 
       const std::int32_t nonForce = applyLoads(m, a, rows.numcel, icase, ierr);
       if (ierr != 0) return;

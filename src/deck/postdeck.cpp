@@ -132,6 +132,15 @@ void chkdeck(DeckState &s) {
     putCardLine(m.lines, CardLines::props, k);
     ++s.ierr;
   });
+  // A four-node shell section with equally spaced thickness points needs two of them at least:
+  // one point would sit on the bottom face with half the weight of the whole thickness.
+  for (std::int32_t p = 1; p <= s.c.props; ++p) {
+    if (ipt(s, p, 5) != 20 || ipt(s, p, 4) <= 0 || ipt(s, p, 2) >= 2) continue;
+    fput(lst, "(' ** error ** /pshe id=',i8,': equally spaced thickness points need at least 2')",
+         m.idpro(p));
+    putCardLine(m.lines, CardLines::props, p);
+    ++s.ierr;
+  }
   // Support records hold the node id in their first word.
   std::vector<std::int32_t> suppNodes(static_cast<size_t>(s.c.supports));
   for (std::int32_t k = 1; k <= s.c.supports; ++k)

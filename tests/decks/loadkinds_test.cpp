@@ -448,26 +448,20 @@ TEST(Prestress, OnAnElementWithoutPrestressEndsTheRunWithTheCount) {
 TEST(ArcLength, RefusesTheLoadsThatAreNotForces) {
   // A cantilever and one shell beside it. Each deck carries one load kind in a case of method 1;
   // forces are taken by load increments, the others end the run with -30 in the first increment.
-  // Surface pressure is a force: its case reaches the shell's formulation, which this edition
-  // does not have (-99).
+  // Surface pressure is a force.
   Beam b;
   auto shellDeck = [&](bool shell) {
     Beam s = b;
     if (!shell) return model(s);
+    // A square shell hung on the first element of the beam: nodes 1, 2 and 11, 12 beside them.
     s.moreNodes = card(CardText()
                            .ints({11, 12, 1})
                            .at(31, 15, "0.")
-                           .at(46, 15, "500.")
-                           .at(61, 15, "0.")
-                           .at(76, 10, "500.")) +
-                  card(CardText()
-                           .ints({13, 14, 1})
-                           .at(31, 15, "0.")
                            .at(46, 15, "1000.")
                            .at(61, 15, "0.")
-                           .at(76, 10, "500."));
+                           .at(76, 10, "1000."));
     s.moreBlocks =
-        "/cqua\n" + card(CardText().ints({101, 0, 0, 2, 11, 12, 14, 13})) + "/pshe\n" +
+        "/cqua\n" + card(CardText().ints({101, 0, 0, 2, 1, 2, 12, 11})) + "/pshe\n" +
         card(CardText().ints({2, 1}).at(21, 10, "0.").at(31, 10, 3)) +
         card(CardText().at(1, 10, "10.").at(11, 10, "10.").at(21, 10, "10.").at(31, 10, "10."));
     return model(s);
@@ -498,12 +492,14 @@ TEST(ArcLength, RefusesTheLoadsThatAreNotForces) {
                     .at(61, 5, 4)
                     .at(66, 15, "10.")),
        -30},
-      {"surface pressure", "/sufl\n" + card(CardText().ints({1, 101, 0, 0}).at(41, 10, "1.")), -99},
+      {"surface pressure", "/sufl\n" + card(CardText().ints({1, 101, 0, 0}).at(41, 10, "0.001")),
+       0},
   };
   for (const Row &row : rows) {
     TempDir dir;
-    // The shell has no formulation: the cases of forces load the beam alone, without it.
-    const std::string d = shellDeck(row.code != 0);
+    // The shell is there for the loads that need one.
+    const bool shellLoad = row.loads.rfind("/sufl", 0) == 0 || row.loads.rfind("/stre", 0) == 0;
+    const std::string d = shellDeck(shellLoad);
     const RunResult r = test::runDeck(dir, "arc", d + row.loads + anal(0, {{1, 1, 2}}));
     const std::string lst = readFile(dir / "arc.lst");
     if (row.code == 0) {

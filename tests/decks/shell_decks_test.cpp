@@ -1,6 +1,6 @@
-// End-to-end runs of three-node shells beyond what their deck files state: the layer stresses of
-// the membrane patch test from the result file, and the check point and restart of a plastic
-// shell model against the continuous run.
+// End-to-end runs of shells beyond what their deck files state: the layer stresses of the
+// membrane patch test from the result file, and the check point and restart of plastic shell
+// models (three- and four-node) against the continuous run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,10 +72,11 @@ TEST(ShellDecks, MembranePatchTestStressInvariantsAreEqualAndExact) {
       EXPECT_EQ(real(w[static_cast<std::size_t>(s * lshsta + 96 + c)]), 0.0);
 }
 
-TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
-  // tri-plastic.dat: 40 increments that carry the layers of a shell strip far into plasticity;
-  // the check point halfway, the restart from it, and the last step of both runs.
-  const std::string deck = test::readFile(test::testDeck("tri-plastic.dat"));
+// A deck of 40 increments run through, and run again from the check point of its increment 20:
+// the last step of both runs has the same words in every result file of the shells.
+void restartMatchesTheContinuousRun(const std::string &file, std::size_t nodes,
+                                    std::size_t layerWords) {
+  const std::string deck = test::readFile(test::testDeck(file));
   const std::string ckpo =
       "/ckpo\n" + card(CardText().at(11, 10, 1).at(21, 10, 20).text(31, "save.ckp"));
   const std::string rest = "/rest\n" + card(CardText().text(11, "save.ckp"));
@@ -89,11 +90,61 @@ TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
   ASSERT_EQ(a.steps.size(), 40u);
   ASSERT_EQ(b.steps.size(), 20u);
   EXPECT_EQ(b.steps.front().incr, 21);
-  // Shells carry everything they need in the layer state and the displacements: the same words.
-  EXPECT_EQ(step(a, ".dis", 39, 60), step(b, ".dis", 19, 60));
-  EXPECT_EQ(step(a, ".sgs", 39, 8 * 264), step(b, ".sgs", 19, 8 * 264));
-  EXPECT_EQ(step(a, ".ess", 39, 8 * 264), step(b, ".ess", 19, 8 * 264));
-  EXPECT_EQ(step(a, ".unb", 39, 60), step(b, ".unb", 19, 60));
+  // Shells carry everything they need in the layer state, the displacements and (four-node
+  // shells) their directors: the same words.
+  EXPECT_EQ(step(a, ".dis", 39, 6 * nodes), step(b, ".dis", 19, 6 * nodes));
+  EXPECT_EQ(step(a, ".sgs", 39, layerWords), step(b, ".sgs", 19, layerWords));
+  EXPECT_EQ(step(a, ".ess", 39, layerWords), step(b, ".ess", 19, layerWords));
+  EXPECT_EQ(step(a, ".unb", 39, 6 * nodes), step(b, ".unb", 19, 6 * nodes));
+}
+
+TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
+  // tri-plastic.dat: 40 increments that carry the layers of a shell strip far into plasticity.
+  restartMatchesTheContinuousRun("tri-plastic.dat", 10, 8 * 264);
+}
+
+TEST(ShellDecks, FourNodeShellsRestartAsTheContinuousRun) {
+  // quad-plastic.dat: two plastic strips of four shells each, 20 nodes, 11 thickness points.
+  restartMatchesTheContinuousRun("quad-plastic.dat", 20, 8 * 264);
+}
+
+TEST(ShellDecks, FourNodeShellOfAMaterialWithoutAShellLawStopsTheRun) {
+  // A material type that the shell layer laws do not take (type 10, the shear-panel table): the
+  // first pass stops the process with the type named, once on the screen and once in the
+  // listing, without a termination line. (A deck that stops the process is no seed of the
+  // in-process deck replay, so it is not a deck file.)
+  const std::string deck =
+      "$ 000081\n"
+      "/titl\n"
+      "a four-node shell of a material type without a shell law\n"
+      "/node\n"
+      "         1         2         1             0.             0.             0.       5.0       "
+      "0.0       0.0\n"
+      "       101       102         1             0.             1.             0.       5.0       "
+      "0.0       0.0\n"
+      "/supp\n"
+      "         1111111\n"
+      "       101111111\n"
+      "/mate\n"
+      "         1        10       0.3                    10000000.0\n"
+      "     100.0     0.001     200.0      0.01     300.0       0.1       0.0\n"
+      "/pshe\n"
+      "         1         1       0.0         2         0         0\n"
+      "       0.1       0.1       0.1       0.1\n"
+      "/cqua\n"
+      "         1         0         0         1         1         2       102       101\n"
+      "/forc\n"
+      "         1         2         0         0         5       0.5\n"
+      "         1       102         0         0         5       0.5\n"
+      "/anal\n"
+      "        20        -1       0.0       0.0         1         1        1\n";
+  TempDir dir;
+  const DeckRun r = test::runDeckIn(dir, "stop", deck);
+  const std::string line = "material model type    10 not implemented for shells";
+  EXPECT_EQ(r.run.status, 2) << r.run.out;
+  EXPECT_NE(r.run.out.find(line), std::string::npos) << r.run.out;
+  EXPECT_NE(r.listing.find(line), std::string::npos);
+  EXPECT_EQ(r.listing.find("termination"), std::string::npos);
 }
 
 } // namespace

@@ -216,10 +216,12 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
   assert(rows.size() >= words + 8);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
   std::fill_n(pn.p, words, 0.0);
-  for (int b = 0; b < pn.count; ++b) {
-    const Column &t = pn.targets[b];
-    double *q = pn.row(t.top) + b;
-    for (std::int64_t r = t.top; r < t.n; ++r, q += kPanel) *q = t.base[-r];
+  // Column after column and each from its diagonal up: the panel's part of the profile is read
+  // as one rising stream, which the hardware fetches ahead.
+  for (std::int64_t n = j0; n <= j1; ++n) {
+    const Column &t = pn.targets[pn.pos[n - j0]];
+    double *q = pn.row(n - 1) + pn.pos[n - j0];
+    for (std::int64_t r = n - 1; r >= t.top; --r, q -= kPanel) *q = t.base[-r];
   }
 
   for (std::int64_t k0 = pn.r0; k0 < j0; k0 += kBlock) {
@@ -234,8 +236,8 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
     // profile, the rows within it are whole dot products there, then the pivot.
     for (std::int64_t n = k0; n <= k1; ++n) {
       const Column &t = pn.targets[pn.pos[n - j0]];
-      const double *q = pn.row(t.top) + pn.pos[n - j0];
-      for (std::int64_t r = t.top; r < k0; ++r, q += kPanel) t.base[-r] = *q;
+      const double *q = pn.row(k0 - 1) + pn.pos[n - j0];
+      for (std::int64_t r = k0 - 1; r >= t.top; --r, q -= kPanel) t.base[-r] = *q;
       for (std::int64_t k = std::max(k0, t.top); k < n; ++k) {
         const std::int64_t lo = std::max(sk_.top(k), t.top);
         t.base[-k] -= kern_.dot(sk_.col(k) - (k - 1), t.base - (k - 1), k - lo);

@@ -48,20 +48,12 @@ struct PivotWatch {
   std::int64_t nbig = 1, nsmall = 1;
 };
 
-// Divides column n by the pivots above it, forms its pivot and tests it. Every pivot passes
-// here once, in equation order. Returns false when the factorization has to stop at this column.
-bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n,
+// Divides column n by the pivots above it, forms its pivot and tests it; below[i] is the pivot of
+// row n - 1 - i. Every pivot passes here once, in equation order. Returns false when the
+// factorization has to stop at this column.
+bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n, const double *below,
                   std::int32_t autoConstraint, PivotWatch &w, AutoConstrained *constrained) {
-  double *c = sk.col(n);
-  double b = 0.0;
-  // Rows n - 1 up to the top, in runs whose pivots are gathered first.
-  constexpr std::int64_t kRun = 128;
-  double d[kRun];
-  for (std::int64_t k = n - 1, top = sk.top(n); k >= top; k -= kRun) {
-    const std::int64_t m = std::min(kRun, k - top + 1);
-    for (std::int64_t i = 0; i < m; ++i) d[i] = sk.diag(k - i);
-    b += kern.divide(c - k, d, m);
-  }
+  const double b = kern.divide(sk.col(n) - (n - 1), below, n - sk.top(n));
   double &dn = sk.diag(n);
   dn -= b;
   const double p = dn;
@@ -104,7 +96,8 @@ public:
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
   // Takes panels in order until none is left or a pivot stopped the factorization.
-  // rows: room for the largest panel's copy (panelWords), reused from panel to panel.
+  // rows: room for the largest panel's copy and pivots (sized by skydcmp), reused from panel to
+  // panel.
   void work(std::vector<double> &rows) {
     for (;;) {
       const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
@@ -213,7 +206,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
 
   // The copy, on a 64-byte boundary.
   const std::size_t words = static_cast<std::size_t>(j1 - pn.r0) * kPanel;
-  assert(rows.size() >= words + 8);
+  assert(rows.size() >= words + (j1 - pn.r0) + 9);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
   std::fill_n(pn.p, words, 0.0);
   // Column after column and each from its diagonal up: the panel's part of the profile is read
@@ -230,6 +223,9 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
     updateRows(pn, k0, k1, false);
   }
   if (!waitFor(j0 - 1)) return;
+  // The pivots the panel divides by, from the diagonal up: down[j1 - r] = d(r).
+  double *down = pn.p + words;
+  for (std::int64_t r = pn.r0; r < j0; ++r) down[j1 - r] = sk_.diag(r);
   for (std::int64_t k0 = j0; k0 <= j1; k0 += kBlock) {
     const std::int64_t k1 = std::min(k0 + kBlock - 1, j1);
     // The block's own columns, one after the other: the rows above the block go back to the
@@ -242,10 +238,11 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
         const std::int64_t lo = std::max(sk_.top(k), t.top);
         t.base[-k] -= kern_.dot(sk_.col(k) - (k - 1), t.base - (k - 1), k - lo);
       }
-      if (!finishColumn(sk_, kern_, n, autoConstraint_, w_, constrained_)) {
+      if (!finishColumn(sk_, kern_, n, down + (j1 - n + 1), autoConstraint_, w_, constrained_)) {
         stop(n);
         return;
       }
+      down[j1 - n] = sk_.diag(n);
     }
     publish(k1);
     if (k1 < j1) updateRows(pn, k0, k1, true);
@@ -394,7 +391,9 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
       work += h * h;
       top = std::min(top, sk.top(n));
     }
-    words = std::max(words, (j1 - ((top - 1) / kBlock * kBlock + 1)) * kPanel + 8);
+    // The copy, 8 words to align it, and the pivots.
+    const std::int64_t rowsHeld = j1 - ((top - 1) / kBlock * kBlock + 1);
+    words = std::max(words, rowsHeld * (kPanel + 1) + 9);
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());

@@ -43,6 +43,8 @@ TEST(DeckRunner, ExpectationCardsAgainstTheExampleCantilever) {
       {"$ expect no listing \"new node id refference table\"", false},
       {"$ expect screen \" Normal termination \"", true},
       {"$ expect screen \"Error\"", false},
+      {"$ expect no screen \"Error\"", true},
+      {"$ expect no screen \"Normal\"", false},
       {"$ expect status 0 2 2", false},     // a linear analysis writes no status file
       {"$ expect disp 5 wz -22.52", false}, // not understood
       {"$ expect disp 5 uz", false},

@@ -310,8 +310,8 @@ Check checkOne(const std::vector<std::string> &w, const DeckRun &r, bool &parsed
     c.detail = c.ok ? "found" : "not found";
     return c;
   }
-  if (w.size() == 3 && w[0] == "no" && w[1] == "listing") {
-    c.ok = !holds(r.listing, w[2]);
+  if (w.size() == 3 && w[0] == "no" && (w[1] == "listing" || w[1] == "screen")) {
+    c.ok = !holds(w[1] == "listing" ? r.listing : r.run.out, w[2]);
     c.detail = c.ok ? "not found" : "found";
     return c;
   }

@@ -14,6 +14,7 @@
 //   $ expect listing "text"                   a listing line holds the text ("\n" ends a line)
 //   $ expect no listing "text"                no listing line holds it
 //   $ expect screen "text"                    a screen line holds the text
+//   $ expect no screen "text"                 no screen line holds it
 //
 // A value without "+- tol" is matched to the digits it is written with: -22.52 accepts
 // -22.525 .. -22.515. Values come from the result files of step "at CASE/INCR" (load case and

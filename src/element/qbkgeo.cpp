@@ -30,7 +30,7 @@ double dot(const double *p, const double *q) {
 // frame rate dr and the rates of the node positions, directors, their cross products and skew
 // matrices in the frame, and the relative rate of dxi/dx.
 struct Rate {
-  Mat<3, 3> dr;
+  Mat<3, 3> dr, w; // w = R^T dR, skew
   double dx[9] = {}, da[9] = {}, db[9] = {}, dv3[9] = {}, dsa[27] = {}, dsb[27] = {};
   double ddxi = 0;
 };
@@ -71,6 +71,9 @@ void stationRate(Rate &r, const QbStation &st, const QbeamNodes &q, double xi, d
     r.dr(c, 2) = de2[c - 1];
     r.dr(c, 3) = de3[c - 1];
   }
+  for (int p = 1; p <= 3; ++p)
+    for (int q2 = 1; q2 <= 3; ++q2)
+      r.w(p, q2) = st.t(1, p) * r.dr(1, q2) + st.t(2, p) * r.dr(2, q2) + st.t(3, p) * r.dr(3, q2);
   // local = R^T global: the rate dR^T global, plus R^T dX for the positions.
   for (int k = 0; k < 3; ++k)
     for (int col = 1; col <= 3; ++col) {
@@ -148,37 +151,22 @@ void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRul
 
         for (int j = 0; j < 9; ++j) {
           const Rate &rt = rate[j];
-          // Rate of the rows of J, then of its inverse and determinant.
-          Mat<3, 3> dj, tm, dji;
-          for (int m = 1; m <= 3; ++m)
-            for (int i = 0; i < 3; ++i) {
-              double v = 0;
-              for (int k = 0; k < 3; ++k)
-                v += pt.s(m, 3 * k + 1) * rt.dx[3 * k + i] +
-                     bw / 2 * pt.s(m, 3 * k + 2) * rt.da[3 * k + i] +
-                     bh / 2 * pt.s(m, 3 * k + 3) * rt.db[3 * k + i];
-              dj(m, i + 1) = v;
-            }
-          double tr = 0;
-          for (int i = 1; i <= 3; ++i)
-            for (int k = 1; k <= 3; ++k) {
-              double v = 0;
-              for (int m = 1; m <= 3; ++m) v += dj(i, m) * pt.jinv(m, k);
-              tm(i, k) = v;
-            }
-          for (int i = 1; i <= 3; ++i) {
-            tr += tm(i, i);
-            for (int k = 1; k <= 3; ++k) {
-              double v = 0;
-              for (int m = 1; m <= 3; ++m) v += pt.jinv(i, m) * tm(m, k);
-              dji(i, k) = -v;
-            }
-          }
+          // The frame turns every position and director seen in it by -W, which turns J by
+          // J W; the translation of node a along i adds u r^T, u = s(:, 3a + 1) and r = R(i, :).
+          // So d J^-1 = -W J^-1 - g r^T J^-1, d gx = -W gx - g (r^T gx) with g = gx(:, 3a + 1),
+          // and d det / det = tr(dJ J^-1) = r . g.
+          const int na = j / 3, ci = j % 3 + 1;
+          double rg[9];
+          for (int col = 1; col <= 9; ++col)
+            rg[col - 1] = st.t(ci, 1) * pt.gx(1, col) + st.t(ci, 2) * pt.gx(2, col) +
+                          st.t(ci, 3) * pt.gx(3, col);
+          const double tr = rg[3 * na];
           Mat<3, 9> dgx;
           for (int col = 1; col <= 9; ++col)
-            for (int i = 1; i <= 3; ++i)
-              dgx(i, col) =
-                  dji(i, 1) * pt.s(1, col) + dji(i, 2) * pt.s(2, col) + dji(i, 3) * pt.s(3, col);
+            for (int m = 1; m <= 3; ++m)
+              dgx(m, col) = -(rt.w(m, 1) * pt.gx(1, col) + rt.w(m, 2) * pt.gx(2, col) +
+                              rt.w(m, 3) * pt.gx(3, col)) -
+                            pt.gx(m, 3 * na + 1) * rg[col - 1];
           Mat<3, 18> db, db2;
           b0qb(db, bw, bh, dgx, sa, sb);
           b0qb(db2, bw, bh, pt.gx, Span<const double>(rt.dsa), Span<const double>(rt.dsb));
@@ -188,6 +176,15 @@ void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRul
           shrfac(Span<double>(db.v), ky, kz, kt, 3);
           if (warping) {
             // The warping terms are linear in J^-1 and in V3 and go with dxi/dx.
+            Mat<3, 3> dji;
+            for (int k = 1; k <= 3; ++k) {
+              const double rj = st.t(ci, 1) * pt.jinv(1, k) + st.t(ci, 2) * pt.jinv(2, k) +
+                                st.t(ci, 3) * pt.jinv(3, k);
+              for (int m = 1; m <= 3; ++m)
+                dji(m, k) = -(rt.w(m, 1) * pt.jinv(1, k) + rt.w(m, 2) * pt.jinv(2, k) +
+                              rt.w(m, 3) * pt.jinv(3, k)) -
+                            pt.gx(m, 3 * na + 1) * rj;
+            }
             Mat<3, 18> w1, w2;
             Mat<3, 3> g1, g2;
             double d1 = 0, d2 = 0;

@@ -777,10 +777,10 @@ struct QbStation {
 // complete only for 0).
 std::int32_t qbstation(QbStation &s, const QbeamNodes &q, double xi, double h);
 
-// A cell point of station st: its section terms s and their gradients gx, the inverse Jacobian,
-// its determinant and its B of b0qb (without warping terms and shear factors).
+// A cell point of station st: the gradients gx of its section terms, the inverse Jacobian, its
+// determinant and its B of b0qb (without warping terms and shear factors).
 struct QbCell {
-  Mat<3, 9> s, gx;
+  Mat<3, 9> gx;
   Mat<3, 3> jinv;
   double det = 0;
   Mat<3, 18> bm;
@@ -829,12 +829,11 @@ void qbwarpg(Mat<9, 18> &gd, const Mat<3, 3> &g, Span<const double> v3, double d
 // symmetric part of the derivative of its end forces, those of the committed cell stresses, with
 // respect to the translations of its nodes. At fixed stress the translations move the forces by
 // turning the station frames (which carry the stresses) and by changing what the cells see in
-// them: node positions and directors in the frame, hence the cell Jacobians, weights and B (with
-// the warping terms of a thin-walled section, as the force routine forms B). The rotations move
-// nothing of the geometry within an increment. Only the force rows are formed: the moments also
-// change with the translations, but that coupling runs one way and, halved into a symmetric
-// matrix, makes the tangent indefinite under large end moments. A degenerate station adds
-// nothing.
+// them: node positions and directors in the frame, hence the cell Jacobians, weights and the
+// shape-function gradients of B. The rotations move nothing of the geometry within an increment.
+// Only the force rows are formed: the moments also change with the translations, but that
+// coupling runs one way and, halved into a symmetric matrix, makes the tangent indefinite under
+// large end moments. A degenerate station adds nothing.
 void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
             const FibreTables &t, const FibreCellsIn &c);
 

@@ -37,9 +37,10 @@ void b0qb(Mat<3, 18> &bm, double b, double h, const Mat<3, 9> &gx, Span<const do
 bool qbcell(QbCell &p, const QbStation &st, double xi, double y, double z, double b, double h,
             std::int32_t &ierr) {
   double n[3];
-  shpqb(n, p.s, xi, 2 * y / b, 2 * z / h);
+  Mat<3, 9> s;
+  shpqb(n, s, xi, 2 * y / b, 2 * z / h);
   std::int32_t bad = 0;
-  qbjacob(p.jinv, p.det, p.gx, 3, p.s, Span<const double>(st.x), b, h, Span<const double>(st.a),
+  qbjacob(p.jinv, p.det, p.gx, 3, s, Span<const double>(st.x), b, h, Span<const double>(st.a),
           Span<const double>(st.b), bad);
   if (bad != 0 && ierr >= 0) ierr += bad;
   if (bad != 0 || ierr > 0) return false;

@@ -1,11 +1,12 @@
 // The four-node shell through the shell loops: its element matrix against the central differences
-// of its nodal forces at stressed, turned states.
+// of its nodal forces at stressed, turned states, and the tangent it cannot condense.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../trimodel.hpp"
@@ -161,6 +162,25 @@ INSTANTIATE_TEST_SUITE_P(
                      1e-3},
         TangentState{"after a committed increment 1e-2, turns 0.1", 0.9, 0, 0, 1e-6, 1e-6, 2, 6e-2,
                      1e-2}));
+
+TEST(QuadElement, ATangentWithoutThicknessNormalStiffnessEndsTheAnalysisNamingTheShell) {
+  // An elastic layer of Poisson's ratio 0.7 (G = E/3.4, between E/4 and E/3): its thickness-normal
+  // diagonal lambda + 2G = G (4G - E)/(3G - E) is negative, and the condensation to zero normal
+  // stress would divide by it. The shell adds nothing and the pass notes -8.
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t p = s->section(s->material(kE, 0.7), 0.05, 2, 20);
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) s->node(x, y, 0.0);
+  s->shell(1, 2, 3, 4, p);
+  s->finish();
+  s->stiffness();
+  EXPECT_EQ(takeElementFault(), -8);
+  EXPECT_NE(scope.screenText().find("element id=    7001: thickness-normal stiffness of a layer "
+                                    "not positive; error code=  -8"),
+            std::string::npos)
+      << scope.screenText();
+  for (std::int32_t i = 1; i <= s->neqns; ++i) EXPECT_EQ(s->k(i, i), 0.0) << i;
+}
 
 } // namespace
 } // namespace tamos

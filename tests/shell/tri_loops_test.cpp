@@ -17,6 +17,7 @@ namespace tamos {
 namespace {
 
 using test::LoopScope;
+using test::project;
 using test::ShellModel;
 
 constexpr double kE = 2.1e5, kNu = 0.3;
@@ -283,30 +284,6 @@ TEST(Stifsh, AThirdNodeThatIsAnMpcSlaveCountsOnceForTheTriangle) {
 }
 
 // ---- the element matrix as the derivative of the nodal forces
-
-// Removes the rotation about each node's normal n_a from both sides: P K P with P = I - sum e e^T,
-// e the unit rotation about n_a at node a. The element has no force in that direction; its matrix
-// carries the fictitious drilling term there.
-std::vector<double> project(const std::vector<double> &k, int n,
-                            const std::vector<std::array<double, 3>> &normal) {
-  std::vector<double> p(static_cast<size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) p[static_cast<size_t>(i + n * i)] = 1.0;
-  for (size_t a = 0; a < normal.size(); ++a)
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        p[static_cast<size_t>((6 * a + 3 + i) + n * (6 * a + 3 + j))] -=
-            normal[a][static_cast<size_t>(i)] * normal[a][static_cast<size_t>(j)];
-  auto mul = [n](const std::vector<double> &x, const std::vector<double> &y) {
-    std::vector<double> z(static_cast<size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        for (int q = 0; q < n; ++q)
-          z[static_cast<size_t>(i + n * j)] +=
-              x[static_cast<size_t>(i + n * q)] * y[static_cast<size_t>(q + n * j)];
-    return z;
-  };
-  return mul(p, mul(k, p));
-}
 
 // The triangle of the tangent checks: local nodes (0, 0), (1, 0), (0.3, 0.8) turned by `angle`
 // about the axis (1, 1, 0)/sqrt 2, thickness 0.05 at two Gauss points. Returns the global

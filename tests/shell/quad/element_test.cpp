@@ -36,28 +36,6 @@ Vec3 turned(const Vec3 &d, const Vec3 &theta) {
   return once(once(d));
 }
 
-// P K P with P = I - sum e e^T, e the unit rotation about the director of node a: the element has
-// no force about its directors; its matrix carries the drilling term there.
-std::vector<double> project(const std::vector<double> &k, int n, const std::vector<Vec3> &dir) {
-  std::vector<double> p(static_cast<size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) p[static_cast<size_t>(i + n * i)] = 1.0;
-  for (size_t a = 0; a < dir.size(); ++a)
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        p[(6 * a + 3 + static_cast<size_t>(i)) + static_cast<size_t>(n) * (6 * a + 3 + j)] -=
-            dir[a][static_cast<size_t>(i)] * dir[a][static_cast<size_t>(j)];
-  auto mul = [n](const std::vector<double> &x, const std::vector<double> &y) {
-    std::vector<double> z(static_cast<size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        for (int q = 0; q < n; ++q)
-          z[static_cast<size_t>(i + n * j)] +=
-              x[static_cast<size_t>(i + n * q)] * y[static_cast<size_t>(q + n * j)];
-    return z;
-  };
-  return mul(p, mul(k, p));
-}
-
 // The element matrix is held against the symmetric part of the force derivative, rotations about
 // the directors projected out, entries on the scale sqrt(d_i d_j). It is formed in the
 // end-of-increment geometry while the strains are measured in the mid-increment one, and its
@@ -126,7 +104,7 @@ TEST_P(QuadTangent, AgainstCentralDifferencesOfTheForces) {
     for (int j = 0; j < 24; ++j)
       sym[static_cast<size_t>(i + 24 * j)] =
           (t.jac[static_cast<size_t>(i + 24 * j)] + t.jac[static_cast<size_t>(j + 24 * i)]) / 2;
-  const auto a = project(t.k, 24, dir), b = project(sym, 24, dir);
+  const auto a = test::project(t.k, 24, dir), b = test::project(sym, 24, dir);
   double err = 0;
   int wi = 0, wj = 0;
   for (int i = 0; i < 24; ++i)

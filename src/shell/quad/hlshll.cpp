@@ -13,14 +13,11 @@ namespace {
 // Material types of the layer laws.
 enum : std::int32_t { kElastic = -1, kVonMises = 11, kDrucker = 12, kHyperbolic = 13 };
 
-// The layer material of material number m: its row into the law's record, and its type.
+// The layer material of material number m: its row into the law's record; returns its type.
 std::int32_t loadMaterial(const ShellState &st, std::int32_t m, LayerMaterial &row) {
   const std::int64_t first = std::int64_t{st.lmreal} * (m - 1);
   for (int k = 1; k <= st.lmreal; ++k) row(k) = st.rmtab(first + k);
-  const std::int32_t t = st.mtype(m);
-  if (t != kElastic && t != kVonMises && t != kDrucker && t != kHyperbolic)
-    stopRun(StopTo::both, {fstr("('material model type ',i5,' not implemented for shells')", t)});
-  return t;
+  return st.mtype(m);
 }
 
 // The stress law of type t at one layer point: sigl (point frame) updated, depl(3) solved for zero
@@ -117,6 +114,9 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     std::int32_t t = loadMaterial(st, run.mat, l.matrow);
     const ThicknessPoint tp = thkpt(rule, k, tabs, st.thtab, st.lthtab);
     if (tp.mat > 0) t = loadMaterial(st, tp.mat, l.matrow);
+    // The type that reaches the law: a section's own points may name other materials.
+    if (t != kElastic && t != kVonMises && t != kDrucker && t != kHyperbolic)
+      stopRun(StopTo::both, {fstr("('material model type ',i5,' not implemented for shells')", t)});
 
     laygeo(tp.zeta, e, lo, hi, pt.dstr, pt.thinc, l.qframe, pt.lgeo, el.ddir, el.dirm, el.xyzm,
            el.dxd, el.vcm, el.thk);

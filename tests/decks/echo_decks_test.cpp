@@ -1,20 +1,15 @@
 // A deck through the model set-up to the input echoes and the model file: the listing shows the
 // echo tables with user ids and new node numbers, and the model file holds the renumbered model.
+// The deck is tests/decks/data/chain-echo.dat; the expected texts are whole tables, field by
+// field, more than its expect cards could say.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/deckfixture.hpp"
-#include "support/testutil.hpp"
+#include "support/deckrun.hpp"
 
 namespace tamos {
 namespace {
-
-using test::CardText;
-
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
 
 std::string lines(std::initializer_list<std::string> ls) {
   std::string s;
@@ -33,38 +28,14 @@ std::string zeros(int n) {
   return s;
 }
 
-// Nodes 10 .. 50 at x = 1, 3, 0, 4, 2, read in that order and joined by beams into the chain
-// 30 - 10 - 50 - 20 - 40. The renumbering follows the chain from node 30: the new numbers of
-// 10 .. 50 are 2, 4, 1, 5, 3.
-std::string chainDeck() {
-  auto node = [](long long id, const char *x) {
-    return card(CardText().ints({id, 0, 0}).at(31, 15, x).at(46, 15, "0.").at(61, 15, "0."));
-  };
-  std::string d = "/node\n" + node(10, "1.") + node(20, "3.") + node(30, "0.") + node(40, "4.") +
-                  node(50, "2.");
-  d += "/supp\n" + card(CardText().at(1, 10, 30).text(11, "111111"));
-  d += "/mate\n" + card(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, "2.05e5"));
-  d += "/prop\n" + card(CardText()
-                            .ints({1, 1})
-                            .at(21, 10, "100.")
-                            .at(31, 10, "1000.")
-                            .at(41, 10, "1000.")
-                            .at(51, 10, "500."));
-  d += "/elem\n" + card(CardText().ints({1, 0, 0, 1, 30, 10})) +
-       card(CardText().ints({2, 0, 0, 1, 10, 50})) + card(CardText().ints({3, 0, 0, 1, 50, 20})) +
-       card(CardText().ints({4, 0, 0, 1, 20, 40}));
-  d += "/ckpo\n" + card(CardText().ints({0, 1, 1}).text(31, "chain.ckp"));
-  d += "/forc\n" + card(CardText().ints({1, 40, 0, 0, 3}).at(51, 10, "-100."));
-  d += "/anal\n" + card(CardText().ints({1, -1, 0, 0, 1}).at(51, 10, 1).at(62, 9, 1));
-  return d;
-}
-
 // clang-format off
 // Expected lines are written one listing or file line per source line, field by field.
 
 TEST(EchoDecks, ChainEchoesAndModelFile) {
   test::TempDir dir;
-  const test::RunResult r = test::runDeck(dir, "chain", "$ 000011\n" + chainDeck());
+  // The chain of five nodes of tests/decks/data/chain-echo.dat, renumbered from its end 30.
+  const test::RunResult r =
+      test::runDeck(dir, "chain", test::readFile(test::testDeck("data/chain-echo.dat")));
   const std::string lst = test::readFile(dir / "chain.lst");
   ASSERT_EQ(r.status, 0) << r.out << lst;
 

@@ -61,9 +61,11 @@ void BM_UnmaskAndPrescan(benchmark::State &state) {
     scratch.openScratch();
     tamos::listing().openWrite("big.lst");
     std::int32_t mxcels = 0, ierr = 0;
-    tamos::prescan(tamos::cpar, mxcels, tamos::ncard, deck, scratch, ierr);
+    tamos::ControlParameters cp;
+    tamos::CardCounter ncard;
+    tamos::prescan(cp, mxcels, ncard, deck, scratch, ierr);
     tamos::listing().close();
-    if (ierr != 0 || tamos::cpar.numnp != kNodes) state.SkipWithError("pre-scan failed");
+    if (ierr != 0 || cp.numnp != kNodes) state.SkipWithError("pre-scan failed");
   }
   state.SetItemsProcessed(state.iterations() * kNodes);
   fs::current_path(fs::temp_directory_path());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "element/element.hpp"
 #include "shell/quad/quad.hpp"
 #include "shell/shell.hpp"
 
@@ -98,7 +99,8 @@ void pass(Mesh &m, const ShellState &st, const ShellPass &ps, ShellBlock &blk) {
         blk.t.n(a, s) = m.lnods[static_cast<std::size_t>(4 * (base + s - 1) + a - 1)];
     const ShellRun run{base, 1, blk.nslot, Span<const std::int32_t>(m.ip), Span<const double>(m.rp),
                        1};
-    quadsh(run, ps, st, shellRules(), blk);
+    ElementFault fault;
+    quadsh(run, ps, st, shellRules(), blk, fault);
   }
 }
 

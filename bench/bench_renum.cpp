@@ -54,7 +54,7 @@ void BM_Renumber(benchmark::State &state) {
     if (ierr != 0) state.SkipWithError("renumbering failed");
   }
   tamos::listing().close();
-  state.SetItemsProcessed(state.iterations() * tamos::cpar.numnp);
+  state.SetItemsProcessed(state.iterations() * fm.cp.numnp);
 }
 BENCHMARK(BM_Renumber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -69,7 +69,7 @@ void BM_ModelSetup(benchmark::State &state) {
     state.ResumeTiming();
     tamos::SetupResults res;
     std::int32_t ierr = 0;
-    tamos::modset(res, fm.m, tamos::runb, fm.iwk(), ierr);
+    tamos::modset(res, fm.m, fm.rb, fm.iwk(), ierr);
     if (ierr == 0) tamos::chkmodl(fm.m, ierr);
     if (ierr == 0) tamos::chkslv(fm.m, ierr);
     if (ierr != 0) state.SkipWithError("set-up failed");
@@ -79,7 +79,7 @@ void BM_ModelSetup(benchmark::State &state) {
   }
   tamos::listing().close();
   report(state, text);
-  state.SetItemsProcessed(state.iterations() * tamos::cpar.numnp);
+  state.SetItemsProcessed(state.iterations() * fm.cp.numnp);
 }
 BENCHMARK(BM_ModelSetup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -101,24 +102,19 @@ RunOutcome runDeck(std::string_view deckText, std::span<const InputFile> files) 
   writeFile(w.dir / "fuzz.ind", deckText);
   for (const InputFile &f : files) writeFile(w.dir / f.name, f.bytes);
 
-  // The state the program starts with.
-  cpar = ControlParameters{};
-  runb = RunBlocks{};
-  ncard = CardCounter{};
-  takeHistoryClear();
-  clearElementFault();
-  // memset: a loop would carry the fuzzer's comparison hooks on every word.
+  // The state the program starts with: a fresh run context and zero work areas.
+  const auto run = std::make_unique<RunContext>();
   std::memset(w.a.data(), 0, w.a.size() * sizeof(double));
   std::memset(w.ia.data(), 0, w.ia.size() * sizeof(std::int32_t));
   screen().clearCaptured();
-  scrbox("tamos");
+  scrbox(run->rb, "tamos");
 
   const std::string deckName = deckTextName("fuzz.dat");
   const std::string listName = padded("fuzz.lst", static_cast<int>(deckName.size()));
   InDirectory in(w.dir);
   RunOutcome out;
   try {
-    out.ierr = maindrv(kRealCap, kIntCap, Span<double>(w.a.data(), kRealCap),
+    out.ierr = maindrv(*run, kRealCap, kIntCap, Span<double>(w.a.data(), kRealCap),
                        Span<std::int32_t>(w.ia.data(), kIntCap), deckName, listName);
   } catch (const RunStopped &) {
     out.stopped = true;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
-  return m.rmtab.sub(cpar.lmreal * (mat - 1), cpar.lmreal);
+  return m.rmtab.sub(m.cp->lmreal * (mat - 1), m.cp->lmreal);
 }
 
 // The element vector after the element's user id: six values a line, continuation lines from
@@ -45,8 +45,8 @@ void nodeRows(double *out, Span<const double> coord, Span<const std::int32_t> no
 // Loads one element with d and acc (the increment's share): its masses, then entry d of each
 // node, through gathdof into dload. Returns whether the element was loaded.
 bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc, const Model &m,
-                 const Analysis &an, bool list) {
-  const std::int32_t numel = cpar.numel, numqb = cpar.numqb;
+                 const Analysis &an, bool list, Trace tr) {
+  const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb;
   const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
   const std::int32_t id = m.idAll(e);
   double mass[4] = {};
@@ -59,17 +59,17 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
     nn = 2;
     nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
     eq = an.leqns.sub(12 * (std::int64_t{e} - 1), 12);
-    const std::int32_t type = m.iptab(cpar.lpint * (p - 1) + 5);
+    const std::int32_t type = m.iptab(m.cp->lpint * (p - 1) + 5);
     if (type == kFibre) {
       nodeRows(x, m.coord, nodes, 2);
       const std::int64_t o = 6 * (std::int64_t{e} - 1);
       celmas(Span<double>(mass, 2), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 6),
-             an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id);
+             an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id, tr);
     } else if (type == kBeam || type == kTruss || type == kTruss2) {
-      const std::int32_t mat = m.iptab(cpar.lpint * (p - 1) + 1);
+      const std::int32_t mat = m.iptab(m.cp->lpint * (p - 1) + 1);
       // A truss may have no axial material: no mass then.
       if (mat >= 1)
-        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.rptab(cpar.lpreal * (p - 1) + 1) *
+        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.rptab(m.cp->lpreal * (p - 1) + 1) *
                             dist(m.coord, nodes[0], nodes[1]);
     }
   } else if (e <= numel + numqb) {
@@ -79,7 +79,7 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
     eq = an.leqqb.sub(18 * (j - 1), 18);
     nodeRows(x, m.coord, nodes, 3);
     celmas(Span<double>(mass, 3), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 9),
-           an.dvecq1.sub(9 * (j - 1), 9), an.dvecq2.sub(9 * (j - 1), 9), 3, id);
+           an.dvecq1.sub(9 * (j - 1), 9), an.dvecq2.sub(9 * (j - 1), 9), 3, id, tr);
   } else {
     nn = 4;
     const std::int64_t s = e - numel - numqb;
@@ -89,9 +89,9 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
         eqShell[6 * c + i] = an.idof(6 * (std::int64_t{nodes[c]} - 1) + i + 1);
     eq = Span<const std::int32_t>(eqShell);
     nodeRows(x, m.coord, nodes, 4);
-    const std::int32_t mat = m.iptab(cpar.lpint * (p - 1) + 1);
+    const std::int32_t mat = m.iptab(m.cp->lpint * (p - 1) + 1);
     vol8(Span<double>(mass, 4), m.shax.sub(12 * (s - 1), 12), m.shthk.sub(4 * (s - 1), 4),
-         m.rptab.sub(cpar.lpreal * (p - 1), cpar.lpreal), Span<const double>(x, 12),
+         m.rptab.sub(m.cp->lpreal * (p - 1), m.cp->lpreal), Span<const double>(x, 12),
          matRow(m, mat)(3));
   }
   if (!(mass[0] > 0)) return false;
@@ -101,7 +101,7 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
   double vals[48];
   std::int32_t eqs[48], count = 0;
   gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), eq, Span<const double>(v),
-          nodes, m.msnd, m.coord, nn, m.mpctb, cpar.nummpc);
+          nodes, m.msnd, m.coord, nn, m.mpctb, m.cp->nummpc);
   asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   if (list) {
     if (nn < 4) lput(listing(), " ** load vector (accel  load)**");
@@ -133,9 +133,9 @@ void shpl2(double (&n)[2], double (&blocks)[18], double xi, double etay, double 
 
 void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
             Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,
-            std::int32_t id) {
-  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (std::int64_t{p} - 1), cpar.lpint);
-  const Span<const double> rp = m.rptab.sub(cpar.lpreal * (std::int64_t{p} - 1), cpar.lpreal);
+            std::int32_t id, Trace tr) {
+  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (std::int64_t{p} - 1), m.cp->lpint);
+  const Span<const double> rp = m.rptab.sub(m.cp->lpreal * (std::int64_t{p} - 1), m.cp->lpreal);
   const double a = rp(11), b = rp(12), cy = rp(13), cz = rp(14);
   // Stations and weights of the nodes: the single-precision 1/6 and 2/3 for three nodes.
   static const double xi[3] = {-1.0, 1.0, 0.0};
@@ -148,7 +148,7 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
     for (std::int64_t r = first + 1; r <= last; ++r) {
       const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
       const Span<const double> row =
-          m.rmtab.sub(cpar.lmreal * (rec[3] % kCodeBase - 1), cpar.lmreal);
+          m.rmtab.sub(m.cp->lmreal * (rec[3] % kCodeBase - 1), m.cp->lmreal);
       if (!(row(1) > 0)) continue;
       const double rho = row(3) / divisor;
       const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
@@ -168,7 +168,7 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
         qbjacob(jinv, det, gx, n, blocks, x, a, b, v1, v2, count);
         // A section without extent has no volume to integrate.
         if (a * b > 0) s += det * rho * (4 * c[2] / (a * b));
-        if (cpar.kdebug > 2) {
+        if (tr.at(3)) {
           lput(listing(), "icel=", static_cast<std::int32_t>(i), " elid=", id);
           fput(listing(), "('a,b,xi,det=',1p,4e12.4)", a, b, xi[k], det);
         }
@@ -219,12 +219,13 @@ void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk
 }
 
 void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor, double len) {
-  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (std::int64_t{p} - 1), cpar.lpint);
+  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (std::int64_t{p} - 1), m.cp->lpint);
   const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
   double s = 0;
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-    const Span<const double> row = m.rmtab.sub(cpar.lmreal * (rec[3] % kCodeBase - 1), cpar.lmreal);
+    const Span<const double> row =
+        m.rmtab.sub(m.cp->lmreal * (rec[3] % kCodeBase - 1), m.cp->lmreal);
     if (!(row(1) > 0)) continue;
     const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
     for (std::int64_t i = 1; i <= cells; ++i)
@@ -234,26 +235,27 @@ void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor
 }
 
 void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            const Analysis &an) {
+            const Analysis &an, Trace tr) {
   if (items.count < 1) return;
-  const bool list = cpar.kdebug > 0;
-  const std::int32_t numel = cpar.numel, numqb = cpar.numqb, numels = cpar.numels;
+  const bool list = tr.at(1);
+  const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb, numels = m.cp->numels;
   const std::int32_t all = numel + numqb + numels;
   if (items.items(1) == 0) {
     // Every element with the first item's direction and value.
     const std::int32_t d = items.items(2);
     if (d < 1 || d > 6) return;
     const double acc = items.values(1) / nincr;
-    for (std::int32_t e = 1; e <= numel + numqb; ++e) loadElement(dload, e, d, acc, m, an, list);
+    for (std::int32_t e = 1; e <= numel + numqb; ++e)
+      loadElement(dload, e, d, acc, m, an, list, tr);
     if (numels > 0 && list) lput(listing(), "** load vector(accel load(shell))**");
     for (std::int32_t e = numel + numqb + 1; e <= all; ++e)
-      loadElement(dload, e, d, acc, m, an, list);
+      loadElement(dload, e, d, acc, m, an, list, tr);
     return;
   }
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
     if (e < 1 || e > all || d < 1 || d > 6) continue;
-    loadElement(dload, e, d, items.values(k) / nincr, m, an, list && e <= numel + numqb);
+    loadElement(dload, e, d, items.values(k) / nincr, m, an, list && e <= numel + numqb, tr);
   }
 }
 

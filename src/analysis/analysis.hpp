@@ -15,10 +15,14 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "common/trace.hpp"
+#include "element/element.hpp"
 #include "setup/setup.hpp"
 #include "shell/shell.hpp"
 
 namespace tamos {
+
+class TakeHistory;
 
 // Factorizes stiff in place into L D L^T: the diagonal addresses receive the pivots d(n), the
 // other addresses the multipliers of L. A pivot of magnitude 1e-20 or less is replaced by 1.0
@@ -71,7 +75,7 @@ void diagfix(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 
 // =================================================================================================
 // Analysis support: state initialisation, per-case dof flags, node loads, constraints, result
-// files and the result listing. Counts of the model come from `cpar`; the rows of the state
+// files and the result listing. Counts of the model come from `m.cp`; the rows of the state
 // arrays that the set-up counted come in StateRows.
 // =================================================================================================
 
@@ -163,7 +167,7 @@ void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int3
 // Commits an increment: when kanal > 0 the coordinates move by the translations of ddisp (listed
 // when kdebug >= 2); disp += ddisp (6 numnp values).
 void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std::int32_t numnp,
-            std::int32_t kanal);
+            std::int32_t kanal, Trace tr);
 
 // ---- per-case dof flags
 
@@ -184,7 +188,7 @@ std::int32_t jsinfel(Span<const std::int32_t> msnd, Span<const std::int32_t> eqs
 // jsinf of every element (two-node elements, three-node beams, shells in this order) from the
 // element equation lists (shells: from idof); listed when kdebug > 0.
 void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t> leqns,
-              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof);
+              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof, Trace tr);
 
 // ---- element vectors into equation-ordered vectors
 //
@@ -252,19 +256,19 @@ void sumdof(Span<double> s, Span<const double> g, Span<const std::int32_t> items
 // Adds the nodal forces of the slot, each divided by nincr, into dload at the node's equation
 // numbers (through gathdof: slaves load their masters).
 void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
-            Span<const std::int32_t> idof, const Model &m);
+            Span<const std::int32_t> idof, const Model &m, Trace tr);
 
 // Writes the enforced displacements of the slot, each divided by nincr, into edvec at the
 // (restrained) equation number of the item's own dof; a later item on the same dof wins.
 void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
-            Span<const std::int32_t> idof, const Model &m);
+            Span<const std::int32_t> idof, const Model &m, Trace tr);
 
 // Node displacements from a vector by equation: ddisp(d, n) := edvec(|idof(d, n)|); then every
 // tied dof of a slave takes its constraint's value, w = T u with T the MPC matrix (record -msnd
 // <= nummpc; the identity beyond) or rigoff(x_master, x_slave) for a rigid link.
 void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
-             Span<const double> mpctb, std::int32_t nummpc);
+             Span<const double> mpctb, std::int32_t nummpc, Trace tr);
 
 // ---- element, cell and shell loads (every increment: no allocation, no output unless kdebug > 0)
 //
@@ -278,10 +282,11 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
 // gathdof. A two-node element gets at its ends the consistent loads of linear interpolation (the
 // end reactions of the loaded span simply supported, no end moments), from its current length;
 // a three-node beam the integrals of its quadratic shape functions over the loaded part by the
-// three-point rule of the gauss3 table along its current axis, or nothing when b - a < 0.0005.
-// Items with d outside 1 to 6 are skipped.
+// three-point rule of g3 along its current axis, or nothing when b - a < 0.0005. Items with d
+// outside 1 to 6 are skipped.
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb);
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb, const Gauss3Rules &g3,
+            Trace tr);
 
 // Prestress, written into the committed element state (nothing into dload). An item holds
 // (element, m, max(1, |m|) numbers) and max(1, |m|) values; by the element's type code:
@@ -296,7 +301,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
 // 6 or a negative count on an elastic beam, and more than one value on a truss are input errors:
 // a message, ierr + 1 and the item skipped. ierr is set to 0 on entry.
 void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &items,
-            std::int32_t &ierr);
+            std::int32_t &ierr, Trace tr);
 
 // Axial strain that goes with a prestress: stress / E (row field 1) for the material types 0 and
 // below, 4, 5, 6, 8 and 51; 0 for the others.
@@ -320,7 +325,7 @@ void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::in
 // and t) on the shell at its corner positions coord, as consistent corner forces into dload
 // through gathdof. shp: the driver's shape tables (shpq4).
 void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
-             Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp);
+             Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp, Trace tr);
 
 // Acceleration, per item (element or 0, global dof d) and (value in units of gravity): masses
 // from the specific gravity (material field 3) lumped to the nodes times value / nincr along d,
@@ -330,7 +335,7 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
 // trusses: half the bar mass at each end; shells: vol8; other kinds: nothing. An element whose
 // first mass is not above 0 gets nothing.
 void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            const Analysis &an);
+            const Analysis &an, Trace tr);
 
 // Node masses (n = 2 or 3) of a fibre-section beam of property p: the cells of every record whose
 // material has E > 0, weighted by (material field 3) / divisor, integrated through the section
@@ -338,7 +343,7 @@ void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
 // x, v1, v2: 3 values per node (positions, first and second orientation vectors).
 void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
             Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,
-            std::int32_t id);
+            std::int32_t id, Trace tr);
 
 // Linear shape functions of the two end nodes at xi and the 3 x 3 derivative blocks (column by
 // column) of N, N (eta_y - c_y) and N (eta_z - c_z) with respect to (xi, eta_y, eta_z).
@@ -374,11 +379,21 @@ inline constexpr std::int32_t kBlockPad = 99999;
 
 // The result file set of one analysis driver: 12 slots (slot 1 ".lid", slots 2 to 12 the block
 // files of streams 1 to 11; slot 4 is never opened), and per stream its pending value count and
-// its block buffer. About 450 kB: keep it in static storage.
+// its block buffer. About 450 kB: it lives in the run context, never on the stack.
 struct ResultSet {
   RecordFile unit[12];
   std::int32_t counter[kStreams] = {};
   std::uint32_t buf[kStreams][kBlockLen] = {};
+};
+
+// The tables and files that live through one analysis, filled or opened by the driver at its
+// start: the shell integration tables, the shape tables of the pressure load, the Gauss rules of
+// the three-node beams and the result-file set. Part of the run context.
+struct AnalysisTables {
+  IntegrationTables tabs;
+  ShapeTablesQ4 shp;
+  Gauss3Rules g3;
+  ResultSet rs;
 };
 
 // Opens one block file (created or written again from its start) and sets its counter to 0.
@@ -399,9 +414,9 @@ void wrblki(RecordFile &f, Span<const std::int32_t> values, std::int64_t n, std:
 
 // Writes one output step when istep is a multiple of the case's output interval: the step record
 // (icase, istep, loadId) to ".lid", then disp, elfor with qbfor, sgcel, epcel, stcel, nsst2 then
-// nsst3, sgsh, essh and unbal to their streams. Counts from cpar and rows.
-void wrstep(ResultSet &rs, std::int32_t icase, std::int32_t loadId, std::int32_t istep,
-            std::int32_t interval, const Analysis &an, const StateRows &rows);
+// nsst3, sgsh, essh and unbal to their streams. Counts from cp and rows.
+void wrstep(ResultSet &rs, const ControlParameters &cp, std::int32_t icase, std::int32_t loadId,
+            std::int32_t istep, std::int32_t interval, const Analysis &an, const StateRows &rows);
 
 // Fills the rest of the buffer with kBlockPad, writes it as the last record and closes the file.
 void clsblk(RecordFile &f, std::int32_t counter, Span<std::uint32_t> buffer);
@@ -456,8 +471,10 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // from the initial state, with one committing force pass, writing the result files and the
 // result listing. nwktlPlaced is the skyline length the stiffness slice was placed for;
 // realFree the real words after it (an exact skyline beyond the placed one must fit there).
-void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nwktlPlaced,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+// rb gives the /sets digits; t and take are the run's analysis tables and take-law history.
+void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
+            AnalysisTables &t, TakeHistory &take, std::int64_t nwktlPlaced, std::int64_t realFree,
+            const std::string &deckText, std::int32_t &ierr);
 
 // ---- the incremental analysis
 
@@ -471,9 +488,12 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
 // iterated to equilibrium by lodinc, committed (coordinates moved when kanal > 0), and written to
 // the result files, the result listing and, when requested, the check-point file. A case whose
 // method is not 0 is solved by load increments (there is no arc length solver) unless it carries
-// loads other than forces (-30). Ends with the status file.
+// loads other than forces (-30). Ends with the status file. rb gives the /sets digits and the
+// check-point and restart requests; t and take are the run's analysis tables and take-law
+// history (saved with the check point and restored from the restart file).
 void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, std::int64_t realFree,
+            const std::string &deckText, std::int32_t &ierr);
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
 // increment, resid the increment's load and edvec its enforced displacements by equation, iterv
@@ -482,13 +502,13 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces; from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. passes: the count including
 // the committing pass; above niter the increment ends with 9999. rmax: the largest free residual
-// at the start of the last pass. an.stiff must cover nwktl + 1 words.
-// autoconReported: whether the equations that a factorization of the load case constrained
+// at the start of the last pass. an.stiff must cover nwktl + 1 words. tr: the increment's print
+// level. autoconReported: whether the equations that a factorization of the load case constrained
 // automatically have been reported (autocon); the first factorization that constrains any reports
 // them and sets it.
-void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
-            const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
-            double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr);
+void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, std::int64_t nwktl,
+            const AnalysisControls &ac, std::int32_t nonForce, Trace tr, std::int32_t &passes,
+            double &rmax, double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

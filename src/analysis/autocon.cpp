@@ -31,7 +31,7 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
   // equations in their order.
   const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
   std::int64_t j = 0;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp} && j < listed; ++k) {
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp} && j < listed; ++k) {
     const std::int32_t e = an.idof(k);
     if (e < 1 || e > neqns) continue;
     while (j < listed && c.eqs[j] < e) ++j;
@@ -65,7 +65,7 @@ void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale) {
   double unb = 0.0;
   std::int64_t at = 0;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp}; ++k) {
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = an.idof(k);
     if (e < 1) continue;
     scale = std::max({scale, std::fabs(an.rload(k)), std::fabs(an.fint(e))});

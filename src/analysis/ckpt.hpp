@@ -36,9 +36,14 @@
 //   25  numels > 0   hssh                              lshsta numels reals
 //   26  numels > 0   sgsh                              lshsta numels reals
 //   27  numels > 0   essh                              lshsta numels reals
+//   28  take links   history of the degrading take     min(numns, kTakeRows) records of 18 reals
+//       of law 2     law (TakeRecord), spring row by   and 2 integers, in the field order of
+//                    spring row                        TakeRecord
 //
 // Each array is written whole in its storage order. numtru and lshsta are not in the header: a
-// reader takes them from the lengths of records 19 and 25.
+// reader takes them from the lengths of records 19 and 25. Record 28 is written when the model
+// has a take link whose law selector is 2; a file without it is still read, the history then
+// starts empty and the listing says so once.
 //
 // A check record ends the file after all others (see ckptrec.hpp): the CRC-32 of every byte
 // before it. A file without one (written before it existed) is read, with a listing line that
@@ -65,6 +70,8 @@
 
 namespace tamos {
 
+class TakeHistory;
+
 inline constexpr std::int32_t kRestartMissing = 2222;
 inline constexpr std::int32_t kRestartOtherModel = -2;
 inline constexpr std::int32_t kRestartDamaged = -3;
@@ -76,8 +83,8 @@ inline constexpr std::int32_t kRestartDamaged = -3;
 // blanks dropped) is created or overwritten; " now saved **" and " save file name=" with the
 // name go to the listing, then wrckpt writes the file and its check record ends it. A file that
 // cannot be created or written stops the run.
-void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const RunBlocks &rb,
-             std::int32_t icase, std::int32_t istep);
+void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
+             const RunBlocks &rb, std::int32_t icase, std::int32_t istep);
 
 // Restores the analysis state from the restart file rb.rstfil for restart mode irest (1, 2 or
 // 3) and gives the start point (load case, increment) of the analysis. A missing file gives
@@ -85,37 +92,38 @@ void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const
 // file=" and the name go to the listing and rdckpt reads the file. ierr is then rdckpt's code;
 // on any code other than 0 nothing was changed and the driver returns at once. irest 2 and 3
 // start at case 1; irest 3 also makes the restored coord the new coord0 and zeroes disp.
-void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest,
+void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows, std::int32_t irest,
             const RunBlocks &rb, std::array<std::int32_t, 2> &start, std::int32_t &ierr);
 
 // Start point after the saved step (case c, increment s): (c, s + 1), or (c + 1, 1) when s is
 // the last increment of case c; (1, 1) when c names no load case (0 included). The load cases
-// and their increments come from m.lctab and cpar.
+// and their increments come from m.lctab and m.cp.
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved);
 
 // ---- the file itself
 
 // Writes the header record, the note " check point file parameter **" with the counts to the
-// listing, then records 2 to 27 on an open binary file. The model counts come from cpar, the
+// listing, then records 2 to 28 on an open binary file. The model counts come from m.cp, the
 // state-row counts from rows. A failed write stops the run.
-void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResults &rows,
-            const std::array<std::int32_t, 2> &ickpo);
+void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &take,
+            const SetupResults &rows, const std::array<std::int32_t, 2> &ickpo);
 
 // Reads the file on an open binary file into the state arrays of the current model: idnp,
-// coord, shthk and shax of m; rload, disp and the element and material state of an. Lists the
+// coord, shthk and shax of m; rload, disp and the element and material state of an; the take-law
+// history into take. Lists the
 // saved and the current counts on the listing and the screen, then checks and reads. `saved` is
 // the step held in the header (set whenever the header record is sound). ierr 0 when the file
 // was read, -2 for another model, -3 for a damaged file; the arrays are untouched unless 0 (a
 // read error of the system after the checks, which also gives -3, may leave them part read).
 // `continuing`: the run goes on after the saved step (/rest), so the saved increment must lie
 // within the increments of its load case.
-void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+void rdckpt(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
             std::array<std::int32_t, 2> &saved, std::int32_t &ierr, bool continuing = true);
 
 // ---- readers that no path reaches
 
 // The same as rdckpt.
-void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+void rdckpt0(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
              std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
 
 // As rdckpt, for a model that has nlf more nodes than the saved one: accepts a saved node count
@@ -123,9 +131,9 @@ void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
 // coord, rload and disp one after another into scratch (6 (numnp - nlf) values at least), and
 // each is carried into m.coord, an.rload and an.disp by mapids against the current ids newIds.
 // idnp is not read. The other records as rdckpt.
-void rdckptm(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows, std::int32_t nlf,
-             Span<const std::int32_t> newIds, Span<std::int32_t> oldIds, Span<double> scratch,
-             std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+void rdckptm(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
+             std::int32_t nlf, Span<const std::int32_t> newIds, Span<std::int32_t> oldIds,
+             Span<double> scratch, std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
 
 // Reads the older layout without header: the packed element matrices, 78 reals per two-node
 // element, 171 per three-node beam and 300 per shell (one record for each family with elements),

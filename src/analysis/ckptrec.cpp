@@ -5,33 +5,53 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "material/material.hpp"
 
 namespace tamos::ckptdetail {
 
 static_assert(std::endian::native == std::endian::little,
               "check-point files are little-endian and written in the byte order of the machine");
 
-Counts currentCounts(const SetupResults &rows) {
+std::int32_t takeHistoryRows(std::int32_t numns) {
+  return std::min(numns, kTakeRows);
+}
+
+bool hasDegradingTake(const Model &m) {
+  const ControlParameters &cp = *m.cp;
+  for (std::int64_t e = 1; e <= cp.numel; ++e) {
+    const std::int64_t p = m.lpros(2 * e - 1);
+    if (p < 1 || p > cp.nptab) continue;
+    if (m.iptab(std::int64_t{cp.lpint} * (p - 1) + 5) == 33 &&
+        std::trunc(m.rptab(std::int64_t{cp.lpreal} * (p - 1) + 6)) == 2.0)
+      return true;
+  }
+  return false;
+}
+
+Counts currentCounts(const Model &m, const SetupResults &rows) {
+  const ControlParameters &cp = *m.cp;
   Counts c;
-  c.numnp = cpar.numnp;
-  c.numel = cpar.numel;
-  c.numqb = cpar.numqb;
-  c.numels = cpar.numels;
-  c.numspc = cpar.numspc;
+  c.numnp = cp.numnp;
+  c.numel = cp.numel;
+  c.numqb = cp.numqb;
+  c.numels = cp.numels;
+  c.numspc = cp.numspc;
   c.numcel = rows.numcel;
   c.numgap = rows.numgap;
   c.numns = rows.numns;
   c.numrod = rows.numrod;
   c.nrlink = rows.nrlink;
-  c.numndeq = cpar.numndeq;
+  c.numndeq = cp.numndeq;
   c.numtru = rows.numtru;
-  c.lshsta = cpar.lshsta;
+  c.lshsta = cp.lshsta;
+  c.takeRows = rows.numns > 0 && hasDegradingTake(m) ? takeHistoryRows(rows.numns) : 0;
   return c;
 }
 
@@ -57,7 +77,8 @@ Counts fromHeader(const std::array<std::int32_t, kHeaderWords> &h) {
   return c;
 }
 
-Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind) {
+Plan makePlan(const Counts &c, const Model &m, const Analysis &an, TakeHistory *take) {
+  const bool bind = take != nullptr;
   Plan p;
   auto piece = [bind](auto span, std::int64_t words) {
     using T = typename decltype(span)::value_type;
@@ -116,6 +137,8 @@ Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind) {
     add(26, {piece(an.sgsh, nl)});
     add(27, {piece(an.essh, nl)});
   }
+  if (c.takeRows > 0)
+    add(28, {piece(bind ? take->rows(c.takeRows) : Span<TakeRecord>(), c.takeRows)});
   return p;
 }
 

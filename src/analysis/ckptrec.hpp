@@ -12,18 +12,23 @@
 
 namespace tamos::ckptdetail {
 
-// The counts that size the file: the eleven of the header in header order, then the two that
-// the reader takes from the record lengths.
+// The counts that size the file: the eleven of the header in header order, then the three that
+// the reader takes from the record lengths (takeRows: the rows of record 28, 0 without it).
 struct Counts {
   std::int32_t numnp = 0, numel = 0, numqb = 0, numels = 0, numspc = 0, numcel = 0, numgap = 0,
                numns = 0, numrod = 0, nrlink = 0, numndeq = 0;
-  std::int32_t numtru = 0, lshsta = 0;
+  std::int32_t numtru = 0, lshsta = 0, takeRows = 0;
 };
 inline constexpr int kHeaderWords = 13;
 inline constexpr std::int64_t kHeaderBytes = 4 * kHeaderWords;
 
-// The counts of the current model (cpar and the set-up's state rows).
-Counts currentCounts(const SetupResults &rows);
+// The counts of the current model (m.cp, the set-up's state rows, and the take-law history rows
+// when the model has take links of law 2).
+Counts currentCounts(const Model &m, const SetupResults &rows);
+// The rows of record 28 for a model of numns spring rows.
+std::int32_t takeHistoryRows(std::int32_t numns);
+// Whether the model has a take link whose law selector is 2 (the law with a history).
+bool hasDegradingTake(const Model &m);
 // The header record: the step, then the eleven counts.
 std::array<std::int32_t, kHeaderWords> header(const std::array<std::int32_t, 2> &step,
                                               const Counts &c);
@@ -34,21 +39,21 @@ struct Piece {
   void *data = nullptr;
   std::int64_t bytes = 0;
 };
-// One state record: its number in the layout table (2 to 27) and its arrays in order.
+// One state record: its number in the layout table (2 to 28) and its arrays in order.
 struct Rec {
   int id = 0;
   int pieces = 0;
   Piece piece[4];
   std::int64_t bytes = 0;
 };
-// The state records (2 to 27) that exist for a set of counts, in file order.
+// The state records (2 to 28) that exist for a set of counts, in file order.
 struct Plan {
   int count = 0;
-  Rec rec[26];
+  Rec rec[27];
 };
-// With bind, every piece points into the arrays of m and an (which must be long enough);
-// without, only the lengths are filled.
-Plan makePlan(const Counts &c, const Model &m, const Analysis &an, bool bind);
+// With take, every piece points into the arrays of m and an and into the take-law history (all
+// long enough); without, only the lengths are filled.
+Plan makePlan(const Counts &c, const Model &m, const Analysis &an, TakeHistory *take);
 
 // Writes one record made of the pieces. False when a write failed.
 bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces);
@@ -94,9 +99,9 @@ struct NodeMap {
 };
 // The reader behind rdckpt, rdckpt0 and rdckptm (map not null). `continuing`: the run goes on
 // after the saved step (/rest), so the saved increment must lie within its load case.
-void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-                    const NodeMap *map, bool continuing, std::array<std::int32_t, 2> &saved,
-                    std::int32_t &ierr);
+void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
+                    const SetupResults &rows, const NodeMap *map, bool continuing,
+                    std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
 
 // The lines of a refused file, each to the listing and then to the screen: " *** error *** "
 // and, for another model, "do not change structure" and " check point file parameter **".

@@ -7,8 +7,8 @@
 namespace tamos {
 
 void dofflag(Span<std::int32_t> idof, const Model &m) {
-  const std::int64_t numnp = cpar.numnp, numel = cpar.numel, numqb = cpar.numqb,
-                     numels = cpar.numels, lpint = cpar.lpint;
+  const std::int64_t numnp = m.cp->numnp, numel = m.cp->numel, numqb = m.cp->numqb,
+                     numels = m.cp->numels, lpint = m.cp->lpint;
   for (std::int64_t k = 1; k <= 6 * numnp; ++k) idof(k) = 1;
   auto freeNode = [&](std::int64_t n, int last) {
     for (int d = 1; d <= last; ++d) idof(6 * (n - 1) + d) = 0;
@@ -24,7 +24,7 @@ void dofflag(Span<std::int32_t> idof, const Model &m) {
     for (int a = 1; a <= 3; ++a) freeNode(m.lnodqb(3 * (q - 1) + a), 6);
   for (std::int64_t s = 1; s <= numels; ++s)
     for (int a = 1; a <= 4; ++a) freeNode(m.lnods4(4 * (s - 1) + a), 6);
-  for (std::int64_t r = 1; r <= cpar.numndeq; ++r) {
+  for (std::int64_t r = 1; r <= m.cp->numndeq; ++r) {
     freeNode(m.ndeqtb(3 * r - 2), 6);
     freeNode(m.ndeqtb(3 * r - 1), 6);
   }
@@ -57,9 +57,9 @@ std::int32_t jsinfel(Span<const std::int32_t> msnd, Span<const std::int32_t> eqs
 }
 
 void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t> leqns,
-              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof) {
-  const std::int64_t numel = cpar.numel, numqb = cpar.numqb, numels = cpar.numels;
-  const std::int32_t nummpc = cpar.nummpc;
+              Span<const std::int32_t> leqqb, Span<const std::int32_t> idof, Trace tr) {
+  const std::int64_t numel = m.cp->numel, numqb = m.cp->numqb, numels = m.cp->numels;
+  const std::int32_t nummpc = m.cp->nummpc;
   for (std::int64_t e = 1; e <= numel; ++e)
     jsinf(e) = jsinfel(m.msnd, leqns.sub(12 * (e - 1), 12), m.lnods.sub(2 * (e - 1), 2), 2, nummpc);
   for (std::int64_t q = 1; q <= numqb; ++q)
@@ -72,7 +72,7 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
       for (int d = 1; d <= 6; ++d) work[6 * (a - 1) + d - 1] = idof(6 * (nodes(a) - 1) + d);
     jsinf(numel + numqb + s) = jsinfel(m.msnd, Span<const std::int32_t>(work), nodes, 4, nummpc);
   }
-  if (cpar.kdebug > 0) {
+  if (tr.at(1)) {
     fput(listing(), "(a)", " stiffness extension flag(jsinf)");
     fput(listing(), "(10i8)", jsinf.sub(0, numel + numqb + numels));
   }

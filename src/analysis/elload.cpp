@@ -31,8 +31,9 @@ double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
 } // namespace
 
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb) {
-  const std::int32_t numel = cpar.numel;
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb, const Gauss3Rules &g3,
+            Trace tr) {
+  const std::int32_t numel = m.cp->numel;
   const double rm = 1.0 / nincr;
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
@@ -53,7 +54,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
       v[d + 5] = len * rm / 6.0 * (pa * ((a + b) * b - 2 * a * a) + pb * ((2 * b - a) * b - a * a));
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
               leqns.sub(12 * (std::int64_t{e} - 1), 12), Span<const double>(v, 12), nodes, m.msnd,
-              m.coord, 2, m.mpctb, cpar.nummpc);
+              m.coord, 2, m.mpctb, m.cp->nummpc);
     } else {
       const std::int32_t j = e - numel;
       const Span<const std::int32_t> nodes = m.lnodqb.sub(3 * (std::int64_t{j} - 1), 3);
@@ -61,7 +62,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
       if (dd >= 0.001) {
         double f[3] = {};
         for (int g = 0; g < 3; ++g) {
-          const double xi = a1 + (cpar.gauss3x[g][2] + 1.0) * h;
+          const double xi = a1 + (g3.x[g][2] + 1.0) * h;
           double n[3], dn[3];
           shpq3(n, dn, xi);
           double t[3] = {};
@@ -69,17 +70,16 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
             for (int c = 0; c < 3; ++c) t[c] += dn[i] * m.coord(3 * nodes[i] - 2 + c);
           const double jac = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
           const double p = pa + (xi - a1) * (pb - pa) / dd;
-          for (int i = 0; i < 3; ++i) f[i] += n[i] * p * jac * cpar.gauss3w[g][2];
+          for (int i = 0; i < 3; ++i) f[i] += n[i] * p * jac * g3.w[g][2];
         }
         for (int i = 0; i < 3; ++i) v[6 * i + d - 1] = h * rm * f[i];
       }
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
               leqqb.sub(18 * (std::int64_t{j} - 1), 18), Span<const double>(v, 18), nodes, m.msnd,
-              m.coord, 3, m.mpctb, cpar.nummpc);
+              m.coord, 3, m.mpctb, m.cp->nummpc);
     }
     asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
-    if (cpar.kdebug > 0)
-      listVector(e <= numel ? e : e - numel, Span<const double>(v), e <= numel ? 2 : 3);
+    if (tr.at(1)) listVector(e <= numel ? e : e - numel, Span<const double>(v), e <= numel ? 2 : 3);
   }
 }
 

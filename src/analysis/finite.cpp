@@ -13,7 +13,7 @@ namespace tamos {
 
 bool finiteAtDofs(Span<const double> v, std::int32_t last, std::string_view what, const Model &m,
                   Span<const std::int32_t> idof, std::int32_t &ierr) {
-  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     for (std::int32_t c = 1; c <= 6; ++c) {
       const std::int32_t e = idof(6 * (std::int64_t{n} - 1) + c);
       if (e < 1 || e > last || std::isfinite(v(e))) continue;
@@ -52,11 +52,11 @@ Rows rowsOf(std::int32_t type) {
 // cell rows after their state word up to the next fibre element's word (an element without
 // cells shares its word with the next one).
 std::int32_t ownerOf(const Model &m, Rows family, std::int64_t r) {
-  const std::int32_t lpint = cpar.lpint;
+  const std::int32_t lpint = m.cp->lpint;
   auto typeOf = [&](std::int32_t p) { return m.iptab(std::int64_t{lpint} * (p - 1) + 5); };
   std::int32_t id = 0;
   std::int64_t best = -1;
-  for (std::int32_t e = 1; e <= cpar.numel; ++e) {
+  for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
     const std::int32_t p = m.lpros(2 * std::int64_t{e} - 1);
     const std::int64_t w = m.lpros(2 * std::int64_t{e});
     if (rowsOf(typeOf(p)) != family) continue;
@@ -68,7 +68,7 @@ std::int32_t ownerOf(const Model &m, Rows family, std::int64_t r) {
     }
   }
   if (family == Rows::cells)
-    for (std::int32_t q = 1; q <= cpar.numqb; ++q) {
+    for (std::int32_t q = 1; q <= m.cp->numqb; ++q) {
       const std::int64_t w = m.lproqb(2 * std::int64_t{q});
       if (w < r && w >= best) {
         best = w;
@@ -89,7 +89,7 @@ struct StateArray {
 } // namespace
 
 bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr) {
-  const std::int64_t lsh = cpar.lshsta > 0 ? cpar.lshsta : 1;
+  const std::int64_t lsh = m.cp->lshsta > 0 ? m.cp->lshsta : 1;
   const StateArray arrays[] = {
       {an.elfor, 12, Rows::none, "end forces"},
       {an.sgcel, 3, Rows::cells, "cell stress"},

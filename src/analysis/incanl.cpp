@@ -19,12 +19,6 @@ namespace tamos {
 
 namespace {
 
-// Tables and files that live through one analysis; kept out of the stack (the result set holds
-// a block buffer per stream).
-IntegrationTables g_tabs;
-ShapeTablesQ4 g_shp;
-ResultSet g_rs;
-
 // The order in which an increment applies its loads, and whether each kind is a load other than a
 // force (one that needs the starting force pass and that the arc length method refuses).
 struct LoadKind {
@@ -40,26 +34,27 @@ constexpr LoadKind kLoadOrder[] = {
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
 // A nodal force on a dof that stays restrained only because no element stiffens it is named.
-void numberCase(const Model &m, Analysis &an, std::int32_t icase, std::int32_t &neqns,
-                std::int64_t &nwktl) {
+void numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t icase, Trace tr,
+                std::int32_t &neqns, std::int64_t &nwktl) {
+  const ControlParameters &cp = *m.cp;
   dofflag(an.idof, m);
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{cpar.numnp}; ++k)
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{cp.numnp}; ++k)
     if (an.idof(k) == 1) an.idof(k) = kNoStiffness;
-  setdof(an.idof, cpar.numnp, cpar.numspc, cpar.nummpc, cpar.numndeq, runb.isets, m.ispc, m.mpcnd,
-         m.ndeqtb, m.msnd);
+  setdof(an.idof, cp.numnp, cp.numspc, cp.nummpc, cp.numndeq, rb.isets, m.ispc, m.mpcnd, m.ndeqtb,
+         m.msnd);
   edfix(an.idof, loadSlot(m, icase, kSlotEnforced));
   nostiff(m, an.idof, loadSlot(m, icase, kSlotForce));
-  ifpre(neqns, an.idof, cpar.numnp, m.idnp);
-  leqnset(an.mht, an.leqns, an.leqqb, neqns, cpar.numel, cpar.numqb, cpar.numels, an.idof, m.lnods,
-          m.lnodqb, m.lnods4, m.idAll);
+  ifpre(neqns, an.idof, cp.numnp, m.idnp, tr);
+  leqnset(an.mht, an.leqns, an.leqqb, neqns, cp.numel, cp.numqb, cp.numels, an.idof, m.lnods,
+          m.lnodqb, m.lnods4, m.idAll, tr);
   diagadr(an.maxa, an.mht, neqns, nwktl);
-  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof);
+  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
 }
 
 // Applies the loads of one increment in their order; returns the number of loads other than
 // forces among them. A prestress error ends the increment with its count in ierr.
-std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t numcel, std::int32_t icase,
-                        std::int32_t &ierr) {
+std::int32_t applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, std::int32_t numcel,
+                        std::int32_t icase, Trace tr, std::int32_t &ierr) {
   const std::int32_t nincr = caseIncrements(m, icase);
   std::int32_t nonForce = 0;
   for (const LoadKind &k : kLoadOrder) {
@@ -74,26 +69,26 @@ std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t numcel, std::i
       crload(a.eicel, a.eacel, numcel, nincr, s, m);
       break;
     case kSlotElement:
-      elload(a.dload, nincr, s, m, a.leqns, a.leqqb);
+      elload(a.dload, nincr, s, m, a.leqns, a.leqqb, t.g3, tr);
       break;
     case kSlotPrestress:
-      psload(m, a, nincr, s, ierr);
+      psload(m, a, nincr, s, ierr, tr);
       if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
       break;
     case kSlotLayer:
-      lsload(a.sgsh, cpar.lshsta, nincr, s);
+      lsload(a.sgsh, m.cp->lshsta, nincr, s);
       break;
     case kSlotAccel:
-      acload(a.dload, nincr, s, m, a);
+      acload(a.dload, nincr, s, m, a, tr);
       break;
     case kSlotForce:
-      nfload(a.dload, nincr, s, a.idof, m);
+      nfload(a.dload, nincr, s, a.idof, m, tr);
       break;
     case kSlotEnforced:
-      edload(a.edvec, nincr, s, a.idof, m);
+      edload(a.edvec, nincr, s, a.idof, m, tr);
       break;
     default:
-      prsload(a.dload, nincr, s, a.idof, m, g_shp);
+      prsload(a.dload, nincr, s, a.idof, m, t.shp, tr);
       break;
     }
     if (ierr != 0) break;
@@ -104,55 +99,59 @@ std::int32_t applyLoads(const Model &m, Analysis &a, std::int32_t numcel, std::i
 void listLoads(const Model &m, const Analysis &a) {
   listing().putLine(" load vector(rload)");
   static const Format row("(i8,1p,6e12.4)");
-  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     fput(listing(), row, m.idnp(n), a.rload.sub(6 * (std::int64_t{n} - 1), 6));
 }
 
 // The start of the analysis: the initial state, or the state of the restart file with the
 // start point after its saved step. Returns false when the run must end at once, without result
 // files and without status file.
-bool startState(Model &m, Analysis &an, const SetupResults &setup, const StateRows &rows,
-                std::int32_t irest, std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &setup,
+                const StateRows &rows, const RunBlocks &rb, std::int32_t irest,
+                std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
   start = {1, 1};
   if (irest != 0) {
-    rstart(m, an, setup, irest, runb, start, ierr);
+    rstart(m, an, take, setup, irest, rb, start, ierr);
     return ierr == 0;
   }
   stinit(m, an, rows, ierr);
   if (ierr != 0) return true;
-  if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
-  if (cpar.numqb > 0 &&
-      qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb, m.lnodqb, cpar.numqb, m.idqb) != 0) {
-    ierr = takeElementFault(); // a beam without axes: reported
+  if (cp.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cp.numel);
+  if (ElementFault fault; cp.numqb > 0 && qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb,
+                                                m.lnodqb, cp.numqb, m.idqb, fault) != 0) {
+    ierr = fault.code(); // a beam without axes: reported
     return true;
   }
-  zero2v(an.rload, an.disp, cpar.numnp);
-  if (cpar.numels > 0) {
+  zero2v(an.rload, an.disp, cp.numnp);
+  if (cp.numels > 0) {
     std::int32_t shflag = 0;
-    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal,
-           shflag);
+    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
   }
   return true;
 }
 
 // Runs the load cases from the start point; icase and istep end as the case and increment in
 // progress when an error ended the analysis, or one past the last ones after a normal end.
-void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows &rows,
-              const AnalysisControls &ac, std::int64_t realFree,
-              const std::array<std::int32_t, 2> &start, std::int32_t &icase, std::int32_t &istep,
-              std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp;
+void runCases(Model &m, Analysis &an, TakeHistory &take, AnalysisTables &t,
+              const SetupResults &setup, const StateRows &rows, const AnalysisControls &ac,
+              const RunBlocks &rb, std::int64_t realFree, const std::array<std::int32_t, 2> &start,
+              std::int32_t &icase, std::int32_t &istep, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * std::int64_t{numnp};
-  const std::int32_t savedLevel = cpar.kdebug;
+  // The print level in force: the deck's until the first case; then each case's, and within it
+  // each increment's. The numbering of a case runs at the level the increment before it left.
+  Trace tr{cp.kdebug};
 
   double forceScale = 0.0; // the largest load or internal force so far, for balchk
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
   // increment.
-  if (icase > cpar.nlcase && cpar.nlcase > 0) istep = caseIncrements(m, cpar.nlcase) + 1;
+  if (icase > cp.nlcase && cp.nlcase > 0) istep = caseIncrements(m, cp.nlcase) + 1;
 
-  for (; icase <= cpar.nlcase; ++icase) {
+  for (; icase <= cp.nlcase; ++icase) {
     const std::int32_t nincr = caseIncrements(m, icase);
     istep = icase == start[0] ? start[1] : 1;
 
@@ -161,15 +160,15 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
     // words after the placed matrix before the matrix is touched.
     std::int32_t neqns = 0;
     std::int64_t nwktl = 0;
-    numberCase(m, an, icase, neqns, nwktl);
+    numberCase(m, an, rb, icase, tr, neqns, nwktl);
     chkstor(12 * std::int64_t{numnp} + 1 + std::max<std::int64_t>(0, nwktl - setup.nwktl), -1,
             realFree, 0, ierr);
     if (ierr != 0) return;
     Analysis a = an;
     a.stiff = Span<double>(an.stiff.data(), nwktl + 1);
 
-    const std::int32_t caseLevel = (cpar.kdcase == 0 || cpar.kdcase == icase) ? savedLevel : 0;
-    cpar.kdebug = caseLevel;
+    const std::int32_t caseLevel = (cp.kdcase == 0 || cp.kdcase == icase) ? cp.kdebug : 0;
+    tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
     bool autoconReported = false;
@@ -178,7 +177,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       for (TextUnit *u : {&listing(), &screen()})
         fput(*u, "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
              istep, nincr);
-      cpar.kdebug = (cpar.kdstep == 0 || cpar.kdstep == istep) ? caseLevel : 0;
+      tr.level = (cp.kdstep == 0 || cp.kdstep == istep) ? caseLevel : 0;
 
       std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
       std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
@@ -191,7 +190,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       // trial state in its initial-stress terms).
       std::fill_n(a.ddisp.begin(), nd, 0.0);
 
-      const std::int32_t nonForce = applyLoads(m, a, rows.numcel, icase, ierr);
+      const std::int32_t nonForce = applyLoads(m, a, t, rows.numcel, icase, tr, ierr);
       if (ierr != 0) return;
 
       for (std::int64_t k = 1; k <= nd; ++k)
@@ -199,7 +198,7 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
           a.rload(k) += a.dload(e);
           a.resid(e) += a.dload(e);
         }
-      if (cpar.kdebug > 0) listLoads(m, a);
+      if (tr.at(1)) listLoads(m, a);
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 
@@ -221,7 +220,8 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
       }
       std::int32_t passes = 0;
       double rmax = 0, ewi = 0, epi = 0;
-      lodinc(m, a, neqns, nwktl, ac, nonForce, passes, rmax, ewi, epi, autoconReported, ierr);
+      lodinc(m, a, take, neqns, nwktl, ac, nonForce, tr, passes, rmax, ewi, epi, autoconReported,
+             ierr);
       if (ierr != 0) return;
 
       for (TextUnit *u : {&listing(), &screen()})
@@ -231,15 +231,15 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
              passes, ewi, epi);
       balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
 
-      updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal);
+      updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
 
-      wrstep(g_rs, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
+      wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcprt.sub(5 * (std::int64_t{icase} - 1), 5), m, a,
-             Span<const std::int32_t>(g_tabs.counts));
-      ckpsave(m, a, setup, runb, icase, istep);
+             Span<const std::int32_t>(t.tabs.counts));
+      ckpsave(m, a, take, setup, rb, icase, istep);
     }
   }
 }
@@ -247,26 +247,25 @@ void runCases(Model &m, Analysis &an, const SetupResults &setup, const StateRows
 } // namespace
 
 void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
+            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, std::int64_t realFree,
+            const std::string &deckText, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
-  const std::int32_t savedLevel = cpar.kdebug;
   ierr = 0;
 
-  shpq4(g_shp);
-  gaustab(g_tabs);
-  gauss3();
-  clearElementFault();
+  shpq4(t.shp);
+  gaustab(t.tabs);
+  gauss3(t.g3);
 
   std::array<std::int32_t, 2> start{1, 1};
-  if (!startState(m, an, setup, rows, ac.irest, start, ierr)) return;
+  if (!startState(m, an, take, setup, rows, rb, ac.irest, start, ierr)) return;
   std::int32_t icase = start[0], istep = start[1];
   if (ierr == 0) {
-    if (cpar.numels > 0) shthkset(m.shthk, m.rptab, m.lpros4, cpar.numels, cpar.lpreal);
-    opnres(g_rs, deckText, cpar.numels, rows.numns, rows.numcel);
-    runCases(m, an, setup, rows, ac, realFree, start, icase, istep, ierr);
-    clsres(g_rs);
+    if (cp.numels > 0) shthkset(m.shthk, m.rptab, m.lpros4, cp.numels, cp.lpreal);
+    opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
+    runCases(m, an, take, t, setup, rows, ac, rb, realFree, start, icase, istep, ierr);
+    clsres(t.rs);
   }
-  cpar.kdebug = savedLevel;
   wrstat(deckText, ierr, icase, istep);
 }
 

@@ -13,9 +13,9 @@ namespace {
 template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32_t mat, F f) {
   const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
   const std::int64_t w = m.lproAll(2 * std::int64_t{e});
-  const Span<const std::int32_t> ip = m.iptab.sub(cpar.lpint * (p - 1), cpar.lpint);
+  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (p - 1), m.cp->lpint);
   if (ip(5) != 0) return;
-  const std::int64_t np = e <= cpar.numel ? 1 : 2;
+  const std::int64_t np = e <= m.cp->numel ? 1 : 2;
   const std::int64_t first = ip(4), last = first + ip(1) + ip(2);
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);

@@ -16,16 +16,10 @@ namespace tamos {
 
 namespace {
 
-// Tables and files that live through one analysis; kept out of the stack (the result set holds
-// a block buffer per stream).
-IntegrationTables g_tabs;
-ShapeTablesQ4 g_shp;
-ResultSet g_rs;
-
 // Six values per node, with the user node id: (I8, 6(1X, 1P E11.4))-like rows of a debug list.
 void listNodeRows(const char *title, Span<const double> v, const Model &m, const char *layout) {
   listing().putLine(title);
-  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     fput(listing(), layout, m.idnp(n), v.sub(6 * (n - 1), 6));
 }
 
@@ -46,47 +40,50 @@ void listByEquation(const char *title, Span<const double> v, std::int32_t neqns)
 
 } // namespace
 
-void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nwktlPlaced,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp;
+void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
+            AnalysisTables &t, TakeHistory &take, std::int64_t nwktlPlaced, std::int64_t realFree,
+            const std::string &deckText, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
   ierr = 0;
+  // The print level of the stages before the load cases; each case then sets its own.
+  Trace tr{cp.kdebug};
 
-  shpq4(g_shp);
-  gaustab(g_tabs);
-  gauss3();
-  clearElementFault();
+  shpq4(t.shp);
+  gaustab(t.tabs);
+  gauss3(t.g3);
   for (std::int64_t k = 0; k < rows.numcel; ++k) an.eacel[k] = 1.0;
 
-  if (cpar.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cpar.numel);
-  if (cpar.numqb > 0 &&
-      qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb, m.lnodqb, cpar.numqb, m.idqb) != 0) {
-    ierr = takeElementFault(); // a beam without axes: reported
+  if (cp.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cp.numel);
+  if (ElementFault fault; cp.numqb > 0 && qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb,
+                                                m.lnodqb, cp.numqb, m.idqb, fault) != 0) {
+    ierr = fault.code(); // a beam without axes: reported
     return;
   }
   std::int32_t shflag = 0;
-  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal, shflag);
+  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
 
-  opnres(g_rs, deckText, cpar.numels, rows.numns, rows.numcel);
+  opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
 
   // Equation numbers once, from the supports, ties and /sets digits only.
   std::fill(an.idof.begin(), an.idof.end(), 0);
   std::int32_t neqns = 0;
   std::int64_t nwktl = 0;
-  setdof(an.idof, numnp, cpar.numspc, cpar.nummpc, cpar.numndeq, runb.isets, m.ispc, m.mpcnd,
-         m.ndeqtb, m.msnd);
-  ifpre(neqns, an.idof, numnp, m.idnp);
-  leqnset(an.mht, an.leqns, an.leqqb, neqns, cpar.numel, cpar.numqb, cpar.numels, an.idof, m.lnods,
-          m.lnodqb, m.lnods4, m.idAll);
+  setdof(an.idof, numnp, cp.numspc, cp.nummpc, cp.numndeq, rb.isets, m.ispc, m.mpcnd, m.ndeqtb,
+         m.msnd);
+  ifpre(neqns, an.idof, numnp, m.idnp, tr);
+  leqnset(an.mht, an.leqns, an.leqqb, neqns, cp.numel, cp.numqb, cp.numels, an.idof, m.lnods,
+          m.lnodqb, m.lnods4, m.idAll, tr);
   diagadr(an.maxa, an.mht, neqns, nwktl);
-  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof);
+  jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
 
   // The exact skyline may outgrow the set-up's estimate (ties and extension groups): its excess
   // must fit the real words after the placed matrix before the matrix is touched.
   if (nwktl > nwktlPlaced) {
     chkstor(nwktl - nwktlPlaced, 0, realFree, 0, ierr);
     if (ierr != 0) {
-      clsres(g_rs);
+      clsres(t.rs);
       return;
     }
   }
@@ -101,28 +98,26 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
   }
   stinit(m, a, rows, ierr);
   if (ierr != 0) {
-    clsres(g_rs);
+    clsres(t.rs);
     return;
   }
   // The reset marks every gap closed; the one stiffness of this analysis takes each gap as its
   // initial distance leaves it (closed at or below the gap length, open above), as the force
   // pass will find it.
-  for (std::int32_t e = 1; e <= cpar.numel; ++e) {
+  for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int32_t p = m.lpros(2 * e - 1);
-    if (m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + 5) != 6) continue;
+    if (m.iptab(static_cast<std::int64_t>(cp.lpint) * (p - 1) + 5) != 6) continue;
     const std::int32_t r = m.lpros(2 * e);
-    a.igsta(r) =
-        a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + 1) ? 1 : 0;
+    a.igsta(r) = a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cp.lpreal) * (p - 1) + 1) ? 1 : 0;
   }
 
   clearStiffness(a.stiff, nwktl);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
-  sstiff(cpar, m, a, neqns, 1, 0);
-  if (pendingElementFault() != 0) {
+  ierr = sstiff(m, a, take, neqns, Pass{.iteration = 1, .kanal = 0, .trace = tr});
+  if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
-    ierr = takeElementFault();
-    clsres(g_rs);
+    clsres(t.rs);
     return;
   }
   // The equations constrained automatically are said again in every load case, with the loads
@@ -130,12 +125,11 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
   AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
   skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
   if (ierr != 0) {
-    clsres(g_rs);
+    clsres(t.rs);
     return;
   }
 
-  const std::int32_t savedLevel = cpar.kdebug;
-  for (std::int32_t icase = 1; icase <= cpar.nlcase && ierr == 0; ++icase) {
+  for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase) {
     // Every case starts from the initial state of every state word.
     for (std::int32_t r = 1; r <= rows.numns; ++r) {
       a.nsst1(r) = 0.0;
@@ -144,13 +138,14 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     stinit(m, a, rows, ierr);
     if (ierr != 0) break;
     for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
-    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cpar.numels, cpar.lpreal,
-           shflag);
+    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
     std::fill_n(a.ddisp.begin(), nd, 0.0);
     zero2v(a.rload, a.disp, numnp);
 
-    cpar.kdebug = (cpar.kdcase == 0 || cpar.kdcase == icase) ? savedLevel : 0;
-    if (cpar.kdstep != 0 && cpar.kdstep != 1) cpar.kdebug = 0;
+    // The case is the one increment 1: traced at the deck's level when the case and the
+    // increment are the ones asked for (0 asks for every one).
+    tr.level = (cp.kdcase == 0 || cp.kdcase == icase) ? cp.kdebug : 0;
+    if (cp.kdstep != 0 && cp.kdstep != 1) tr.level = 0;
 
     fput(listing(), "(/40('*')/' icase=',i5,' istep=',i5)", icase, 1);
 
@@ -171,20 +166,20 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
         crload(a.eicel, a.eacel, rows.numcel, 1, s, m);
         break;
       case kSlotElement:
-        elload(a.dload, 1, s, m, a.leqns, a.leqqb);
+        elload(a.dload, 1, s, m, a.leqns, a.leqqb, t.g3, tr);
         break;
       case kSlotPrestress:
-        psload(m, a, 1, s, ierr);
+        psload(m, a, 1, s, ierr, tr);
         if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
         break;
       case kSlotAccel:
-        acload(a.dload, 1, s, m, a);
+        acload(a.dload, 1, s, m, a, tr);
         break;
       case kSlotForce:
-        nfload(a.dload, 1, s, a.idof, m);
+        nfload(a.dload, 1, s, a.idof, m, tr);
         break;
       default:
-        prsload(a.dload, 1, s, a.idof, m, g_shp);
+        prsload(a.dload, 1, s, a.idof, m, t.shp, tr);
         break;
       }
       if (ierr != 0) break;
@@ -193,34 +188,35 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
-    if (cpar.kdebug > 0) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
+    if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
     autocon(m, a, neqns, constrained);
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
     std::copy_n(a.unbal.begin(), nd, a.resid.begin());
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
-    if (cpar.kdebug > 0) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
+    if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
 
     redbak(a.stiff, a.solv, a.maxa, neqns);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) break;
-    if (cpar.kdebug > 0) listByEquation(" load vector(after redbak)***", a.solv, neqns);
+    if (tr.at(1)) listByEquation(" load vector(after redbak)***", a.solv, neqns);
 
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cpar.nummpc);
-    if (cpar.kdebug > 0)
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cp.nummpc, tr);
+    if (tr.at(1))
       listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
                    "(i10,'=>',1p,6e11.4)");
 
     std::fill_n(a.fint.begin(), nd, 0.0);
-    sforce(cpar, m, a, neqns, 1, 0, 0, ierr);
+    sforce(m, a, take, neqns,
+           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = tr}, ierr);
     if (ierr != 0) break;
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
     if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr)) break;
     if (!finiteState(m, a, ierr)) break;
-    if (cpar.kdebug > 0) listByEquation(" residual vector ", a.resid, neqns);
+    if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
     double forceScale = 0.0; // every case stands alone
     balchk(m, a, neqns, kUnbalanceLinear, forceScale);
 
@@ -228,12 +224,11 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, std::int64_t nw
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
 
-    wrstep(g_rs, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
+    wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
     prtres(icase, m.lcset(icase), 1, m.lcprt.sub(5 * (icase - 1), 5), m, a,
-           Span<const std::int32_t>(g_tabs.counts));
+           Span<const std::int32_t>(t.tabs.counts));
   }
-  cpar.kdebug = savedLevel;
-  clsres(g_rs);
+  clsres(t.rs);
 }
 
 } // namespace tamos

@@ -7,12 +7,12 @@
 namespace tamos {
 
 std::int32_t caseIncrements(const Model &m, std::int32_t icase) {
-  return m.lctab(std::int64_t{cpar.llcase} * (icase - 1) + 1);
+  return m.lctab(std::int64_t{m.cp->llcase} * (icase - 1) + 1);
 }
 
 LoadSlot loadSlot(const Model &m, std::int32_t icase, std::int32_t k) {
   assert(k >= 1 && k <= 10);
-  const std::int64_t w = std::int64_t{cpar.llcase} * (icase - 1) + 3 * k - 1;
+  const std::int64_t w = std::int64_t{m.cp->llcase} * (icase - 1) + 3 * k - 1;
   LoadSlot s;
   s.count = m.lctab(w);
   if (s.count > 0) {

@@ -29,7 +29,7 @@ void listByEquation(Span<const double> v, std::int32_t neqns) {
 void listIncrement(const Model &m, const Analysis &an) {
   listing().putLine(" ** incremental disp(ddisp) in sub lodinc **");
   static const Format row("(i10,'=>',1p,6e12.5)");
-  for (std::int32_t n = 1; n <= cpar.numnp; ++n)
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     fput(listing(), row, m.idnp(n), an.ddisp.sub(6 * (std::int64_t{n} - 1), 6));
 }
 
@@ -69,16 +69,16 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
   epi = e / d;
 }
 
-void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl,
-            const AnalysisControls &ac, std::int32_t nonForce, std::int32_t &passes, double &rmax,
-            double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp;
+void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, std::int64_t nwktl,
+            const AnalysisControls &ac, std::int32_t nonForce, Trace tr, std::int32_t &passes,
+            double &rmax, double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr) {
+  const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
   const std::int64_t nd = 6 * std::int64_t{numnp};
   const Span<double> p = an.unbal; // the reference load of the ratios, by equation
   const Span<double> du = an.solv;
   const Span<double> dispeq = an.iterv;
   const std::int32_t allEqs = static_cast<std::int32_t>(nd); // free and restrained numbers
-  if (cpar.kdebug > 0) lput(listing(), "** into lodinc **");
+  if (tr.at(1)) lput(listing(), "** into lodinc **");
 
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k);
@@ -87,9 +87,11 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
     // Loads other than forces: the residual starts from the internal forces of the imposed
     // strains and displacements, evaluated without commit.
     std::fill_n(an.fint.begin(), nd, 0.0);
-    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, cpar.nummpc);
-    if (cpar.kdebug > 0) listIncrement(m, an);
-    sforce(cpar, m, an, neqns, 0, ac.kanal, 0, ierr);
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+    if (tr.at(1)) listIncrement(m, an);
+    sforce(m, an, take, neqns,
+           Pass{.kanal = ac.kanal, .commit = false, .mode = MaterialMode::elastic, .trace = tr},
+           ierr);
     if (ierr != 0) return;
     for (std::int64_t k = 1; k <= nd; ++k)
       if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k) - an.fint(e);
@@ -104,11 +106,8 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
     fput(listing(), "(/,' iteration=',i5)", i);
 
     clearStiffness(an.stiff, nwktl);
-    sstiff(cpar, m, an, neqns, i, ac.kanal);
-    if (pendingElementFault() != 0) {
-      ierr = takeElementFault();
-      return;
-    }
+    ierr = sstiff(m, an, take, neqns, Pass{.iteration = i, .kanal = ac.kanal, .trace = tr});
+    if (ierr != 0) return;
 
     // Largest residual at a free equation, a later one kept only when strictly larger.
     rmax = 0;
@@ -126,7 +125,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
          rmax, i, m.idnp(nid), icomp, jcheck);
 
     std::copy_n(an.resid.begin(), neqns, du.begin());
-    if (cpar.kdebug > 2) listMatrix(an, neqns);
+    if (tr.at(3)) listMatrix(an, neqns);
 
     AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
     skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
@@ -135,22 +134,28 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
       autocon(m, an, neqns, constrained);
       autoconReported = true;
     }
-    if (cpar.kdebug > 0) {
+    if (tr.at(1)) {
       lput(listing(), " load vector(before redbak)* iiter=", i);
       listByEquation(du, neqns);
     }
     redbak(an.stiff, du, an.maxa, neqns);
     if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return;
-    if (cpar.kdebug > 0) {
+    if (tr.at(1)) {
       listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
     }
     for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += du(e);
-    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, cpar.nummpc);
-    if (cpar.kdebug > 0) listIncrement(m, an);
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+    if (tr.at(1)) listIncrement(m, an);
 
     std::fill_n(an.fint.begin(), nd, 0.0);
-    sforce(cpar, m, an, neqns, jcheck, ac.kanal, 1, ierr);
+    sforce(m, an, take, neqns,
+           Pass{.iteration = i,
+                .kanal = ac.kanal,
+                .commit = jcheck == 1,
+                .mode = MaterialMode::laws,
+                .trace = tr},
+           ierr);
     if (ierr != 0) return;
     for (std::int64_t k = 1; k <= nd; ++k)
       if (const std::int32_t e = an.idof(k); e > 0) {
@@ -158,7 +163,7 @@ void lodinc(const Model &m, Analysis &an, std::int32_t neqns, std::int64_t nwktl
         dispeq(e) = an.disp(k);
       }
     if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return;
-    if (cpar.kdebug > 0) {
+    if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
     }

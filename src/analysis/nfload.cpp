@@ -20,8 +20,8 @@ void itemLine(std::int32_t id, const double (&w)[6]) {
 } // namespace
 
 void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
-            Span<const std::int32_t> idof, const Model &m) {
-  const bool debug = cpar.kdebug > 0;
+            Span<const std::int32_t> idof, const Model &m, Trace tr) {
+  const bool debug = tr.at(1);
   if (debug) {
     lput(listing(), " ** nordal force **");
     fput(listing(), "(' ex_node',4x,'fx',8x,'fy',8x,'fz',8x,'mx',8x,'my',8x,'mz')");
@@ -37,15 +37,15 @@ void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
     const std::int32_t node[1] = {n};
     gathdof(Span<double>(v, 12), Span<std::int32_t>(eq, 12), count, code, idof.sub(6 * (n - 1), 6),
             Span<const double>(w, 6), Span<const std::int32_t>(node, 1), m.msnd, m.coord, 1,
-            m.mpctb, cpar.nummpc);
+            m.mpctb, m.cp->nummpc);
     asmvec(dload, Span<const std::int32_t>(eq, 12), Span<const double>(v, 12), count);
     if (debug) itemLine(m.idnp(n), w);
   }
 }
 
 void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
-            Span<const std::int32_t> idof, const Model &m) {
-  const bool debug = cpar.kdebug > 0;
+            Span<const std::int32_t> idof, const Model &m, Trace tr) {
+  const bool debug = tr.at(1);
   if (debug) lput(listing(), "** incr enforced disp vector(edload)**");
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
     const std::int32_t n = enforced.items(2 * k - 1), d = enforced.items(2 * k);

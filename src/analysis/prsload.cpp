@@ -10,8 +10,8 @@
 namespace tamos {
 
 void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
-             Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp) {
-  const std::int32_t first = cpar.numel + cpar.numqb;
+             Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp, Trace tr) {
+  const std::int32_t first = m.cp->numel + m.cp->numqb;
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t s = items.items(k);
     const Span<const std::int32_t> nodes = m.lnods4.sub(4 * (std::int64_t{s} - 1), 4);
@@ -43,13 +43,13 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
     std::int32_t eqs[48], count = 0;
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(first + s),
             Span<const std::int32_t>(eq), Span<const double>(v), nodes, m.msnd, m.coord, 4, m.mpctb,
-            cpar.nummpc);
+            m.cp->nummpc);
     asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
-  if (cpar.kdebug > 0) {
+  if (tr.at(1)) {
     lput(listing(), " ** load vector (pressure load)**");
     static const Format row("(i8,'=>',1p,3e11.4)");
-    for (std::int64_t n = 1; n <= cpar.numnp; ++n) {
+    for (std::int64_t n = 1; n <= m.cp->numnp; ++n) {
       double f[3] = {};
       for (int i = 0; i < 3; ++i)
         if (const std::int32_t e = std::abs(idof(6 * (n - 1) + i + 1)); e != 0) f[i] = dload(e);

@@ -35,7 +35,7 @@ void title(const char *text) {
 // One line per node in the order of newnum: user id and the node's six values.
 void nodeLines(const Model &m, Span<const double> v) {
   static const Format f("(i8,6(1x,1p,d11.4))");
-  for (std::int64_t i = 1; i <= cpar.numnp; ++i) {
+  for (std::int64_t i = 1; i <= m.cp->numnp; ++i) {
     const std::int64_t n = m.newnum(i);
     fput(listing(), f, m.idnp(n), v.sub(6 * (n - 1), 6));
   }
@@ -54,21 +54,21 @@ void forces(const Model &m, const Analysis &an) {
        "(' element',7x,'  fx  ',7x,' fy         fz   ',5x,' mx ',7x,'  my          mz')");
   static const Format f2("(i8,6f12.2,/,6x,'-',1x,6f12.2)");
   static const Format f3("(i8,6f12.2,/,6x,'-',1x,6f12.2,/,6x,'-',1x,6f12.2)");
-  for (std::int64_t e = 1; e <= cpar.numel; ++e)
+  for (std::int64_t e = 1; e <= m.cp->numel; ++e)
     fput(listing(), f2, m.idAll(e), an.elfor.sub(12 * (e - 1), 12));
-  for (std::int64_t q = 1; q <= cpar.numqb; ++q)
-    fput(listing(), f3, m.idAll(cpar.numel + q), an.qbfor.sub(18 * (q - 1), 18));
+  for (std::int64_t q = 1; q <= m.cp->numqb; ++q)
+    fput(listing(), f3, m.idAll(m.cp->numel + q), an.qbfor.sub(18 * (q - 1), 18));
 }
 
 // Cell lines of the two-node fibre beams.
 void beamStress(const Model &m, const Analysis &an) {
-  const std::int64_t lpint = cpar.lpint;
+  const std::int64_t lpint = m.cp->lpint;
   lput(listing(), "    stress");
   fput(listing(), "(/,'element  cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
   fput(listing(), "(t81,' p-strain',3x,' t-strain',/,80x,' (emax)  ',3x,' (smax) status')");
   static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)");
-  for (std::int64_t e = 1; e <= cpar.numel; ++e) {
+  for (std::int64_t e = 1; e <= m.cp->numel; ++e) {
     const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
     auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
     const std::int32_t nrec = ipw(1) + ipw(2);
@@ -94,12 +94,12 @@ void beamStress(const Model &m, const Analysis &an) {
 
 // Cell lines of the three-node beams: cells 1, ka, ka + 1 and 2 ka at both stations.
 void beam3Stress(const Model &m, const Analysis &an) {
-  const std::int64_t lpint = cpar.lpint, numel = cpar.numel;
+  const std::int64_t lpint = m.cp->lpint, numel = m.cp->numel;
   fput(listing(), "(/,'element gpt cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
   fput(listing(), "(t81,' p-strain',3x,' t-strain')");
   static const Format f("(i8,1x,i3,i4,8(1x,1p,d10.3),i3)");
-  for (std::int64_t q = 1; q <= cpar.numqb; ++q) {
+  for (std::int64_t q = 1; q <= m.cp->numqb; ++q) {
     const std::int64_t e = numel + q;
     const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
     auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
@@ -133,17 +133,17 @@ void beam3Stress(const Model &m, const Analysis &an) {
 // always integrates with that row.
 std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
   const std::int64_t p = m.lproAll(2 * e - 1);
-  const std::int32_t w2 = m.iptab(cpar.lpint * (p - 1) + 2);
+  const std::int32_t w2 = m.iptab(m.cp->lpint * (p - 1) + 2);
   const bool tabulated =
-      m.iptab(cpar.lpint * (p - 1) + 4) == 0 || m.iptab(cpar.lpint * (p - 1) + 5) != 20;
+      m.iptab(m.cp->lpint * (p - 1) + 4) == 0 || m.iptab(m.cp->lpint * (p - 1) + 5) != 20;
   return tabulated ? ruleCounts(w2) : w2;
 }
 
 void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ruleCounts) {
-  const std::int64_t first = std::int64_t{cpar.numel} + cpar.numqb, lshsta = cpar.lshsta;
+  const std::int64_t first = std::int64_t{m.cp->numel} + m.cp->numqb, lshsta = m.cp->lshsta;
   static const Format f("(i6,2i5,8(1p,e13.4),2x,a6)");
   lput(listing(), "    stress for shell ");
-  for (std::int64_t s = 1; s <= cpar.numels; ++s) {
+  for (std::int64_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t npts = shellPoints(m, first + s, ruleCounts);
     fput(listing(),
          "(/,'  elem  ipt layer',3x,'sigma xx     sigma yy     sigma zz     sigma xy     ',"
@@ -160,7 +160,7 @@ void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ru
       }
   }
   lput(listing(), "    strain for shell ");
-  for (std::int64_t s = 1; s <= cpar.numels; ++s) {
+  for (std::int64_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t npts = shellPoints(m, first + s, ruleCounts);
     fput(listing(), "(/,'  elem  ipt layer',3x,'eps xx      eps yy       eps zz       eps xy     ',"
                     "3x,'eps yz      eps xz   ')");
@@ -176,7 +176,7 @@ void reactions(const Model &m, const Analysis &an) {
   fput(listing(), "(/,'reaction forces',/,'support node   rea(i=1,ndofn)')");
   static const Format f("(i8,6e12.4)");
   double total[6] = {};
-  for (std::int64_t k = 1; k <= cpar.numspc; ++k) {
+  for (std::int64_t k = 1; k <= m.cp->numspc; ++k) {
     const std::int64_t n = m.ispc(2 * k - 1);
     const std::int32_t code = m.ispc(2 * k);
     double r[6];
@@ -191,7 +191,7 @@ void reactions(const Model &m, const Analysis &an) {
                   "' trmx        trmy      trmz')");
   fput(listing(), "(6g12.4)", Span<const double>(total, 6));
   fput(listing(), "(' unbalance force')");
-  for (std::int64_t n = 1; n <= cpar.numnp; ++n)
+  for (std::int64_t n = 1; n <= m.cp->numnp; ++n)
     fput(listing(), f, m.idnp(n), an.unbal.sub(6 * (n - 1), 6));
 }
 
@@ -217,13 +217,13 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
   }
   if (due(intervals, kWordForces, istep)) {
     caseLine(s);
-    if (cpar.numel + cpar.numqb > 0) forces(m, an);
+    if (m.cp->numel + m.cp->numqb > 0) forces(m, an);
   }
   if (due(intervals, kWordStress, istep)) {
     caseLine(s);
-    if (cpar.numel > 0) beamStress(m, an);
-    if (cpar.numqb > 0) beam3Stress(m, an);
-    if (cpar.numels > 0) shellStress(m, an, ruleCounts);
+    if (m.cp->numel > 0) beamStress(m, an);
+    if (m.cp->numqb > 0) beam3Stress(m, an);
+    if (m.cp->numels > 0) shellStress(m, an, ruleCounts);
   }
   if (due(intervals, kWordReact, istep)) {
     caseLine(s);

@@ -54,13 +54,13 @@ Elem element(const Model &m, std::int32_t e) {
   Elem x;
   x.p = m.lproAll(2 * std::int64_t{e} - 1);
   x.w = m.lproAll(2 * std::int64_t{e});
-  x.type = m.iptab(cpar.lpint * (x.p - 1) + 5);
-  x.np = e <= cpar.numel ? 1 : 2;
+  x.type = m.iptab(m.cp->lpint * (x.p - 1) + 5);
+  x.np = e <= m.cp->numel ? 1 : 2;
   return x;
 }
 
 std::int32_t ipw(const Model &m, std::int64_t p, int k) {
-  return m.iptab(cpar.lpint * (p - 1) + k);
+  return m.iptab(m.cp->lpint * (p - 1) + k);
 }
 
 // Record r (1-based over isblk) of a section: its cells and its first-cell offset and material.
@@ -74,7 +74,7 @@ Record record(const Model &m, std::int64_t r) {
 }
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
-  return m.rmtab.sub(cpar.lmreal * (mat - 1), cpar.lmreal);
+  return m.rmtab.sub(m.cp->lmreal * (mat - 1), m.cp->lmreal);
 }
 
 // Whether an item cannot be applied; its message is then written.
@@ -159,7 +159,7 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
 void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
   const std::int64_t mat = ipw(m, x.p, 1);
   const double e = matRow(m, mat)(1), g = matRow(m, mat)(2);
-  const Span<const double> w = m.rptab.sub(cpar.lpreal * (x.p - 1), cpar.lpreal);
+  const Span<const double> w = m.rptab.sub(m.cp->lpreal * (x.p - 1), m.cp->lpreal);
   const Span<double> rod = an.rodst.sub(6 * (std::int64_t{x.w} - 1), 6);
   if (it.m == 0) {
     // A beam without axial rigidity takes no axial prestrain.
@@ -261,7 +261,7 @@ double psstrn(double stress, std::int32_t mtype, Span<const double> row) {
 }
 
 void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &items,
-            std::int32_t &ierr) {
+            std::int32_t &ierr, Trace tr) {
   ierr = 0;
   const double rm = 1.0 / nincr;
   Items walk(items);
@@ -284,7 +284,7 @@ void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &it
       break;
     }
   }
-  if (cpar.kdebug > 0) listItems(m, an, items);
+  if (tr.at(1)) listItems(m, an, items);
 }
 
 } // namespace tamos

@@ -11,6 +11,7 @@
 #include "common/fortfmt.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
+#include "material/material.hpp"
 
 namespace tamos {
 
@@ -39,7 +40,7 @@ void listCounts(const Counts &f, const Counts &c, const NodeMap *map) {
 
 // Index in fr of the record with layout number id for counts c (the record must exist).
 int fileIndex(const Counts &c, int id) {
-  const Plan p = makePlan(c, Model{}, Analysis{}, false);
+  const Plan p = makePlan(c, Model{}, Analysis{}, nullptr);
   for (int j = 0; j < p.count; ++j)
     if (p.rec[j].id == id) return j + 1;
   assert(false);
@@ -47,19 +48,32 @@ int fileIndex(const Counts &c, int id) {
 }
 
 // Checks that the record count and every record length follow from the file's own header, and
-// takes numtru and lshsta from records 19 and 25 into fc. Returns what is wrong, or "".
+// takes numtru, lshsta and takeRows from records 19, 25 and 28 into fc. Returns what is wrong,
+// or "".
 std::string checkLayout(Counts &fc, const Framing &fr) {
   for (std::int32_t v : {fc.numnp, fc.numel, fc.numqb, fc.numels, fc.numspc, fc.numcel, fc.numgap,
                          fc.numns, fc.numrod, fc.nrlink, fc.numndeq})
     if (v < 0) return " restart file damaged: its header holds a negative count";
   fc.numtru = 0;
   fc.lshsta = 0;
-  const std::int64_t bare = 1 + makePlan(fc, Model{}, Analysis{}, false).count;
-  if (fr.count != bare && fr.count != bare + 4)
+  fc.takeRows = 0;
+  const std::int64_t bare = 1 + makePlan(fc, Model{}, Analysis{}, nullptr).count;
+  // Truss rows add four records, the take-law history one, after all the others.
+  const std::int64_t extra = fr.count - bare;
+  if (extra != 0 && extra != 1 && extra != 4 && extra != 5)
     return fstr("(' restart file damaged: it holds ',i0,' records where its header gives ',i0,"
                 "' (',i0,' with truss rows)')",
                 fr.count, bare, bare + 4);
-  if (fr.count == bare + 4) {
+  if (extra % 2 == 1) {
+    const std::int64_t j = fr.count - 1;
+    const std::int64_t row = sizeof(TakeRecord);
+    if (fc.numns < 1 || fr.len[j] != row * takeHistoryRows(fc.numns))
+      return fstr("(' restart file damaged: record ',i0,' holds ',i0,"
+                  "' bytes, not the take-law history of ',i0,' spring rows')",
+                  j + 1, fr.len[j], takeHistoryRows(fc.numns));
+    fc.takeRows = takeHistoryRows(fc.numns);
+  }
+  if (extra >= 4) {
     fc.numtru = 1;
     const int j = fileIndex(fc, 19);
     const std::int64_t row = 12 * 8;
@@ -78,7 +92,7 @@ std::string checkLayout(Counts &fc, const Framing &fr) {
                   j + 1, fr.len[j]);
     fc.lshsta = static_cast<std::int32_t>(fr.len[j] / row);
   }
-  const Plan p = makePlan(fc, Model{}, Analysis{}, false);
+  const Plan p = makePlan(fc, Model{}, Analysis{}, nullptr);
   for (int j = 0; j < p.count; ++j)
     if (fr.len[j + 1] != p.rec[j].bytes)
       return fstr("(' restart file damaged: record ',i0,' holds ',i0,"
@@ -110,7 +124,7 @@ bool readRecord(std::FILE *unit, std::int64_t pos, const Rec &r) {
 
 // Records 2 to 5 of rdckptm: the saved node rows carried to the current ones by node id.
 bool readNodeRows(std::FILE *unit, const Framing &fr, Model &m, Analysis &an, const NodeMap &map) {
-  const std::int32_t np = cpar.numnp, kept = np - map.nlf;
+  const std::int32_t np = m.cp->numnp, kept = np - map.nlf;
   const Span<double> tmp = map.scratch.sub(0, 6 * std::int64_t{kept});
   if (!readAt(unit, fr.pos[1], map.oldIds.sub(0, kept).data(), 4 * std::int64_t{kept}))
     return false;
@@ -136,8 +150,8 @@ std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, 
   if (s < 0)
     return fstr("(' restart file damaged: the increment in its header (word 2) is negative:',i12)",
                 s);
-  if (!continuing || c < 1 || c > cpar.nlcase) return {};
-  const std::int32_t ninc = m.lctab(std::int64_t{cpar.llcase} * (c - 1) + 1);
+  if (!continuing || c < 1 || c > m.cp->nlcase) return {};
+  const std::int32_t ninc = m.lctab(std::int64_t{m.cp->llcase} * (c - 1) + 1);
   if (s > ninc)
     return fstr("(' restart file damaged: the increment in its header (word 2),',i12,"
                 "', is above the',i8,' increments of load case',i8)",
@@ -151,7 +165,7 @@ std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, 
 // and 2 move them so), to 1e-9 of the model's extent. Returns the line that names the first node
 // where they differ, or "" when they do not; sets `unreadable` at a read error.
 std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool &unreadable) {
-  const std::int64_t np = cpar.numnp;
+  const std::int64_t np = m.cp->numnp;
   constexpr std::int64_t kNodes = 512; // node rows read at a time
   std::int32_t ids[kNodes];
   for (std::int64_t n0 = 0; n0 < np; n0 += kNodes) {
@@ -204,9 +218,9 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
 
 namespace ckptdetail {
 
-void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
-                    const NodeMap *map, bool continuing, std::array<std::int32_t, 2> &saved,
-                    std::int32_t &ierr) {
+void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
+                    const SetupResults &rows, const NodeMap *map, bool continuing,
+                    std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
   ierr = 0;
   // Nothing is written to the state before the framing of the whole file, its check record, the
   // record count and every record length, the saved step and the nodes have been checked.
@@ -226,7 +240,7 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
     return damaged(" restart file could not be read", ierr);
   saved = {h[0], h[1]};
   Counts fc = fromHeader(h);
-  const Counts cc = currentCounts(rows);
+  const Counts cc = currentCounts(m, rows);
   listCounts(fc, cc, map);
 
   if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
@@ -261,7 +275,10 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
     }
   }
 
-  const Plan p = makePlan(cc, m, an, true);
+  // The file's take-law history is read whether or not the model still needs it.
+  Counts rc = cc;
+  rc.takeRows = fc.takeRows;
+  const Plan p = makePlan(rc, m, an, &take);
   for (int j = 0; j < p.count; ++j) {
     const Rec &r = p.rec[j];
     if (map != nullptr && r.id <= 5) {
@@ -276,29 +293,32 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, const SetupResults 
     fput(listing(), "(a)",
          " ** restart file without a checksum: its records could not be verified");
   fput(listing(), "(a)", " ** All files were completely read ");
+  if (cc.takeRows > 0 && fc.takeRows == 0)
+    lput(listing(), " ** restart file holds no take-law history: the take links of law 2 start"
+                    " from an empty history");
 }
 
 } // namespace ckptdetail
 
-void rdckpt(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+void rdckpt(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
             std::array<std::int32_t, 2> &saved, std::int32_t &ierr, bool continuing) {
-  readCheckpoint(unit, m, an, rows, nullptr, continuing, saved, ierr);
+  readCheckpoint(unit, m, an, take, rows, nullptr, continuing, saved, ierr);
 }
 
-void rdckpt0(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows,
+void rdckpt0(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
              std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
-  readCheckpoint(unit, m, an, rows, nullptr, true, saved, ierr);
+  readCheckpoint(unit, m, an, take, rows, nullptr, true, saved, ierr);
 }
 
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved) {
   const std::int32_t c = saved[0], s = saved[1];
-  if (c < 1 || c > cpar.nlcase) return {1, 1};
-  const std::int32_t ninc = m.lctab(std::int64_t{cpar.llcase} * (c - 1) + 1);
+  if (c < 1 || c > m.cp->nlcase) return {1, 1};
+  const std::int32_t ninc = m.lctab(std::int64_t{m.cp->llcase} * (c - 1) + 1);
   if (s == ninc) return {c + 1, 1};
   return {c, s + 1};
 }
 
-void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest,
+void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows, std::int32_t irest,
             const RunBlocks &rb, std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
   assert(irest >= 1 && irest <= 3);
   ierr = 0;
@@ -315,13 +335,13 @@ void rstart(Model &m, Analysis &an, const SetupResults &rows, std::int32_t irest
   if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
   lput(listing(), " restart(initial) file=", field);
   std::array<std::int32_t, 2> saved{};
-  rdckpt(f, m, an, rows, saved, ierr, irest == 1);
+  rdckpt(f, m, an, take, rows, saved, ierr, irest == 1);
   std::fclose(f);
   if (ierr != 0) return;
 
   if (irest >= 2) saved[0] = 0;
   if (irest == 3) {
-    const std::int64_t np = cpar.numnp;
+    const std::int64_t np = m.cp->numnp;
     for (std::int64_t k = 0; k < 3 * np; ++k) m.coord0[k] = m.coord[k];
     for (std::int64_t k = 0; k < 6 * np; ++k) an.disp[k] = 0.0;
   }

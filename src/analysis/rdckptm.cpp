@@ -5,11 +5,11 @@ namespace tamos {
 
 using namespace ckptdetail;
 
-void rdckptm(std::FILE *unit, Model &m, Analysis &an, const SetupResults &rows, std::int32_t nlf,
-             Span<const std::int32_t> newIds, Span<std::int32_t> oldIds, Span<double> scratch,
-             std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+void rdckptm(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
+             std::int32_t nlf, Span<const std::int32_t> newIds, Span<std::int32_t> oldIds,
+             Span<double> scratch, std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
   const NodeMap map{nlf, newIds, oldIds, scratch};
-  readCheckpoint(unit, m, an, rows, &map, true, saved, ierr);
+  readCheckpoint(unit, m, an, take, rows, &map, true, saved, ierr);
 }
 
 void rdckpt1(std::FILE *unit, std::int32_t numnp, std::int32_t numel, std::int32_t numqb,

@@ -12,7 +12,7 @@ namespace tamos {
 
 void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
-             Span<const double> mpctb, std::int32_t nummpc) {
+             Span<const double> mpctb, std::int32_t nummpc, Trace tr) {
   const std::int64_t n6 = 6 * std::int64_t{numnp};
   for (std::int64_t k = 1; k <= n6; ++k) {
     const std::int32_t e = std::abs(idof(k));
@@ -33,7 +33,7 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
     } else {
       for (int i = 1; i <= 6; ++i) t(i, i) = 1.0;
     }
-    if (cpar.kdebug >= 2) {
+    if (tr.at(2)) {
       fput(listing(), "('** G matrix ** > slave,master(mpctb no)=',2i8)", n, ms);
       for (int j = 0; j < 6; ++j)
         fput(listing(), "(1p,6e12.4)", Span<const double>(t.data() + 6 * j, 6));

@@ -22,7 +22,7 @@ template <class T> void zero(Span<T> v, std::int64_t n) {
 // Seeds the history of every cell point of a fibre element from the material rows of its
 // section's block records; `points` stations per cell (1 two-node, 2 three-node).
 void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row0, int points) {
-  const std::int64_t lpint = cpar.lpint, lmreal = cpar.lmreal;
+  const std::int64_t lpint = m.cp->lpint, lmreal = m.cp->lmreal;
   auto ipw = [&](int k) { return m.iptab(lpint * (prop - 1) + k); };
   const std::int64_t nrec = std::int64_t{ipw(1)} + ipw(2), r0 = ipw(4);
   for (std::int64_t b = 1; b <= nrec; ++b) {
@@ -56,7 +56,7 @@ void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row
 
 void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &ierr) {
   ierr = 0;
-  const std::int64_t numel = cpar.numel, numqb = cpar.numqb, lpint = cpar.lpint;
+  const std::int64_t numel = m.cp->numel, numqb = m.cp->numqb, lpint = m.cp->lpint;
 
   zero(an.sgcel, 3 * std::int64_t{rows.numcel});
   zero(an.epcel, 3 * std::int64_t{rows.numcel});
@@ -105,7 +105,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     case 32: // sliding supports: their law gives the initial state
       hsupini(an.nshis.sub(5 * (row - 1), 5), an.insta.sub(3 * (row - 1), 3),
               m.iptab.sub(lpint * (prop - 1), lpint),
-              m.rptab.sub(cpar.lpreal * (prop - 1), cpar.lpreal));
+              m.rptab.sub(m.cp->lpreal * (prop - 1), m.cp->lpreal));
       break;
     default:
       break;
@@ -115,8 +115,8 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
   zero(an.elfor, 12 * numel);
   zero(an.qbfor, 18 * numqb);
 
-  if (cpar.numels > 0 && cpar.lshsta > 0) {
-    const std::int64_t n = std::int64_t{cpar.numels} * cpar.lshsta;
+  if (m.cp->numels > 0 && m.cp->lshsta > 0) {
+    const std::int64_t n = std::int64_t{m.cp->numels} * m.cp->lshsta;
     zero(an.sgsh, n);
     zero(an.hssh, n);
     zero(an.essh, n);
@@ -144,11 +144,11 @@ void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int3
 }
 
 void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std::int32_t numnp,
-            std::int32_t kanal) {
+            std::int32_t kanal, Trace tr) {
   if (kanal > 0) {
     for (std::int64_t n = 1; n <= numnp; ++n)
       for (int k = 1; k <= 3; ++k) coord(3 * (n - 1) + k) += ddisp(6 * (n - 1) + k);
-    if (cpar.kdebug >= 2) {
+    if (tr.at(2)) {
       fput(listing(), "(/,2(' node',9x,'x',9x,'y',9x,'z',2x))");
       auto x = [&](std::int64_t n, int k) { return coord(3 * (n - 1) + k); };
       for (std::int32_t n = 1; n <= numnp; n += 2) {

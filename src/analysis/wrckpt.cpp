@@ -25,9 +25,9 @@ namespace {
 
 } // namespace
 
-void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResults &rows,
-            const std::array<std::int32_t, 2> &ickpo) {
-  const Counts c = currentCounts(rows);
+void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &take,
+            const SetupResults &rows, const std::array<std::int32_t, 2> &ickpo) {
+  const Counts c = currentCounts(m, rows);
   std::array<std::int32_t, kHeaderWords> h = header(ickpo, c);
   bool ok = writeRecord(unit, {Piece{h.data(), kHeaderBytes}});
 
@@ -38,7 +38,7 @@ void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResu
        c.numnp, c.numel, c.numqb, c.numels, c.numspc, c.numcel, c.numgap, c.numns, c.numrod,
        c.nrlink, c.numndeq);
 
-  const Plan p = makePlan(c, m, an, true);
+  const Plan p = makePlan(c, m, an, &take);
   for (int k = 0; k < p.count && ok; ++k) {
     const Rec &r = p.rec[k];
     switch (r.pieces) {
@@ -56,8 +56,8 @@ void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, const SetupResu
   if (!ok || std::fflush(unit) != 0) fileError("write", "", errno);
 }
 
-void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const RunBlocks &rb,
-             std::int32_t icase, std::int32_t istep) {
+void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
+             const RunBlocks &rb, std::int32_t icase, std::int32_t istep) {
   // A request whose load set named no load case keeps the set id in ickpo(1), which may equal
   // a case number by chance: it must never write a file.
   if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return;
@@ -69,7 +69,7 @@ void ckpsave(const Model &m, const Analysis &an, const SetupResults &rows, const
   if (f == nullptr) fileError("create", name, name.empty() ? 0 : errno);
   lput(listing(), " now saved **");
   lput(listing(), " save file name=", field);
-  wrckpt(f, m, an, rows, rb.ickpo);
+  wrckpt(f, m, an, take, rows, rb.ickpo);
   errno = 0;
   if (!sealFile(f)) fileError("write", name, errno);
   if (std::fclose(f) != 0) fileError("write", name, errno);

@@ -50,8 +50,8 @@ void wrblki(RecordFile &f, Span<const std::int32_t> values, std::int64_t n, std:
          [](std::int32_t i) { return static_cast<std::uint32_t>(i); });
 }
 
-void wrstep(ResultSet &rs, std::int32_t icase, std::int32_t loadId, std::int32_t istep,
-            std::int32_t interval, const Analysis &an, const StateRows &rows) {
+void wrstep(ResultSet &rs, const ControlParameters &cp, std::int32_t icase, std::int32_t loadId,
+            std::int32_t istep, std::int32_t interval, const Analysis &an, const StateRows &rows) {
   // The remainder takes the sign of istep, so a negative interval acts as its magnitude.
   if (interval == 0 || istep % interval != 0) return;
   const std::int32_t step[3] = {icase, istep, loadId};
@@ -61,10 +61,10 @@ void wrstep(ResultSet &rs, std::int32_t icase, std::int32_t loadId, std::int32_t
     wrblkr(rs.unit[slot - 1], v, n, rs.counter[slot - 2],
            Span<std::uint32_t>(rs.buf[slot - 2], kBlockLen));
   };
-  const std::int64_t numnp = cpar.numnp, numcel = rows.numcel, numns = rows.numns;
+  const std::int64_t numnp = cp.numnp, numcel = rows.numcel, numns = rows.numns;
   real(2, an.disp, 6 * numnp);
-  real(5, an.elfor, 12 * std::int64_t{cpar.numel});
-  real(5, an.qbfor, 18 * std::int64_t{cpar.numqb});
+  real(5, an.elfor, 12 * std::int64_t{cp.numel});
+  real(5, an.qbfor, 18 * std::int64_t{cp.numqb});
   if (numcel > 0) {
     real(7, an.sgcel, 3 * numcel);
     real(6, an.epcel, 3 * numcel);
@@ -74,8 +74,8 @@ void wrstep(ResultSet &rs, std::int32_t icase, std::int32_t loadId, std::int32_t
     real(9, an.nsst2, numns);
     real(9, an.nsst3, numns);
   }
-  if (cpar.numels > 0) {
-    const std::int64_t n = std::int64_t{cpar.lshsta} * cpar.numels;
+  if (cp.numels > 0) {
+    const std::int64_t n = std::int64_t{cp.lshsta} * cp.numels;
     real(10, an.sgsh, n);
     real(11, an.essh, n);
   }

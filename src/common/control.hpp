@@ -1,4 +1,5 @@
-// The `control parameters` record and the other small static blocks of a run.
+// The `control parameters` record and the other small blocks of a run. The main driver owns
+// one of each in its run context and hands them to the stages that read or write them.
 #pragma once
 
 #include <array>
@@ -33,10 +34,6 @@ struct ControlParameters {
   std::int32_t mxrld = 0;   // length of the real load data
   std::int32_t mxlset = 0;  // load items
   std::int32_t nltype = 10; // load types per load-case record, llcase / 3
-  // One- to three-point Gauss rules: weights (point, rule) and abscissae (point, rule).
-  double gauss3w[3][3] = {};
-  double gauss3x[3][3] = {};
-  std::int32_t kelem = 0;   // element index word of the three-node beam loops
   std::int32_t lunit = 29;  // listing unit
   std::int32_t kdebug = -1; // print level; -1 when no /debu card was read
   std::int32_t kdcase = 0;  // load case the print level applies to; 0 = every case
@@ -69,8 +66,5 @@ struct AnalysisControls {
   double rtolp = 0;       // convergence tolerance on the force ratio
   std::int32_t irest = 0; // 0; 1 after /rest; 2 or 3 after /init
 };
-
-inline ControlParameters cpar;
-inline RunBlocks runb;
 
 } // namespace tamos

@@ -169,8 +169,10 @@ template <class T> Span<T> view(Span<T> area, const Slice &s) {
 }
 } // namespace
 
-Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia) {
+Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia,
+                 const ControlParameters &cp) {
   Model m;
+  m.cp = &cp;
   Span<std::int32_t> *iv[kIaModel] = {
       &m.msnd,    &m.lnods,  &m.lnodqb, &m.lpros,  &m.lproqb, &m.lpros4, &m.jsinf,
       &m.ispc,    &m.iptab,  &m.lctab,  &m.mtype,  &m.ndeqtb, &m.mpcdof, &m.mpcnd,

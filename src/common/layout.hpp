@@ -145,8 +145,12 @@ struct SecondLayout {
 FirstLayout placeModel(const LayoutCounts &c);
 SecondLayout placeAnalysis(const LayoutCounts &c, const FirstLayout &first);
 
-// The model arrays as views into the work areas (valid once the first storage check passed).
+// The model arrays as views into the work areas (valid once the first storage check passed),
+// with the control parameters record that sizes them.
 struct Model {
+  // The run's control parameters: the model counts and record widths every loop reads. Owned by
+  // the run context; the deck reader still writes the load-case count and the print words.
+  const ControlParameters *cp = nullptr;
   Span<std::int32_t> msnd, lnods, lnodqb, lpros, lproqb, lpros4, jsinf, ispc, iptab, lctab, mtype,
       ndeqtb, mpcdof, mpcnd, lnods4, lcprt, lcout, idel, idqb, idsh, idnp, idmat, idpro, isblk,
       lcset, ildat, lcmeth, newnum, ltypdir, lsetno, ildpnt, rldpnt, graph, xnpn, npn;
@@ -171,7 +175,8 @@ struct Analysis {
   Span<std::int32_t> iwk; // integer work space after `itsta`
 };
 
-Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia);
+Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia,
+                 const ControlParameters &cp);
 Analysis analysisViews(const SecondLayout &l, Span<double> a, Span<std::int32_t> ia);
 
 } // namespace tamos

@@ -4,12 +4,29 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/analysis.hpp"
+#include "common/control.hpp"
 #include "common/span.hpp"
+#include "deck/deck.hpp"
+#include "material/material.hpp"
 
 namespace tamos {
 
+// Everything a run keeps besides the work areas, owned by the main program and handed by the
+// main driver to each stage as the parts it reads or writes: the control parameters, the run
+// blocks, the card counts of the pre-scan, the take-law history (model state that the check
+// point saves) and the tables and result files of the analysis. Large (the result set and the
+// history table): it lives on the heap, made once before the run starts.
+struct RunContext {
+  ControlParameters cp;
+  RunBlocks rb;
+  CardCounter ncard;
+  TakeHistory take;
+  AnalysisTables tables;
+};
+
 // Writes the start-up box on the screen and keeps the edition name for the model-file header.
-void scrbox(const char *edition);
+void scrbox(RunBlocks &rb, const char *edition);
 // Writes the start-up box to the listing.
 void lstbox();
 
@@ -34,7 +51,7 @@ void chkstor(std::int64_t reqReal, std::int64_t reqInt, std::int64_t availReal,
 void termin(std::int32_t ierr);
 
 // Runs one analysis from the deck text file to the termination line; returns the final ierr.
-std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
+std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap, Span<double> a,
                      Span<std::int32_t> ia, const std::string &deckText,
                      const std::string &listName);
 

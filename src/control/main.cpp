@@ -1,4 +1,5 @@
 // The main program: no arguments; reads run.dat in the working directory.
+#include <memory>
 #include <string>
 
 #include "common/fpmode.hpp"
@@ -10,11 +11,12 @@
 int main() {
   using namespace tamos;
   setFlushToZero();
-  scrbox("tamos");
+  const auto run = std::make_unique<RunContext>();
+  scrbox(run->rb, "tamos");
   std::string deckText, listName;
   runset(deckText, listName);
   std::int32_t ierr =
-      maindrv(kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
+      maindrv(*run, kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
   flushAllUnits();
   return ierr == 0 ? kExitNormal : kExitError;
 }

@@ -22,10 +22,12 @@ std::string trimmed(const std::string &s) {
 }
 } // namespace
 
-std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
+std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap, Span<double> a,
                      Span<std::int32_t> ia, const std::string &deckText,
                      const std::string &listName) {
-  cpar.lunit = 29;
+  ControlParameters &cp = run.cp;
+  RunBlocks &rb = run.rb;
+  cp.lunit = 29;
   // Only an incremental analysis writes a status file: one left by an earlier run must not
   // stand for this one.
   rmstat(deckText);
@@ -56,28 +58,28 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
     return ierr;
   };
 
-  prescan(cpar, mxcels, ncard, deck, scratch, ierr);
+  prescan(cp, mxcels, run.ncard, deck, scratch, ierr);
   deck.close();
   if (ierr != 0) return finish();
 
-  cpar.nltype = cpar.llcase / 3;
-  LayoutCounts counts = countsFrom(cpar, mxcels);
+  cp.nltype = cp.llcase / 3;
+  LayoutCounts counts = countsFrom(cp, mxcels);
   const FirstLayout first = placeModel(counts);
   chkstor(first.reqReal, first.reqInt, realCap, intCap, ierr);
   if (ierr != 0) return finish();
-  Model model = modelViews(first, a, ia);
+  Model model = modelViews(first, a, ia, cp);
   CardLines cardLines; // where each record came from, for the messages of the input stages
   model.lines = &cardLines;
 
   AnalysisControls ac;
-  rddeck(model, ac, scratch, ierr);
+  rddeck(model, ac, cp, rb, run.ncard, scratch, ierr);
   scratch.close(); // the scratch deck is deleted once the deck has been read
   if (ierr != 0) return finish();
 
   // Model set-up: renumbering and references. Its work space is the integer area after the
   // first placement.
   SetupResults setup;
-  modset(setup, model, runb, model.iwk.sub(0, intCap - first.reqInt), ierr);
+  modset(setup, model, rb, model.iwk.sub(0, intCap - first.reqInt), ierr);
   if (ierr != 0) return finish();
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
@@ -98,15 +100,17 @@ std::int32_t maindrv(std::int64_t realCap, std::int64_t intCap, Span<double> a,
   Analysis analysis = analysisViews(second, a, ia);
 
   // Input echoes and the model file, complete before the analysis starts.
-  echomat(model, runb);
+  echomat(model, rb);
   echoana(model, ac);
-  wrmodel(deckText, model, runb, mxcels, setup.numcel, setup.numns);
+  wrmodel(deckText, model, rb, mxcels, setup.numcel, setup.numns);
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   if (ac.kanal == -1)
-    linanl(model, analysis, rows, setup.nwktl, realCap - second.reqReal, deckText, ierr);
+    linanl(model, analysis, rows, rb, run.tables, run.take, setup.nwktl, realCap - second.reqReal,
+           deckText, ierr);
   else
-    incanl(model, analysis, setup, ac, realCap - second.reqReal, deckText, ierr);
+    incanl(model, analysis, setup, ac, rb, run.tables, run.take, realCap - second.reqReal, deckText,
+           ierr);
 
   return finish();
 }

@@ -15,10 +15,10 @@ void box(LineSink &u) {
 }
 } // namespace
 
-void scrbox(const char *edition) {
-  runb.edition.fill(' ');
+void scrbox(RunBlocks &rb, const char *edition) {
+  rb.edition.fill(' ');
   std::size_t n = std::strlen(edition);
-  std::memcpy(runb.edition.data(), edition, n < 8 ? n : 8);
+  std::memcpy(rb.edition.data(), edition, n < 8 ? n : 8);
   box(screen());
 }
 

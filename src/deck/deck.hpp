@@ -83,7 +83,6 @@ inline bool isKeywordCard(const Card &card) {
 struct CardCounter {
   std::array<std::int32_t, kNumKeywords + 1> n{};
 };
-inline CardCounter ncard;
 
 // First pass over the deck text file: drops comment and blank cards, copies the others to the
 // scratch deck, counts every keyword's cards and items into the control parameters and the card

@@ -213,11 +213,11 @@ void chkdeck(DeckState &s) {
 
 void ldsets(DeckState &s) {
   Model &m = s.m;
-  const std::int64_t ll = cpar.llcase;
-  for (std::int32_t i = 1; i <= cpar.nlcase; ++i) {
+  const std::int64_t ll = s.cp.llcase;
+  for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
     bool any = false;
     for (int t = 1; t <= 10; ++t) {
-      const std::int32_t n = m.ltypdir(t), before = m.ltypdir(cpar.nltype + t);
+      const std::int32_t n = m.ltypdir(t), before = m.ltypdir(s.cp.nltype + t);
       std::int32_t count = 0;
       for (std::int32_t item = before + 1; item <= before + n; ++item) {
         if (m.lsetno(item) != m.lcset(i)) continue;
@@ -240,8 +240,8 @@ void ldsets(DeckState &s) {
 
 void chkcrp(DeckState &s) {
   Model &m = s.m;
-  const std::int64_t ll = cpar.llcase;
-  for (std::int32_t i = 1; i <= cpar.nlcase; ++i) {
+  const std::int64_t ll = s.cp.llcase;
+  for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
     auto c = [&](int t) { return m.lctab(ll * (i - 1) + 3 * t - 1); };
     if (c(6) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0 || c(7) > 0)) {
       fput(listing(), "(' must not load creep with other kinds of load')");

@@ -52,6 +52,7 @@ struct Reader {
   CardStream &in;
   DeckState &s;
   AnalysisControls &ac;
+  const CardCounter &ncard;
   std::int32_t nlcasePre; // load cases counted by the pre-scan: the size of the case tables
   bool analRead = false;
 
@@ -75,7 +76,7 @@ void Reader::rdmodl(int kw) {
   Card c;
   switch (kw) {
   case kTitl:
-    if (oneCard(c)) copyText(runb.title, c, 1);
+    if (oneCard(c)) copyText(s.rb.title, c, 1);
     break;
   case kNode:
     rdnode(in, s, n);
@@ -103,30 +104,30 @@ void Reader::rdmodl(int kw) {
     break;
   case kSets:
     if (oneCard(c))
-      for (int k = 0; k < 6; ++k) runb.isets[static_cast<size_t>(k)] = intAt(c, k + 1, 1);
+      for (int k = 0; k < 6; ++k) s.rb.isets[static_cast<size_t>(k)] = intAt(c, k + 1, 1);
     break;
   case kGrav:
     if (oneCard(c)) (void)realAt(c, 1, 10); // read, not kept
     break;
   case kCkpo:
     if (oneCard(c)) {
-      runb.ickpo[0] = intAt(c, 11, 10);
-      runb.ickpo[1] = intAt(c, 21, 10);
-      copyText(runb.ckpfil, c, 31);
+      s.rb.ickpo[0] = intAt(c, 11, 10);
+      s.rb.ickpo[1] = intAt(c, 21, 10);
+      copyText(s.rb.ckpfil, c, 31);
     }
     break;
   case kRest:
     if (oneCard(c)) {
-      copyText(runb.rstfil, c, 11);
+      copyText(s.rb.rstfil, c, 11);
       ac.irest = 1;
     }
     break;
   case kDebu:
     if (oneCard(c)) {
-      cpar.kdebug = intAt(c, 1, 10);
-      cpar.kdcase = intAt(c, 11, 10);
-      cpar.kdstep = intAt(c, 21, 10);
-      cpar.noren = intAt(c, 31, 10);
+      s.cp.kdebug = intAt(c, 1, 10);
+      s.cp.kdcase = intAt(c, 11, 10);
+      s.cp.kdstep = intAt(c, 21, 10);
+      s.cp.noren = intAt(c, 31, 10);
     }
     break;
   case kProp:
@@ -203,11 +204,11 @@ void Reader::rdanal() {
   ac.rtold = realAt(c, 21, 10);
   ac.rtolp = realAt(c, 31, 10);
   const std::int32_t nlcase = intAt(c, 41, 10);
-  cpar.nlcase = nlcase;
+  s.cp.nlcase = nlcase;
   for (int t = 0; t < 3; ++t) {
-    runb.anltab[static_cast<size_t>(3 * t)] = intAt(c, 51 + 20 * t, 10);
-    runb.anltab[static_cast<size_t>(3 * t + 1)] = intAt(c, 61 + 20 * t, 1);
-    runb.anltab[static_cast<size_t>(3 * t + 2)] = intAt(c, 62 + 20 * t, 9);
+    s.rb.anltab[static_cast<size_t>(3 * t)] = intAt(c, 51 + 20 * t, 10);
+    s.rb.anltab[static_cast<size_t>(3 * t + 1)] = intAt(c, 61 + 20 * t, 1);
+    s.rb.anltab[static_cast<size_t>(3 * t + 2)] = intAt(c, 62 + 20 * t, 9);
   }
   if (ac.rtold <= 0) ac.rtold = 2e-5;
   if (ac.rtolp <= 0) ac.rtolp = 0.001;
@@ -230,12 +231,12 @@ void Reader::rdanal() {
   }
   // The case tables hold the counted cases only.
   const std::int32_t ncase = std::min(nlcase, nlcasePre);
-  cpar.nlcase = ncase;
+  s.cp.nlcase = ncase;
   auto store = [&](std::int32_t k, const Card &card, int col) {
     if (m.lines != nullptr) m.lines->set(CardLines::cases, k, card.line);
     m.lcset(k) = intAt(card, col, 10);
     m.lcmeth(k) = intAt(card, col + 10, 1);
-    m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1) = intAt(card, col + 11, 9);
+    m.lctab(static_cast<std::int64_t>(s.cp.llcase) * (k - 1) + 1) = intAt(card, col + 11, 9);
   };
   for (std::int32_t k = 1; k <= std::min(ncase, 3); ++k) store(k, c, 51 + 20 * (k - 1));
   if (nlcase >= 4) {
@@ -247,7 +248,7 @@ void Reader::rdanal() {
   }
   if (ac.kanal != -1) {
     for (std::int32_t k = 1; k <= ncase; ++k) {
-      const std::int32_t inc = m.lctab(static_cast<std::int64_t>(cpar.llcase) * (k - 1) + 1);
+      const std::int32_t inc = m.lctab(static_cast<std::int64_t>(s.cp.llcase) * (k - 1) + 1);
       if (inc <= 0) {
         fput(listing(), "(' ** error ** load case',i5,' has',i6,' increments')", k, inc);
         putCardLine(m.lines, CardLines::cases, k);
@@ -264,7 +265,7 @@ void Reader::rdprint(int kw, std::int32_t n) {
     const Card &c = in.next();
     const std::int32_t k = intAt(c, 1, 10);
     std::int32_t v = intAt(c, 11, 10);
-    if (k < 1 || k > cpar.nlcase) {
+    if (k < 1 || k > s.cp.nlcase) {
       // Ignored, as a case that does not exist has nothing to print; most likely a slip.
       for (TextUnit *u : {&screen(), &listing()})
         fput(*u,
@@ -333,25 +334,26 @@ int loadSlot(int kw) {
 
 } // namespace
 
-void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr) {
+void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb,
+            const CardCounter &ncard, TextUnit &scratch, std::int32_t &ierr) {
   CardStream in(scratch);
-  DeckState s{m, ReadCounters{}, ierr, &in};
-  Reader r{in, s, ac, cpar.nlcase};
+  DeckState s{m, ReadCounters{}, ierr, cp, rb, &in};
+  Reader r{in, s, ac, ncard, s.cp.nlcase};
 
-  cpar.kdebug = -1;
-  cpar.kdcase = 0;
-  runb.ickpo = {0, 0};
-  runb.title.fill(' ');
-  runb.ckpfil.fill(' ');
-  runb.rstfil.fill(' ');
+  s.cp.kdebug = -1;
+  s.cp.kdcase = 0;
+  s.rb.ickpo = {0, 0};
+  s.rb.title.fill(' ');
+  s.rb.ckpfil.fill(' ');
+  s.rb.rstfil.fill(' ');
   ac.irest = 0;
   m.ildpnt(1) = 0;
   m.rldpnt(1) = 0;
-  for (std::int32_t k = 1; k <= cpar.nlcase; ++k) {
+  for (std::int32_t k = 1; k <= s.cp.nlcase; ++k) {
     m.lcout(k) = 1;
     for (int j = 1; j <= 5; ++j) m.lcprt(5 * (k - 1) + j) = 99999;
   }
-  runb.isets.fill(0);
+  s.rb.isets.fill(0);
   ierr = 0;
   in.rewind();
 
@@ -366,7 +368,7 @@ void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ier
     } else if (kw == kInit) {
       Card c;
       if (r.oneCard(c)) {
-        copyText(runb.rstfil, c, 11);
+        copyText(s.rb.rstfil, c, 11);
         ac.irest = intAt(c, 10, 1) != 0 ? 3 : 2;
       }
     } else if (kw >= kDpri && kw <= kSout) {
@@ -376,12 +378,12 @@ void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ier
       const std::int32_t p = s.c.items;
       const std::int32_t c = r.load(kw, ncard.n[static_cast<size_t>(kw)]);
       m.ltypdir(slot) = c;
-      m.ltypdir(cpar.nltype + slot) = p;
+      m.ltypdir(s.cp.nltype + slot) = p;
       s.c.items = p + c;
     }
   }
 
-  if (!r.analRead || cpar.nlcase < 1) {
+  if (!r.analRead || s.cp.nlcase < 1) {
     listing().putLine(" ** error ** no load case: the deck needs an /anal card that names at"
                       " least one load case");
     ++ierr;

@@ -37,7 +37,7 @@ void checkDirection(DeckState &s, const char *kw, std::int32_t id, std::int32_t 
 
 // Column c (1..3) of row r of the nonlinear-spring curve table.
 double &nspCell(DeckState &s, std::int64_t r, int c) {
-  return s.m.nsptb(static_cast<std::int64_t>(c - 1) * cpar.nsptab + r);
+  return s.m.nsptb(static_cast<std::int64_t>(c - 1) * s.cp.nsptab + r);
 }
 
 // /pcca and /pivo share their card; only the type code and the sign of the play differ.
@@ -109,8 +109,8 @@ void rdnspr(CardStream &in, DeckState &s) {
 
   // The curve: three values per point, two points per card, in the next free rows.
   const std::int32_t r0 = s.c.spRows;
-  if (static_cast<std::int64_t>(r0) + points > cpar.nsptab ||
-      3 * static_cast<std::int64_t>(cpar.nsptab) > s.m.nsptb.size())
+  if (static_cast<std::int64_t>(r0) + points > s.cp.nsptab ||
+      3 * static_cast<std::int64_t>(s.cp.nsptab) > s.m.nsptb.size())
     stopRun(StopTo::both, {" ** error ** /nspr: more curve points than the pre-scan counted"});
   ipt(s, p, 4) = r0;
   for (std::int32_t j = 1; j <= points; j += 2) {

@@ -490,7 +490,7 @@ void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 
 void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
-  const std::int64_t lrow = cpar.lmreal;
+  const std::int64_t lrow = s.cp.lmreal;
   for (std::int32_t j = 0; j < ncard; ++j) {
     const std::int64_t i = static_cast<std::int64_t>(s.c.mats) + 1;
     if (i > m.idmat.size() || i > m.mtype.size() || lrow * i > m.rmtab.size())

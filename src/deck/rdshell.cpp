@@ -100,7 +100,7 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     // Rule 2 and above: the points become row r of the thickness-rule tables, three vectors of
     // lthtab values (positions, weights, layer material ids), k fastest.
     const std::int32_t r = ++s.c.ruleRows;
-    const std::int64_t len = cpar.lthtab;
+    const std::int64_t len = s.cp.lthtab;
     if (len < 1 || m > len || 3 * len * r > s.m.thtab.size())
       stopRun(StopTo::both, {" ** error ** /pshe: more thickness-rule points or rows than the"
                              " pre-scan counted"});

@@ -7,6 +7,7 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/units.hpp"
+#include "deck/deck.hpp"
 
 namespace tamos {
 
@@ -45,11 +46,15 @@ struct ReadCounters {
   std::int32_t items = 0;    // load items appended so far
 };
 
-// Everything the card readers write: the first-placement views and the running counters.
+// Everything the card readers write: the first-placement views, the running counters, the
+// control parameters (the /anal card sets the load-case count, /debu the print words) and the
+// run blocks (title, /sets digits, check-point and restart requests).
 struct DeckState {
   Model &m;
   ReadCounters c;
   std::int32_t &ierr;
+  ControlParameters &cp;
+  RunBlocks &rb;
   const CardStream *in = nullptr; // the stream being read, when there is one
 };
 
@@ -59,9 +64,11 @@ inline void cardError(DeckState &s) {
   ++s.ierr;
 }
 
-// Reads the scratch deck into the model arrays, the load-case records and the static blocks,
-// then runs the post-deck checks. ierr ends as the number of input errors.
-void rddeck(Model &m, AnalysisControls &ac, TextUnit &scratch, std::int32_t &ierr);
+// Reads the scratch deck into the model arrays, the load-case records, the control parameters
+// and the run blocks, then runs the post-deck checks. `ncard` holds the pre-scan's card counts.
+// ierr ends as the number of input errors.
+void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb,
+            const CardCounter &ncard, TextUnit &scratch, std::int32_t &ierr);
 
 // ---- conventions shared by the property readers
 // Starts property record p := counter + 1 with its id and type code, from the card last read;
@@ -76,10 +83,10 @@ const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag);
 std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
 // The record words of property p (1-based word k).
 inline std::int32_t &ipt(DeckState &s, std::int32_t p, int k) {
-  return s.m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + k);
+  return s.m.iptab(static_cast<std::int64_t>(s.cp.lpint) * (p - 1) + k);
 }
 inline double &rpt(DeckState &s, std::int32_t p, int k) {
-  return s.m.rptab(static_cast<std::int64_t>(cpar.lpreal) * (p - 1) + k);
+  return s.m.rptab(static_cast<std::int64_t>(s.cp.lpreal) * (p - 1) + k);
 }
 inline double &vvc(DeckState &s, std::int32_t p, int k) {
   return s.m.vvec(3 * static_cast<std::int64_t>(p - 1) + k);

@@ -115,7 +115,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
         x[3 + i] = m.coord(3 * (n2 - 1) + i + 1);
       }
       celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
-             an.dvec1.sub(3 * o, 6), an.dvec2.sub(3 * o, 6), 2, m.idel(e));
+             an.dvec1.sub(3 * o, 6), an.dvec2.sub(3 * o, 6), 2, m.idel(e), Trace{cp.kdebug});
     } else {
       const double dx = m.coord(3 * n2 - 2) - m.coord(3 * n1 - 2);
       const double dy = m.coord(3 * n2 - 1) - m.coord(3 * n1 - 1);
@@ -138,7 +138,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (std::int64_t{nodes[a]} - 1) + i + 1);
     celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
-           an.dvecq1.sub(9 * o, 9), an.dvecq2.sub(9 * o, 9), 3, m.idqb(e));
+           an.dvecq1.sub(9 * o, 9), an.dvecq2.sub(9 * o, 9), 3, m.idqb(e), Trace{cp.kdebug});
     lumped.add(3, mass, coefOf(p), m.jsinf(numel + e), an.leqqb.sub(18 * o, 18), nodes);
   }
 

@@ -13,8 +13,11 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "common/trace.hpp"
 
 namespace tamos {
+
+class TakeHistory;
 
 // 1-based position of term (i, j), i <= j, of a packed matrix of order n.
 constexpr std::int64_t packedPos(std::int64_t i, std::int64_t j, std::int64_t n) {
@@ -140,54 +143,75 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
 
 // ---- global loops
 //
-// Four switches reach every element routine through the loops:
+// A pass over the elements: what changes from pass to pass travels in Pass.
 //   kanal  the geometry flag (the incremental analysis's control 0, 1 or 2; the linear analysis
 //          passes 0): not 0 makes beams use mid-increment or current positions and turns the
 //          stored orientation vectors in commit passes; 2 adds the initial-stress stiffness;
-//   iter   the pass number within the increment (1 in the first pass and in the linear analysis);
-//   commit > 0 makes a force pass write the element states as the committed ones; without it the
+//   iteration  the pass number within the increment (1 in the first pass and in the linear
+//          analysis);
+//   commit makes a force pass write the element states as the committed ones; without it the
 //          committed states stay bit-identical;
-//   pass   the material switch of a force pass (0: elastic update from the committed stress, in
-//          the linear analysis and the starting-residual pass; 1 in every iteration pass).
-// The counts come from cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal) and the
-// print level from cp.kdebug; the arrays from the model and analysis views. The drivers pass the
-// run's cpar, which the element routines below the loops read for the print level.
+//   mode   the material switch of a force pass: elastic update from the committed stress (the
+//          linear analysis and the starting-residual pass) or the laws (every iteration pass);
+//   trace  the print level of the pass.
+// The counts come from m.cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal); the
+// arrays from the model and analysis views. `take` is the history of the degrading take law.
+enum class MaterialMode { elastic, laws };
+struct Pass {
+  std::int32_t iteration = 1;
+  std::int32_t kanal = 0;
+  bool commit = false;
+  MaterialMode mode = MaterialMode::laws;
+  Trace trace{};
+};
+
+// The first fault that a pass over the elements found: its message is written where it is
+// found, later faults of the same pass are neither reported nor kept, and the pass returns it.
+class ElementFault {
+public:
+  void note(std::int32_t code) {
+    if (code_ == 0) code_ = code;
+  }
+  std::int32_t code() const { return code_; }
+  bool any() const { return code_ != 0; }
+
+private:
+  std::int32_t code_ = 0;
+};
 
 // Global tangent stiffness: adds every element matrix into an.stiff (which the caller zeroed) at
 // the equation numbers of an.leqns (two-node elements), after rigid-link and constraint
-// condensation; numbers above neqns are left out. Reports no error: a condition that must end the
-// analysis is kept as the pending element fault (see below).
-void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal);
+// condensation; numbers above neqns are left out. An element that cannot be formed is left out
+// after its message; the first such fault is returned (0 when none), and the caller ends the
+// analysis with it.
+[[nodiscard]] std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take,
+                                  std::int32_t neqns, const Pass &pass);
 
-// The two-node element part of sstiff. ierr is set to 0 and never changed.
-void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+// The two-node element part of sstiff: returns its first element fault (0 when none).
+[[nodiscard]] std::int32_t sstifbm(const Model &m, Analysis &an, TakeHistory &take,
+                                   std::int32_t neqns, const Pass &pass);
 
 // Internal forces: adds the end forces of every element into an.fint (which the caller zeroed)
 // at the absolute equation numbers, restrained numbers included (they collect the reactions).
-// Returns a pending element fault at once in ierr; otherwise runs the two-node elements, then
-// (ierr still 0) the three-node beams, then the shells. ierr is left as it was when there is
-// nothing to run.
-void sforce(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+// Runs the two-node elements, then (ierr still 0) the three-node beams, then the shells. ierr is
+// left as it was when there is nothing to run.
+void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
+            std::int32_t &ierr);
 
 // The two-node element part of sforce: sets ierr to 0, then to an element's error code, at which
 // it returns at once with the later elements unassembled.
-void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+void sintfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, std::int32_t &ierr);
 
 // The older loops that no path reaches. stifbm: sstifbm with the fibre beam formed by fibmat, no
 // axial members (type 50 adds nothing) and, at print level 1, the diagonal of stiff after the
-// loop. intfor: sintfor with the fibre beam by fibfor, zero forces for axial members, its own
-// trace texts and the element index kept in cpar.kelem. eqfor: sforce over intfor and iforqb0
-// without the error tests between the families, listing fint by six at print level 1.
-void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
-void intfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
-void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-           std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+// loop. intfor: sintfor with the fibre beam by fibfor, zero forces for axial members and its own
+// trace texts. eqfor: sforce over intfor and iforqb0 without the error tests between the
+// families, listing fint by six at print level 1.
+[[nodiscard]] std::int32_t stifbm(const Model &m, Analysis &an, TakeHistory &take,
+                                  std::int32_t neqns, const Pass &pass);
+void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, std::int32_t &ierr);
+void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
+           std::int32_t &ierr);
 
 // ---- element faults
 //
@@ -205,18 +229,10 @@ inline constexpr std::int32_t kNonFinite = -7;
 // thickness-normal stress would divide by it.
 inline constexpr std::int32_t kThicknessTangent = -8;
 
-// A force pass returns such a code in its error word at once. A stiffness pass has no error word:
-// it keeps the first code found as the pending element fault (its message already written) and
-// goes on without the element; the next sforce returns it before anything else and clears it.
-void noteElementFault(std::int32_t code); // kept only when none is pending
-std::int32_t pendingElementFault();       // 0 when none
-std::int32_t takeElementFault();          // returns the pending code and clears it
-void clearElementFault();
-
-// Reports a degenerate element found by a geometry routine: writes a message naming element id and
-// the cause (status 1 zero length, 2 zero orientation vector, 3 orientation vector along the
-// element), notes -4 as the pending element fault and returns status.
-std::int32_t degenerateElement(std::int32_t id, std::int32_t status);
+// Reports a degenerate element found by a geometry routine: unless the pass already has a fault,
+// writes a message naming element id and the cause (status 1 zero length, 2 zero orientation
+// vector, 3 orientation vector along the element) and notes -4. Returns status.
+std::int32_t degenerateElement(ElementFault &fault, std::int32_t id, std::int32_t status);
 
 // Reports a non-finite value found in element id: writes a message naming the element and what
 // holds the value (`what`: "end forces", "stiffness", "cell stress", ...) to the listing and the
@@ -265,23 +281,27 @@ struct BeamFrame {
 };
 
 // The geometry routines return elrot's status. When it is not 0 the element is degenerate: the
-// routine writes a message naming it, keeps -4 as the pending element fault and returns without
-// forming the frame; the caller must not use the element's frame.
+// routine reports it into the pass's fault (degenerateElement) and returns without forming the
+// frame; the caller must not use the element's frame. At print level 2 they list the element's
+// end increments.
 
 // Fibre beam: ends at coord + ddisp/2 when kanal is not 0, at coord0 when it is 0; T from elrot
 // with the sum of the two stored z vectors.
-std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal);
+std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                    Trace tr);
 
 // Truss and axial member: ends at coord when kanal is not 0, at coord0 when it is 0.
-std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal);
+std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                    Trace tr);
 
 // Links and springs: frame from coord0 and the stored z vector at the first end, whatever the
 // nodes have moved.
-std::int32_t lnkgeo(LinkFrame &g, const ElemEnds &n);
+std::int32_t lnkgeo(LinkFrame &g, const ElemEnds &n, ElementFault &fault, Trace tr);
 
 // Elastic beam: ends p at coord (kanal not 0) or coord0; T from elrot at p, which the loops
 // replace by rotaxes(a, b).
-std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal);
+std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                   Trace tr);
 
 // Turns v1 and v2 (3 values per node, n nodes) in place by the finite rotation theta of each node
 // (3 values per node): R = I + a W + b W^2, W w = theta x w, with the truncated series
@@ -290,11 +310,11 @@ void rotupd(Span<double> v1, Span<double> v2, Span<const double> theta, std::int
 
 // Re-forms the orientation vectors of a truss on its current chord (x + u at both ends): dvec1 :=
 // (n, n), dvec2 := (m, m) with a = unit(dvec2 node 1 + node 2), c the unit chord, n = unit(a x c),
-// m = c x n. Returns 0; 1 (and -4 noted with a message naming element id, vectors unchanged)
-// when the vector sum, the chord or a x c has length 1e-8 or less.
+// m = c x n. Returns 0; 1 (and -4 reported into fault with a message naming element id,
+// vectors unchanged) when the vector sum, the chord or a x c has length 1e-8 or less.
 std::int32_t trudir(Span<double> dvec1, Span<double> dvec2, Span<const double> x1,
                     Span<const double> x2, Span<const double> u1, Span<const double> u2,
-                    std::int32_t id);
+                    std::int32_t id, ElementFault &fault);
 
 // T := blockdiag(R, R) with R = [a x b, a, b] (first three values of a and b).
 void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
@@ -315,12 +335,12 @@ void skew3(Mat<3, 3> &s, Span<const double> v);
 // turn with the frame and act on the moving chord (propstf.cpp tells how).
 void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id);
+             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id, Trace tr);
 
 // End forces f (12, local components) and total section strains s (6) of the elastic beam.
 void propfor(Span<double> f, Span<double> s, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal);
+             const Mat<6, 6> &t, std::int32_t kanal, Trace tr);
 
 // Co-rotational end forces of the elastic beam, which no path reaches. With the end positions x
 // + the translations of du, v half the chord and r half the rotation difference of the ends:
@@ -332,7 +352,7 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
 // Lists B0, the section forces and fg on every call; more at print levels 2 and 3.
 void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, double g,
             Span<const double> w, Span<const double> du, Span<const double> x, const Mat<3, 3> &to,
-            const Mat<3, 3> &tn, Span<const double> strain0, double alp, std::int32_t id);
+            const Mat<3, 3> &tn, Span<const double> strain0, double alp, std::int32_t id, Trace tr);
 
 // ---- general truss (types 11 and 111) and axial member (type 50)
 
@@ -371,7 +391,8 @@ struct TrussData {
 // current chord has length 1e-8 or less: the element is then reported as degenerate (-4, see
 // degenerateElement) and k is left cleared.
 std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
-                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id);
+                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id,
+                    ElementFault &fault, Trace tr);
 
 // End forces f (12, element axes) of a general truss for the increments du: the trial stresses
 // of the three components from their committed state (the axial one by its material law, the
@@ -383,7 +404,7 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
 // untouched).
 std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
                     Span<const double> du, double len, std::int32_t commit, std::int32_t large,
-                    std::int32_t id);
+                    std::int32_t id, ElementFault &fault);
 
 // Axial member: acts on the local dof dof = integer word 1 (1 to 6) of its property, with real
 // words 1 E, 2 E2 (slope beyond a limit), 4 area A, 5 sy (half the elastic range); its spring
@@ -393,10 +414,10 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
 // Stiffness A m / len at (dof, dof), (dof+6, dof+6) and minus it at (dof, dof+6), (dof+6, dof),
 // where m is E in the first pass of an increment and otherwise E or the slope word as the two
 // state words say. Stores E into a slope word that is not positive. Returns 0, or 1 when the
-// dof word is not 1 to 6 (reported, -4 kept as the pending element fault, nothing formed).
+// dof word is not 1 to 6 (reported into fault as -4, nothing formed).
 std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
                    Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
-                   std::int32_t id);
+                   std::int32_t id, ElementFault &fault);
 
 // End forces of the axial member: a bilinear law with moving limits on the strain increment
 // (du(dof+6) - du(dof))/len from the stress in nshis; writes the new state into insta word 2 in
@@ -405,7 +426,8 @@ std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span
 // Returns 0, or 1 for a dof word that is not 1 to 6 (as extrk; f zero, nothing written).
 std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
                      Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
-                     Span<const double> du, double len, std::int32_t commit, std::int32_t id);
+                     Span<const double> du, double len, std::int32_t commit, std::int32_t id,
+                     ElementFault &fault);
 
 // ---- springs, gaps and links
 //
@@ -438,7 +460,7 @@ void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta);
 // Gap force: closed (1) once the axial distance gapst + du is p1 or less, open (0) otherwise;
 // igsta takes the status in every pass, gapst and elfor in a commit pass. id: for the debug line.
 void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
-          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id);
+          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id, Trace tr);
 // Links with play (pcca, pivo): stiffness from their laws on copies of the committed state.
 void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
              double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
@@ -456,7 +478,8 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 // take link: takelw3 for the law selector 2 (the integer part of p6) on spring row `row`,
 // takelw1 otherwise.
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, std::int32_t row);
+           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, TakeHistory &take,
+           std::int32_t row);
 // Link forces. Commit: pcca and pivo store state, deformation, force, yield deformations and
 // elfor; take state, deformation, force and elfor. oons writes its trial state insta(2) and its
 // reversal point nshis(3..4) in every pass; dans its trial state insta(3).
@@ -471,21 +494,22 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
              std::int32_t commit);
 void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
              double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit, std::int32_t row);
+             Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row);
 void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
            Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
            std::int32_t commit);
 
 // The loops' entries for the spring, gap and link types (1, 3, 5, 6, 7, 8, 9, 33) of element e
 // with property p and state row r. lnkstf forms the local matrix into k (cleared by the caller);
-// it returns false, with the fault noted, when the element must be left out. lnkfor forms the 12
-// local end forces f, commits as the element's kind does, and returns 0 or an error code.
-bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const Analysis &an,
-            std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
-            Span<const double> ul);
-std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m, Analysis &an,
-                    std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r,
-                    std::int32_t commit, Span<const double> ul);
+// it returns false, with the fault reported into `fault`, when the element must be left out.
+// lnkfor forms the 12 local end forces f, commits as the element's kind does, and returns 0 or
+// an error code. `take` holds the history of the degrading take law.
+bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
+            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            Span<const double> ul, ElementFault &fault);
+std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &take, std::int32_t e,
+                    std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,
+                    Span<const double> ul, Trace tr);
 
 // ---- rubber bearing (nsp2, type 4)
 //
@@ -529,7 +553,7 @@ struct FibreTables {
   Span<const double> rp, celtb, rmtab;
   std::int32_t lmreal = 23;
 };
-FibreTables fibreTables(const ControlParameters &cp, const Model &m, std::int64_t prop);
+FibreTables fibreTables(const Model &m, std::int64_t prop);
 
 // Section record rec (1-based) of a fibre section: its division counts nt and nw and its ncell
 // cells, the number c0 of the section's cells before it, and its material (type and row).
@@ -605,7 +629,7 @@ void fibwarp(Mat<3, 12> &bm, const Mat<3, 3> &jinv, double b, double h, double w
 // Displacement gradient G (9 x 12): row 3(j - 1) + i holds d u_i / d x_j of the interpolated
 // displacement per degree of freedom. Lists G at print level 3.
 void gmatbm(Mat<9, 12> &g, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sa,
-            Span<const double> sb);
+            Span<const double> sb, Trace tr);
 
 // Initial-stress terms of a cell point of an n-node beam: for the node blocks k <= l and every
 // column p of block k and q of block l, ks(p, q) += w [sxx (gx_p . gx_q) + txy (gy_p . gx_q +
@@ -672,12 +696,12 @@ void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_v
 // ksrot and geostf of the trial stresses.
 void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
              const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-             std::int32_t id);
+             std::int32_t id, Trace tr);
 // The older form that only the uncalled loop stifbm reaches: every record with cells is
 // integrated whatever its modulus, no eacel factor, no traces at print levels 1 and 2.
 void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
             const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-            std::int32_t id);
+            std::int32_t id, Trace tr);
 
 // Local end forces f (12) of a fibre beam: every cell of the records whose material has E not 0
 // adds B^T sigma w, sigma the trial stress of the cell for the strain increment (B du - eicel)
@@ -689,12 +713,12 @@ void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame 
 // once (message " elid="), the cell neither added nor stored. ierr is only ever set here.
 void sfibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
              const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-             std::int32_t &ierr);
+             std::int32_t &ierr, Trace tr);
 // The older form that only the uncalled loop intfor reaches: no imposed strains (strain
 // increment B du), the committed state code kept with pass 0, other print levels and texts.
 void fibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
             const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-            std::int32_t &ierr);
+            std::int32_t &ierr, Trace tr);
 
 // Strain-displacement matrix of a straight two-node beam of length len at xi for a fibre at
 // (y, z) with torsion terms wy, wz (rows exx, gxy, gxz). Writes only its own terms.
@@ -711,12 +735,17 @@ void celfor0(Span<double> f, double y, double z, double area, double wy, double 
 
 // ---- Gauss-Legendre rules of the three-node beams
 
-// Fills the gauss3 table of cpar with the 1-, 2- and 3-point Gauss-Legendre rules: point i of
-// the n-point rule has the weight cpar.gauss3w[i - 1][n - 1] and the abscissa
-// cpar.gauss3x[i - 1][n - 1]. The 2-point rule is -0.5773502691896, +0.5773502691896 (13 digits)
-// with weights 1; the 3-point rule is stored in the order minus, plus, centre. Entries beyond a
-// rule's points are 0.
-void gauss3();
+// The 1-, 2- and 3-point Gauss-Legendre rules: point i of the n-point rule has the weight
+// w[i - 1][n - 1] and the abscissa x[i - 1][n - 1]. The 2-point rule is -0.5773502691896,
+// +0.5773502691896 (13 digits) with weights 1; the 3-point rule is stored in the order minus,
+// plus, centre. Entries beyond a rule's points are 0.
+struct Gauss3Rules {
+  double w[3][3] = {};
+  double x[3][3] = {};
+};
+
+// Fills the rules.
+void gauss3(Gauss3Rules &g);
 
 // ---- three-node fibre beam
 //
@@ -738,7 +767,7 @@ void shpq3(double (&n)[3], double (&dn)[3], double xi);
 struct QbRule {
   double xi[2] = {}, w[2] = {};
 };
-QbRule qbRule(const ControlParameters &cp);
+QbRule qbRule(const Gauss3Rules &g3);
 
 // Section terms at (xi, deta, dzeta): n the shape functions and s (3 x 9) one 3 x 3 block per node
 // (columns 3(a-1)+1 .. 3a) of the derivatives by (xi, eta, zeta) (rows) of N_a, N_a deta and
@@ -811,7 +840,7 @@ void b0qb(Mat<3, 18> &bm, double b, double h, const Mat<3, 9> &gx, Span<const do
 // Displacement gradient of the same field: row 3(m-1)+i holds d u_i / d x_m per degree of freedom.
 // Every term is written. Lists the first six columns of each row at print level 3.
 void gmatqb(Mat<9, 18> &g, double b, double h, const Mat<3, 9> &gx, Span<const double> sa,
-            Span<const double> sb);
+            Span<const double> sb, Trace tr);
 
 // Warping terms of a cell (wn, wy, wz of the cell table) of a thin-walled section, added to the
 // rotation columns of bm: dxidx := 1 / sum dN_a X_a,x (x in the station's frame); column a of g
@@ -848,13 +877,15 @@ void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRul
 // degenerate station frame, which is reported (see degenerateElement); k is then incomplete.
 std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr);
+                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                      Trace tr);
 // The older form that only the uncalled loop stifqb reaches: every record is integrated whatever
 // its modulus, no imposed strain and no eacel factor, no entry line; kanal 2 adds the
 // initial-stress terms of the trial stresses (gmatqb, qbwarpg and geostf).
 std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr);
+                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr);
 
 // End forces f (18, global components) of a three-node fibre beam: every cell point of the records
 // whose material has E not 0 adds B^T sigma w det, sigma the trial stress for the mechanical strain
@@ -868,12 +899,14 @@ std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, con
 // f is then incomplete).
 std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr);
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                      Trace tr);
 // The older form that only the uncalled loop iforqb0 reaches: no imposed strains (increment B
 // d_loc), the committed state code kept with pass 0, other traces.
 std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr);
+                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr);
 
 // Stores the element forces f (18, global) in node frames: node a's force and moment turned by
 // R_a^T, R_a = qbaxes(V2_a, x, xi_a) at xi_a = -1, +1, 0 (x, v2: 3 per node). Returns 0, or the
@@ -889,28 +922,26 @@ std::int32_t qbfloc(Span<double> row, Span<const double> f, Span<const double> x
 std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> coord,
                    Span<const double> vvec, Span<const std::int32_t> lproqb,
                    Span<const std::int32_t> lnodqb, std::int32_t numqb,
-                   Span<const std::int32_t> idqb);
+                   Span<const std::int32_t> idqb, ElementFault &fault);
 
 // The stiffness loop of the three-node beams: for each beam the element matrix (sfibqmat) at the
 // positions coord (plus the translations of ddisp when kanal is not 0), packed, condensed by
 // rigcon and added by skyadd at its equation numbers leqqb. Sets ierr to 0; an element that leaves
 // ierr not 0 ends the loop at once, the later beams not added. A degenerate station frame leaves
-// the beam out (the fault kept pending).
-void sstifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+// the beam out, reported into the pass's fault.
+void sstifqb(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass,
+             ElementFault &fault, std::int32_t &ierr);
 // The older loop that no path reaches: fibqmat, its own entry line.
-void stifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr);
+void stifqb(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass, ElementFault &fault,
+            std::int32_t &ierr);
 
 // The internal-force loop of the three-node beams: for each beam sfibqfor at the end-of-increment
 // positions (coord plus ddisp when kanal is not 0); a non-zero ierr returns at once with the beam
 // unassembled. In a commit pass the directors turn by the nodes' rotation increments when kanal >
 // 0 and the forces are stored in node frames in qbfor. The forces go into an.fint through gathdof.
 // ierr is set to 0 first.
-void iforqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+void iforqb(const Model &m, Analysis &an, const Pass &pass, std::int32_t &ierr);
 // The older loop that only eqfor reaches: fibqfor, its own listing texts.
-void iforqb0(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr);
+void iforqb0(const Model &m, Analysis &an, const Pass &pass, std::int32_t &ierr);
 
 } // namespace tamos

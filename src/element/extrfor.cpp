@@ -21,13 +21,13 @@ namespace {
 
 // A dof word outside 1 to 6 names no dof of the element: reported once, the analysis ends with
 // the element fault -4.
-std::int32_t badDof(std::int32_t id, std::int32_t dof) {
-  if (pendingElementFault() != 0) return 1;
+std::int32_t badDof(ElementFault &fault, std::int32_t id, std::int32_t dof) {
+  if (fault.any()) return 1;
   static const Format fmt("(' ** error ** element id=',i8,': axial member acts on dof',i11,"
                           "', not 1 to 6; error code=',i4)");
   fput(listing(), fmt, id, dof, kDegenerateElement);
   fput(screen(), fmt, id, dof, kDegenerateElement);
-  noteElementFault(kDegenerateElement);
+  fault.note(kDegenerateElement);
   return 1;
 }
 
@@ -43,9 +43,9 @@ double beyond(double limit, double e2, double over, double rise, double de) {
 
 std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
                    Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
-                   std::int32_t id) {
+                   std::int32_t id, ElementFault &fault) {
   const std::int32_t d = ip(1);
-  if (d < 1 || d > 6) return badDof(id, d);
+  if (d < 1 || d > 6) return badDof(fault, id, d);
   const double c = nshis(5);
   if (c <= 0) nshis(5) = rp(1);
   double m = rp(1);
@@ -63,10 +63,11 @@ std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span
 
 std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
                      Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
-                     Span<const double> du, double len, std::int32_t commit, std::int32_t id) {
+                     Span<const double> du, double len, std::int32_t commit, std::int32_t id,
+                     ElementFault &fault) {
   for (int i = 0; i < 12; ++i) f[i] = 0.0;
   const std::int32_t d = ip(1);
-  if (d < 1 || d > 6) return badDof(id, d);
+  if (d < 1 || d > 6) return badDof(fault, id, d);
   const double e = rp(1), e2 = rp(2), area = rp(4), sy = rp(5);
   const double de = (du(d + 6) - du(d)) / len;
 

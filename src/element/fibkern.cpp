@@ -10,7 +10,8 @@
 
 namespace tamos {
 
-FibreTables fibreTables(const ControlParameters &cp, const Model &m, std::int64_t prop) {
+FibreTables fibreTables(const Model &m, std::int64_t prop) {
+  const ControlParameters &cp = *m.cp;
   FibreTables t;
   t.ip = m.iptab.sub(std::int64_t{cp.lpint} * (prop - 1), cp.lpint);
   t.rp = m.rptab.sub(std::int64_t{cp.lpreal} * (prop - 1), cp.lpreal);
@@ -175,7 +176,7 @@ void fibwarp(Mat<3, 12> &bm, const Mat<3, 3> &jinv, double b, double h, double w
 }
 
 void gmatbm(Mat<9, 12> &g, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sa,
-            Span<const double> sb) {
+            Span<const double> sb, Trace tr) {
   g = Mat<9, 12>{};
   for (int k = 0; k < 2; ++k) {
     const Mat<3, 3> &d = k == 0 ? d1 : d2;
@@ -189,7 +190,7 @@ void gmatbm(Mat<9, 12> &g, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const 
               d(m, 2) * sa[so + (i - 1) + 3 * (c - 1)] + d(m, 3) * sb[so + (i - 1) + 3 * (c - 1)];
       }
   }
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), " ** G matrix **");
     for (int r = 1; r <= 9; ++r) {
       double row[12];

@@ -1,12 +1,11 @@
 // Gauss-Legendre rules of one to three points for the three-node beams.
-#include "common/control.hpp"
 #include "element/element.hpp"
 
 namespace tamos {
 
-void gauss3() {
-  auto &w = cpar.gauss3w;
-  auto &x = cpar.gauss3x;
+void gauss3(Gauss3Rules &g) {
+  auto &w = g.w;
+  auto &x = g.x;
   for (int i = 0; i < 3; ++i)
     for (int n = 0; n < 3; ++n) w[i][n] = x[i][n] = 0.0;
   w[0][0] = 2.0;

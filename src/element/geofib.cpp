@@ -54,14 +54,15 @@ double distance(const double (&p1)[3], const double (&p2)[3]) {
 
 } // namespace
 
-std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal) {
+std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                    Trace tr) {
   double p1[3], p2[3];
   for (int c = 0; c < 3; ++c) {
     p1[c] = kanal != 0 ? n.x1[c] + n.u1[c] / 2 : n.x01[c];
     p2[c] = kanal != 0 ? n.x2[c] + n.u2[c] / 2 : n.x02[c];
   }
   if (const std::int32_t status = frame(g.t, p1, p2, n); status != 0)
-    return degenerateElement(n.id, status);
+    return degenerateElement(fault, n.id, status);
   g.len = distance(p1, p2);
   turnBack(g.t, p1, g.x);
   turnBack(g.t, p2, g.x + 3);
@@ -77,43 +78,45 @@ std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal) {
     g.h[c] = n.u1[3 + c];
     g.h[3 + c] = n.u2[3 + c];
   }
-  if (cpar.kdebug >= 2) printEndIncrements(n, g.d);
+  if (tr.at(2)) printEndIncrements(n, g.d);
   return 0;
 }
 
-std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal) {
+std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                    Trace tr) {
   double p1[3], p2[3];
   for (int c = 0; c < 3; ++c) {
     p1[c] = kanal != 0 ? n.x1[c] : n.x01[c];
     p2[c] = kanal != 0 ? n.x2[c] : n.x02[c];
   }
   if (const std::int32_t status = frame(g.t, p1, p2, n); status != 0)
-    return degenerateElement(n.id, status);
+    return degenerateElement(fault, n.id, status);
   g.len = distance(p1, p2);
   for (int k = 0; k < 12; k += 3) {
     const double *u = k < 6 ? &n.u1[k] : &n.u2[k - 6];
     turnBack(g.t, u, g.du + k);
   }
-  if (cpar.kdebug >= 2) printEndIncrements(n, g.du);
+  if (tr.at(2)) printEndIncrements(n, g.du);
   return 0;
 }
 
-std::int32_t lnkgeo(LinkFrame &g, const ElemEnds &n) {
+std::int32_t lnkgeo(LinkFrame &g, const ElemEnds &n, ElementFault &fault, Trace tr) {
   const double p1[3] = {n.x01[0], n.x01[1], n.x01[2]};
   const double p2[3] = {n.x02[0], n.x02[1], n.x02[2]};
   std::int32_t status = 0;
   elrot(g.t, p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], n.dvec2.sub(0, 3), status);
-  if (status != 0) return degenerateElement(n.id, status);
+  if (status != 0) return degenerateElement(fault, n.id, status);
   g.len = distance(p1, p2);
   for (int k = 0; k < 12; k += 3) {
     const double *u = k < 6 ? &n.u1[k] : &n.u2[k - 6];
     turnBack(g.t, u, g.du + k);
   }
-  if (cpar.kdebug >= 2) printEndIncrements(n, g.du);
+  if (tr.at(2)) printEndIncrements(n, g.du);
   return 0;
 }
 
-std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal) {
+std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
+                   Trace tr) {
   double p1[3], p2[3];
   for (int c = 0; c < 3; ++c) {
     p1[c] = kanal != 0 ? n.x1[c] : n.x01[c];
@@ -122,7 +125,7 @@ std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal) {
     g.x[3 + c] = kanal != 0 ? p2[c] + n.u2[c] / 2 : p2[c];
   }
   if (const std::int32_t status = frame(g.t, p1, p2, n); status != 0)
-    return degenerateElement(n.id, status);
+    return degenerateElement(fault, n.id, status);
   g.len = distance(p1, p2);
   for (int k = 0; k < 6; ++k) {
     g.d[k] = n.u1[k];
@@ -135,7 +138,7 @@ std::int32_t bmgeo(BeamFrame &g, const ElemEnds &n, std::int32_t kanal) {
     for (int c = 0; c < 3; ++c) g.h[c] = g.h[3 + c] = 0.25 * (n.u1[3 + c] + n.u2[3 + c]);
     rotupd(Span<double>(g.a), Span<double>(g.b), Span<const double>(g.h), 2);
   }
-  if (cpar.kdebug >= 2) printEndIncrements(n, g.d);
+  if (tr.at(2)) printEndIncrements(n, g.d);
   return 0;
 }
 
@@ -165,7 +168,7 @@ void rotupd(Span<double> v1, Span<double> v2, Span<const double> theta, std::int
 
 std::int32_t trudir(Span<double> dvec1, Span<double> dvec2, Span<const double> x1,
                     Span<const double> x2, Span<const double> u1, Span<const double> u2,
-                    std::int32_t id) {
+                    std::int32_t id, ElementFault &fault) {
   constexpr double kTiny = 1e-8;
   auto norm = [](const double(&v)[3]) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -182,15 +185,15 @@ std::int32_t trudir(Span<double> dvec1, Span<double> dvec2, Span<const double> x
   }
   // A degenerate truss keeps its vectors; the analysis ends with its fault.
   const double la = norm(a), lc = norm(c);
-  if (lc <= kTiny) return degenerateElement(id, 1);
-  if (la <= kTiny) return degenerateElement(id, 2);
+  if (lc <= kTiny) return degenerateElement(fault, id, 1);
+  if (la <= kTiny) return degenerateElement(fault, id, 2);
   for (int k = 0; k < 3; ++k) {
     a[k] /= la;
     c[k] /= lc;
   }
   cross(a, c, nv);
   const double ln = norm(nv);
-  if (ln <= kTiny) return degenerateElement(id, 3);
+  if (ln <= kTiny) return degenerateElement(fault, id, 3);
   for (double &v : nv) v /= ln;
   cross(c, nv, mv);
   for (int k = 0; k < 3; ++k) {

@@ -9,25 +9,33 @@ namespace tamos {
 namespace {
 
 // The live loop (older = false) and the older one of iforqb0.
-void qbForceLoop(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-                 std::int32_t kanal, std::int32_t pass, std::int32_t &ierr, bool older) {
-  if (cp.kdebug >= 1) lput(listing(), " ** into iforqb **");
+void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ierr, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = ps.trace;
+  const std::int32_t commit = ps.commit ? 1 : 0, kanal = ps.kanal;
+  const std::int32_t pass = ps.mode == MaterialMode::laws ? 1 : 0;
+  if (tr.at(1)) lput(listing(), " ** into iforqb **");
   ierr = 0;
-  const QbRule rule = qbRule(cp);
+  ElementFault fault;
+  // The rules are constants: filled here, as every pass needs them.
+  Gauss3Rules g3;
+  gauss3(g3);
+  const QbRule rule = qbRule(g3);
   const FibreCells cells = fibreCells(an);
 
   for (std::int32_t e = 1; e <= cp.numqb; ++e) {
     const std::int64_t o = std::int64_t{e} - 1;
-    if (cp.kdebug >= 1) lput(listing(), " elem_id=", m.idqb(e));
+    if (tr.at(1)) lput(listing(), " elem_id=", m.idqb(e));
     const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
     const QbeamNodes q = qbNodes(m, an, e, kanal);
-    const FibreTables ft = fibreTables(cp, m, p);
+    const FibreTables ft = fibreTables(m, p);
     double f[18];
-    const std::int32_t status =
-        older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass, commit, m.idqb(e), ierr)
-              : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, pass, commit, m.idqb(e), ierr);
+    const std::int32_t status = older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
+                                                commit, m.idqb(e), ierr, fault, tr)
+                                      : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
+                                                 commit, m.idqb(e), ierr, fault, tr);
     if (status != 0) {
-      ierr = takeElementFault();
+      ierr = fault.code();
       return;
     }
     if (ierr != 0) return;
@@ -43,11 +51,11 @@ void qbForceLoop(const ControlParameters &cp, const Model &m, Analysis &an, std:
       const Span<double> row = an.qbfor.sub(18 * o, 18);
       if (const std::int32_t bad = qbfloc(row, Span<const double>(f), Span<const double>(q.x), v2);
           bad != 0) {
-        degenerateElement(m.idqb(e), bad);
-        ierr = takeElementFault();
+        degenerateElement(fault, m.idqb(e), bad);
+        ierr = fault.code();
         return;
       }
-      if (cp.kdebug >= 1) {
+      if (tr.at(1)) {
         lput(listing(),
              older ? "** current force(grobal)** ielem=" : "** current force(Local) ielem=",
              m.idqb(e));
@@ -67,14 +75,12 @@ void qbForceLoop(const ControlParameters &cp, const Model &m, Analysis &an, std:
 
 } // namespace
 
-void iforqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
-  qbForceLoop(cp, m, an, commit, kanal, pass, ierr, false);
+void iforqb(const Model &m, Analysis &an, const Pass &pass, std::int32_t &ierr) {
+  qbForceLoop(m, an, pass, ierr, false);
 }
 
-void iforqb0(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
-  qbForceLoop(cp, m, an, commit, kanal, pass, ierr, true);
+void iforqb0(const Model &m, Analysis &an, const Pass &pass, std::int32_t &ierr) {
+  qbForceLoop(m, an, pass, ierr, true);
 }
 
 } // namespace tamos

@@ -113,14 +113,15 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 }
 
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, std::int32_t row) {
+           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, TakeHistory &take,
+           std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   double kv = 0, u = nsst2, f = nsst3;
   std::int32_t s = insta(1);
   const double du = linkDelta(ul, d);
   if (takeLaw(rp) == 2)
-    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s, row);
+    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s, take, row);
   else
     takelw1(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s);
   placeOneDof(k, d, kv);
@@ -302,7 +303,7 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
 
 void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
              double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit, std::int32_t row) {
+             Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
@@ -313,7 +314,7 @@ void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, doub
   std::int32_t s = insta(1);
   switch (takeLaw(rp)) {
   case 2:
-    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s, row);
+    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s, take, row);
     break;
   case 3:
     takelw2(rp(1), rp(2), rp(3), rp(4), rp(8), rp(9), rp(10), rp(11), rp(12), rp(13), rp(5), rp(7),

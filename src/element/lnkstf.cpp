@@ -25,9 +25,10 @@ std::int32_t takeRowFault(std::int32_t id, std::int64_t r) {
 
 } // namespace
 
-bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const Analysis &an,
-            std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
-            Span<const double> ul) {
+bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
+            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            Span<const double> ul, ElementFault &fault) {
+  const ControlParameters &cp = *m.cp;
   const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
   const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
   switch (type) {
@@ -39,7 +40,7 @@ bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const A
     return true;
   case 33:
     if (takeRowMissing(rp, r)) {
-      if (pendingElementFault() == 0) noteElementFault(takeRowFault(m.idel(e), r));
+      if (!fault.any()) fault.note(takeRowFault(m.idel(e), r));
       return false;
     }
     break;
@@ -65,7 +66,7 @@ bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const A
     oonsstf(k, ip, rp, insta, nshis, iter);
     break;
   case 33:
-    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, ul, static_cast<std::int32_t>(r));
+    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, ul, take, static_cast<std::int32_t>(r));
     break;
   default:
     break;
@@ -73,9 +74,10 @@ bool lnkstf(Mat<12, 12> &k, const ControlParameters &cp, const Model &m, const A
   return true;
 }
 
-std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m, Analysis &an,
-                    std::int32_t e, std::int32_t type, std::int64_t p, std::int64_t r,
-                    std::int32_t commit, Span<const double> ul) {
+std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &take, std::int32_t e,
+                    std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,
+                    Span<const double> ul, Trace tr) {
+  const ControlParameters &cp = *m.cp;
   const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
   const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
   const Span<double> elfor = an.elfor.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
@@ -90,7 +92,7 @@ std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m,
     return 0;
   }
   case 6:
-    gapf(f, elfor, rp, ul, an.gapst(r), an.igsta(r), commit, m.idel(e));
+    gapf(f, elfor, rp, ul, an.gapst(r), an.igsta(r), commit, m.idel(e), tr);
     return 0;
   case 33:
     if (takeRowMissing(rp, r)) return takeRowFault(m.idel(e), r);
@@ -126,7 +128,7 @@ std::int32_t lnkfor(Span<double> f, const ControlParameters &cp, const Model &m,
     oonsfor(f, elfor, insta, nshis, ip, rp, ul, commit);
     break;
   case 33:
-    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), ip, rp, ul, commit,
+    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), ip, rp, ul, commit, take,
             static_cast<std::int32_t>(r));
     break;
   default:

@@ -7,38 +7,16 @@
 
 namespace tamos {
 
-namespace {
-std::int32_t pending = 0;
-} // namespace
-
-void noteElementFault(std::int32_t code) {
-  if (pending == 0) pending = code;
-}
-
-std::int32_t pendingElementFault() {
-  return pending;
-}
-
-std::int32_t takeElementFault() {
-  const std::int32_t code = pending;
-  pending = 0;
-  return code;
-}
-
-void clearElementFault() {
-  pending = 0;
-}
-
-std::int32_t degenerateElement(std::int32_t id, std::int32_t status) {
+std::int32_t degenerateElement(ElementFault &fault, std::int32_t id, std::int32_t status) {
   // Only the first fault of a pass is reported: the analysis ends with it.
-  if (pending != 0) return status;
+  if (fault.any()) return status;
   static const Format fmt("(' ** error ** element id=',i8,': ',a,'; error code=',i4)");
   const char *cause = status == 1   ? "zero length"
                       : status == 2 ? "zero orientation vector"
                                     : "orientation vector along the element";
   fput(listing(), fmt, id, cause, kDegenerateElement);
   fput(screen(), fmt, id, cause, kDegenerateElement);
-  pending = kDegenerateElement;
+  fault.note(kDegenerateElement);
   return status;
 }
 

@@ -115,7 +115,7 @@ template <int R, int C> void printRows(const Mat<R, C> &m) {
 
 void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id) {
+             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id, Trace tr) {
   const Chord c = chord(du, x, kanal);
   Mat<6, 6> d;
   dmatbm(d, e, g, w);
@@ -233,7 +233,7 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
             ks(6 * bi - 3 + i, 6 * bj - 3 + j) += (a(bi, i, j) + a(bj, j, i)) / 2;
   }
 
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), " ** local element stiffness (K0)**");
     lput(listing(), " ** elid=", id);
     printRows(k);
@@ -247,7 +247,7 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
 
 void propfor(Span<double> f, Span<double> s, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal) {
+             const Mat<6, 6> &t, std::int32_t kanal, Trace tr) {
   const Chord c = chord(du, x, kanal);
   Mat<6, 6> d;
   dmatbm(d, e, g, w);
@@ -269,7 +269,7 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
     }
   for (int i = 0; i < 6; ++i) s[i] = st[i];
 
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), "  ***D matrix ***");
     printRows(d);
     lput(listing(), "** local ddisp **");
@@ -282,7 +282,7 @@ void propfor(Span<double> f, Span<double> s, double e, double g, Span<const doub
       for (int j = 1; j <= 3; ++j) r(i, j) = t(i, j);
     printRows(r);
   }
-  if (cpar.kdebug >= 2) {
+  if (tr.at(2)) {
     lput(listing(), " ** strain(1-6) **");
     lput(listing(), Span<const double>(st));
   }

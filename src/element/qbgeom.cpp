@@ -56,11 +56,11 @@ void shpq3(double (&n)[3], double (&dn)[3], double xi) {
   dn[2] = -2.0 * xi;
 }
 
-QbRule qbRule(const ControlParameters &cp) {
+QbRule qbRule(const Gauss3Rules &g3) {
   QbRule r;
   for (int i = 0; i < 2; ++i) {
-    r.xi[i] = cp.gauss3x[i][1];
-    r.w[i] = cp.gauss3w[i][1];
+    r.xi[i] = g3.x[i][1];
+    r.w[i] = g3.w[i][1];
   }
   return r;
 }
@@ -185,7 +185,7 @@ std::int32_t qbfloc(Span<double> row, Span<const double> f, Span<const double> x
 std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> coord,
                    Span<const double> vvec, Span<const std::int32_t> lproqb,
                    Span<const std::int32_t> lnodqb, std::int32_t numqb,
-                   Span<const std::int32_t> idqb) {
+                   Span<const std::int32_t> idqb, ElementFault &fault) {
   lput(listing(), "** directive vector **");
   for (std::int32_t e = 1; e <= numqb; ++e) {
     const std::int64_t p = lproqb(2 * e - 1);
@@ -199,12 +199,12 @@ std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> 
     // The middle node's axes from the property's vector, then both ends from its e3.
     Mat<3, 3> r;
     std::int32_t status = qbaxes(r, vvec.sub(3 * (p - 1), 3), Span<const double>(x), 0.0);
-    if (status != 0) return degenerateElement(idqb(e), status);
+    if (status != 0) return degenerateElement(fault, idqb(e), status);
     const double e3[3] = {r(1, 3), r(2, 3), r(3, 3)};
     static const double xia[3] = {-1.0, 1.0, 0.0};
     for (int a = 2; a >= 0; --a) {
       if (a < 2) status = qbaxes(r, Span<const double>(e3), Span<const double>(x), xia[a]);
-      if (status != 0) return degenerateElement(idqb(e), status);
+      if (status != 0) return degenerateElement(fault, idqb(e), status);
       for (int i = 1; i <= 3; ++i) {
         d1[3 * a + i - 1] = r(i, 2);
         d2[3 * a + i - 1] = r(i, 3);

@@ -49,7 +49,7 @@ bool qbcell(QbCell &p, const QbStation &st, double xi, double y, double z, doubl
 }
 
 void gmatqb(Mat<9, 18> &g, double b, double h, const Mat<3, 9> &gx, Span<const double> sa,
-            Span<const double> sb) {
+            Span<const double> sb, Trace tr) {
   g = Mat<9, 18>{};
   for (int k = 0; k < 3; ++k)
     for (int m = 1; m <= 3; ++m)
@@ -60,7 +60,7 @@ void gmatqb(Mat<9, 18> &g, double b, double h, const Mat<3, 9> &gx, Span<const d
           g(row, 6 * k + 3 + q) = b / 2 * gx(m, 3 * k + 2) * sa[9 * k + (i - 1) + 3 * (q - 1)] +
                                   h / 2 * gx(m, 3 * k + 3) * sb[9 * k + (i - 1) + 3 * (q - 1)];
       }
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), " ** G matrix **");
     for (int r = 1; r <= 9; ++r) {
       double row[6];

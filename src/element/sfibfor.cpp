@@ -35,8 +35,8 @@ void traceCell(bool older, std::int64_t ic, std::int32_t rec, const double (&e)[
 
 void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
                  const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-                 std::int32_t &ierr, bool older) {
-  const std::int32_t kdebug = cpar.kdebug;
+                 std::int32_t &ierr, Trace tr, bool older) {
+  const std::int32_t kdebug = tr.level;
   if (!older && kdebug >= 1) lput(listing(), " *** into sfibfor");
   for (int j = 0; j < 12; ++j) f[j] = 0.0;
   const Span<const double> x(g.x), v1(g.a), v2(g.b), du(g.d);
@@ -133,14 +133,14 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
 
 void sfibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
              const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-             std::int32_t &ierr) {
-  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, false);
+             std::int32_t &ierr, Trace tr) {
+  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, tr, false);
 }
 
 void fibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
             const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-            std::int32_t &ierr) {
-  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, true);
+            std::int32_t &ierr, Trace tr) {
+  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, tr, true);
 }
 
 } // namespace tamos

@@ -196,8 +196,8 @@ void initialStress(Mat<12, 12> &ks, const ForceRates &r, const BeamFrame &g) {
 // The live routine (older = false) and its older form.
 void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
                     const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                    std::int32_t kanal, std::int32_t id, bool older) {
-  const std::int32_t kdebug = cpar.kdebug;
+                    std::int32_t kanal, std::int32_t id, Trace tr, bool older) {
+  const std::int32_t kdebug = tr.level;
   const Span<const double> x(g.x), v1(g.a), v2(g.b), du(g.d);
   double v3[6];
   crossv(Span<double>(v3), 2, v1, v2);
@@ -255,7 +255,8 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
         de[s - 1] = older ? v : (v - c.eicel(3 * (r - 1) + s)) * c.eacel(r);
       }
       Mat<9, 12> gd;
-      if (older && kanal == 2) gmatbm(gd, d1, d2, Span<const double>(sa), Span<const double>(sb));
+      if (older && kanal == 2)
+        gmatbm(gd, d1, d2, Span<const double>(sa), Span<const double>(sb), tr);
 
       double dm[3], sig[3];
       std::int32_t err = 0; // the force pass reports a failed law
@@ -330,14 +331,14 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
 
 void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
              const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-             std::int32_t id) {
-  fibreStiffness(k, ks, row0, g, t, c, iter, kanal, id, false);
+             std::int32_t id, Trace tr) {
+  fibreStiffness(k, ks, row0, g, t, c, iter, kanal, id, tr, false);
 }
 
 void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
             const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-            std::int32_t id) {
-  fibreStiffness(k, ks, row0, g, t, c, iter, kanal, id, true);
+            std::int32_t id, Trace tr) {
+  fibreStiffness(k, ks, row0, g, t, c, iter, kanal, id, tr, true);
 }
 
 } // namespace tamos

@@ -14,8 +14,9 @@ namespace {
 // The live routine (older = false) and its older form.
 std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, bool older) {
-  const std::int32_t kdebug = cpar.kdebug;
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                      Trace tr, bool older) {
+  const std::int32_t kdebug = tr.level;
   if (!older && kdebug >= 1) lput(listing(), "**into sfibqfor");
   for (int j = 0; j < 18; ++j) f[j] = 0.0;
   const double bw = t.rp(11), bh = t.rp(12);
@@ -28,7 +29,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
     const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];
     QbStation st;
     if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
-      return degenerateElement(id, status);
+      return degenerateElement(fault, id, status);
     const Span<const double> x(st.x), v3(st.v3);
     double floc[18] = {};
 
@@ -130,14 +131,16 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
 
 std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr) {
-  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, false);
+                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                      Trace tr) {
+  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr, false);
 }
 
 std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr) {
-  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, true);
+                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr) {
+  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr, true);
 }
 
 } // namespace tamos

@@ -16,8 +16,9 @@ namespace {
 // The live routine (older = false) and its older form.
 std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                          const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                         std::int32_t kanal, std::int32_t id, std::int32_t &ierr, bool older) {
-  const std::int32_t kdebug = cpar.kdebug;
+                         std::int32_t kanal, std::int32_t id, std::int32_t &ierr,
+                         ElementFault &fault, Trace tr, bool older) {
+  const std::int32_t kdebug = tr.level;
   if (!older && kdebug >= 1) lput(listing(), "  ** into sfibqmat");
   k = Mat<18, 18>{};
   const double bw = t.rp(11), bh = t.rp(12);
@@ -30,7 +31,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];
     QbStation st;
     if (const std::int32_t status = qbstation(st, q, xi, bh); status != 0)
-      return degenerateElement(id, status);
+      return degenerateElement(fault, id, status);
     const Span<const double> x(st.x), v3(st.v3), sa(st.sa), sb(st.sb);
     Mat<18, 18> k0, ks;
 
@@ -94,7 +95,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
 
         if (kanal == 2 && older) {
           Mat<9, 18> gd;
-          gmatqb(gd, bw, bh, gx, sa, sb);
+          gmatqb(gd, bw, bh, gx, sa, sb, tr);
           if (warping) qbwarpg(gd, wg, v3, dxidx);
           geostf(Span<double>(ks.v), Span<const double>(gd.v), Span<const double>(sig), w, 3);
         }
@@ -121,14 +122,16 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
 
 std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr) {
-  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, false);
+                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                      Trace tr) {
+  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, fault, tr, false);
 }
 
 std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
-                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr) {
-  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, true);
+                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr) {
+  return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, fault, tr, true);
 }
 
 } // namespace tamos

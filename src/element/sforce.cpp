@@ -10,38 +10,39 @@
 
 namespace tamos {
 
-void sforce(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
-  if (cp.kdebug > 0) lput(listing(), " ** into sforce **");
-  // A fault of the last stiffness pass ends the analysis here.
-  if (pendingElementFault() != 0) {
-    ierr = takeElementFault();
-    return;
-  }
-  if (cp.numel > 0) sintfor(cp, m, an, commit, kanal, pass, ierr);
+void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
+            std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  if (pass.trace.at(1)) lput(listing(), " ** into sforce **");
+  if (cp.numel > 0) sintfor(m, an, take, pass, ierr);
   if (ierr != 0) return;
-  if (cp.numqb > 0) iforqb(cp, m, an, commit, kanal, pass, ierr);
+  if (cp.numqb > 0) iforqb(m, an, pass, ierr);
   if (ierr != 0) return;
   if (cp.numels > 0) {
-    iforsh(cp, m, an, shellRules(), neqns, commit, kanal, pass);
-    if (pendingElementFault() != 0) ierr = takeElementFault();
+    ElementFault fault;
+    iforsh(m, an, shellRules(), neqns, pass, fault);
+    if (fault.any()) ierr = fault.code();
   }
 }
 
 namespace {
 
 // The two-node element loop: the live form (older = false) and the older form of intfor, which
-// forms the fibre beam with fibfor, has no axial members and keeps its element in cpar.kelem.
-void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-                   std::int32_t kanal, std::int32_t pass, std::int32_t &ierr, bool older) {
-  if (cp.kdebug > 0) lput(listing(), older ? " ** into intfor **" : " ** into sintfor **");
+// forms the fibre beam with fibfor and has no axial members.
+void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &ps,
+                   std::int32_t &ierr, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = ps.trace;
+  const std::int32_t commit = ps.commit ? 1 : 0, kanal = ps.kanal;
+  const std::int32_t pass = ps.mode == MaterialMode::laws ? 1 : 0;
+  if (tr.at(1)) lput(listing(), older ? " ** into intfor **" : " ** into sintfor **");
   ierr = 0;
   if (cp.numel < 1) return;
   const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  ElementFault fault;
 
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    if (older) cpar.kelem = e;
-    if (cp.kdebug > 0) lput(listing(), " elem_id=", m.idel(e));
+    if (tr.at(1)) lput(listing(), " elem_id=", m.idel(e));
     const std::int64_t p = m.lpros(2 * e - 1);
     const std::int64_t r = m.lpros(2 * e);
     const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
@@ -55,15 +56,15 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
     switch (older && type == 50 ? -1 : type) {
     case 0: { // fibre beam
       BeamFrame b;
-      if (geofib(b, elemEnds(m, an, e), kanal) != 0) {
-        ierr = takeElementFault();
+      if (geofib(b, elemEnds(m, an, e), kanal, fault, tr) != 0) {
+        ierr = fault.code();
         return;
       }
-      const FibreTables ft = fibreTables(cp, m, p);
+      const FibreTables ft = fibreTables(m, p);
       if (older)
-        fibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr);
+        fibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr, tr);
       else
-        sfibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr);
+        sfibfor(Span<double>(f), r, b, ft, fibreCells(an), pass, commit, m.idel(e), ierr, tr);
       if (ierr != 0) return;
       for (int blk = 0; blk < 12; blk += 6)
         matvec(Span<double>(g + blk, 6), Span<const double>(b.t.v), Span<const double>(f + blk, 6),
@@ -86,8 +87,8 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
         break;
       }
       BeamFrame b;
-      if (bmgeo(b, elemEnds(m, an, e), kanal) != 0) {
-        ierr = takeElementFault();
+      if (bmgeo(b, elemEnds(m, an, e), kanal, fault, tr) != 0) {
+        ierr = fault.code();
         return;
       }
       Mat<6, 6> t;
@@ -95,7 +96,7 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
       const Span<double> rod = an.rodst.sub(6 * (r - 1), 6);
       double s[6];
       propfor(Span<double>(f), Span<double>(s), ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal),
-              Span<const double>(b.d), Span<const double>(b.x), rod, t, kanal);
+              Span<const double>(b.d), Span<const double>(b.x), rod, t, kanal, tr);
       for (int blk = 0; blk < 12; blk += 6)
         matvec(Span<double>(g + blk, 6), Span<const double>(t.v), Span<const double>(f + blk, 6),
                6);
@@ -118,26 +119,27 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
     case 50: { // axial member: current chord
       LinkFrame lf;
       const ElemEnds ends = elemEnds(m, an, e);
-      if ((type == 111 ? lnkgeo(lf, ends) : geotru(lf, ends, kanal)) != 0) {
-        ierr = takeElementFault();
+      if ((type == 111 ? lnkgeo(lf, ends, fault, tr) : geotru(lf, ends, kanal, fault, tr)) != 0) {
+        ierr = fault.code();
         return;
       }
       const Span<const double> du(lf.du);
       const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
       const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
       const Span<double> ef = an.elfor.sub(el, 12);
-      const std::int32_t fault =
+      const std::int32_t status =
           type == 50
               ? extrfor(Span<double>(f), ef, an.nshis.sub(5 * (r - 1), 5),
-                        an.insta.sub(3 * (r - 1), 3), rp, ip, du, lf.len, commit, m.idel(e))
+                        an.insta.sub(3 * (r - 1), 3), rp, ip, du, lf.len, commit, m.idel(e), fault)
               : trufor(Span<double>(f), ef, TrussData{ip, rp, m.mtype, m.rmtab, cp.lmreal},
-                       trussRow(an, r), du, lf.len, commit, type == 11 ? kanal : 0, m.idel(e));
-      if (fault == 0 && type == 11 && commit > 0 && kanal > 0)
+                       trussRow(an, r), du, lf.len, commit, type == 11 ? kanal : 0, m.idel(e),
+                       fault);
+      if (status == 0 && type == 11 && commit > 0 && kanal > 0)
         (void)trudir(an.dvec1.sub(6 * (static_cast<std::int64_t>(e) - 1), 6),
                      an.dvec2.sub(6 * (static_cast<std::int64_t>(e) - 1), 6), ends.x1, ends.x2,
-                     ends.u1, ends.u2, m.idel(e));
-      if (pendingElementFault() != 0) {
-        ierr = takeElementFault();
+                     ends.u1, ends.u2, m.idel(e), fault);
+      if (fault.any()) {
+        ierr = fault.code();
         return;
       }
       for (int blk = 0; blk < 12; blk += 6)
@@ -154,11 +156,12 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
     case 9:
     case 33: { // springs, gaps and links
       LinkFrame lg;
-      if (lnkgeo(lg, elemEnds(m, an, e)) != 0) {
-        ierr = takeElementFault();
+      if (lnkgeo(lg, elemEnds(m, an, e), fault, tr) != 0) {
+        ierr = fault.code();
         return;
       }
-      ierr = lnkfor(Span<double>(f), cp, m, an, e, type, p, r, commit, Span<const double>(lg.du));
+      ierr = lnkfor(Span<double>(f), m, an, take, e, type, p, r, commit, Span<const double>(lg.du),
+                    tr);
       if (ierr != 0) return;
       for (int blk = 0; blk < 12; blk += 6)
         matvec(Span<double>(g + blk, 6), Span<const double>(lg.t.v), Span<const double>(f + blk, 6),
@@ -170,8 +173,8 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
     case 31:
     case 32: {
       LinkFrame lf;
-      if (lnkgeo(lf, elemEnds(m, an, e)) != 0) {
-        ierr = takeElementFault();
+      if (lnkgeo(lf, elemEnds(m, an, e), fault, tr) != 0) {
+        ierr = fault.code();
         return;
       }
       const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
@@ -207,7 +210,7 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
             m.coord, 2, m.mpctb, cp.nummpc);
     asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
 
-    if (cp.kdebug > 0) {
+    if (tr.at(1)) {
       lput(listing(),
            older ? "**current force(local) elid=" : "** current force(local)** elid=", m.idel(e));
       fput(listing(), "(1p,6e12.5,/,3x,1p,6e12.5)", Span<const double>(f));
@@ -217,26 +220,27 @@ void twoNodeForces(const ControlParameters &cp, const Model &m, Analysis &an, st
 
 } // namespace
 
-void sintfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-             std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
-  twoNodeForces(cp, m, an, commit, kanal, pass, ierr, false);
+void sintfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass,
+             std::int32_t &ierr) {
+  twoNodeForces(m, an, take, pass, ierr, false);
 }
 
-void intfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
-  twoNodeForces(cp, m, an, commit, kanal, pass, ierr, true);
+void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, std::int32_t &ierr) {
+  twoNodeForces(m, an, take, pass, ierr, true);
 }
 
-void eqfor(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-           std::int32_t commit, std::int32_t kanal, std::int32_t pass, std::int32_t &ierr) {
+void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
+           std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
   // No error test between the families: every family with elements runs.
-  if (cp.numel > 0) intfor(cp, m, an, commit, kanal, pass, ierr);
-  if (cp.numqb > 0) iforqb0(cp, m, an, commit, kanal, pass, ierr);
+  if (cp.numel > 0) intfor(m, an, take, pass, ierr);
+  if (cp.numqb > 0) iforqb0(m, an, pass, ierr);
   if (cp.numels > 0) {
-    iforsh(cp, m, an, shellRules(), neqns, commit, kanal, pass);
-    if (pendingElementFault() != 0) ierr = takeElementFault();
+    ElementFault fault;
+    iforsh(m, an, shellRules(), neqns, pass, fault);
+    if (fault.any()) ierr = fault.code();
   }
-  if (cp.kdebug > 0) {
+  if (pass.trace.at(1)) {
     lput(listing(), " internal force(eqfor )**");
     static const Format fmt("(i7,'=',1p,6e12.4)");
     for (std::int32_t k = 1; k <= (neqns - 1) / 6 + 1; ++k) {

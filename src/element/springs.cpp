@@ -121,7 +121,7 @@ void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta) {
 }
 
 void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
-          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id) {
+          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id, Trace tr) {
   const double g = rp(1), kv = rp(2);
   const double du = ul(7) - ul(1);
   const double dn = gapst + du;
@@ -137,7 +137,7 @@ void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const
   fl(1) = f;
   fl(7) = -f;
   igsta = s;
-  if (cpar.kdebug > 0) {
+  if (tr.at(1)) {
     static const Format line("(' ielem=',i10,'  status=',i2,' gap length=',1p,e12.5)");
     fput(listing(), line, id, s, dn);
   }

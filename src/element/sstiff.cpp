@@ -27,31 +27,34 @@ void printDiagonal(const Analysis &an, std::int32_t neqns, std::int32_t iter) {
 
 } // namespace
 
-void sstiff(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal) {
-  if (cp.kdebug > 0) lput(listing(), " ** into sstiff **");
-  if (cp.numel > 0) {
-    std::int32_t err = 0;
-    sstifbm(cp, m, an, neqns, iter, kanal, err);
-  }
+std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                    const Pass &pass) {
+  const ControlParameters &cp = *m.cp;
+  if (pass.trace.at(1)) lput(listing(), " ** into sstiff **");
+  ElementFault fault;
+  if (cp.numel > 0) fault.note(sstifbm(m, an, take, neqns, pass));
   if (cp.numqb > 0) {
     // The loop's error word is not reported here: the force pass that follows meets the same
     // cells and ends the analysis with its code.
     std::int32_t err = 0;
-    sstifqb(cp, m, an, neqns, iter, kanal, err);
+    sstifqb(m, an, neqns, pass, fault, err);
   }
-  if (cp.numels > 0) stifsh(cp, m, an, shellRules(), neqns, iter, kanal);
-  if (cp.kdebug > 0) printDiagonal(an, neqns, iter);
+  if (cp.numels > 0) stifsh(m, an, shellRules(), neqns, pass, fault);
+  if (pass.trace.at(1)) printDiagonal(an, neqns, pass.iteration);
+  return fault.code();
 }
 
 namespace {
 
 // The two-node element loop: the live form (older = false) and the older form of stifbm, which
 // forms the fibre beam with fibmat and has no axial members.
-void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-                      std::int32_t iter, std::int32_t kanal, bool older) {
-  // iter is also read by the link and axial-member routines.
-  if (cp.numel < 1) return;
+std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                              const Pass &pass, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t iter = pass.iteration, kanal = pass.kanal;
+  const Trace tr = pass.trace;
+  ElementFault fault;
+  if (cp.numel < 1) return 0;
   const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
 
   Mat<12, 12> k, ks;
@@ -72,13 +75,13 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     switch (type) {
     case 0: { // fibre beam
       BeamFrame g;
-      if (geofib(g, elemEnds(m, an, e), kanal) != 0) continue;
-      const FibreTables ft = fibreTables(cp, m, p);
+      if (geofib(g, elemEnds(m, an, e), kanal, fault, tr) != 0) continue;
+      const FibreTables ft = fibreTables(m, p);
       const FibreCellsIn cells(fibreCells(an));
       if (older)
-        fibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e));
+        fibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e), tr);
       else
-        sfibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e));
+        sfibmat(k, ks, r, g, ft, cells, iter, kanal, m.idel(e), tr);
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
@@ -88,12 +91,12 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
       const double gg = m.rmtab(lmreal * (mat - 1) + 2);
       if (ee <= 0) break; // adds a zero matrix
       BeamFrame g;
-      if (bmgeo(g, elemEnds(m, an, e), kanal) != 0) continue;
+      if (bmgeo(g, elemEnds(m, an, e), kanal, fault, tr) != 0) continue;
       Mat<6, 6> t;
       rotaxes(t, Span<const double>(g.a), Span<const double>(g.b));
       propstf(k, ks, ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal), Span<const double>(g.d),
-              Span<const double>(g.x), an.rodst.sub(6 * (r - 1), 6), t, kanal, m.idel(e));
-      if (cp.kdebug >= 2) {
+              Span<const double>(g.x), an.rodst.sub(6 * (r - 1), 6), t, kanal, m.idel(e), tr);
+      if (tr.at(2)) {
         lput(listing(), " ** global element stiffness (Kd+Ks)**");
         lput(listing(), " ielem=", e);
         static const Format row("(i5,1p,6e12.5,/,5x,1p,6e12.5)");
@@ -110,16 +113,17 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     case 50: { // axial member
       LinkFrame g;
       const ElemEnds ends = elemEnds(m, an, e);
-      if ((type == 11 ? geotru(g, ends, kanal) : lnkgeo(g, ends)) != 0) continue;
+      if ((type == 11 ? geotru(g, ends, kanal, fault, tr) : lnkgeo(g, ends, fault, tr)) != 0)
+        continue;
       const Span<const double> du(g.du);
       const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
       const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
-      const std::int32_t fault =
+      const std::int32_t status =
           type == 50 ? extrk(k, g.len, ip, rp, an.insta.sub(3 * (r - 1), 3),
-                             an.nshis.sub(5 * (r - 1), 5), iter, m.idel(e))
+                             an.nshis.sub(5 * (r - 1), 5), iter, m.idel(e), fault)
                      : trumat(k, TrussData{ip, rp, m.mtype, m.rmtab, cp.lmreal}, trussRow(an, r),
-                              du, g.len, iter, type == 11 ? kanal : 0, m.idel(e));
-      if (fault != 0) continue;
+                              du, g.len, iter, type == 11 ? kanal : 0, m.idel(e), fault, tr);
+      if (status != 0) continue;
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
@@ -132,14 +136,14 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     case 9:
     case 33: { // springs, gaps and links
       LinkFrame g;
-      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
-      if (!lnkstf(k, cp, m, an, e, type, p, r, iter, Span<const double>(g.du))) continue;
+      if (lnkgeo(g, elemEnds(m, an, e), fault, tr) != 0) continue;
+      if (!lnkstf(k, m, an, take, e, type, p, r, iter, Span<const double>(g.du), fault)) continue;
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
     case 4: { // rubber bearing
       LinkFrame g;
-      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
+      if (lnkgeo(g, elemEnds(m, an, e), fault, tr) != 0) continue;
       nsp2stf(k, m.iptab.sub(lpint * (p - 1), lpint), m.rptab.sub(lpreal * (p - 1), lpreal),
               an.nsst2(r), an.nsst3(r), an.nsst1(r), an.insta.sub(3 * (r - 1), 3),
               an.nshis.sub(5 * (r - 1), 5), Span<const double>(g.du));
@@ -150,7 +154,7 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     case 31:
     case 32: { // sliding supports: the tangent of the law in the support's direction
       LinkFrame g;
-      if (lnkgeo(g, elemEnds(m, an, e)) != 0) continue;
+      if (lnkgeo(g, elemEnds(m, an, e), fault, tr) != 0) continue;
       const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
       const std::int32_t d = ip(1);
       double kk = 0.0;
@@ -167,8 +171,8 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     }
 
     if (!allFinite(Span<const double>(k.v))) {
-      // Left out of the matrix; the force pass that follows ends the analysis.
-      if (pendingElementFault() == 0) noteElementFault(nonFiniteElement(m.idel(e), "stiffness"));
+      // Left out of the matrix; the pass returns the fault and the analysis ends with it.
+      if (!fault.any()) fault.note(nonFiniteElement(m.idel(e), "stiffness"));
       continue;
     }
     kpack(Span<double>(packed), Span<const double>(k.v), 12);
@@ -176,7 +180,7 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(e), eqs, Span<double>(packed),
            m.lnods.sub(2 * (static_cast<std::int64_t>(e) - 1), 2), m.msnd, m.coord, 12, m.mpctb,
            cp.nummpc);
-    if (cp.kdebug >= 3) {
+    if (tr.at(3)) {
       lput(listing(), "**stiffness including a rigid  effect** elid=", m.idel(e));
       static const Format col("(' col=',i2)");
       static const Format row("(i3,'=>',(t6,1p,6e12.4))");
@@ -189,25 +193,24 @@ void twoNodeStiffness(const ControlParameters &cp, const Model &m, Analysis &an,
     }
     skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
   }
+  return fault.code();
 }
 
 } // namespace
 
-void sstifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
-  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
-  ierr = 0;
-  twoNodeStiffness(cp, m, an, neqns, iter, kanal, false);
+std::int32_t sstifbm(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                     const Pass &pass) {
+  if (pass.trace.at(1)) lput(listing(), " ** into sstifbm **");
+  return twoNodeStiffness(m, an, take, neqns, pass, false);
 }
 
-void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
-  if (cp.kdebug > 0) lput(listing(), " ** into sstifbm **");
-  ierr = 0;
-  twoNodeStiffness(cp, m, an, neqns, iter, kanal, true);
-  if (cp.kdebug > 0) {
+std::int32_t stifbm(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                    const Pass &pass) {
+  if (pass.trace.at(1)) lput(listing(), " ** into sstifbm **");
+  const std::int32_t fault = twoNodeStiffness(m, an, take, neqns, pass, true);
+  if (pass.trace.at(1)) {
     lput(listing(), "stiffness matrix(2-node only) (diagonal terms)**");
-    fput(listing(), "('iiter=',i4)", iter);
+    fput(listing(), "('iiter=',i4)", pass.iteration);
     static const Format diag("(3(i8,'==>',1p,d12.4))");
     for (std::int32_t i = 1; i <= neqns; i += 3) {
       FmtArg items[6];
@@ -219,6 +222,7 @@ void stifbm(const ControlParameters &cp, const Model &m, Analysis &an, std::int3
       fwriteArgs(listing(), diag, std::span<const FmtArg>(items, static_cast<std::size_t>(n)));
     }
   }
+  return fault;
 }
 
 } // namespace tamos

@@ -26,11 +26,17 @@ QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int3
 namespace {
 
 // The live loop (older = false) and the older one of stifqb.
-void qbStiffLoop(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-                 std::int32_t iter, std::int32_t kanal, std::int32_t &ierr, bool older) {
-  if (cp.kdebug >= 1) lput(listing(), older ? " ** into stifqb **" : " ** into sstifqb **");
+void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass,
+                 ElementFault &fault, std::int32_t &ierr, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t iter = pass.iteration, kanal = pass.kanal;
+  const Trace tr = pass.trace;
+  if (tr.at(1)) lput(listing(), older ? " ** into stifqb **" : " ** into sstifqb **");
   ierr = 0;
-  const QbRule rule = qbRule(cp);
+  // The rules are constants: filled here, as every pass needs them.
+  Gauss3Rules g3;
+  gauss3(g3);
+  const QbRule rule = qbRule(g3);
   const FibreCellsIn cells(fibreCells(an));
   Mat<18, 18> k;
   double packed[171];
@@ -43,14 +49,14 @@ void qbStiffLoop(const ControlParameters &cp, const Model &m, Analysis &an, std:
     const std::int64_t o = std::int64_t{e} - 1;
     const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
     const QbeamNodes q = qbNodes(m, an, e, kanal);
-    const FibreTables ft = fibreTables(cp, m, p);
+    const FibreTables ft = fibreTables(m, p);
     const std::int32_t status =
-        older ? fibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr)
-              : sfibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr);
+        older ? fibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr)
+              : sfibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr);
     if (ierr != 0) return;
     if (status != 0) continue; // a degenerate station: reported, the beam left out
 
-    if (cp.kdebug >= 2) {
+    if (tr.at(2)) {
       lput(listing(), " ** stiffness including a rigid link effect**");
       for (int i = 1; i <= 18; ++i) {
         double row[18];
@@ -68,14 +74,14 @@ void qbStiffLoop(const ControlParameters &cp, const Model &m, Analysis &an, std:
 
 } // namespace
 
-void sstifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-             std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
-  qbStiffLoop(cp, m, an, neqns, iter, kanal, ierr, false);
+void sstifqb(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass,
+             ElementFault &fault, std::int32_t &ierr) {
+  qbStiffLoop(m, an, neqns, pass, fault, ierr, false);
 }
 
-void stifqb(const ControlParameters &cp, const Model &m, Analysis &an, std::int32_t neqns,
-            std::int32_t iter, std::int32_t kanal, std::int32_t &ierr) {
-  qbStiffLoop(cp, m, an, neqns, iter, kanal, ierr, true);
+void stifqb(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass, ElementFault &fault,
+            std::int32_t &ierr) {
+  qbStiffLoop(m, an, neqns, pass, fault, ierr, true);
 }
 
 } // namespace tamos

@@ -8,7 +8,8 @@ namespace tamos {
 
 void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, double g,
             Span<const double> w, Span<const double> du, Span<const double> x, const Mat<3, 3> &to,
-            const Mat<3, 3> &tn, Span<const double> strain0, double alp, std::int32_t id) {
+            const Mat<3, 3> &tn, Span<const double> strain0, double alp, std::int32_t id,
+            Trace tr) {
   // Half chord at the end of the step, half rotation difference, half initial chord.
   double v[3], r[3], vi[3];
   for (int i = 0; i < 3; ++i) {
@@ -38,7 +39,7 @@ void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, dou
     for (int i = 1; i <= 12; ++i) col[i - 1] = b(i, s);
     lput(listing(), Span<const double>(col));
   }
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), "elid=", id);
     lput(listing(), "** global ddisp **", du.sub(0, 12));
     lput(listing(), " ** v(1-3)", Span<const double>(v));
@@ -63,13 +64,13 @@ void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, dou
   }
   for (int s = 1; s <= 3; ++s)
     strain[s - 1] = to(1, s) * wv[0] + to(2, s) * wv[1] + to(3, s) * wv[2] + strain0[s - 1];
-  if (cpar.kdebug >= 2) {
+  if (tr.at(2)) {
     lput(listing(), " ** bareps(1-6) **", strain0.sub(0, 6));
     lput(listing(), " ** strain(1-6) **", strain.sub(0, 6));
   }
   Mat<6, 6> d;
   dmatbm(d, e, g, w);
-  if (cpar.kdebug >= 3) {
+  if (tr.at(3)) {
     lput(listing(), "  ***D matrix ***");
     for (int i = 1; i <= 6; ++i) {
       double row[6];

@@ -123,11 +123,12 @@ Strains strains(Span<const double> du, double len, std::int32_t kin) {
 } // namespace
 
 std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
-                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id) {
-  if (cpar.kdebug >= 1) lput(listing(), "*** into trumat");
+                    double len, std::int32_t iter, std::int32_t kin, std::int32_t id,
+                    ElementFault &fault, Trace tr) {
+  if (tr.at(1)) lput(listing(), "*** into trumat");
   const Strains e = strains(du, len, kin);
   // A chord shortened to nothing has no direction for the large-displacement block.
-  if (kin == 2 && e.ln <= kTiny) return degenerateElement(id, 1);
+  if (kin == 2 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
 
   // Axial modulus and stress.
   double et = 0, s = 0;
@@ -140,7 +141,7 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
       const Trial t = axialTrial(ax, e.de, d.lmreal);
       s = t.sig;
       mattan(et, ax.type, ax.row, t.stat, Span<const double>(t.hist), ax.hist, d.lmreal);
-      if (cpar.kdebug >= 1) {
+      if (tr.at(1)) {
         static const Format trace("(a,1p,e12.4,a,i3,a,i3,a)");
         fput(listing(), trace, "yung=", et, " cstat=", t.stat, " pstat=", ax.pstat, " for gtruss");
         lput(listing(), "current str=", s, " sigi,epsi=", ax.sig, ax.eps);
@@ -197,10 +198,10 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
 
 std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
                     Span<const double> du, double len, std::int32_t commit, std::int32_t large,
-                    std::int32_t id) {
+                    std::int32_t id, ElementFault &fault) {
   const Strains e = strains(du, len, large);
   // A chord shortened to nothing has no direction for the axial force.
-  if (large != 0 && e.ln <= kTiny) return degenerateElement(id, 1);
+  if (large != 0 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
 
   Trial t[3];
   const Component ax = component(d, st, 1);

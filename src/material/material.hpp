@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "common/span.hpp"
 #include "common/units.hpp"
@@ -197,19 +199,55 @@ double nsprlaw(std::int32_t mode, std::int32_t n, Span<const double> x, Span<con
 //            a falling branch (k < 0) writes its loop number and k on the screen and waits for
 //            a line on the console;
 //   takelw3  degrading hysteresis (states 1 to 11) with the unloading exponent a; it keeps a
-//            history record per spring row `row` (1..kTakeRows) that every call rewrites.
+//            history record per spring row `row` (1..kTakeRows) in `hist` that every call
+//            rewrites.
 void takelw1(double fy, double dy, double w3, double w4, double w5, double du, double &k, double &u,
              double &f, std::int32_t &s);
 void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, double n2, double e2,
              double w12, double w13, double w5, double w7, double du, double &k, double &u,
              double &f, std::int32_t &s, std::int32_t row);
-void takelw3(double fy, double dy, double w3, double w4, double a, double du, double &k, double &u,
-             double &f, std::int32_t &s, std::int32_t row);
 // Rows of the takelw3 history table. A row outside it is worked on a spare record that restarts
 // from the committed values at every call; the element routines never pass one.
 inline constexpr std::int32_t kTakeRows = 200000;
-// Clears the history table (a fresh run).
-void takeHistoryClear();
+
+// History record of one spring row of takelw3: reals first, then the two branch words, so that
+// a record has no padding and is written to the check point as it is.
+struct TakeRecord {
+  double maxU, minU, maxF, minF; // extremes of the committed deformation and force
+  double kuP, kuN;               // unloading stiffness from the positive and the negative branch
+  double k4, k7, k9, k11;        // stiffness of the reloading branches of those states
+  double kuJ, kuI;               // inner unloading stiffness of states 8 and 10
+  double fa, ua, ka;             // where the inner unloading of state 8 began
+  double fb, ub, kb;             // the same for state 10
+  std::int32_t ra, rb;           // the branch each inner unloading left
+};
+inline constexpr int kTakeRecordReals = 18;
+static_assert(sizeof(TakeRecord) == 8 * kTakeRecordReals + 2 * 4, "no padding in a take record");
+
+// The takelw3 history of a run, one record per spring row (1..kTakeRows), all zero at start.
+// It is model state like the spring rows of the work areas: the run context owns it, the
+// check point saves it and a restart restores it.
+class TakeHistory {
+public:
+  TakeHistory();
+  TakeRecord &row(std::int32_t r) { return rows_[static_cast<std::size_t>(r - 1)]; }
+  // The first n rows, n at most kTakeRows.
+  Span<TakeRecord> rows(std::int64_t n) { return Span<TakeRecord>(rows_.get(), n); }
+  // The record worked on for a row outside the table.
+  TakeRecord &spare() { return spare_; }
+  // Every record back to zero (a fresh model).
+  void clear();
+
+private:
+  struct Free {
+    void operator()(TakeRecord *p) const { std::free(p); }
+  };
+  std::unique_ptr<TakeRecord[], Free> rows_;
+  TakeRecord spare_{};
+};
+
+void takelw3(double fy, double dy, double w3, double w4, double a, double du, double &k, double &u,
+             double &f, std::int32_t &s, TakeHistory &hist, std::int32_t row);
 
 // ---- sliding supports (element types 30, 31 and 32)
 //

@@ -8,6 +8,7 @@
 // F = kp u - c (negative), c = Fy - dy kp.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -24,28 +25,17 @@ constexpr double kYieldRatio = 9.999999747378752e-06;
 // Loop-number label of the operator pause of takelw2 (Shift-JIS).
 constexpr std::string_view kLoopLabel = "\x83\x8B\x81\x5B\x83\x76\x94\xD4\x8D\x86\x3D\x20";
 
-// History record of one spring row of takelw3.
-struct TakeHist {
-  double maxU, minU, maxF, minF; // extremes of the committed deformation and force
-  double kuP, kuN;               // unloading stiffness from the positive and the negative branch
-  double k4, k7, k9, k11;        // stiffness of the reloading branches of those states
-  double kuJ, kuI;               // inner unloading stiffness of states 8 and 10
-  double fa, ua, ka;             // where the inner unloading of state 8 began, the branch left
-  std::int32_t ra;
-  double fb, ub, kb; // the same for state 10
-  std::int32_t rb;
-};
-
-// One record per spring row; it lives for the run (zero pages until a row is touched).
-TakeHist g_hist[kTakeRows];
-// Worked on, instead of a table row, by a call whose row lies outside the table.
-TakeHist g_spare;
-
 } // namespace
 
-void takeHistoryClear() {
-  std::fill(std::begin(g_hist), std::end(g_hist), TakeHist{});
-  g_spare = TakeHist{};
+TakeHistory::TakeHistory() {
+  clear();
+}
+
+void TakeHistory::clear() {
+  // calloc hands out zero pages that are only touched when a row is.
+  rows_.reset(static_cast<TakeRecord *>(std::calloc(kTakeRows, sizeof(TakeRecord))));
+  if (!rows_) std::abort();
+  spare_ = TakeRecord{};
 }
 
 void takelw1(double fy, double dy, double /*w3*/, double /*w4*/, double /*w5*/, double du,
@@ -173,10 +163,11 @@ void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, d
 }
 
 void takelw3(double fy, double dy, double /*w3*/, double /*w4*/, double a, double du, double &k,
-             double &u, double &f, std::int32_t &s, std::int32_t row) {
+             double &u, double &f, std::int32_t &s, TakeHistory &hist, std::int32_t row) {
   const double k0 = fy / dy, kp = k0 * kYieldRatio, c = fy - dy * kp;
   const bool inTable = row >= 1 && row <= kTakeRows;
-  TakeHist h = inTable ? g_hist[row - 1] : g_spare;
+  TakeRecord &stored = inTable ? hist.row(row) : hist.spare();
+  TakeRecord h = stored;
 
   // 1. The extremes take in the committed state (they start from it on the first call).
   if (s == 0 || !inTable) {
@@ -450,10 +441,7 @@ void takelw3(double fy, double dy, double /*w3*/, double /*w4*/, double a, doubl
     break;
   }
 
-  if (inTable)
-    g_hist[row - 1] = h;
-  else
-    g_spare = h;
+  stored = h;
   u = u1;
   if (k < 0) k = kp;
 }

@@ -78,8 +78,8 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
 
 void chkmodl(const Model &m, std::int32_t &ierr) {
   ierr = 0;
-  const std::int32_t numel = cpar.numel, numqb = cpar.numqb, numspc = cpar.numspc,
-                     nptab = cpar.nptab, numndeq = cpar.numndeq;
+  const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb, numspc = m.cp->numspc,
+                     nptab = m.cp->nptab, numndeq = m.cp->numndeq;
   TextUnit &lst = listing();
 
   for (std::int32_t k = 1; k <= numspc; ++k) {
@@ -93,7 +93,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   }
 
   for (std::int32_t p = 1; p <= nptab; ++p) {
-    const std::int32_t type = m.iptab(std::int64_t{cpar.lpint} * (p - 1) + 5);
+    const std::int32_t type = m.iptab(std::int64_t{m.cp->lpint} * (p - 1) + 5);
     if (type == 20 || type == 21 || type == 99) continue;
     const Vec3 v = vvecOf(m, p);
     if (norm(v) <= kTol) {
@@ -134,7 +134,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
 void chkslv(const Model &m, std::int32_t &ierr) {
   ierr = 0;
   TextUnit &lst = listing();
-  const std::int32_t count = m.ltypdir(2), before = m.ltypdir(cpar.nltype + 2);
+  const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
     const std::int32_t n = m.ildat(std::int64_t{m.ildpnt(q)} + 1), master = m.msnd(n);
     if (master > 0) {

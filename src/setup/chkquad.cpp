@@ -112,8 +112,8 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
 } // namespace
 
 void chkquad(const Model &m, std::int32_t &ierr) {
-  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal, lmreal = cpar.lmreal;
-  for (std::int32_t s = 1; s <= cpar.numels; ++s) {
+  const std::int64_t lpint = m.cp->lpint, lpreal = m.cp->lpreal, lmreal = m.cp->lmreal;
+  for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
     if (m.iptab(lpint * (p - 1) + 5) != 20) continue;
     const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);

@@ -58,8 +58,9 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], con
 } // namespace
 
 void chktri(const Model &m, std::int32_t &ierr) {
-  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal, lmreal = cpar.lmreal;
-  for (std::int32_t s = 1; s <= cpar.numels; ++s) {
+  const ControlParameters &cp = *m.cp;
+  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  for (std::int32_t s = 1; s <= cp.numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
     if (m.iptab(lpint * (p - 1) + 5) == 20) continue;
     const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);

@@ -5,7 +5,7 @@
 // indices into the property and material tables, element references of load items are indices
 // over the element families (two-node, three-node, shells one after another; shells of the
 // pressure and layer-stress items count within the shells). Everything printed or written as an
-// id goes through `idnp`, `idel`/`idqb`/`idsh`, `idpro` and `idmat`. The counts come from `cpar`.
+// id goes through `idnp`, `idel`/`idqb`/`idsh`, `idpro` and `idmat`. The counts come from `m.cp`.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,7 @@ struct SlotItems {
   I32 count, ipos, rpos;
 };
 SlotItems slotOf(const Model &m, I32 c, int t) {
-  const I64 w = static_cast<I64>(cpar.llcase) * (c - 1);
+  const I64 w = static_cast<I64>(m.cp->llcase) * (c - 1);
   return {m.lctab(w + 3 * t - 1), m.lctab(w + 3 * t), m.lctab(w + 3 * t + 1)};
 }
 
@@ -110,21 +110,21 @@ void loadCase(const Model &m, I32 c) {
 } // namespace
 
 void echoana(const Model &m, const AnalysisControls &ac) {
-  for (I32 c = 1; c <= cpar.nlcase; ++c) loadCase(m, c);
+  for (I32 c = 1; c <= m.cp->nlcase; ++c) loadCase(m, c);
 
   fput(listing(), "(/,'   analysis ',/,' method=0; load incremental method',/,"
                   "' method=1; arc length method',/,2('load case id',3x,'no. of incr.',3x,"
                   "'method '))");
   // Two cases per line: set id, increments, method.
-  if (cpar.nlcase > 0) {
+  if (m.cp->nlcase > 0) {
     static const Format cases("(2(7x,i5,3x,7x,i5,3x,i5,2x))");
-    const I32 n = cpar.nlcase;
+    const I32 n = m.cp->nlcase;
     I32 row[6];
     for (I32 c = 1; c <= n; c += 2) {
       I64 k = 0;
       for (I32 d = c; d <= n && d < c + 2; ++d) {
         row[k++] = m.lcset(d);
-        row[k++] = m.lctab(static_cast<I64>(cpar.llcase) * (d - 1) + 1);
+        row[k++] = m.lctab(static_cast<I64>(m.cp->llcase) * (d - 1) + 1);
         row[k++] = m.lcmeth(d);
       }
       fput(listing(), cases, Span<const I32>(row, k));

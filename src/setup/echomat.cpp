@@ -18,17 +18,17 @@ using I64 = std::int64_t;
 
 // Word k (from 1) of property p's integer and real records and of its orientation vector.
 I32 ipt(const Model &m, I32 p, int k) {
-  return m.iptab(static_cast<I64>(cpar.lpint) * (p - 1) + k);
+  return m.iptab(static_cast<I64>(m.cp->lpint) * (p - 1) + k);
 }
 double rpt(const Model &m, I32 p, int k) {
-  return m.rptab(static_cast<I64>(cpar.lpreal) * (p - 1) + k);
+  return m.rptab(static_cast<I64>(m.cp->lpreal) * (p - 1) + k);
 }
 Span<double> vvecOf(const Model &m, I32 p) {
   return m.vvec.sub(3 * static_cast<I64>(p - 1), 3);
 }
 // Field k (from 1) of material i's row.
 double rmt(const Model &m, I32 i, int k) {
-  return m.rmtab(static_cast<I64>(cpar.lmreal) * (i - 1) + k);
+  return m.rmtab(static_cast<I64>(m.cp->lmreal) * (i - 1) + k);
 }
 // User id of a material index; 0 stands for no material.
 I32 matId(const Model &m, I32 i) {
@@ -60,11 +60,11 @@ int digitAt(I32 code, int k) {
 // ---- elements and nodes
 
 void twoNodeElements(const Model &m) {
-  if (cpar.numel < 1) return;
+  if (m.cp->numel < 1) return;
   fput(listing(), "(/,5x,'element nodal connections',/,'no   element id.',2x,1x,'property id.',4x,"
                   "'incidences',3x,'etype',3x,'length')");
   static const Format line("(i6,i8,5x,i8,1x,2i8,5x,i3.2,1x,g12.4)");
-  for (I32 k = 1; k <= cpar.numel; ++k) {
+  for (I32 k = 1; k <= m.cp->numel; ++k) {
     const I32 p = m.lpros(2 * k - 1);
     const I32 a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
     fput(listing(), line, k, m.idel(k), m.idpro(p), m.idnp(a), m.idnp(b), ipt(m, p, 5),
@@ -73,25 +73,25 @@ void twoNodeElements(const Model &m) {
 }
 
 void threeNodeBeams(const Model &m) {
-  if (cpar.numqb < 1) return;
+  if (m.cp->numqb < 1) return;
   fput(listing(),
        "(/,5x,'element nodal connections',/,/,'no   element id.',2x,2x,'property id.',4x,"
        "'incidences',10x,'length')");
   static const Format line("(i6,i8,5x,i8,2x,3i8,g12.4)");
-  for (I32 j = 1; j <= cpar.numqb; ++j) {
+  for (I32 j = 1; j <= m.cp->numqb; ++j) {
     const I32 p = m.lproqb(2 * j - 1);
     const I32 a = m.lnodqb(3 * j - 2), b = m.lnodqb(3 * j - 1), c = m.lnodqb(3 * j);
-    fput(listing(), line, cpar.numel + j, m.idqb(j), m.idpro(p), m.idnp(a), m.idnp(b), m.idnp(c),
+    fput(listing(), line, m.cp->numel + j, m.idqb(j), m.idpro(p), m.idnp(a), m.idnp(b), m.idnp(c),
          distance(m, a, b));
   }
 }
 
 void shells(const Model &m) {
-  if (cpar.numels < 1) return;
+  if (m.cp->numels < 1) return;
   fput(listing(), "(/,/,5x,'/* shell nodal connections */',/,/,'no   element no.',4x,"
                   "'property id.',4x,'incidences')");
   static const Format line("(i6,i9,5x,i9,1x,4i9)");
-  for (I32 j = 1; j <= cpar.numels; ++j) {
+  for (I32 j = 1; j <= m.cp->numels; ++j) {
     const I64 w = 4 * static_cast<I64>(j - 1);
     fput(listing(), line, j, m.idsh(j), m.idpro(m.lpros4(2 * j - 1)), m.idnp(m.lnods4(w + 1)),
          m.idnp(m.lnods4(w + 2)), m.idnp(m.lnods4(w + 3)), m.idnp(m.lnods4(w + 4)));
@@ -100,22 +100,22 @@ void shells(const Model &m) {
 
 // Nodes in input order: the new number of each, its id and its coordinates.
 void nodes(const Model &m) {
-  if (cpar.numnp < 1) return;
+  if (m.cp->numnp < 1) return;
   fput(listing(), "(/,5x,'/* nodal coordinates */')");
   fput(listing(), "(/,'  no   ex_ node',9x,'x',9x,'y',9x,'z',2x)");
   static const Format line("(i5,i8,2x,3f10.3)");
-  for (I32 i = 1; i <= cpar.numnp; ++i) {
+  for (I32 i = 1; i <= m.cp->numnp; ++i) {
     const I32 n = m.newnum(i);
     fput(listing(), line, n, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
   }
 }
 
 void supports(const Model &m) {
-  if (cpar.numspc < 1) return;
+  if (m.cp->numspc < 1) return;
   fput(listing(), "(/,5x,'/* support node condition /*',/,/,5x,' node',2x,'release',5x,"
                   "'(0:free ,1:fix)')");
   static const Format line("(i10,4x,i6)");
-  for (I32 k = 1; k <= cpar.numspc; ++k)
+  for (I32 k = 1; k <= m.cp->numspc; ++k)
     fput(listing(), line, m.idnp(m.ispc(2 * k - 1)), m.ispc(2 * k));
 }
 
@@ -237,11 +237,11 @@ const MatValues *matValues(I32 type) {
 }
 
 void materials(const Model &m) {
-  if (cpar.nmtab < 1) return;
+  if (m.cp->nmtab < 1) return;
   fput(listing(), "(/,/,5x,'/* material data */')");
   static const Format common("(/,7x,'shear modulus G ',g12.4,7x,'specific gravity ',g12.5,/,7x,"
                              "'thermal expansion',g12.4,7x,' Young modulus E ',g12.4)");
-  for (I32 i = 1; i <= cpar.nmtab; ++i) {
+  for (I32 i = 1; i <= m.cp->nmtab; ++i) {
     fput(listing(), "(/,5x,' material no.',i8)", m.idmat(i));
     if (const MatValues *v = matValues(m.mtype(i))) {
       fput(listing(), "(a)", v->name);
@@ -263,7 +263,7 @@ void materials(const Model &m) {
 
 void sections(const Model &m) {
   bool first = true;
-  for (I32 p = 1; p <= cpar.nptab; ++p) {
+  for (I32 p = 1; p <= m.cp->nptab; ++p) {
     if (ipt(m, p, 5) != 0) continue;
     if (first) fput(listing(), "(/,/,5x,'section data')");
     first = false;
@@ -284,7 +284,7 @@ void sections(const Model &m) {
     fput(listing(),
          "(5x,' a =',g12.4,2x,' gy=',g12.4,2x,' gz=',g12.4,2x,/,5x,' iy=',g12.4,2x,'  iz=',"
          "g12.4,2x,' iyz=',g12.4,2x,/,5x,' j =',g12.4)",
-         m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), 7));
+         m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), 7));
   }
 }
 
@@ -294,9 +294,10 @@ void vvecLine(const Model &m, I32 p) {
 
 // Runs `body` for every property whose type code passes `pick`, after the heading `head` before
 // the first of them.
-template <class Pick, class Head, class Body> void byType(Pick pick, Head head, Body body) {
+template <class Pick, class Head, class Body>
+void byType(const Model &m, Pick pick, Head head, Body body) {
   bool first = true;
-  for (I32 p = 1; p <= cpar.nptab; ++p) {
+  for (I32 p = 1; p <= m.cp->nptab; ++p) {
     if (!pick(p)) continue;
     if (first) head();
     first = false;
@@ -306,6 +307,7 @@ template <class Pick, class Head, class Body> void byType(Pick pick, Head head, 
 
 void scalars(const Model &m) {
   byType(
+      m,
       [&](I32 p) {
         const I32 t = ipt(m, p, 5);
         return t == 1 || t == 2;
@@ -316,62 +318,64 @@ void scalars(const Model &m) {
       },
       [&](I32 p) {
         fput(listing(), "(2x,i8,8g11.4)", m.idpro(p),
-             m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), 8));
+             m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), 8));
         fput(listing(), "(5x,a,' v-vector =',3g12.4)", ipt(m, p, 5) == 1 ? "spri" : "visc",
              vvecOf(m, p));
       });
 }
 
 void nonlinearSprings(const Model &m) {
-  byType([&](I32 p) { return ipt(m, p, 5) == 3; },
-         [] {
-           fput(listing(), "(/,5x,'/* nonlinear spring */')");
-           fput(listing(), "(5x,'prop id',2x,'dof no.  yield at 50 %----2-grad. ','at 50 %',"
-                           "' ke/kp')");
-         },
-         [&](I32 p) {
-           fput(listing(), "(2x,i8,5x,i5,7x,3g12.5)", m.idpro(p), ipt(m, p, 1), rpt(m, p, 1),
-                rpt(m, p, 2), rpt(m, p, 3));
-           fput(listing(), "(7x,' disp ',2x,' coef. of yield',1x,' coef. of 2-grad.')");
-           // Curve point j is row word 4 + j of the curve table, its columns nsptab apart.
-           const I64 rows = cpar.nsptab;
-           for (I32 j = 1; j <= ipt(m, p, 2); ++j) {
-             const I64 r = ipt(m, p, 4) + j;
-             fput(listing(), "(i5,3g13.5)", j, m.nsptb(r), m.nsptb(rows + r),
-                  m.nsptb(2 * rows + r));
-           }
-         });
+  byType(
+      m, [&](I32 p) { return ipt(m, p, 5) == 3; },
+      [] {
+        fput(listing(), "(/,5x,'/* nonlinear spring */')");
+        fput(listing(), "(5x,'prop id',2x,'dof no.  yield at 50 %----2-grad. ','at 50 %',"
+                        "' ke/kp')");
+      },
+      [&](I32 p) {
+        fput(listing(), "(2x,i8,5x,i5,7x,3g12.5)", m.idpro(p), ipt(m, p, 1), rpt(m, p, 1),
+             rpt(m, p, 2), rpt(m, p, 3));
+        fput(listing(), "(7x,' disp ',2x,' coef. of yield',1x,' coef. of 2-grad.')");
+        // Curve point j is row word 4 + j of the curve table, its columns nsptab apart.
+        const I64 rows = m.cp->nsptab;
+        for (I32 j = 1; j <= ipt(m, p, 2); ++j) {
+          const I64 r = ipt(m, p, 4) + j;
+          fput(listing(), "(i5,3g13.5)", j, m.nsptb(r), m.nsptb(rows + r), m.nsptb(2 * rows + r));
+        }
+      });
 }
 
 void gaps(const Model &m) {
-  byType([&](I32 p) { return ipt(m, p, 5) == 6; },
-         [] { fput(listing(), "(/,5x,'/* gap element input data */')"); },
-         [&](I32 p) {
-           fput(listing(),
-                "(6x,'prop id  gap_length  spring const.',/,2x,i8,4x,1p,e11.5,2x,1p,e11.5)",
-                m.idpro(p), rpt(m, p, 1), rpt(m, p, 2));
-           vvecLine(m, p);
-         });
+  byType(
+      m, [&](I32 p) { return ipt(m, p, 5) == 6; },
+      [] { fput(listing(), "(/,5x,'/* gap element input data */')"); },
+      [&](I32 p) {
+        fput(listing(), "(6x,'prop id  gap_length  spring const.',/,2x,i8,4x,1p,e11.5,2x,1p,e11.5)",
+             m.idpro(p), rpt(m, p, 1), rpt(m, p, 2));
+        vvecLine(m, p);
+      });
 }
 
 void elasticBeams(const Model &m) {
-  byType([&](I32 p) { return ipt(m, p, 5) == 10; },
-         [] {
-           fput(listing(), "(/,5x,'/* general elastic beam element properties */')");
-           fput(listing(), "(6x,'prop_id       AX       IY            IZ           AJ',/,10x,"
-                           "'       GY        Gz        IYZ      AKY     AKZ')");
-         },
-         [&](I32 p) {
-           fput(listing(), "(2x,i8,4x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
-                rpt(m, p, 1), rpt(m, p, 4), rpt(m, p, 5), rpt(m, p, 7));
-           fput(listing(), "(14x,1p,e11.4,1x,1p,e11.4,1x,1p,e12.4,1x,1p,e12.4,1x,1p,e12.4)",
-                rpt(m, p, 2), rpt(m, p, 3), rpt(m, p, 6), rpt(m, p, 8), rpt(m, p, 9));
-           vvecLine(m, p);
-         });
+  byType(
+      m, [&](I32 p) { return ipt(m, p, 5) == 10; },
+      [] {
+        fput(listing(), "(/,5x,'/* general elastic beam element properties */')");
+        fput(listing(), "(6x,'prop_id       AX       IY            IZ           AJ',/,10x,"
+                        "'       GY        Gz        IYZ      AKY     AKZ')");
+      },
+      [&](I32 p) {
+        fput(listing(), "(2x,i8,4x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
+             rpt(m, p, 1), rpt(m, p, 4), rpt(m, p, 5), rpt(m, p, 7));
+        fput(listing(), "(14x,1p,e11.4,1x,1p,e11.4,1x,1p,e12.4,1x,1p,e12.4,1x,1p,e12.4)",
+             rpt(m, p, 2), rpt(m, p, 3), rpt(m, p, 6), rpt(m, p, 8), rpt(m, p, 9));
+        vvecLine(m, p);
+      });
 }
 
 void trusses(const Model &m) {
   byType(
+      m,
       [&](I32 p) {
         const I32 t = ipt(m, p, 5);
         return t == 11 || t == 111;
@@ -390,12 +394,12 @@ void trusses(const Model &m) {
 
 // MPC records with the rows of their coefficient matrices named by the digits of the dof code.
 void mpcs(const Model &m) {
-  if (cpar.nummpc < 1) return;
+  if (m.cp->nummpc < 1) return;
   fput(listing(), "(/,5x,'MPC ',/,3x,'Master node',4x,'Slave node',5x,'dof')");
   fput(listing(), "(' msnd comp =>  coeficients')");
   static const Format line("(5x,i8,5x,i8,5x,i6)");
   static const Format row("('=>',1p,6e12.4)");
-  for (I32 j = 1; j <= cpar.nummpc; ++j) {
+  for (I32 j = 1; j <= m.cp->nummpc; ++j) {
     const I64 w = 3 * static_cast<I64>(j - 1);
     const I32 code = m.mpcnd(w + 3);
     fput(listing(), line, m.idnp(m.mpcnd(w + 1)), m.idnp(m.mpcnd(w + 2)), code);
@@ -411,19 +415,20 @@ void mpcs(const Model &m) {
 }
 
 void nodeEqualities(const Model &m) {
-  if (cpar.numndeq < 1) return;
+  if (m.cp->numndeq < 1) return;
   fput(listing(), "(/,5x,'node equalization',/,3x,'Master node',4x,'Slave node',5x,'dof')");
   static const Format line("(5x,i8,5x,i8,5x,i6)");
-  for (I32 j = 1; j <= cpar.numndeq; ++j) {
+  for (I32 j = 1; j <= m.cp->numndeq; ++j) {
     const I64 w = 3 * static_cast<I64>(j - 1);
     fput(listing(), line, m.idnp(m.ndeqtb(w + 1)), m.idnp(m.ndeqtb(w + 2)), m.ndeqtb(w + 3));
   }
 }
 
 void rigidLinks(const Model &m) {
-  byType([&](I32 p) { return ipt(m, p, 5) == 99; },
-         [] { fput(listing(), "(/,5x,' rigid link',/,5x,'prop=id    Master node')"); },
-         [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
+  byType(
+      m, [&](I32 p) { return ipt(m, p, 5) == 99; },
+      [] { fput(listing(), "(/,5x,' rigid link',/,5x,'prop=id    Master node')"); },
+      [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
 }
 
 // What a triangle section (/pshe of a triangle shape) gives that the three-node shell does not
@@ -447,7 +452,7 @@ void shellProperties(const Model &m) {
   static const Format first("(1x,i8,1x,i8,1x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)");
   static const Format thick("(10x,5(1p,e11.4,2x))");
   bool headed = false;
-  for (I32 p = 1; p <= cpar.nptab; ++p) {
+  for (I32 p = 1; p <= m.cp->nptab; ++p) {
     const I32 type = ipt(m, p, 5);
     if (type != 20 && type != 21) continue;
     if (type == 20 && !headed) {
@@ -461,12 +466,12 @@ void shellProperties(const Model &m) {
                       "'    fibl(1) ')");
     fput(listing(), first, m.idpro(p), matId(m, ipt(m, p, 1)), rpt(m, p, 1), rpt(m, p, 2),
          rpt(m, p, 4));
-    fput(listing(), thick, m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1) + 8, 5));
+    fput(listing(), thick, m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1) + 8, 5));
     if (type == 21) triangleIgnores(m, p);
     const I32 row = -ipt(m, p, 4);
     if (type != 20 || ipt(m, p, 3) < 2 || row < 1) continue;
     fput(listing(), "('  Integral table ',/,2x,'  zsi',5x,'weight',6x,'mid')");
-    const I64 len = cpar.lthtab, base = 3 * len * (row - 1);
+    const I64 len = m.cp->lthtab, base = 3 * len * (row - 1);
     for (I32 k = 1; k <= ipt(m, p, 2); ++k) {
       const double mat = m.thtab(base + 2 * len + k);
       fput(listing(), "(f8.5,2x,f8.4,2x,i8)", m.thtab(base + k), m.thtab(base + len + k),
@@ -507,7 +512,7 @@ void echomat(const Model &m, const RunBlocks &rb) {
 
 void cntptyp(Span<std::int32_t> counters, const Model &m) {
   for (int k = 1; k <= 21; ++k) counters(k) = 0;
-  for (I32 e = 1; e <= cpar.numel; ++e) {
+  for (I32 e = 1; e <= m.cp->numel; ++e) {
     int slot = 0;
     switch (ipt(m, m.lpros(2 * e - 1), 5)) {
     case 99:

@@ -99,7 +99,7 @@ void setdof(Span<std::int32_t> idof, std::int32_t numnp, std::int32_t numspc, st
 }
 
 void ifpre(std::int32_t &neqns, Span<std::int32_t> idof, std::int32_t numnp,
-           Span<const std::int32_t> idnp) {
+           Span<const std::int32_t> idnp, Trace tr) {
   const std::int64_t nw = 6 * static_cast<std::int64_t>(numnp);
   resolveTieChains(idof, numnp);
   // Free dofs first, in node and dof order; restrained ones are marked 0 for the second pass.
@@ -121,7 +121,7 @@ void ifpre(std::int32_t &neqns, Span<std::int32_t> idof, std::int32_t numnp,
       std::int32_t &e = idof(dofWord(i, k));
       if (e < 0) e = -idof(dofWord(-static_cast<std::int64_t>(e), k));
     }
-  if (cpar.kdebug >= 1) {
+  if (tr.at(1)) {
     fput(listing(), "(/,5x,a)", "nid (   ) no. of unknowns (ifpre)");
     for (std::int64_t i = 1; i <= numnp; ++i)
       fput(listing(), "(i10,'(',i8,')',2x,6i8)", idnp(i), i, idof.sub(dofWord(i, 1) - 1, 6));
@@ -141,7 +141,7 @@ void leqnset(Span<std::int32_t> mht, Span<std::int32_t> leqns, Span<std::int32_t
              std::int32_t neqns, std::int32_t numel, std::int32_t numqb, std::int32_t numels,
              Span<const std::int32_t> idof, Span<const std::int32_t> lnods,
              Span<const std::int32_t> lnodqb, Span<const std::int32_t> lnods4,
-             Span<const std::int32_t> elementIds) {
+             Span<const std::int32_t> elementIds, Trace tr) {
   // The equation numbers of `nodes` nodes, node after node, into `out`.
   auto gather = [&](Span<const std::int32_t> nodeList, std::int64_t first, int nodes,
                     Span<std::int32_t> out) {
@@ -153,7 +153,7 @@ void leqnset(Span<std::int32_t> mht, Span<std::int32_t> leqns, Span<std::int32_t
   for (std::int64_t e = 0; e < numel; ++e) gather(lnods, 2 * e, 2, leqns.sub(12 * e, 12));
   for (std::int64_t q = 0; q < numqb; ++q) gather(lnodqb, 3 * q, 3, leqqb.sub(18 * q, 18));
 
-  const bool debug = cpar.kdebug > 0;
+  const bool debug = tr.at(1);
   if (debug) {
     fput(listing(), "(/,5x,a)", "connectivity array (leqns)");
     fput(listing(), "(10x,a)", " elid      dof no.");

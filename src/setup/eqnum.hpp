@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "common/span.hpp"
+#include "common/trace.hpp"
 
 namespace tamos {
 
@@ -40,7 +41,7 @@ void setdof(Span<std::int32_t> idof, std::int32_t numnp, std::int32_t numspc, st
 // idnp) when kdebug >= 1. Any positive code restrains. A tie whose master's dof is tied in turn
 // names the end of that chain; the lowest node of a closed ring of ties is numbered as free.
 void ifpre(std::int32_t &neqns, Span<std::int32_t> idof, std::int32_t numnp,
-           Span<const std::int32_t> idnp);
+           Span<const std::int32_t> idnp, Trace tr);
 
 // Copies the equation numbers of the element nodes from idof into leqns (12 per two-node element,
 // nodes from lnods) and leqqb (18 per three-node beam, nodes from lnodqb), and sets the column
@@ -52,7 +53,7 @@ void leqnset(Span<std::int32_t> mht, Span<std::int32_t> leqns, Span<std::int32_t
              std::int32_t neqns, std::int32_t numel, std::int32_t numqb, std::int32_t numels,
              Span<const std::int32_t> idof, Span<const std::int32_t> lnods,
              Span<const std::int32_t> lnodqb, Span<const std::int32_t> lnods4,
-             Span<const std::int32_t> elementIds);
+             Span<const std::int32_t> elementIds, Trace tr);
 
 // Raises the column heights of the free equations among eqs (one element's equation numbers,
 // signs ignored) so that each reaches up to the smallest of them. Numbers above neqns change no

@@ -14,12 +14,12 @@
 namespace tamos::setupdetail {
 
 // Graph items of the renumbering and the length of their node list.
-inline std::int64_t itemCount() {
-  return std::int64_t{cpar.numel} + cpar.nummpc + cpar.numndeq + cpar.numqb + cpar.numels;
+inline std::int64_t itemCount(const ControlParameters &cp) {
+  return std::int64_t{cp.numel} + cp.nummpc + cp.numndeq + cp.numqb + cp.numels;
 }
-inline std::int64_t npnLength() {
-  return 2 * (std::int64_t{cpar.numel} + cpar.nummpc + cpar.numndeq) +
-         3 * std::int64_t{cpar.numqb} + 4 * std::int64_t{cpar.numels};
+inline std::int64_t npnLength(const ControlParameters &cp) {
+  return 2 * (std::int64_t{cp.numel} + cp.nummpc + cp.numndeq) + 3 * std::int64_t{cp.numqb} +
+         4 * std::int64_t{cp.numels};
 }
 
 class IdIndex {

@@ -60,8 +60,8 @@ int digitAt(std::int32_t code, int n, int k) {
 } // namespace
 
 void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp, numel = cpar.numel, numqb = cpar.numqb,
-                     numels = cpar.numels, nmtab = cpar.nmtab, nltype = cpar.nltype;
+  const std::int32_t numnp = m.cp->numnp, numel = m.cp->numel, numqb = m.cp->numqb,
+                     numels = m.cp->numels, nmtab = m.cp->nmtab, nltype = m.cp->nltype;
   const IdIndex nodes(m.idnp.sub(0, numnp));
   const IdIndex elemAll(m.idAll.sub(0, std::int64_t{numel} + numqb + numels));
   const IdIndex elemLine(m.idAll.sub(0, std::int64_t{numel} + numqb));
@@ -118,7 +118,7 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
 
   // The check-point request names a load set; it becomes the first load case of that set.
   rb.ckpoUnmatched = true;
-  for (std::int32_t j = 1; j <= cpar.nlcase; ++j) {
+  for (std::int32_t j = 1; j <= m.cp->nlcase; ++j) {
     if (m.lcset(j) == rb.ickpo[0]) {
       rb.ickpo[0] = j;
       rb.ckpoUnmatched = false;
@@ -130,7 +130,7 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
 }
 
 void mpcexp(Model &m) {
-  for (std::int32_t r = 1; r <= cpar.nummpc; ++r) {
+  for (std::int32_t r = 1; r <= m.cp->nummpc; ++r) {
     const std::int64_t base = 36 * std::int64_t{r - 1};
     double w[6][6] = {}; // w[row dof - 1][column dof - 1]
     const std::int32_t code = m.mpcnd(3 * r);

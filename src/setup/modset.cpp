@@ -30,7 +30,7 @@ namespace {
 
 // Word k of property record p.
 std::int32_t &ipt(const Model &m, std::int32_t p, int k) {
-  return m.iptab(static_cast<std::int64_t>(cpar.lpint) * (p - 1) + k);
+  return m.iptab(static_cast<std::int64_t>(m.cp->lpint) * (p - 1) + k);
 }
 std::int32_t &blk(const Model &m, std::int32_t r, int k) {
   return m.isblk(4 * std::int64_t{r - 1} + k);
@@ -50,7 +50,7 @@ bool isSpringType(std::int32_t t) {
 
 void nodeTable(const Model &m) {
   static const Format row("(4(i8,'(',i7,' )',1x))");
-  const std::int32_t numnp = cpar.numnp;
+  const std::int32_t numnp = m.cp->numnp;
   std::int32_t line[8];
   for (std::int32_t i = 1; i <= numnp; i += 4) {
     int n = 0;
@@ -67,7 +67,7 @@ void nodeTable(const Model &m) {
 void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk,
             std::int32_t &ierr) {
   res = SetupResults{};
-  const std::int32_t numnp = cpar.numnp;
+  const std::int32_t numnp = m.cp->numnp;
   gritem(m, ierr);
   if (ierr != 0) return;
   // The profile of the input numbering needs numnp words; when they are not there the storage
@@ -77,7 +77,7 @@ void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk,
   renum(m, iwk, ierr);
   if (ierr != 0) return;
 
-  const std::int64_t lnpn = npnLength();
+  const std::int64_t lnpn = npnLength(*m.cp);
   for (std::int64_t k = 1; k <= lnpn; ++k) m.npn(k) = m.newnum(m.npn(k));
   profbw(profNew, bandNew, m, iwk);
   TextUnit &lst = listing();
@@ -97,9 +97,9 @@ void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk,
 }
 
 void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp, numel = cpar.numel, numqb = cpar.numqb,
-                     numels = cpar.numels, numspc = cpar.numspc, nummpc = cpar.nummpc,
-                     numndeq = cpar.numndeq, nptab = cpar.nptab, nmtab = cpar.nmtab;
+  const std::int32_t numnp = m.cp->numnp, numel = m.cp->numel, numqb = m.cp->numqb,
+                     numels = m.cp->numels, numspc = m.cp->numspc, nummpc = m.cp->nummpc,
+                     numndeq = m.cp->numndeq, nptab = m.cp->nptab, nmtab = m.cp->nmtab;
   TextUnit &lst = listing();
   if (numnp > iwk.size()) {
     ierr = -1;
@@ -141,7 +141,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     for (int c = 0; c < 3; ++c)
       m.coord(3 * std::int64_t{n} - c) = m.coord0(3 * std::int64_t{n} - c);
   }
-  if (cpar.kdebug > 0) {
+  if (m.cp->kdebug > 0) {
     fput(lst, "(/,' internal node table(setup0)  **')");
     static const Format row("(i8,'(',i8,' )',3g12.4)");
     for (std::int32_t n = 1; n <= numnp; ++n)
@@ -235,9 +235,10 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
         missingIn("(' in pshell =',i8)", p);
       const std::int32_t row = -ipt(m, p, 4);
-      if (type != 20 || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 || row > cpar.nthtab) break;
+      if (type != 20 || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 || row > m.cp->nthtab)
+        break;
       // Layer materials: the third vector of the rule's row, ids stored as reals.
-      const std::int64_t lth = cpar.lthtab;
+      const std::int64_t lth = m.cp->lthtab;
       for (std::int32_t k = 1; k <= ipt(m, p, 2) && k <= lth; ++k) {
         double &v = m.thtab(3 * lth * (row - 1) + 2 * lth + k);
         const auto id = static_cast<std::int32_t>(v);

@@ -78,8 +78,8 @@ void graphFailure() {
 std::int64_t adjlst(const Model &m, std::int32_t numnp, const std::int64_t (&rowCount)[kNumCodes],
                     Span<std::int32_t> xadj, Span<std::int32_t> adj, Span<std::int32_t> data,
                     Span<std::int32_t> fill) {
-  const std::int64_t nelgr = itemCount();
-  const std::int64_t lnpn = npnLength();
+  const std::int64_t nelgr = itemCount(*m.cp);
+  const std::int64_t lnpn = npnLength(*m.cp);
 
   // Node data grouped by class, the items of one code in item order.
   std::int64_t put = 0;
@@ -394,8 +394,8 @@ struct Labeller {
 } // namespace
 
 void gritem(Model &m, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp, numel = cpar.numel, nummpc = cpar.nummpc,
-                     numndeq = cpar.numndeq, numqb = cpar.numqb, numels = cpar.numels;
+  const std::int32_t numnp = m.cp->numnp, numel = m.cp->numel, nummpc = m.cp->nummpc,
+                     numndeq = m.cp->numndeq, numqb = m.cp->numqb, numels = m.cp->numels;
   const IdIndex nodes(m.idnp.sub(0, numnp));
   auto resolve = [&](std::int32_t id) {
     const std::int32_t at = nodes.first(id);
@@ -451,8 +451,8 @@ void gritem(Model &m, std::int32_t &ierr) {
 }
 
 void profbw(std::int64_t &profile, std::int64_t &bandw, const Model &m, Span<std::int32_t> work) {
-  const std::int32_t numnp = cpar.numnp;
-  const std::int64_t nelgr = itemCount(), lnpn = npnLength();
+  const std::int32_t numnp = m.cp->numnp;
+  const std::int64_t nelgr = itemCount(*m.cp), lnpn = npnLength(*m.cp);
   Span<std::int32_t> low = work.sub(0, numnp);
   for (std::int32_t i = 1; i <= numnp; ++i) low(i) = i;
   auto inRange = [&](std::int32_t n) { return n >= 1 && n <= numnp; };
@@ -474,8 +474,8 @@ void profbw(std::int64_t &profile, std::int64_t &bandw, const Model &m, Span<std
 }
 
 void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
-  const std::int32_t numnp = cpar.numnp;
-  const std::int64_t nelgr = itemCount();
+  const std::int32_t numnp = m.cp->numnp;
+  const std::int64_t nelgr = itemCount(*m.cp);
   const std::int64_t avail = iwk.size();
 
   std::int64_t rowCount[kNumCodes] = {};
@@ -511,7 +511,7 @@ void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
   chkstor(0, len + 4 * std::int64_t{numnp} + 2, 0, avail, ierr);
   if (ierr != 0) return;
 
-  if (cpar.noren != 0) {
+  if (m.cp->noren != 0) {
     for (std::int32_t i = 1; i <= numnp; ++i) m.newnum(i) = i;
     return;
   }

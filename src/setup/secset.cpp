@@ -139,7 +139,7 @@ bool thinWarping(const SectionRecords &s, const Model &m, const ProfileEstimate 
   pf.pstat = takeI(P);
   pf.cellSeg = takeI(mxcels);
 
-  thinprf(s, m.rmtab, cpar.lmreal, pf);
+  thinprf(s, m.rmtab, m.cp->lmreal, pf);
   if (pf.npoint > kMaxProfilePoints)
     stopRun(StopTo::both,
             {fstr("('** fatal error=>section data defined nodes over ',i8)", pf.npoint)});
@@ -163,8 +163,8 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
             std::int64_t freeInt, std::int32_t &ierr) {
   assert(freeReal <= rwk.size() && freeInt <= iwk.size());
   const std::int64_t mxcels = m.celtb.size() / 6;
-  const std::int64_t lpint = cpar.lpint, lpreal = cpar.lpreal;
-  for (std::int64_t p = 1; p <= cpar.nptab; ++p) {
+  const std::int64_t lpint = m.cp->lpint, lpreal = m.cp->lpreal;
+  for (std::int64_t p = 1; p <= m.cp->nptab; ++p) {
     auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
     if (ipw(5) != 0) continue;
 
@@ -194,7 +194,7 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
       thincel(s, pf, wf);
     else
       celtor(s);
-    secprop(m.rptab.sub(lpreal * (p - 1), lpreal), s, m.rmtab, cpar.lmreal);
+    secprop(m.rptab.sub(lpreal * (p - 1), lpreal), s, m.rmtab, m.cp->lmreal);
   }
 }
 

@@ -111,7 +111,7 @@ void thincel(const SectionRecords &s, const ThinProfile &pf, const WarpingField 
 // ---- the section set-up
 // For every fibre-section property (type code 0) in order: checks the work space the section
 // needs, builds its cells and torsion terms (after the warping function for a thin-walled
-// section) and its properties. Reads the counts of `cpar` (nptab, lpint, lpreal, lmreal) and
+// section) and its properties. Reads the counts of `m.cp` (nptab, lpint, lpreal, lmreal) and
 // the rows of m.celtb (mxcels = its length / 6).
 // rwk, iwk: the free work space after the model arrays; freeReal, freeInt: the lengths the
 // storage checks count as available (at most the lengths of the views). ierr is -1 when a check

@@ -27,7 +27,7 @@ void addSetupCounts(LayoutCounts &c, const SetupResults &r);
 
 // Renumbers the nodes, prints the profile and band width before and after and the new-number
 // table, then resolves every reference of the model tables (setup0, ldsetup, mpcexp). `iwk` is
-// the integer work space after the first placement. The counts come from `cpar`; `rb.ickpo`
+// the integer work space after the first placement. The counts come from `m.cp`; `rb.ickpo`
 // becomes a load-case index when its load set matches a case, and `rb.ckpoUnmatched` tells
 // whether it did not. ierr: 0, a positive error count, or -1 when the work space is short.
 void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk, std::int32_t &ierr);
@@ -42,7 +42,7 @@ void gritem(Model &m, std::int32_t &ierr);
 // Profile and largest band width of the node numbering held in npn. `work` holds numnp words.
 void profbw(std::int64_t &profile, std::int64_t &bandw, const Model &m, Span<std::int32_t> work);
 
-// New node numbers (m.newnum) from the graph lists, in `iwk`; the identity when cpar.noren is not
+// New node numbers (m.newnum) from the graph lists, in `iwk`; the identity when m.cp->noren is not
 // 0. ierr -1 when the work space is short or the adjacency list cannot be assembled.
 void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr);
 

@@ -28,17 +28,17 @@ const Format &realLine() {
 }
 
 I32 ipt(const Model &m, I32 p, int k) {
-  return m.iptab(static_cast<I64>(cpar.lpint) * (p - 1) + k);
+  return m.iptab(static_cast<I64>(m.cp->lpint) * (p - 1) + k);
 }
 
 void properties(LineSink &out, const Model &m) {
   static const Format vector("(3e15.6)");
-  for (I32 p = 1; p <= cpar.nptab; ++p) {
+  for (I32 p = 1; p <= m.cp->nptab; ++p) {
     fput(out, intLine(), m.idpro(p),
-         m.iptab.sub(static_cast<I64>(cpar.lpint) * (p - 1), cpar.lpint));
+         m.iptab.sub(static_cast<I64>(m.cp->lpint) * (p - 1), m.cp->lpint));
     fput(out, vector, m.vvec.sub(3 * static_cast<I64>(p - 1), 3));
     if (ipt(m, p, 5) != 0) {
-      fput(out, realLine(), m.rptab.sub(static_cast<I64>(cpar.lpreal) * (p - 1), cpar.lpreal));
+      fput(out, realLine(), m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), m.cp->lpreal));
       continue;
     }
     // A fibre section: its block records (blocks, then decks) after the record offset.
@@ -63,38 +63,38 @@ void wrmodn(LineSink &out, const Model &m, const RunBlocks &rb) {
   fput(out, "(a72)", std::string_view(rb.title.data(), rb.title.size()));
 
   static const Format node("(i8,3e15.6)");
-  for (I32 n = 1; n <= cpar.numnp; ++n)
+  for (I32 n = 1; n <= m.cp->numnp; ++n)
     fput(out, node, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
 
-  for (I32 k = 1; k <= cpar.numel; ++k)
+  for (I32 k = 1; k <= m.cp->numel; ++k)
     fput(out, intLine(), m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1),
          m.lpros(2 * k));
-  for (I32 j = 1; j <= cpar.numqb; ++j)
+  for (I32 j = 1; j <= m.cp->numqb; ++j)
     fput(out, intLine(), m.idqb(j), m.lnodqb(3 * j - 2), m.lnodqb(3 * j - 1), m.lnodqb(3 * j),
          m.lproqb(2 * j - 1), m.lproqb(2 * j));
-  for (I32 j = 1; j <= cpar.numels; ++j)
+  for (I32 j = 1; j <= m.cp->numels; ++j)
     fput(out, intLine(), m.idsh(j), m.lpros4(2 * j - 1),
          m.lnods4.sub(4 * static_cast<I64>(j - 1), 4));
 
   // All supports in one list, five records to a line.
-  if (cpar.numspc > 0) fput(out, intLine(), m.ispc.sub(0, 2 * static_cast<I64>(cpar.numspc)));
+  if (m.cp->numspc > 0) fput(out, intLine(), m.ispc.sub(0, 2 * static_cast<I64>(m.cp->numspc)));
 
   properties(out, m);
 
-  for (I32 i = 1; i <= cpar.nmtab; ++i) {
+  for (I32 i = 1; i <= m.cp->nmtab; ++i) {
     fput(out, intLine(), m.idmat(i), m.mtype(i));
-    fput(out, realLine(), m.rmtab.sub(static_cast<I64>(cpar.lmreal) * (i - 1), cpar.lmreal));
+    fput(out, realLine(), m.rmtab.sub(static_cast<I64>(m.cp->lmreal) * (i - 1), m.cp->lmreal));
   }
 }
 
 void wrmodc(LineSink &out, const Model &m) {
-  fput(out, intLine(), cpar.nlcase, cpar.llcase, cpar.mxild, cpar.mxrld);
+  fput(out, intLine(), m.cp->nlcase, m.cp->llcase, m.cp->mxild, m.cp->mxrld);
   static const Format nodal("(2i8,e15.6)");
   static const Format element("(2i8,4e15.6)");
   static const Format count("(i8)");
   static const Format shell("(i8,4e15.6)");
-  for (I32 c = 1; c <= cpar.nlcase; ++c) {
-    const I64 w = static_cast<I64>(cpar.llcase) * (c - 1);
+  for (I32 c = 1; c <= m.cp->nlcase; ++c) {
+    const I64 w = static_cast<I64>(m.cp->llcase) * (c - 1);
     auto word = [&](int k) { return m.lctab(w + k); };
     fput(out, intLine(), m.lcset(c), word(1), word(2), word(5), word(8), word(11), word(23));
 
@@ -146,10 +146,26 @@ void wrmodel(const std::string &deckText, const Model &m, RunBlocks &rb, std::in
 
   fput(unit, "(2i5,2x,a8)", rb.hdr0, rb.hdr31,
        std::string_view(rb.edition.data(), rb.edition.size()));
-  const I32 counts[20] = {cpar.numnp,  cpar.numel,  cpar.numspc, numcel,      cpar.lpint,
-                          cpar.nptab,  cpar.lmreal, cpar.nmtab,  cpar.numsec, mxcels,
-                          cpar.lpreal, cpar.numels, cpar.lshsta, cpar.nthtab, numns,
-                          cpar.numqb,  0,           0,           0,           setsCode(rb)};
+  const I32 counts[20] = {m.cp->numnp,
+                          m.cp->numel,
+                          m.cp->numspc,
+                          numcel,
+                          m.cp->lpint,
+                          m.cp->nptab,
+                          m.cp->lmreal,
+                          m.cp->nmtab,
+                          m.cp->numsec,
+                          mxcels,
+                          m.cp->lpreal,
+                          m.cp->numels,
+                          m.cp->lshsta,
+                          m.cp->nthtab,
+                          numns,
+                          m.cp->numqb,
+                          0,
+                          0,
+                          0,
+                          setsCode(rb)};
   fput(unit, intLine(), Span<const I32>(counts));
   wrmodn(unit, m, rb);
   wrmodc(unit, m);

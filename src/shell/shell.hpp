@@ -10,9 +10,13 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "common/trace.hpp"
 #include "shell/material/layerlaw.hpp"
 
 namespace tamos {
+
+struct Pass;
+class ElementFault;
 
 // The shell integration tables of one analysis driver.
 struct IntegrationTables {
@@ -110,14 +114,14 @@ struct ShellBlock {
 // force pass; iref, a word that no routine writes (0); commit > 0 makes a force pass store the
 // new layer state (every stiffness pass passes 0); itflag 0 in the first pass of a load
 // increment, 1 later (the force pass hands down its pass flag in its place); kanal the analysis
-// control (the four-node shell reads it); kdebug the print level.
+// control (the four-node shell reads it); trace the print level.
 struct ShellPass {
   std::int32_t iphase = 2;
   std::int32_t iref = 0;
   std::int32_t commit = 0;
   std::int32_t itflag = 0;
   std::int32_t kanal = 0;
-  std::int32_t kdebug = 0;
+  Trace trace{};
 };
 
 // One run of a block: its slots lo..hi, its property record (integer and real rows) and the
@@ -149,7 +153,7 @@ struct ShellState {
   std::int32_t lshsta = 0, lthtab = 0, lmreal = 23;
 };
 
-ShellState shellState(const ControlParameters &cp, const Model &m, const Analysis &an);
+ShellState shellState(const Model &m, const Analysis &an);
 
 // Slot tables of slots lo..hi of the block whose shells start at the given rows: lnods4 (4 per
 // shell), lpros4 (2 per shell) and jsinf (1 per shell), each from the block's first shell on.
@@ -158,26 +162,27 @@ void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
 
 // Global tangent stiffness of the shells: adds every shell's matrix, condensed onto the masters
 // of its slave nodes, into an.stiff at the equation numbers of idof (numbers above neqns and 0
-// left out). iter is the pass number of the increment (itflag = iter != 1). A run whose
-// material has E (field 1) not above 0 adds nothing. A stiffness pass writes no state.
-void stifsh(const ControlParameters &cp, const Model &m, Analysis &an,
-            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t iter,
-            std::int32_t kanal);
+// left out). pass.iteration is the pass number of the increment (itflag = iteration != 1). A run
+// whose material has E (field 1) not above 0 adds nothing. A stiffness pass writes no state. A
+// shell that cannot be formed is reported into fault and left out.
+void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
+            const Pass &pass, ElementFault &fault);
 
 // Internal forces of the shells: adds every shell's nodal forces, moved onto the masters of its
 // slave nodes, into an.fint at the absolute equation numbers (restrained ones included, 0 left
-// out). commit > 0 lets the formulations store the new layer state and directors; pass is handed
-// down in the place of itflag. The layer state of a run whose material has E not above 0 is set
-// to 0 in every force pass. At print level 1 fint of equations 1..neqns is listed.
-void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
-            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass);
+// out). pass.commit lets the formulations store the new layer state and directors; the material
+// mode is handed down in the place of itflag (1 for the laws, 0 for the elastic update). The
+// layer state of a run whose material has E not above 0 is set to 0 in every force pass. At print
+// level 1 fint of equations 1..neqns is listed. A shell that cannot be formed is reported into
+// fault.
+void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
+            const Pass &pass, ElementFault &fault);
 
 // The three-node shell's element routine for one run (every shell whose property's type code is
 // not 20): in the stiffness pass the 18 x 18 matrix of each slot into blk.matrix(s), in the force
 // pass the nodal forces of nodes 1-3 into blk.force (node 4 zero). A committing force pass stores
 // the layer state and the element normal (in all four corner places of shax).
 void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-           const IntegrationTables &tabs, ShellBlock &blk);
+           const IntegrationTables &tabs, ShellBlock &blk, ElementFault &fault);
 
 } // namespace tamos

@@ -28,8 +28,9 @@ std::int32_t slotFlag(std::int32_t flag, bool quad) {
 // One block: slot tables, then every run of equal property records to its formulation; a run of a
 // material with E (field 1) not above 0 is skipped, and `dead` is told of it.
 template <class Dead>
-void runBlock(const ControlParameters &cp, const Model &m, const ShellPass &pass,
-              const ShellState &st, const IntegrationTables &tabs, ShellBlock &blk, Dead dead) {
+void runBlock(const Model &m, const ShellPass &pass, const ShellState &st,
+              const IntegrationTables &tabs, ShellBlock &blk, ElementFault &fault, Dead dead) {
+  const ControlParameters &cp = *m.cp;
   std::fill(std::begin(blk.k), std::end(blk.k), 0.0);
   for (Slots &a : blk.force.m) std::fill(std::begin(a.v), std::end(a.v), 0.0);
   const std::int64_t b = blk.base;
@@ -48,9 +49,9 @@ void runBlock(const ControlParameters &cp, const Model &m, const ShellPass &pass
     // Not above 0 also holds for a modulus that is not a number.
     if (m.rmtab(std::int64_t{cp.lmreal} * (run.mat - 1) + 1) > 0.0) {
       if (run.iprow(5) == kQuad)
-        quadsh(run, pass, st, tabs, blk);
+        quadsh(run, pass, st, tabs, blk, fault);
       else
-        trish(run, pass, st, tabs, blk);
+        trish(run, pass, st, tabs, blk, fault);
     } else {
       dead(run);
     }
@@ -82,7 +83,8 @@ void printSlotMatrix(int s, std::int32_t type, Span<const double> pc, Span<const
 
 } // namespace
 
-ShellState shellState(const ControlParameters &cp, const Model &m, const Analysis &an) {
+ShellState shellState(const Model &m, const Analysis &an) {
+  const ControlParameters &cp = *m.cp;
   ShellState st;
   st.coord0 = m.coord0;
   st.disp = an.disp;
@@ -111,21 +113,25 @@ void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
   }
 }
 
-void stifsh(const ControlParameters &cp, const Model &m, Analysis &an,
-            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t iter,
-            std::int32_t kanal) {
-  if (cp.kdebug > 0) lput(listing(), " into stifsh **");
+void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
+            const Pass &ps, ElementFault &fault) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = ps.trace;
+  if (tr.at(1)) lput(listing(), " into stifsh **");
   if (cp.numels < 1) return;
-  const ShellPass pass{
-      .iphase = 2, .commit = 0, .itflag = iter != 1 ? 1 : 0, .kanal = kanal, .kdebug = cp.kdebug};
-  const ShellState st = shellState(cp, m, an);
+  const ShellPass pass{.iphase = 2,
+                       .commit = 0,
+                       .itflag = ps.iteration != 1 ? 1 : 0,
+                       .kanal = ps.kanal,
+                       .trace = tr};
+  const ShellState st = shellState(m, an);
   ShellBlock blk;
   double pc[48 * 49 / 2];
   std::int32_t eqc[48];
   for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
     blk.base = base;
     blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
-    runBlock(cp, m, pass, st, tabs, blk, [](const ShellRun &) {});
+    runBlock(m, pass, st, tabs, blk, fault, [](const ShellRun &) {});
     for (int s = 1; s <= blk.nslot; ++s) {
       const std::int32_t type = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5);
       const std::int32_t ndof = type == kQuad ? 24 : 18;
@@ -134,21 +140,25 @@ void stifsh(const ControlParameters &cp, const Model &m, Analysis &an,
       rigcon(Span<double>(pc), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), type == kQuad),
              Span<const std::int32_t>(eqs, ndof), blk.matrix(s).sub(0, ndof * (ndof + 1) / 2),
              Span<const std::int32_t>(nodes, ndof / 6), m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
-      if (cp.kdebug >= 2)
+      if (tr.at(2))
         printSlotMatrix(s, type, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
       skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
     }
   }
 }
 
-void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
-            const IntegrationTables &tabs, std::int32_t neqns, std::int32_t commit,
-            std::int32_t kanal, std::int32_t pass) {
-  if (cp.kdebug > 0) lput(listing(), " into iforsh");
+void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
+            const Pass &pass, ElementFault &fault) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = pass.trace;
+  if (tr.at(1)) lput(listing(), " into iforsh");
   if (cp.numels < 1) return;
-  const ShellPass ps{
-      .iphase = 3, .commit = commit, .itflag = pass, .kanal = kanal, .kdebug = cp.kdebug};
-  const ShellState st = shellState(cp, m, an);
+  const ShellPass ps{.iphase = 3,
+                     .commit = pass.commit ? 1 : 0,
+                     .itflag = pass.mode == MaterialMode::laws ? 1 : 0,
+                     .kanal = pass.kanal,
+                     .trace = tr};
+  const ShellState st = shellState(m, an);
   const std::int64_t lshsta = cp.lshsta;
   // A skipped run's shells carry no layer state.
   auto dead = [&](const ShellRun &run) {
@@ -163,7 +173,7 @@ void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
   for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
     blk.base = base;
     blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
-    runBlock(cp, m, ps, st, tabs, blk, dead);
+    runBlock(m, ps, st, tabs, blk, fault, dead);
     for (int s = 1; s <= blk.nslot; ++s) {
       const bool quad = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5) == kQuad;
       const std::int32_t nnode = quad ? 4 : 3;
@@ -177,7 +187,7 @@ void iforsh(const ControlParameters &cp, const Model &m, Analysis &an,
       asmvec(an.fint, Span<const std::int32_t>(eqc), Span<const double>(vals), n);
     }
   }
-  if (cp.kdebug > 0) {
+  if (tr.at(1)) {
     lput(listing(), "shell nordal internal force(eqfor )**");
     static const Format pairs("(4(i8,'=>',1p,e12.4))");
     for (std::int32_t e = 1; e <= neqns; e += 4) {

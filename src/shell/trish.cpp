@@ -7,7 +7,7 @@
 namespace tamos {
 
 void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-           const IntegrationTables &tabs, ShellBlock &blk) {
+           const IntegrationTables &tabs, ShellBlock &blk, ElementFault &) {
   const int lo = run.lo, hi = run.hi;
   CornerIncrements dinc;
   CornerSlots xm, xc;
@@ -36,7 +36,7 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
         for (int c = 1; c <= 3; ++c) d[3 * a + c - 1] = tcur(c, 3, s);
     }
 
-  if (pass.kdebug > 0) {
+  if (pass.trace.at(1)) {
     lput(listing(), "element internal force**");
     fput(listing(), "('iphase,iref=',2i4)", pass.iphase, pass.iref);
     static const Format rows[3] = {Format("('id rx1,rx2,rx3=',/,(i3,3e12.4))"),

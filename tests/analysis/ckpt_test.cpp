@@ -13,6 +13,7 @@
 #include "analysis/ckptrec.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
+#include "material/material.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -35,6 +36,8 @@ constexpr std::int32_t kIncrements[3] = {4, 2, 5};
 // The work areas of one model, laid out as the main driver lays them out.
 struct State {
   Sizes z;
+  ControlParameters cp; // the counts of the model; m reads them
+  TakeHistory take;
   std::vector<double> a;
   std::vector<std::int32_t> ia;
   Model m;
@@ -61,7 +64,7 @@ struct State {
     const SecondLayout second = placeAnalysis(c, first);
     a.assign(static_cast<size_t>(second.reqReal + 8), 0.0);
     ia.assign(static_cast<size_t>(std::max(first.reqInt, second.reqInt) + 8), 0);
-    m = modelViews(first, Span<double>(a), Span<std::int32_t>(ia));
+    m = modelViews(first, Span<double>(a), Span<std::int32_t>(ia), cp);
     an = analysisViews(second, Span<double>(a), Span<std::int32_t>(ia));
     rows.numcel = s.numcel;
     rows.numgap = s.numgap;
@@ -69,19 +72,20 @@ struct State {
     rows.numrod = s.numrod;
     rows.numtru = s.numtru;
     rows.nrlink = s.nrlink;
+    use();
     setCases();
   }
-  // Makes this the current model of the run.
-  void use() const {
-    cpar.numnp = z.numnp;
-    cpar.numel = z.numel;
-    cpar.numqb = z.numqb;
-    cpar.numels = z.numels;
-    cpar.numspc = z.numspc;
-    cpar.numndeq = z.numndeq;
-    cpar.lshsta = z.lshsta;
-    cpar.nlcase = 3;
-    cpar.llcase = 31;
+  // The control parameters of the model.
+  void use() {
+    cp.numnp = z.numnp;
+    cp.numel = z.numel;
+    cp.numqb = z.numqb;
+    cp.numels = z.numels;
+    cp.numspc = z.numspc;
+    cp.numndeq = z.numndeq;
+    cp.lshsta = z.lshsta;
+    cp.nlcase = 3;
+    cp.llcase = 31;
   }
   // A different value in every word of both areas.
   void fill(double seed) {
@@ -186,7 +190,6 @@ void sameNodes(State &r, const State &w) {
 class Ckpt : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedCpar_ = cpar;
     home_ = fs::current_path();
     fs::current_path(dir_.path());
     listing().capture();
@@ -200,7 +203,6 @@ protected:
     listing().close();
     screen().attach(stdout);
     fs::current_path(home_);
-    cpar = savedCpar_;
   }
   std::vector<std::string> listingLines() const { return test::splitLines(listing().captured()); }
   std::vector<std::string> screenLines() const { return test::splitLines(screen().captured()); }
@@ -211,7 +213,7 @@ protected:
   // Writes the check point of `w` at the request (1, 2).
   void save(State &w) {
     w.use();
-    ckpsave(w.m, w.an, w.rows, rb_, 1, 2);
+    ckpsave(w.m, w.an, w.take, w.rows, rb_, 1, 2);
   }
   std::string file() const { return test::readFile(dir_ / "ckpt.bin"); }
   void putFile(const std::string &bytes) const { test::writeFile(dir_ / "ckpt.bin", bytes); }
@@ -220,7 +222,6 @@ protected:
   RunBlocks rb_;
 
 private:
-  ControlParameters savedCpar_;
   fs::path home_;
 };
 
@@ -310,7 +311,7 @@ TEST_F(Ckpt, WrittenOnlyAtTheRequestOfAMatchedLoadCase) {
     clearOutput();
     rb_.ickpo = c.ickpo;
     rb_.ckpoUnmatched = c.unmatched;
-    ckpsave(w.m, w.an, w.rows, rb_, c.icase, c.istep);
+    ckpsave(w.m, w.an, w.take, w.rows, rb_, c.icase, c.istep);
     EXPECT_EQ(fs::exists(dir_ / "ckpt.bin"), c.written)
         << c.ickpo[0] << "," << c.ickpo[1] << " at " << c.icase << "," << c.istep;
     EXPECT_EQ(listing().captured().empty(), !c.written);
@@ -324,7 +325,7 @@ TEST_F(Ckpt, FileThatCannotBeCreatedStopsTheRun) {
   EXPECT_EXIT(
       {
         screen().attach(stderr);
-        ckpsave(w.m, w.an, w.rows, rb_, 1, 2);
+        ckpsave(w.m, w.an, w.take, w.rows, rb_, 1, 2);
       },
       ::testing::ExitedWithCode(kExitStop),
       "cannot create the check point file no-such-dir/ckpt.bin");
@@ -358,7 +359,7 @@ TEST_F(Ckpt, RestartRestoresTheStateInEachMode) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(r.m, r.an, r.rows, irest, rb_, start, ierr);
+    rstart(r.m, r.an, r.take, r.rows, irest, rb_, start, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_TRUE(r.a == wantA);
     EXPECT_TRUE(r.ia == wantIa);
@@ -393,7 +394,7 @@ TEST_F(Ckpt, Rdckpt0ReadsLikeRdckpt) {
   ASSERT_NE(f, nullptr);
   std::array<std::int32_t, 2> saved{};
   std::int32_t ierr = 99;
-  rdckpt0(f, r.m, r.an, r.rows, saved, ierr);
+  rdckpt0(f, r.m, r.an, r.take, r.rows, saved, ierr);
   std::fclose(f);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(saved, (std::array<std::int32_t, 2>{1, 2}));
@@ -447,7 +448,7 @@ TEST_F(Ckpt, FileOfAnotherModelIsRefusedAndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.rows, 1, rb_, start, ierr);
+    rstart(r.m, r.an, r.take, r.rows, 1, rb_, start, ierr);
     EXPECT_EQ(ierr, -2);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -511,8 +512,15 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
        " restart file damaged: it ends inside record 28"},
       {"last five records missing", good.substr(0, offset(23)),
        " restart file damaged: it holds 22 records where its header gives 23 (27 with truss rows)"},
-      {"an extra record", edit([](auto &r) { r.push_back("12345678"); }),
-       " restart file damaged: it holds 28 records where its header gives 23 (27 with truss rows)"},
+      {"two extra records", edit([](auto &r) {
+         r.push_back("12345678");
+         r.push_back("12345678");
+       }),
+       " restart file damaged: it holds 29 records where its header gives 23 (27 with truss rows)"},
+      {"a take-law history record of the wrong length",
+       edit([](auto &r) { r.push_back("12345678"); }),
+       " restart file damaged: record 28 holds 8 bytes, not the take-law history of 2 spring "
+       "rows"},
       {"length fields of a record differ", badMarks,
        " restart file damaged: the length fields of record 4 differ"},
       {"negative length", negative, " restart file damaged: record 5 has a negative length"},
@@ -548,7 +556,7 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.rows, 1, rb_, start, ierr);
+    rstart(r.m, r.an, r.take, r.rows, 1, rb_, start, ierr);
     EXPECT_EQ(ierr, -3);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -624,7 +632,7 @@ TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
     rd.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(rd.m, rd.an, rd.rows, c.irest, rb_, start, ierr);
+    rstart(rd.m, rd.an, rd.take, rd.rows, c.irest, rb_, start, ierr);
     EXPECT_EQ(ierr, c.ierr);
     EXPECT_EQ(start, c.start);
     if (c.line == nullptr) continue;
@@ -703,7 +711,7 @@ TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.rows, c.irest, rb_, start, ierr);
+    rstart(r.m, r.an, r.take, r.rows, c.irest, rb_, start, ierr);
     EXPECT_EQ(ierr, c.ierr);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -772,7 +780,7 @@ TEST_F(Ckpt, SoundVariantsAreRead) {
     rd.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(rd.m, rd.an, rd.rows, c.irest, rb_, start, ierr);
+    rstart(rd.m, rd.an, rd.take, rd.rows, c.irest, rb_, start, ierr);
     EXPECT_EQ(ierr, 0) << listing().captured();
     EXPECT_EQ(start, c.start);
     const std::vector<std::string> lines = listingLines();
@@ -794,7 +802,7 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
   r.use();
   std::array<std::int32_t, 2> start{};
   std::int32_t ierr = 0;
-  rstart(r.m, r.an, r.rows, 2, rb_, start, ierr);
+  rstart(r.m, r.an, r.take, r.rows, 2, rb_, start, ierr);
   EXPECT_EQ(ierr, -3);
   EXPECT_THAT(screenLines(),
               ElementsAre(" kumnp=       3 kumel=       2 kumqb=       1 kumels=       2",
@@ -818,7 +826,7 @@ TEST_F(Ckpt, MissingFileGives2222AndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.rows, 3, rb_, start, ierr);
+    rstart(r.m, r.an, r.take, r.rows, 3, rb_, start, ierr);
     EXPECT_EQ(ierr, 2222);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -904,8 +912,8 @@ TEST_F(Ckpt, RdckptmCarriesNodeRowsById) {
   std::int32_t ierr = 99;
   std::FILE *f = std::fopen("ckpt.bin", "rb");
   ASSERT_NE(f, nullptr);
-  rdckptm(f, r.m, r.an, r.rows, 1, Span<const std::int32_t>(r.m.idnp), Span<std::int32_t>(oldIds),
-          Span<double>(scratch), saved, ierr);
+  rdckptm(f, r.m, r.an, r.take, r.rows, 1, Span<const std::int32_t>(r.m.idnp),
+          Span<std::int32_t>(oldIds), Span<double>(scratch), saved, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_THAT(oldIds, ElementsAre(11, 12));
   EXPECT_THAT(std::vector<std::int32_t>(r.m.idnp.begin(), r.m.idnp.end()), ElementsAreArray(ids));
@@ -929,8 +937,8 @@ TEST_F(Ckpt, RdckptmCarriesNodeRowsById) {
   r.fill(-7.0);
   const std::vector<double> beforeA = r.a;
   f = std::fopen("ckpt.bin", "rb");
-  rdckptm(f, r.m, r.an, r.rows, 2, Span<const std::int32_t>(r.m.idnp), Span<std::int32_t>(oldIds),
-          Span<double>(scratch), saved, ierr);
+  rdckptm(f, r.m, r.an, r.take, r.rows, 2, Span<const std::int32_t>(r.m.idnp),
+          Span<std::int32_t>(oldIds), Span<double>(scratch), saved, ierr);
   std::fclose(f);
   EXPECT_EQ(ierr, -2);
   EXPECT_TRUE(r.a == beforeA);

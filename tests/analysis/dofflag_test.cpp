@@ -118,6 +118,7 @@ TEST(Jsinf, ElementFlagFromItsConstraintSlaves) {
 
 // Every family from its own equation list; the shells from idof; listed at kdebug 1.
 TEST(Jsinf, JsinfsetCoversEveryFamilyAndListsTheFlags) {
+  Trace tr{-1};
   FlagModel t;
   t.m.msnd(3) = -1; // MPC slave: second node of element 2, first of element 3
   t.m.msnd(7) = -1; // third node of the beam, first of the shell
@@ -132,8 +133,8 @@ TEST(Jsinf, JsinfsetCoversEveryFamilyAndListsTheFlags) {
     for (int d = 1; d <= 6; ++d)
       t.an.leqqb(6 * (a - 1) + d) = t.an.idof(6 * (t.m.lnodqb(a) - 1) + d);
   test::ListingCapture cap;
-  cpar.kdebug = 1;
-  jsinfset(t.m.jsinf, t.m, t.an.leqns, t.an.leqqb, t.an.idof);
+  tr.level = 1;
+  jsinfset(t.m.jsinf, t.m, t.an.leqns, t.an.leqqb, t.an.idof, tr);
   EXPECT_EQ(t.m.jsinf(1), 0);
   EXPECT_EQ(t.m.jsinf(2), 21);
   EXPECT_EQ(t.m.jsinf(3), 11);
@@ -144,8 +145,8 @@ TEST(Jsinf, JsinfsetCoversEveryFamilyAndListsTheFlags) {
 
   // A shell whose slave has all its dofs tied gets no extension.
   for (int d = 1; d <= 6; ++d) t.an.idof(6 * 6 + d) = -d;
-  cpar.kdebug = 0;
-  jsinfset(t.m.jsinf, t.m, t.an.leqns, t.an.leqqb, t.an.idof);
+  tr.level = 0;
+  jsinfset(t.m.jsinf, t.m, t.an.leqns, t.an.leqqb, t.an.idof, tr);
   EXPECT_EQ(t.m.jsinf(5), 0);
 }
 

@@ -2,11 +2,14 @@
 // analysis on a hand-filled one-beam model.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "material/material.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -71,6 +74,9 @@ struct OneBeam {
   test::AnlModel t;
   SetupResults setup;
   AnalysisControls ac;
+  RunBlocks rb;
+  std::unique_ptr<AnalysisTables> tables = std::make_unique<AnalysisTables>();
+  TakeHistory take;
 };
 
 TEST(Incanl, SkylineBeyondTheEstimateMustFitInTheFreeRealArea) {
@@ -84,7 +90,7 @@ TEST(Incanl, SkylineBeyondTheEstimateMustFitInTheFreeRealArea) {
     const std::size_t first = static_cast<std::size_t>(b.t.second.a[aStiff].start - 1);
     for (std::size_t k = first; k < b.t.a.size(); ++k) b.t.a[k] = 555.0;
     std::int32_t ierr = 0;
-    incanl(b.t.m, b.t.an, b.setup, b.ac, free, deckText, ierr);
+    incanl(b.t.m, b.t.an, b.setup, b.ac, b.rb, *b.tables, b.take, free, deckText, ierr);
     const std::string lst = cap.text();
     if (free == 35) {
       EXPECT_EQ(ierr, -1);

@@ -31,12 +31,12 @@ struct Slot {
 
 // Every node n numbered 6 (n - 1) + 1 .. 6 n, and the element lists from it.
 void numberNodes(AnlModel &t) {
-  for (std::int32_t k = 1; k <= 6 * cpar.numnp; ++k) t.an.idof(k) = k;
-  for (std::int32_t e = 1; e <= cpar.numel; ++e)
+  for (std::int32_t k = 1; k <= 6 * t.cp.numnp; ++k) t.an.idof(k) = k;
+  for (std::int32_t e = 1; e <= t.cp.numel; ++e)
     for (int j = 0; j < 2; ++j)
       for (int d = 1; d <= 6; ++d)
         t.an.leqns(12 * (e - 1) + 6 * j + d) = 6 * (t.m.lnods(2 * (e - 1) + j + 1) - 1) + d;
-  for (std::int32_t b = 1; b <= cpar.numqb; ++b)
+  for (std::int32_t b = 1; b <= t.cp.numqb; ++b)
     for (int j = 0; j < 3; ++j)
       for (int d = 1; d <= 6; ++d)
         t.an.leqqb(18 * (b - 1) + 6 * j + d) = 6 * (t.m.lnodqb(3 * (b - 1) + j + 1) - 1) + d;
@@ -74,6 +74,8 @@ struct ElemLoadModel : AnlModel {
     c.nptab = 1;
     return c;
   }
+  Gauss3Rules g3;
+  Trace tr{-1}; // the print level of run()
   ElemLoadModel() : AnlModel(counts()) {
     node(1, 0, 0, 0);
     node(2, 3, 4, 0);
@@ -92,7 +94,7 @@ struct ElemLoadModel : AnlModel {
     // Node 4 hangs on node 5: its numbers are the master's, negative.
     m.msnd(4) = 5;
     for (int d = 1; d <= 6; ++d) an.leqns(12 + 6 + d) = -(24 + d);
-    gauss3();
+    gauss3(g3);
   }
   void run(const std::vector<std::vector<double>> &items, std::int32_t nincr) {
     std::vector<std::int32_t> iv;
@@ -103,7 +105,7 @@ struct ElemLoadModel : AnlModel {
       rv.insert(rv.end(), it.begin() + 2, it.end());
     }
     const Slot s(iv, rv, static_cast<std::int32_t>(items.size()));
-    elload(an.dload, nincr, s.s, m, an.leqns, an.leqqb);
+    elload(an.dload, nincr, s.s, m, an.leqns, an.leqqb, g3, tr);
   }
 };
 
@@ -200,7 +202,7 @@ TEST(Elload, DirectionOutsideOneToSixIsSkipped) {
 TEST(Elload, DebugListingShowsEachElementVector) {
   ElemLoadModel t;
   ListingCapture cap;
-  cpar.kdebug = 1;
+  t.tr.level = 1;
   t.run({{1, 3, 0, 1, 2, 2}, {3, 2, 0, 1, 1, 1}}, 1);
   const std::string z = " 0.0000E+00";
   auto six = [&](const std::string &v3) { return z + z + v3 + z + z + z; };
@@ -314,7 +316,7 @@ struct FrameModel : AnlModel {
       an.dvecq2(3 * k + 3) = 1.0;
     }
   }
-  double &rmat(int k, int f) { return m.rmtab(cpar.lmreal * (k - 1) + f); }
+  double &rmat(int k, int f) { return m.rmtab(cp.lmreal * (k - 1) + f); }
   void mat(int k, int type, double e, double sg) {
     m.mtype(k) = type;
     rmat(k, 1) = e;
@@ -345,13 +347,14 @@ Slot presItems(const std::vector<std::pair<std::vector<std::int32_t>, std::vecto
 }
 
 TEST(Psload, FibreSectionsGetStressAndStrainByRecord) {
+  Trace tr{-1};
   FrameModel t;
   // Block stress on every block of element 1 (steel: stress and strain; material 3 without
   // modulus: nothing); a deck stress on the three-node beam in two increments (concrete: stress
   // only, both stations); one listed block of element 1.
   const Slot s = presItems({{{1, 0, 0}, {100.0}}, {{6, 1, 1}, {-50.0}}, {{1, -1, 1}, {30.0}}});
   std::int32_t ierr = 7;
-  psload(t.m, t.an, 2, s.s, ierr);
+  psload(t.m, t.an, 2, s.s, ierr, tr);
   EXPECT_EQ(ierr, 0);
   for (int row : {1, 2}) {
     EXPECT_DOUBLE_EQ(t.sg(row, 1), 65.0) << row;
@@ -369,6 +372,7 @@ TEST(Psload, FibreSectionsGetStressAndStrainByRecord) {
 }
 
 TEST(Psload, ElasticBeamsAndTrusses) {
+  Trace tr{-1};
   FrameModel t;
   // Element 2: an axial force, then forces on components 1 and 5 (one 6 x 6 solve). Element 3:
   // a truss stress in two increments; element 5 has no material and gets nothing.
@@ -376,7 +380,7 @@ TEST(Psload, ElasticBeamsAndTrusses) {
   const Slot s = presItems(
       {{{2, 0, 0}, {n}}, {{2, 2, 1, 5}, {n, my}}, {{3, 0, 0}, {100.0}}, {{5, 0, 0}, {100.0}}});
   std::int32_t ierr = 0;
-  psload(t.m, t.an, 2, s.s, ierr);
+  psload(t.m, t.an, 2, s.s, ierr, tr);
   EXPECT_EQ(ierr, 0);
   const double e = 2e5, a = 0.02, sy = 1e-4, iy = 4e-5;
   // [[E A, E S], [E S, E Iy]] (x1, x5) = (N, My) / 2.
@@ -393,6 +397,7 @@ TEST(Psload, ElasticBeamsAndTrusses) {
 }
 
 TEST(Psload, ItemsThatCannotBeAppliedAreCountedAndSkippedWhole) {
+  Trace tr{-1};
   struct Case {
     const char *what;
     std::vector<std::int32_t> items;
@@ -436,7 +441,7 @@ TEST(Psload, ItemsThatCannotBeAppliedAreCountedAndSkippedWhole) {
     const Slot s(iv, rv, 2);
     ListingCapture cap;
     std::int32_t ierr = 0;
-    psload(t.m, t.an, 1, s.s, ierr);
+    psload(t.m, t.an, 1, s.s, ierr, tr);
     EXPECT_EQ(ierr, 1) << c.what;
     EXPECT_EQ(cap.text(), c.message) << c.what;
     EXPECT_DOUBLE_EQ(t.an.sgtru(1), 40.0) << c.what;
@@ -448,15 +453,16 @@ TEST(Psload, ItemsThatCannotBeAppliedAreCountedAndSkippedWhole) {
 }
 
 TEST(Psload, DebugListingAfterAllItems) {
+  Trace tr{-1};
   FrameModel t;
   ListingCapture cap;
-  cpar.kdebug = 1;
+  tr.level = 1;
   const Slot s = presItems({{{1, 0, 0}, {100.0}},
                             {{1, 1, 1}, {20.0}},
                             {{2, 2, 1, 5}, {1000.0, 3.0}},
                             {{3, 0, 0}, {100.0}}});
   std::int32_t ierr = 0;
-  psload(t.m, t.an, 1, s.s, ierr);
+  psload(t.m, t.an, 1, s.s, ierr, tr);
   EXPECT_EQ(cap.text(), "  ** prestress ***\n"
                         " ielem=       1 block(deck) no.=    0\n"
                         "sigi= 0.1000E+03 0.1000E+03\n"
@@ -542,6 +548,7 @@ TEST(Crload, CreepAddsAxialStrainAndClearsTheShear) {
 // ================================================================ acceleration
 
 TEST(Acload, MassesOfTheLineElementsAgainstHandStatics) {
+  Trace tr{-1};
   // Fibre element 1 (length 2): the cells with a modulus, sum of rho A = 7.85 x 0.03 + 2.4 x
   // 0.05 = 0.3555, half of rho A L at each end; elastic beam 2: 0.5 x 7.85 x 0.02 x 2; truss 3:
   // 0.5 x 7.85 x 0.5 x 2; spring 4 and truss 5 without material: nothing; three-node beam 6
@@ -571,7 +578,7 @@ TEST(Acload, MassesOfTheLineElementsAgainstHandStatics) {
   for (const Case &c : cases) {
     FrameModel t;
     const Slot s(c.items, c.values, static_cast<std::int32_t>(c.values.size()));
-    acload(t.an.dload, c.nincr, s.s, t.m, t.an);
+    acload(t.an.dload, c.nincr, s.s, t.m, t.an, tr);
     double sum = 0;
     for (int n = 1; n <= 7; ++n) {
       // The three-node beam's nodes 5, 7, 6 take 1/6, 1/6, 2/3 of its mass.
@@ -583,6 +590,7 @@ TEST(Acload, MassesOfTheLineElementsAgainstHandStatics) {
 }
 
 TEST(Acload, FibreMassIsTheCellVolumeWhateverTheSectionExtents) {
+  Trace tr{-1};
   FrameModel t;
   // celmas0 (the older form) sums rho A L / 2 directly; celmas integrates the cells through the
   // section mapping: equal for a straight element, whatever its section's reference axis.
@@ -593,7 +601,7 @@ TEST(Acload, FibreMassIsTheCellVolumeWhateverTheSectionExtents) {
     t.rp(1, 14) = -r13;
     const double x[6] = {0, 0, 0, 2, 0, 0}, v1[6] = {0, 1, 0, 0, 1, 0}, v2[6] = {0, 0, 1, 0, 0, 1};
     celmas(Span<double>(m1), 1, t.m, 2.0, Span<const double>(x), Span<const double>(v1),
-           Span<const double>(v2), 2, 101);
+           Span<const double>(v2), 2, 101, tr);
     EXPECT_NEAR(m1[0], 0.3555 / 2, 1e-14) << r13; // divisor 2
     EXPECT_NEAR(m1[1], 0.3555 / 2, 1e-14) << r13;
   }
@@ -602,15 +610,16 @@ TEST(Acload, FibreMassIsTheCellVolumeWhateverTheSectionExtents) {
 }
 
 TEST(Acload, CellListingAndTheTooSmallDeterminant) {
+  Trace tr{-1};
   FrameModel t;
   ListingCapture cap;
-  cpar.kdebug = 3;
+  tr.level = 3;
   // An element whose ends coincide: every cell's Jacobian determinant is 0, reported, and adds
   // nothing.
   double ms[2] = {1, 1};
   const double x[6] = {2, 0, 0, 2, 0, 0}, v1[6] = {0, 1, 0, 0, 1, 0}, v2[6] = {0, 0, 1, 0, 0, 1};
   celmas(Span<double>(ms), 1, t.m, 1.0, Span<const double>(x), Span<const double>(v1),
-         Span<const double>(v2), 2, 101);
+         Span<const double>(v2), 2, 101, tr);
   EXPECT_EQ(ms[0], 0.0);
   EXPECT_EQ(ms[1], 0.0);
   const std::string text = cap.text();
@@ -690,6 +699,7 @@ struct ShellModel : AnlModel {
 };
 
 TEST(Acload, ShellCornersGetAQuarterOfTheSquaresMass) {
+  Trace tr{-1};
   // rho L^2 t A / 4 at each corner: 2.5 x 4 x 0.2 x (-1) / 4 = -0.5; the offset factors (1:
   // node at mid-thickness, 0: on the bottom face) do not change a flat shell's mass.
   for (double offset : {1.0, 0.0}) {
@@ -697,7 +707,7 @@ TEST(Acload, ShellCornersGetAQuarterOfTheSquaresMass) {
     t.setShellFrames(0.2);
     for (int k = 13; k <= 16; ++k) t.rp(1, k) = offset;
     const Slot s({1, 3}, {-1.0}, 1);
-    acload(t.an.dload, 1, s.s, t.m, t.an);
+    acload(t.an.dload, 1, s.s, t.m, t.an, tr);
     for (int n = 1; n <= 4; ++n) EXPECT_NEAR(at(t, n, 3), -0.5, 1e-12) << offset << " " << n;
     EXPECT_NEAR(total(t), 2.0, 1e-12);
   }
@@ -712,12 +722,13 @@ TEST(Acload, ShellCornersGetAQuarterOfTheSquaresMass) {
 }
 
 TEST(Acload, DebugListingOfBothModes) {
+  Trace tr{-1};
   {
     FrameModel t;
     ListingCapture cap;
-    cpar.kdebug = 1;
+    tr.level = 1;
     const Slot s({3, 1}, {2.0}, 1);
-    acload(t.an.dload, 1, s.s, t.m, t.an);
+    acload(t.an.dload, 1, s.s, t.m, t.an, tr);
     const std::string z = " 0.0000E+00", f = " 7.8500E+00";
     EXPECT_EQ(cap.text(), "  ** load vector (accel  load)**\n"
                           "     103=>" +
@@ -728,9 +739,9 @@ TEST(Acload, DebugListingOfBothModes) {
     // A three-node beam: three lines, the third from column 12.
     FrameModel t;
     ListingCapture cap;
-    cpar.kdebug = 1;
+    tr.level = 1;
     const Slot s({6, 1}, {1.0}, 1);
-    acload(t.an.dload, 1, s.s, t.m, t.an);
+    acload(t.an.dload, 1, s.s, t.m, t.an, tr);
     const std::vector<std::string> ls = test::splitLines(cap.text());
     ASSERT_EQ(ls.size(), 4u) << cap.text();
     EXPECT_EQ(ls[1].substr(0, 10), "     106=>");
@@ -741,9 +752,9 @@ TEST(Acload, DebugListingOfBothModes) {
   ShellModel t;
   t.setShellFrames(0.2);
   ListingCapture cap;
-  cpar.kdebug = 1;
+  tr.level = 1;
   const Slot all({0, 3}, {-1.0}, 1);
-  acload(t.an.dload, 1, all.s, t.m, t.an);
+  acload(t.an.dload, 1, all.s, t.m, t.an, tr);
   EXPECT_EQ(cap.text().rfind(" ** load vector(accel load(shell))**\n     501=>", 0), 0u)
       << cap.text();
 }
@@ -751,6 +762,7 @@ TEST(Acload, DebugListingOfBothModes) {
 // ================================================================ surface pressure
 
 TEST(Prsload, PressureAgainstTheNormalOfTheCorners) {
+  Trace tr{-1};
   struct Case {
     const char *what;
     std::int32_t shell;
@@ -784,7 +796,7 @@ TEST(Prsload, PressureAgainstTheNormalOfTheCorners) {
     double p[4];
     for (int k = 0; k < 4; ++k) p[k] = c.p[k];
     const Slot s({c.shell}, std::vector<double>(p, p + 4), 1);
-    prsload(t.an.dload, c.nincr, s.s, t.an.idof, t.m, t.shp);
+    prsload(t.an.dload, c.nincr, s.s, t.an.idof, t.m, t.shp, tr);
     double sum = 0;
     for (size_t k = 0; k < c.nodes.size(); ++k) {
       EXPECT_NEAR(at(t, c.nodes[k], c.dof), c.want[k], 1e-12) << c.what << " " << k;
@@ -795,17 +807,18 @@ TEST(Prsload, PressureAgainstTheNormalOfTheCorners) {
   // A triangle: the total is -p times its area (6) along its normal (+x).
   ShellModel t;
   const Slot s({2}, {1.5, 1.5, 1.5, 1.5}, 1);
-  prsload(t.an.dload, 1, s.s, t.an.idof, t.m, t.shp);
+  prsload(t.an.dload, 1, s.s, t.an.idof, t.m, t.shp, tr);
   EXPECT_NEAR(at(t, 5, 1) + at(t, 6, 1) + at(t, 7, 1), -9.0, 1e-12);
   EXPECT_NEAR(total(t), 9.0, 1e-12);
 }
 
 TEST(Prsload, DebugListingShowsTheForcesOfEveryNode) {
+  Trace tr{-1};
   ShellModel t;
   ListingCapture cap;
-  cpar.kdebug = 1;
+  tr.level = 1;
   const Slot s({1}, {1, 1, 1, 1}, 1);
-  prsload(t.an.dload, 1, s.s, t.an.idof, t.m, t.shp);
+  prsload(t.an.dload, 1, s.s, t.an.idof, t.m, t.shp, tr);
   const std::string text = cap.text();
   EXPECT_EQ(text.rfind("  ** load vector (pressure load)**\n"
                        "     101=> 0.0000E+00 0.0000E+00-1.0000E+00\n",

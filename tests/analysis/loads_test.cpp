@@ -69,6 +69,7 @@ std::vector<double> at(std::initializer_list<std::pair<int, double>> entries) {
 }
 
 TEST(Nfload, ForcesReachTheirEquations) {
+  Trace tr{-1};
   struct Case {
     const char *what;
     std::vector<std::vector<double>> items;
@@ -93,16 +94,17 @@ TEST(Nfload, ForcesReachTheirEquations) {
   };
   for (const Case &c : cases) {
     LoadModel t;
-    nfload(t.an.dload, c.nincr, t.slot(c.items), t.an.idof, t.m);
+    nfload(t.an.dload, c.nincr, t.slot(c.items), t.an.idof, t.m, tr);
     EXPECT_EQ(t.dload(), c.dload) << c.what;
   }
 }
 
 TEST(Nfload, DebugListing) {
+  Trace tr{-1};
   LoadModel t;
   test::ListingCapture cap;
-  cpar.kdebug = 1;
-  nfload(t.an.dload, 2, t.slot({{4, 2, 3.0}}), t.an.idof, t.m);
+  tr.level = 1;
+  nfload(t.an.dload, 2, t.slot({{4, 2, 3.0}}), t.an.idof, t.m, tr);
   EXPECT_EQ(cap.text(),
             "  ** nordal force **\n"
             " ex_node    fx        fy        fz        mx        my        mz\n"
@@ -110,30 +112,32 @@ TEST(Nfload, DebugListing) {
 }
 
 TEST(Edload, EachItemWritesItsOwnRestrainedDof) {
+  Trace tr{-1};
   LoadModel t;
   // Case restraints of the enforced dofs (edfix) give them restrained numbers.
   t.an.idof(6 * 3 + 2) = 11;
   t.an.idof(6 * 3 + 4) = 13;
   for (double &x : t.an.edvec) x = 0.0;
-  edload(t.an.edvec, 2, t.slot({{4, 2, 1.0}, {4, 4, -3.0}, {4, 2, 5.0}}), t.an.idof, t.m);
+  edload(t.an.edvec, 2, t.slot({{4, 2, 1.0}, {4, 4, -3.0}, {4, 2, 5.0}}), t.an.idof, t.m, tr);
   const std::vector<double> got(t.an.edvec.begin(), t.an.edvec.end());
   EXPECT_EQ(got, at({{11, 2.5}, {13, -1.5}})); // the later item on dof 2 wins
 
   // The enforced displacement of a rigid-link slave stays at its own dof's number.
   t.an.idof(6 + 3) = 17;
-  edload(t.an.edvec, 1, t.slot({{2, 3, 0.25}}), t.an.idof, t.m);
+  edload(t.an.edvec, 1, t.slot({{2, 3, 0.25}}), t.an.idof, t.m, tr);
   EXPECT_EQ(t.an.edvec(17), 0.25);
   EXPECT_EQ(t.an.edvec(3), 0.0);
 
   test::ListingCapture cap;
-  cpar.kdebug = 1;
-  edload(t.an.edvec, 1, t.slot({{4, 1, 1.0}}), t.an.idof, t.m);
+  tr.level = 1;
+  edload(t.an.edvec, 1, t.slot({{4, 1, 1.0}}), t.an.idof, t.m, tr);
   EXPECT_EQ(cap.text(),
             " ** incr enforced disp vector(edload)**\n"
             "  104=> 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
 }
 
 TEST(Slvdisp, SlavesFollowTheirMasters) {
+  Trace tr{-1};
   LoadModel t;
   t.node(2, 1, 0, 0); // the rigid-link slave at (1, 0, 0) from its master
   std::vector<double> eq(24, 0.0);
@@ -146,7 +150,7 @@ TEST(Slvdisp, SlavesFollowTheirMasters) {
   eq[15] = -0.2; // restrained number 16: an enforced displacement of slave 3, dof 6
   eq[9] = 1.5;   // node 4 dof 1
   eq[12] = 0.05; // node 4 dof 4 (restrained number 13)
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1);
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
   auto d = [&](int n, int k) { return t.an.ddisp(6 * (n - 1) + k); };
   // Rigid link: translation + theta x (1, 0, 0) = (0.1, 0.01, 0.3), rotation the master's.
   const double rigid[6] = {0.1, 0.01, 0.3, 0.0, 0.0, 0.01};
@@ -163,23 +167,25 @@ TEST(Slvdisp, SlavesFollowTheirMasters) {
 }
 
 TEST(Slvdisp, SlaveAtItsMasterAndRecordBeyondNummpc) {
+  Trace tr{-1};
   LoadModel t;
   t.node(2, 0, 0, 0);
   t.m.msnd(3) = -2; // no such record: the identity
   std::vector<double> eq(24);
   for (int k = 1; k <= 24; ++k) eq[k - 1] = k;
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1);
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(t.an.ddisp(6 + k), k);
   const double slave3[6] = {1, 2, 7, 8, 9, 16};
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(t.an.ddisp(12 + k), slave3[k - 1]);
 }
 
 TEST(Slvdisp, GMatrixListedAtDebugLevel2) {
+  Trace tr{-1};
   LoadModel t;
   std::vector<double> eq(24, 0.0);
   test::ListingCapture cap;
-  cpar.kdebug = 2;
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1);
+  tr.level = 2;
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
   const std::string s = cap.text();
   // Rigid link of node 2, d = (2, 1, 0): columns 4 to 6 carry the skew terms.
   EXPECT_NE(s.find("** G matrix ** > slave,master(mpctb no)=       2       1\n"

@@ -10,6 +10,7 @@
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
 #include "element/element.hpp"
+#include "material/material.hpp"
 #include "setup/eqnum.hpp"
 
 namespace tamos {
@@ -48,7 +49,7 @@ struct TwoBars {
     for (std::int64_t k = 1; k <= 18; ++k) an.idof(k) = k == 7 ? 1 : k == 13 ? 2 : ++fixed;
     neqns = 2;
     leqnset(an.mht, an.leqns, an.leqqb, neqns, 2, 0, 0, an.idof, m.lnods, m.lnodqb, m.lnods4,
-            m.idAll);
+            m.idAll, Trace{});
     diagadr(an.maxa, an.mht, neqns, nwktl);
     setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, 2);
     an.rload(13) = 1000.0;
@@ -62,11 +63,12 @@ struct TwoBars {
     std::int32_t passes = 0, ierr = 0;
     double rmax = 0, ewi = 0, epi = 0;
     bool reported = false;
-    lodinc(t.m, t.an, neqns, nwktl, ac, 0, passes, rmax, ewi, epi, reported, ierr);
+    lodinc(t.m, t.an, take, neqns, nwktl, ac, 0, Trace{}, passes, rmax, ewi, epi, reported, ierr);
     return ierr;
   }
 
   test::AnlModel t;
+  TakeHistory take;
   AnalysisControls ac;
   std::int32_t neqns = 0;
   std::int64_t nwktl = 0;
@@ -117,7 +119,6 @@ TEST(NonFinite, PlantedValueEndsTheIncrementNamingWhereItLies) {
     const std::string before = lst.substr(0, lst.find(c.message));
     EXPECT_EQ(before.find("NaN"), std::string::npos) << before;
     EXPECT_EQ(before.find("Infinity"), std::string::npos) << before;
-    clearElementFault();
   }
 }
 

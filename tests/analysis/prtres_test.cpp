@@ -269,12 +269,12 @@ TEST(Prtres, SectionsAtTheirIntervals) {
 // point count lists that many points; a point count below 1 gives the heading alone.
 TEST(Prtres, EmptyFamiliesAndRuleRows) {
   ListModel t;
-  cpar.numel = 0;
-  cpar.numqb = 0;
+  t.cp.numel = 0;
+  t.cp.numqb = 0;
   auto lines = listed(t, 1, {99999, 1, 99999, 99999, 99999});
   EXPECT_EQ(lines.size(), 3u);
-  cpar.numel = 2;
-  cpar.numqb = 1;
+  t.cp.numel = 2;
+  t.cp.numqb = 1;
 
   t.ip(3, 4) = 0; // tabulated rule row 1: one point
   t.ip(3, 2) = 1;

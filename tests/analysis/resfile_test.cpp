@@ -94,7 +94,7 @@ TEST_F(ResultFiles, OneStepOfAFrameModel) {
   }
   auto rs = std::make_unique<ResultSet>();
   opnres(*rs, deckName("m.ind"), 0, 0, 0);
-  wrstep(*rs, 3, 77, 1, 1, t.an, t.rows);
+  wrstep(*rs, t.cp, 3, 77, 1, 1, t.an, t.rows);
   clsres(*rs);
 
   // Only the files of a model without cells, springs and shells.
@@ -143,7 +143,7 @@ TEST_F(ResultFiles, StreamsCrossAndEndOnRecordBoundaries) {
       t.an.nsst3(r) = -r;
     }
     for (int r = 1; r <= 3; ++r) t.an.stcel(r) = 10 * step + r;
-    wrstep(*rs, 1, 5, step, 1, t.an, t.rows);
+    wrstep(*rs, t.cp, 1, 5, step, 1, t.an, t.rows);
   }
   clsres(*rs);
 
@@ -194,7 +194,7 @@ TEST_F(ResultFiles, OutputInterval) {
     t.an.disp(1) = 1.0;
     auto rs = std::make_unique<ResultSet>();
     opnres(*rs, deckName("m.ind"), 0, 0, 0);
-    wrstep(*rs, 1, 1, k.istep, k.interval, t.an, t.rows);
+    wrstep(*rs, t.cp, 1, 1, k.istep, k.interval, t.an, t.rows);
     clsres(*rs);
     EXPECT_EQ(fs::file_size("m.ind.lid"), k.written ? 20u : 0u) << k.istep << "/" << k.interval;
     const auto dis = recordsOf("m.ind.dis");
@@ -217,7 +217,7 @@ TEST_F(ResultFiles, ShellFilesAndElementForcesOfThreeNodeBeams) {
   }
   auto rs = std::make_unique<ResultSet>();
   opnres(*rs, deckName("m.ind"), 2, 0, 0);
-  wrstep(*rs, 1, 1, 1, 1, t.an, t.rows);
+  wrstep(*rs, t.cp, 1, 1, 1, 1, t.an, t.rows);
   clsres(*rs);
   const auto frc = recordsOf("m.ind.frc")[0];
   for (int k = 1; k <= 12; ++k) EXPECT_EQ(frc[k - 1], bitsOf(static_cast<float>(k)));
@@ -291,7 +291,7 @@ TEST_F(ResultFiles, LongestDeckNameIsNotCut) {
   AnlModel t(frame(1, 0));
   auto rs = std::make_unique<ResultSet>();
   opnres(*rs, name, 0, 0, 0);
-  wrstep(*rs, 1, 1, 1, 1, t.an, t.rows);
+  wrstep(*rs, t.cp, 1, 1, 1, 1, t.an, t.rows);
   clsres(*rs);
   EXPECT_EQ(test::readFile(name), "deck text\n");
   for (const char *ext : {".lid", ".dis", ".rld", ".frc", ".unb"})

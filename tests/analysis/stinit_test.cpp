@@ -63,7 +63,7 @@ struct StateModel : AnlModel {
     for (int k = 0; k < 8; ++k) m.isblk[k] = isblk[k];
     m.mtype(1) = 1;
     m.mtype(2) = mtype2;
-    auto field = [&](int mat, int k) -> double & { return m.rmtab(cpar.lmreal * (mat - 1) + k); };
+    auto field = [&](int mat, int k) -> double & { return m.rmtab(cp.lmreal * (mat - 1) + k); };
     for (int k = 1; k <= 23; ++k) {
       field(1, k) = 100 + k;
       field(2, k) = 200 + k;
@@ -194,6 +194,7 @@ TEST(Stinit, SlidingSupportStartsInTheInitialStateOfItsLaw) {
 }
 
 TEST(StateRoutines, UpdcrdMovesTheCoordinatesOnlyWhenGeometryIsUpdated) {
+  Trace tr{-1};
   LayoutCounts c;
   c.numnp = 3;
   AnlModel t(c);
@@ -205,13 +206,13 @@ TEST(StateRoutines, UpdcrdMovesTheCoordinatesOnlyWhenGeometryIsUpdated) {
     t.an.ddisp(k) = 0.5 * k;
   }
   test::ListingCapture cap;
-  cpar.kdebug = 2;
-  updcrd(t.an.disp, t.m.coord, t.an.ddisp, 3, 0);
+  tr.level = 2;
+  updcrd(t.an.disp, t.m.coord, t.an.ddisp, 3, 0, tr);
   EXPECT_EQ(cap.text(), "");
   EXPECT_EQ(t.m.coord(1), 1.5);
   for (int k = 1; k <= 18; ++k) EXPECT_EQ(t.an.disp(k), 1.0 + 0.5 * k);
 
-  updcrd(t.an.disp, t.m.coord, t.an.ddisp, 3, 1);
+  updcrd(t.an.disp, t.m.coord, t.an.ddisp, 3, 1, tr);
   EXPECT_EQ(t.m.coord(1), 2.0);  // + ddisp(1, 1)
   EXPECT_EQ(t.m.coord(3), 1.75); // + ddisp(3, 1)
   EXPECT_EQ(t.m.coord(4), 3.5);  // + ddisp(1, 2) = 0.5 x 7
@@ -235,7 +236,7 @@ TEST(StateRoutines, ShthksetZero2vCopyv) {
     t.rp(1, k) = 10 + k;
     t.rp(2, k) = 20 + k;
   }
-  shthkset(t.m.shthk, t.m.rptab, t.m.lpros4, 2, cpar.lpreal);
+  shthkset(t.m.shthk, t.m.rptab, t.m.lpros4, 2, t.cp.lpreal);
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(t.m.shthk(k), 28 + k);     // shell 1: property 2, words 9-12
     EXPECT_EQ(t.m.shthk(4 + k), 18 + k); // shell 2: property 1

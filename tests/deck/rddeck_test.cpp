@@ -172,7 +172,7 @@ TEST(Rddeck, AnalysisCardDefaultsAndContinuations) {
   EXPECT_EQ(r.ac.kanal, 2);
   EXPECT_DOUBLE_EQ(r.ac.rtold, 2e-5);
   EXPECT_DOUBLE_EQ(r.ac.rtolp, 0.001);
-  EXPECT_EQ(cpar.nlcase, 10);
+  EXPECT_EQ(r.cp.nlcase, 10);
   EXPECT_EQ(r.m.lcset(1), 11);
   EXPECT_EQ(r.m.lcmeth(2), 1);
   EXPECT_EQ(r.m.lctab(31 * 2 + 1), 6);
@@ -208,16 +208,16 @@ TEST(Rddeck, ControlAndPrintCards) {
              card(CardText().at(1, 10, 1).at(21, 10, 1)) + "/dpri\n" + ints({3, 0}) + ints({7, 2}) +
              "/sout\n" + ints({2, 4}));
   EXPECT_EQ(r.ierr, 0) << r.listing;
-  EXPECT_EQ(std::string(runb.title.data(), 11), "first title");
+  EXPECT_EQ(std::string(r.rb.title.data(), 11), "first title");
   EXPECT_NE(r.listing.find(" secon\n"), std::string::npos); // the extra card is echoed, ignored
-  EXPECT_EQ(runb.isets[2], 1);
-  EXPECT_EQ(runb.isets[4], 1);
+  EXPECT_EQ(r.rb.isets[2], 1);
+  EXPECT_EQ(r.rb.isets[4], 1);
   EXPECT_EQ(r.ac.irest, 2); // the last of /rest and /init decides
-  EXPECT_EQ(std::string(runb.rstfil.data(), 8), "init.ckp");
-  EXPECT_EQ(cpar.kdebug, 2);
-  EXPECT_EQ(cpar.noren, 1);
-  EXPECT_EQ(runb.ickpo[0], 2);
-  EXPECT_EQ(runb.ickpo[1], 5);
+  EXPECT_EQ(std::string(r.rb.rstfil.data(), 8), "init.ckp");
+  EXPECT_EQ(r.cp.kdebug, 2);
+  EXPECT_EQ(r.cp.noren, 1);
+  EXPECT_EQ(r.rb.ickpo[0], 2);
+  EXPECT_EQ(r.rb.ickpo[1], 5);
   EXPECT_EQ(r.m.lcprt(5 * 2 + 1), 1);
   EXPECT_EQ(r.m.lcprt(5 * 2 + 2), 99999);
   EXPECT_EQ(r.m.lcprt(5 * 4 + 1), 99999);
@@ -229,8 +229,8 @@ TEST(Rddeck, EmptyControlBlockDoesNotSwallowTheNextKeyword) {
   ReadDeck r("/titl\n/node\n" + ints({1, 0, 0}) + "/debu\n" + kLoad);
   EXPECT_EQ(r.ierr, 0) << r.listing;
   EXPECT_EQ(r.m.idnp(1), 1);
-  EXPECT_EQ(cpar.kdebug, -1);
-  EXPECT_EQ(cpar.kdcase, 0);
+  EXPECT_EQ(r.cp.kdebug, -1);
+  EXPECT_EQ(r.cp.kdcase, 0);
 }
 
 TEST(Rddeck, InitDigitChoosesTheRestartMode) {

@@ -125,20 +125,19 @@ Read readBlock(const std::string &kw, const std::vector<std::string> &cards) {
   m.rptab = r.rptab;
   m.vvec = r.vvec;
   m.nsptb = r.nsptb;
-  const ControlParameters saved = cpar;
-  cpar.nsptab = cp.nsptab;
 
   scratch.rewind();
   CardStream in(scratch);
   const Card &head = in.next();
   const int k = keywordIndex(head);
-  DeckState s{m, {}, r.ierr};
+  RunBlocks rb;
+  m.cp = &cp;
+  DeckState s{m, {}, r.ierr, cp, rb};
   callReader(k, cnt.n[static_cast<size_t>(k)], in, s);
   r.endedAtNextBlock = in.atBlockEnd() && in.next().cols(1, 5) == "/forc";
   r.c = s.c;
   r.listing = listing().captured();
   listing().close();
-  cpar = saved;
   return r;
 }
 
@@ -288,7 +287,10 @@ TEST(Rdlink, GapWithANegativeFlagHasNoSecondCard) {
   m.rptab = rptab;
   m.vvec = vvec;
   std::int32_t ierr = 0;
-  DeckState s{m, {}, ierr};
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
+  m.cp = &cpDeck;
+  DeckState s{m, {}, ierr, cpDeck, rbDeck};
   CardStream in(u);
   rdgap(in, s);
   EXPECT_TRUE(in.atBlockEnd());
@@ -564,7 +566,10 @@ TEST(Rdlink, PropertiesFollowTheRecordsAlreadyStored) {
   m.rptab = rptab;
   m.vvec = vvec;
   std::int32_t ierr = 0;
-  DeckState s{m, {}, ierr};
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
+  m.cp = &cpDeck;
+  DeckState s{m, {}, ierr, cpDeck, rbDeck};
   s.c.props = 1;
   CardStream in(u);
   listing().capture();

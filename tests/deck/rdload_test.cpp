@@ -98,7 +98,10 @@ Loads readLoads(LoadReader rd, const std::vector<std::string> &cards, std::int32
   m.rldpnt = Span<std::int32_t>(l.rldpnt);
   m.ildat = Span<std::int32_t>(l.ildat);
   m.rldat = Span<double>(l.rldat);
-  DeckState s{m, ReadCounters{}, l.ierr};
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
+  m.cp = &cpDeck;
+  DeckState s{m, ReadCounters{}, l.ierr, cpDeck, rbDeck};
   s.c.items = before;
   listing().capture();
   l.count = rd(in, s, ncard);

@@ -56,7 +56,10 @@ Mats readMats(const std::vector<std::string> &cards, int nmat, int before = 0) {
   m.idmat = Span<std::int32_t>(r.idmat);
   m.mtype = Span<std::int32_t>(r.mtype);
   m.rmtab = Span<double>(r.rmtab);
-  DeckState s{m, {}, r.ierr};
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
+  m.cp = &cpDeck;
+  DeckState s{m, {}, r.ierr, cpDeck, rbDeck};
   s.c.mats = before;
   listing().capture();
   rdmate(in, s, nmat);

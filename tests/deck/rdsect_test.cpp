@@ -45,14 +45,17 @@ std::string deck(const std::string &n, const std::string &mat,
 struct Sections {
   std::vector<std::int32_t> idpro, iptab, isblk;
   std::vector<double> rptab, vvec, rsblk;
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
   Model m{};
   std::int32_t ierr = 0;
-  DeckState s{m, ReadCounters{}, ierr};
+  DeckState s{m, ReadCounters{}, ierr, cpDeck, rbDeck};
   std::string listing;
 
   Sections(int nprop, int nrec)
       : idpro(nprop), iptab(8 * nprop), isblk(4 * nrec), rptab(24 * nprop), vvec(3 * nprop),
         rsblk(6 * nrec) {
+    m.cp = &cpDeck;
     m.idpro = idpro;
     m.iptab = iptab;
     m.isblk = isblk;

@@ -40,9 +40,10 @@ struct Shells {
   std::vector<double> rptab, vvec, thtab;
   Model m{};
   std::int32_t ierr = 0;
-  DeckState s{m, ReadCounters{}, ierr};
+  ControlParameters cp;
+  RunBlocks rb;
+  DeckState s{m, ReadCounters{}, ierr, cp, rb};
   std::string listing;
-  std::int32_t savedLthtab = cpar.lthtab;
 
   // `nshell` shells (five lnods4 words each, as the work area reserves), `nprop` properties and
   // `rows` thickness-rule rows of `lthtab` values per vector.
@@ -57,9 +58,10 @@ struct Shells {
     m.rptab = rptab;
     m.vvec = vvec;
     m.thtab = thtab;
-    cpar.lthtab = lthtab;
+    cp.lthtab = lthtab;
+    m.cp = &cp;
   }
-  ~Shells() { cpar.lthtab = savedLthtab; }
+  Shells(const Shells &) = delete;
 
   // Runs `reader` over the cards of one keyword block counted as `ncard` cards.
   void read(Reader reader, const std::vector<std::string> &cards, std::int32_t ncard) {
@@ -82,7 +84,7 @@ struct Shells {
   double rp(int p, int k) const { return rptab[static_cast<size_t>(24 * (p - 1) + k - 1)]; }
   // Vector v (1 positions, 2 weights, 3 materials) of thickness-rule row r, all lthtab values.
   std::vector<double> row(int r, int v) const {
-    const auto len = static_cast<size_t>(cpar.lthtab);
+    const auto len = static_cast<size_t>(cp.lthtab);
     const auto first = thtab.begin() + static_cast<std::ptrdiff_t>(len * (3 * (r - 1) + v - 1));
     return {first, first + static_cast<std::ptrdiff_t>(len)};
   }

@@ -38,7 +38,10 @@ Read readOne(const std::vector<std::string> &cards) {
   m.idmat = Span<std::int32_t>(idmat);
   m.mtype = Span<std::int32_t>(mtype);
   m.rmtab = Span<double>(r.row);
-  DeckState s{m, {}, r.ierr};
+  ControlParameters cpDeck;
+  RunBlocks rbDeck;
+  m.cp = &cpDeck;
+  DeckState s{m, {}, r.ierr, cpDeck, rbDeck};
   listing().capture();
   rdmate(in, s, 1);
   r.listing = listing().captured();

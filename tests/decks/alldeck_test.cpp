@@ -318,13 +318,12 @@ std::string allDeck() {
   return d.str();
 }
 
-// The deck read once through both passes; the shared blocks copied, since other tests reset
-// them.
+// The deck read once through both passes, with the blocks it filled.
 struct AllRead {
   test::ReadDeck r{allDeck()};
-  ControlParameters cp = cpar;
-  RunBlocks rb = runb;
-  CardCounter counter = ncard;
+  const ControlParameters &cp = r.cp;
+  const RunBlocks &rb = r.rb;
+  const CardCounter &counter = r.ncard;
 };
 
 const AllRead &allRead() {

@@ -564,6 +564,59 @@ TEST(IncrementalRestart, ContinuesFromTheCheckPointToTheResultsOfTheContinuousRu
     }
 }
 
+// Node 2 hangs on a take link of the degrading law (Fy 100, dy 1, exponent 0.5) from the fixed
+// node 1 and is loaded along it: to just past 4 dy, back by 50, then back by 100 more. The
+// unloading stiffness k0 (dy / umax)^0.5 needs the largest deformation of case 1, which only the
+// law's history holds once case 2 has unloaded.
+std::string takeDeck(const std::string &extra) {
+  std::string d = "$ 000041\n/titl\ndegrading take link\n/node\n";
+  d += card(CardText().ints({1, 0, 0}).at(31, 15, "0.").at(46, 15, "0.").at(61, 15, "0."));
+  d += card(CardText().ints({2, 0, 0}).at(31, 15, "0.").at(46, 15, "0.").at(61, 15, "100."));
+  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111")) +
+       card(CardText().at(1, 10, 2).text(11, "110111"));
+  d += "/take\n" +
+       card(CardText()
+                .ints({3, 1, 2})
+                .at(31, 10, "100.")
+                .at(41, 10, "1.")
+                .at(71, 10, "0.5")
+                .at(91, 5, 1)) +
+       card(CardText().at(91, 5, 1)) +
+       card(CardText().at(1, 10, "1.").at(11, 10, "0.").at(21, 10, "0."));
+  d += "/elem\n" + card(CardText().ints({1, 0, 0, 3, 1, 2}));
+  d += "/forc\n" + item(1, 2, 2, 3, 100.003) + item(2, 2, 2, 3, -50.) + item(3, 2, 2, 3, -100.);
+  return d + anal(30, 0, {{1, 0, 1}, {2, 0, 1}, {3, 0, 1}}, 1e-10) + extra;
+}
+
+TEST(IncrementalRestart, TakeLinkHistoryCarriesOverToTheRestartedRun) {
+  TempDir full, part, bare;
+  const RunResult f = test::runDeck(full, "tk", takeDeck(ckpoCard(2, 1)));
+  ASSERT_EQ(f.status, 0) << f.out << readFile(full / "tk.lst");
+  const std::string ckp = readFile(full / "save.ckp");
+  test::writeFile(part / "save.ckp", ckp);
+  // The same file without its last two records, the check record (16 bytes) and before it the
+  // history of the one spring row (152 bytes), each with its two length fields: as a file of an
+  // edition that saved neither.
+  ASSERT_NE(ckp.substr(ckp.size() - 24).find("cksm"), std::string::npos);
+  test::writeFile(bare / "save.ckp", ckp.substr(0, ckp.size() - 24 - 160));
+
+  const RunResult r = test::runDeck(part, "tk", takeDeck(kRest));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const float whole = stepValues(full / "tk.ind.dis", 3, 12)[8];
+  EXPECT_EQ(stepValues(part / "tk.ind.dis", 1, 12)[8], whole);
+  EXPECT_EQ(count(readFile(part / "tk.lst"), "no take-law history"), 0u);
+
+  // Without the record the run goes on from an empty history and says so once; the unloading
+  // then starts from the deformation at the restart as if it were the largest one, and the run
+  // does not reach the continuous run's end.
+  const RunResult b = test::runDeck(bare, "tk", takeDeck(kRest));
+  EXPECT_EQ(count(readFile(bare / "tk.lst"),
+                  " ** restart file holds no take-law history: the take links of law 2 start"
+                  " from an empty history\n"),
+            1u);
+  EXPECT_FALSE(b.status == 0 && stepValues(bare / "tk.ind.dis", 1, 12)[8] == whole) << b.out;
+}
+
 TEST(IncrementalRestart, ModesStartWhereTheirStateSaysAndTheLoadsComeOnTop) {
   // Without a geometry flag the tip moves by a quarter of the linear deflection each increment
   // of case 1. The check point holds two increments: /rest and /init 0 keep the displacement

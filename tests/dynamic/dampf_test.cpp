@@ -76,7 +76,7 @@ struct Damp {
     am.m.pextra(p) = pextra;
   }
   void run(std::int32_t iswc, double beta) {
-    dampf(force, kel, coordB, coordA, cpar, am.m, dvec, vel, iswc, beta);
+    dampf(force, kel, coordB, coordA, am.cp, am.m, dvec, vel, iswc, beta);
   }
   Reals row(int e) const { return Reals(force.begin() + 12 * (e - 1), force.begin() + 12 * e); }
 };

@@ -57,7 +57,7 @@ struct Eff {
     sv.a0 = a0;
     sv.a1 = a1;
     sv.alpha = alpha;
-    effmas(aeff, feff, cpar, am.m, am.an, neqns, nm, g, sv);
+    effmas(aeff, feff, am.cp, am.m, am.an, neqns, nm, g, sv);
   }
 };
 
@@ -311,7 +311,7 @@ TEST(Effmas, PrintLevelListsTheDiagonalAndTheLoad) {
     t.nmrec = {1, 13};
     t.nmval = {4.0};
     t.p[0] = 0.5;
-    cpar.kdebug = kdebug;
+    t.am.cp.kdebug = kdebug;
     test::ListingCapture cap;
     t.run(2.0, 1.0, 0.0, 0.0);
     if (kdebug == 0) {

@@ -14,31 +14,33 @@
 #include "common/layout.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "material/material.hpp"
 #include "setup/eqnum.hpp"
 
 namespace tamos::test {
 
-// Sets the control parameters of a model for one test and restores them afterwards; captures the
-// listing and clears any pending element fault.
+// What one loop test runs with: the print level of its passes, the take-law history, the element
+// fault its kernels report into and the last fault a stiffness pass returned; captures the
+// listing and the screen.
 class LoopScope {
 public:
-  explicit LoopScope(std::int32_t kdebug = 0) : saved_(cpar) {
-    cpar.kdebug = kdebug;
+  explicit LoopScope(std::int32_t kdebug = 0) : tr{kdebug} {
     listing().capture();
     screen().capture();
-    clearElementFault();
   }
   ~LoopScope() {
     listing().close();
     screen().close();
-    cpar = saved_;
-    clearElementFault();
   }
+  LoopScope(const LoopScope &) = delete;
+  LoopScope &operator=(const LoopScope &) = delete;
   std::string text() const { return listing().captured(); }
   std::string screenText() const { return screen().captured(); }
 
-private:
-  ControlParameters saved_;
+  Trace tr;
+  TakeHistory take;
+  ElementFault elFault;   // what the kernels a test calls directly report into
+  std::int32_t fault = 0; // what the last stiffness pass returned
 };
 
 struct Section {
@@ -107,14 +109,14 @@ public:
     const Ints none;
     setdof(idof, np, static_cast<std::int32_t>(ispc.size() / 2), 0, 0, isets, ispc, none, none,
            msnd);
-    ifpre(neqns, idof, np, idnp);
+    ifpre(neqns, idof, np, idnp, Trace{});
     leqns.assign(12 * ne, 0);
     mht.assign(6 * np, 0);
     Ints ids = idel;
     for (std::int32_t q = 0; q < numqb; ++q) ids.push_back(5000 + q + 1);
     for (std::int32_t s = 0; s < numels; ++s) ids.push_back(7000 + s + 1);
     Ints noQb;
-    leqnset(mht, leqns, noQb, neqns, ne, 0, 0, idof, lnods, none, none, ids);
+    leqnset(mht, leqns, noQb, neqns, ne, 0, 0, idof, lnods, none, none, ids, Trace{});
     maxa.assign(6 * np + 1, 0);
     diagadr(maxa, mht, neqns, nwktl);
     stiff.assign(nwktl + 1, 0.0);
@@ -135,18 +137,20 @@ public:
     }
     idAll = ids;
 
-    cpar.numnp = np;
-    cpar.numel = ne;
-    cpar.numqb = numqb;
-    cpar.numels = numels;
-    cpar.nummpc = 0;
-    cpar.nptab = static_cast<std::int32_t>(iptab.size() / 8);
-    cpar.nmtab = static_cast<std::int32_t>(mtype.size());
-    cpar.lpint = 8;
-    cpar.lpreal = 24;
-    cpar.lmreal = 23;
+    cp = ControlParameters{};
+    cp.numnp = np;
+    cp.numel = ne;
+    cp.numqb = numqb;
+    cp.numels = numels;
+    cp.nummpc = 0;
+    cp.nptab = static_cast<std::int32_t>(iptab.size() / 8);
+    cp.nmtab = static_cast<std::int32_t>(mtype.size());
+    cp.lpint = 8;
+    cp.lpreal = 24;
+    cp.lmreal = 23;
 
     m = Model{};
+    m.cp = &cp;
     m.msnd = Span<std::int32_t>(msnd);
     m.lnods = Span<std::int32_t>(lnods);
     m.lpros = Span<std::int32_t>(lproAll.data(), 2 * ne);
@@ -194,6 +198,7 @@ public:
     return stiff[maxa[a - 1] + a - b - 1];
   }
 
+  ControlParameters cp;
   Model m;
   Analysis an;
 

@@ -41,10 +41,10 @@ TEST(Geometry, PositionsOfEachRoutineByFlag) {
   // geofib: coord0 with flag 0 whatever coord holds; coord + ddisp/2 otherwise: node 1 at
   // (0.1, 0.2, -0.1), node 2 at (4.3, 0, 5.4).
   BeamFrame f;
-  ASSERT_EQ(geofib(f, e.view(), 0), 0);
+  ASSERT_EQ(geofib(f, e.view(), 0, scope.elFault, scope.tr), 0);
   EXPECT_DOUBLE_EQ(f.len, 5.0);
   expectAxis(f.t, 0.8, 0, 0.6);
-  ASSERT_EQ(geofib(f, e.view(), 1), 0);
+  ASSERT_EQ(geofib(f, e.view(), 1, scope.elFault, scope.tr), 0);
   const double d[3] = {4.2, -0.2, 5.5};
   const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   EXPECT_NEAR(f.len, l, 1e-14);
@@ -54,20 +54,20 @@ TEST(Geometry, PositionsOfEachRoutineByFlag) {
   EXPECT_NEAR(f.x[4] - f.x[1], 0, 1e-14);
   // geotru: coord (start of the increment) with a flag, coord0 without.
   LinkFrame g;
-  ASSERT_EQ(geotru(g, e.view(), 1), 0);
+  ASSERT_EQ(geotru(g, e.view(), 1, scope.elFault, scope.tr), 0);
   EXPECT_NEAR(g.len, std::sqrt(41.0), 1e-14);
-  ASSERT_EQ(geotru(g, e.view(), 0), 0);
+  ASSERT_EQ(geotru(g, e.view(), 0, scope.elFault, scope.tr), 0);
   EXPECT_DOUBLE_EQ(g.len, 5.0);
   // lnkgeo: always coord0.
-  ASSERT_EQ(lnkgeo(g, e.view()), 0);
+  ASSERT_EQ(lnkgeo(g, e.view(), scope.elFault, scope.tr), 0);
   EXPECT_DOUBLE_EQ(g.len, 5.0);
   expectAxis(g.t, 0.8, 0, 0.6);
   // bmgeo: positions coord + ddisp/2 with a flag, coord0 without; T from coord.
-  ASSERT_EQ(bmgeo(f, e.view(), 2), 0);
+  ASSERT_EQ(bmgeo(f, e.view(), 2, scope.elFault, scope.tr), 0);
   const double xm[6] = {0.1, 0.2, -0.1, 4.3, 0, 5.4};
   for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(f.x[k], xm[k]);
   EXPECT_NEAR(f.len, std::sqrt(41.0), 1e-14);
-  ASSERT_EQ(bmgeo(f, e.view(), 0), 0);
+  ASSERT_EQ(bmgeo(f, e.view(), 0, scope.elFault, scope.tr), 0);
   const double x0[6] = {0, 0, 0, 4, 0, 3};
   for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(f.x[k], x0[k]);
 }
@@ -77,7 +77,7 @@ TEST(Geometry, LocalIncrementsAreTheTransposedFrameTimesTheNodeIncrements) {
   Ends e;
   // Frame from coord0: x = (0.8, 0, 0.6), y = unit(v x x) = (0.6, 0, -0.8), z = (0, 1, 0).
   LinkFrame g;
-  ASSERT_EQ(lnkgeo(g, e.view()), 0);
+  ASSERT_EQ(lnkgeo(g, e.view(), scope.elFault, scope.tr), 0);
   const double expected[12] = {0.8 * 0.2 + 0.6 * -0.2, 0.6 * 0.2 + 0.8 * 0.2, 0.4, 0, 0, 0,
                                0.8 * 0.6 + 0.6 * 0.8,  0.6 * 0.6 - 0.8 * 0.8, 0,   0, 0, 0};
   for (int k = 0; k < 12; ++k) EXPECT_NEAR(g.du[k], expected[k], 1e-14) << k;
@@ -90,7 +90,7 @@ TEST(Geometry, BeamFrameTurnsItsVectorCopiesByHalfTheMeanRotation) {
   // 0.02; dvec1 = (0, 0, 1) turns to (sin 0.02, 0, cos 0.02) up to the series' remainder.
   e.u1[4] = e.u2[4] = 0.04;
   BeamFrame f;
-  ASSERT_EQ(bmgeo(f, e.view(), 1), 0);
+  ASSERT_EQ(bmgeo(f, e.view(), 1, scope.elFault, scope.tr), 0);
   for (int n = 0; n < 6; n += 3) {
     EXPECT_NEAR(f.h[n + 1], 0.02, 1e-15);
     EXPECT_NEAR(f.a[n], std::sin(0.02), 1e-12);
@@ -99,7 +99,7 @@ TEST(Geometry, BeamFrameTurnsItsVectorCopiesByHalfTheMeanRotation) {
   }
   // The stored vectors are the model's: untouched. Without a flag the copies are as stored.
   EXPECT_EQ(e.dvec1[2], 1.0);
-  ASSERT_EQ(bmgeo(f, e.view(), 0), 0);
+  ASSERT_EQ(bmgeo(f, e.view(), 0, scope.elFault, scope.tr), 0);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(f.a[k], e.dvec1[k]);
     EXPECT_EQ(f.b[k], e.dvec2[k]);
@@ -142,7 +142,8 @@ TEST(Geometry, TrussVectorsFollowTheCurrentChord) {
   double d1[6] = {9, 9, 9, 9, 9, 9}, d2[6] = {0, 2, 1, 0, 1, 0};
   const double x1[3] = {0, 0, 0}, x2[3] = {2, 0, 0}, u1[6] = {}, u2[6] = {0, 0, 2, 0, 0, 0};
   ASSERT_EQ(trudir(Span<double>(d1), Span<double>(d2), Span<const double>(x1),
-                   Span<const double>(x2), Span<const double>(u1), Span<const double>(u2), 5),
+                   Span<const double>(x2), Span<const double>(u1), Span<const double>(u2), 5,
+                   scope.elFault),
             0);
   const double c[3] = {1 / std::sqrt(2.0), 0, 1 / std::sqrt(2.0)};
   for (int n = 0; n < 6; n += 3) {
@@ -157,7 +158,7 @@ TEST(Geometry, TrussVectorsFollowTheCurrentChord) {
     EXPECT_NEAR(dotn, 0.0, 1e-15);
     EXPECT_GT(d2[n + 1], 0.9); // still close to the old direction, y
   }
-  EXPECT_EQ(pendingElementFault(), 0);
+  EXPECT_EQ(scope.elFault.code(), 0);
 }
 
 // A degenerate frame is reported with -4 and leaves the caller's frame and vectors alone.
@@ -180,11 +181,11 @@ TEST(Geometry, DegenerateElementsAreReportedOnce) {
     for (int k = 0; k < 6; ++k) e.dvec2[k] = c.dvec2[k];
     LinkFrame g;
     g.t(1, 1) = 42.0;
-    EXPECT_NE(lnkgeo(g, e.view()), 0) << c.what;
+    EXPECT_NE(lnkgeo(g, e.view(), scope.elFault, scope.tr), 0) << c.what;
     EXPECT_EQ(g.t(1, 1), 42.0) << c.what;
-    EXPECT_EQ(pendingElementFault(), kDegenerateElement) << c.what;
+    EXPECT_EQ(scope.elFault.code(), kDegenerateElement) << c.what;
     BeamFrame f;
-    EXPECT_NE(geofib(f, e.view(), 0), 0) << c.what;
+    EXPECT_NE(geofib(f, e.view(), 0, scope.elFault, scope.tr), 0) << c.what;
     const std::string text = scope.text();
     EXPECT_NE(text.find(" ** error ** element id=      77: "), std::string::npos) << text;
     EXPECT_NE(text.find(c.cause), std::string::npos) << text;
@@ -196,19 +197,18 @@ TEST(Geometry, DegenerateElementsAreReportedOnce) {
   double d1[6] = {0, 0, 1, 0, 0, 1}, d2[6] = {0, 1, 0, 0, 1, 0};
   const double x[3] = {1, 1, 1}, u[6] = {};
   EXPECT_EQ(trudir(Span<double>(d1), Span<double>(d2), Span<const double>(x), Span<const double>(x),
-                   Span<const double>(u), Span<const double>(u), 5),
+                   Span<const double>(u), Span<const double>(u), 5, scope.elFault),
             1);
   EXPECT_EQ(d1[2], 1.0);
   EXPECT_EQ(d2[1], 1.0);
-  EXPECT_EQ(takeElementFault(), kDegenerateElement);
-  EXPECT_EQ(pendingElementFault(), 0);
+  EXPECT_EQ(scope.elFault.code(), kDegenerateElement);
 }
 
 TEST(Geometry, PrintLevelTwoListsTheEndIncrements) {
   test::LoopScope scope(2);
   Ends e;
   LinkFrame g;
-  ASSERT_EQ(lnkgeo(g, e.view()), 0);
+  ASSERT_EQ(lnkgeo(g, e.view(), scope.elFault, scope.tr), 0);
   EXPECT_EQ(scope.text(),
             " ** eldisp ** ielem= 77\n"
             " 11=> 0.4000E-01 0.2800     0.4000      0.000      0.000      0.000    \n"

@@ -36,10 +36,11 @@ struct Member {
     rp[4] = kSy;
     for (int k = 0; k < 12; ++k) elfor[static_cast<std::size_t>(k)] = 30.0 + k;
   }
+  ElementFault fault_;
   std::int32_t force(double (&f)[12], const double (&du)[12], double len, std::int32_t commit) {
     return extrfor(Span<double>(f), Span<double>(elfor), Span<double>(nshis),
                    Span<std::int32_t>(insta), Span<const double>(rp), Span<const std::int32_t>(ip),
-                   Span<const double>(du), len, commit, 77);
+                   Span<const double>(du), len, commit, 77, fault_);
   }
 };
 
@@ -163,7 +164,7 @@ TEST(AxialMember, StiffnessModulusByPassAndStateWords) {
     m.nshis = {0.1, 0.2, 0.3, 0.4, c.c};
     Mat<12, 12> k;
     ASSERT_EQ(extrk(k, len, Span<const std::int32_t>(m.ip), Span<const double>(m.rp),
-                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), c.iter, 77),
+                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), c.iter, 77, m.fault_),
               0);
     const double kk = kA * c.m / len;
     for (int i = 1; i <= 12; ++i)
@@ -182,14 +183,13 @@ TEST(AxialMember, StiffnessModulusByPassAndStateWords) {
 TEST(AxialMember, DofOutsideOneToSixIsAnElementFault) {
   LoopScope scope;
   for (std::int32_t dof : {0, 7, -2}) {
-    clearElementFault();
     listing().clearCaptured();
     screen().clearCaptured();
     Member m(dof);
     m.nshis = {0.1, 0.2, 0.3, 0.4, 0.0};
     Mat<12, 12> k;
     EXPECT_EQ(extrk(k, 1.0, Span<const std::int32_t>(m.ip), Span<const double>(m.rp),
-                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), 1, 77),
+                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), 1, 77, m.fault_),
               1);
     for (double v : k.v) EXPECT_EQ(v, 0.0);
     double f[12];
@@ -198,7 +198,7 @@ TEST(AxialMember, DofOutsideOneToSixIsAnElementFault) {
     for (double v : f) EXPECT_EQ(v, 0.0);
     EXPECT_EQ(m.nshis, (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.0}));
     EXPECT_EQ(m.insta, (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(pendingElementFault(), kDegenerateElement);
+    EXPECT_EQ(m.fault_.code(), kDegenerateElement);
     char line[120];
     std::snprintf(line, sizeof line,
                   " ** error ** element id=      77: axial member acts on dof%11d, not 1 to 6;"
@@ -228,21 +228,26 @@ TEST(AxialMember, InTheLoops) {
     t.finish();
     ASSERT_EQ(t.b.neqns, 1);
     t.b.coord[3] = 2.5; // node 2 after a committed increment of 0.5
-    sstiff(cpar, t.b.m, t.b.an, t.b.neqns, 1, c.kanal);
+    scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                         Pass{.iteration = 1, .kanal = c.kanal, .trace = scope.tr});
     EXPECT_NEAR(t.k(2, 1, 2, 1), kA * kE / 2.0, 1e-12);
     EXPECT_EQ(t.nshis[4], kE);
 
     const double du = 0.005, s = kE * du / c.len;
     t.ddisp(2, 1) = du;
     std::int32_t ierr = 0;
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 0, c.kanal, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = c.kanal, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr},
+           ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_NEAR(t.fint(2, 1), kA * s, 1e-13) << c.kanal;
     EXPECT_NEAR(t.fint(1, 1), -kA * s, 1e-13);
     EXPECT_EQ(t.insta[1], 0);
 
     t.clearForces();
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 1, c.kanal, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = c.kanal, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr},
+           ierr);
     ASSERT_EQ(ierr, 0);
     for (double v : t.b.fint) EXPECT_EQ(v, 0.0);
     for (double v : t.b.elfor) EXPECT_EQ(v, 0.0);

@@ -102,7 +102,7 @@ TEST(FibreKernels, RigidMotionOfADistortedElementGivesNoStrain) {
     double sa[18] = {}, sb[18] = {};
     skewm(Span<const double>(g.a), Span<const double>(g.b), Span<double>(sa), Span<double>(sb), 2);
     Mat<9, 12> gm;
-    gmatbm(gm, c.d1, c.d2, Span<const double>(sa), Span<const double>(sb));
+    gmatbm(gm, c.d1, c.d2, Span<const double>(sa), Span<const double>(sb), Trace{});
     for (int j = 1; j <= 3; ++j) {
       const double ej[3] = {j == 1 ? 1.0 : 0.0, j == 2 ? 1.0 : 0.0, j == 3 ? 1.0 : 0.0};
       const std::array<double, 3> rej = crossp(r, ej);
@@ -252,7 +252,7 @@ TEST(FibreKernels, InitialStressTermsAreGTransposedSG) {
   double sa[18] = {}, sb[18] = {};
   skewm(Span<const double>(g.a), Span<const double>(g.b), Span<double>(sa), Span<double>(sb), 2);
   Mat<9, 12> gm;
-  gmatbm(gm, c.d1, c.d2, Span<const double>(sa), Span<const double>(sb));
+  gmatbm(gm, c.d1, c.d2, Span<const double>(sa), Span<const double>(sb), Trace{});
   const double sig[3] = {3.0, -1.5, 0.8}, w = 0.7;
   Mat<12, 12> ks;
   geostf(Span<double>(ks.v), Span<const double>(gm.v), Span<const double>(sig), w, 2);

@@ -39,6 +39,7 @@ struct OneBeam {
   FibreModel f;
   std::int32_t prop = 0;
   double len;
+  Trace tr{-1}; // the print level of its passes
   explicit OneBeam(double l) : len(l) {}
   void build(const SectionKit &kit, double ky = 1, double kz = 1, double kt = 1) {
     prop = f.section(kit, {0, 0, 1}, ky, kz, kt);
@@ -51,7 +52,7 @@ struct OneBeam {
   Mat<12, 12> stiffness(std::int32_t iter, std::int32_t kanal, std::array<double, 12> du = {},
                         Mat<12, 12> *ks = nullptr) const {
     Mat<12, 12> k, s;
-    sfibmat(k, s, 0, frame(du), f.tables(prop), FibreCellsIn(f.cells()), iter, kanal, 1001);
+    sfibmat(k, s, 0, frame(du), f.tables(prop), FibreCellsIn(f.cells()), iter, kanal, 1001, tr);
     if (ks) *ks = s;
     return k;
   }
@@ -59,7 +60,7 @@ struct OneBeam {
                                 std::int32_t &ierr) {
     std::array<double, 12> out{};
     sfibfor(Span<double>(out.data(), 12), 0, frame(du), f.tables(prop), f.cells(), pass, commit,
-            1001, ierr);
+            1001, ierr, tr);
     return out;
   }
 };
@@ -106,9 +107,11 @@ TEST(FibreBeam, OneElasticMaterialGivesTheStiffnessAndForcesOfTheElasticBeam) {
 
   // Stiffness, both models free (12 equations).
   eb.finish();
-  sstiff(cpar, eb.m, eb.an, eb.neqns, 1, 0);
+  scope.fault = sstiff(eb.m, eb.an, scope.take, eb.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   fm.finish();
-  sstiff(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0);
+  scope.fault = sstiff(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   ASSERT_EQ(fm.b.neqns, 12);
   double big = 0;
   for (int i = 1; i <= 12; ++i) big = std::max(big, std::abs(eb.k(i, i)));
@@ -123,8 +126,18 @@ TEST(FibreBeam, OneElasticMaterialGivesTheStiffnessAndForcesOfTheElasticBeam) {
     std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
     std::fill(eb.fint.begin(), eb.fint.end(), 0.0);
     std::int32_t ierr = 7, eerr = 7;
-    sforce(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, pass, ierr);
-    sforce(cpar, eb.m, eb.an, eb.neqns, 1, 0, pass, eerr);
+    sforce(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+           Pass{.kanal = 0,
+                .commit = true,
+                .mode = (pass == 0 ? MaterialMode::elastic : MaterialMode::laws),
+                .trace = scope.tr},
+           ierr);
+    sforce(eb.m, eb.an, scope.take, eb.neqns,
+           Pass{.kanal = 0,
+                .commit = true,
+                .mode = (pass == 0 ? MaterialMode::elastic : MaterialMode::laws),
+                .trace = scope.tr},
+           eerr);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(eerr, 0);
     double fbig = 0;
@@ -222,7 +235,9 @@ TEST(FibreBeam, PassWithoutCommitLeavesTheCellStatesBitIdentical) {
     fm.b.ddisp[6 * 1 + 4] = -1.5 * w / 1000 * 3 / 4;
     std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
     std::int32_t ierr = 7;
-    sforce(cpar, fm.b.m, fm.b.an, fm.b.neqns, commit, 0, 1, ierr);
+    sforce(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+           Pass{.kanal = 0, .commit = commit > 0, .mode = MaterialMode::laws, .trace = scope.tr},
+           ierr);
     EXPECT_EQ(ierr, 0);
     return fm.b.fint;
   };
@@ -342,7 +357,8 @@ TEST(FibreBeam, TrilinearReversalEndsTheLoopWithMinusNine) {
   fm.b.ddisp[6] = -100 * 3 * kSy / kE; // strain -3 eps_y on element 1, +3 eps_y on element 2
   const FibreModel::State before = fm.state();
   std::int32_t ierr = 0;
-  sforce(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, 1, ierr);
+  sforce(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, -9);
   EXPECT_TRUE(fm.state() == before);
   for (double v : fm.b.fint) EXPECT_EQ(v, 0.0);
@@ -360,7 +376,8 @@ TEST(FibreBeam, CellJacobianNotAboveTheLimitEndsTheForcePassWithMinusFive) {
   fm.b.node(0, 0, 0), fm.b.node(0.01, 0, 0);
   fm.element(1, 2, prop);
   fm.finish();
-  sstiff(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0);
+  scope.fault = sstiff(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   const std::string msg = "  **determinant is too small to calculate the reverse **det=";
   std::string text = scope.text();
   EXPECT_NE(text.find(msg), std::string::npos) << text;
@@ -369,7 +386,12 @@ TEST(FibreBeam, CellJacobianNotAboveTheLimitEndsTheForcePassWithMinusFive) {
     listing().clearCaptured();
     fm.b.ddisp[6] = 1e-6;
     std::int32_t ierr = 0;
-    sforce(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, pass, ierr);
+    sforce(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+           Pass{.kanal = 0,
+                .commit = true,
+                .mode = (pass == 0 ? MaterialMode::elastic : MaterialMode::laws),
+                .trace = scope.tr},
+           ierr);
     EXPECT_EQ(ierr, -5) << pass;
     text = scope.text();
     // Pass 1 leaves after the first cell, pass 0 reports every cell.
@@ -430,7 +452,8 @@ TEST(FibreBeam, BlocksOfZeroModulusAreSwitchedOff) {
   EXPECT_DOUBLE_EQ(k(1, 1), -kE * area / 2);
   EXPECT_DOUBLE_EQ(k(2, 2), kG * area / 2); // shear of block 2 only
   Mat<12, 12> old, ks;
-  fibmat(old, ks, 0, ob.frame(), ob.f.tables(ob.prop), FibreCellsIn(ob.f.cells()), 1, 0, 1001);
+  fibmat(old, ks, 0, ob.frame(), ob.f.tables(ob.prop), FibreCellsIn(ob.f.cells()), 1, 0, 1001,
+         scope.tr);
   EXPECT_DOUBLE_EQ(old(1, 1), -kE * area / 2);
   EXPECT_DOUBLE_EQ(old(2, 2), 2 * kG * area / 2);
   ob.f.sgcel[0] = 5.0;
@@ -517,7 +540,10 @@ TEST(FibreBeam, CommitPassStoresEndForcesAndTurnsTheOrientationVectors) {
       fm.finish();
       fm.b.ddisp[9] = 0.1;
       std::int32_t ierr = 0;
-      sforce(cpar, fm.b.m, fm.b.an, fm.b.neqns, commit, kanal, 1, ierr);
+      sforce(
+          fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+          Pass{.kanal = kanal, .commit = commit > 0, .mode = MaterialMode::laws, .trace = scope.tr},
+          ierr);
       ASSERT_EQ(ierr, 0);
       const double torque = fm.b.fint[fm.b.eq(2, 4) - 1];
       EXPECT_GT(torque, 0.0);
@@ -542,6 +568,7 @@ TEST(FibreBeam, TracesAtPrintLevelsOneAndTwo) {
   // stiffness at print level 1 cover the first and the last cell only; level 2 lists B and K0.
   LoopScope scope(1);
   OneBeam ob(2.0);
+  ob.tr = scope.tr;
   const std::int32_t mat = ob.f.material(-1, kE, kG);
   ob.build(rectangle(0.25, 0.5, 3, 1, mat));
   std::array<double, 12> du{};
@@ -570,7 +597,7 @@ TEST(FibreBeam, TracesAtPrintLevelsOneAndTwo) {
   EXPECT_NE(text.find("icel=           3  elid="), std::string::npos);
   EXPECT_EQ(text.find("icel=           2  elid="), std::string::npos);
   EXPECT_EQ(text.find("(K0)"), std::string::npos);
-  cpar.kdebug = 2;
+  ob.tr.level = 2;
   listing().clearCaptured();
   ob.stiffness(1, 2);
   text = scope.text();
@@ -589,8 +616,8 @@ TEST(FibreBeam, TracesAtPrintLevelsOneAndTwo) {
 
 TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   // stifbm and intfor on an elastic fibre cantilever give what sstifbm and sintfor give, with
-  // their own trace lines; eqfor lists the internal forces by six; intfor keeps its element
-  // in kelem. fibfor keeps the committed state code in a linear pass.
+  // their own trace lines; eqfor lists the internal forces by six. fibfor keeps the committed
+  // state code in a linear pass.
   LoopScope scope(1);
   FibreModel fm;
   const std::int32_t mat = fm.material(-1, kE, kG);
@@ -601,11 +628,13 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   fm.b.support(1, 111111);
   fm.finish();
   std::int32_t ierr = 9;
-  sstifbm(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, ierr);
+  ierr = sstifbm(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+                 Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   const std::vector<double> live = fm.b.stiff;
   std::fill(fm.b.stiff.begin(), fm.b.stiff.end(), 0.0);
   listing().clearCaptured();
-  stifbm(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, ierr);
+  ierr = stifbm(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+                Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   EXPECT_EQ(ierr, 0);
   for (size_t k = 0; k < live.size(); ++k) EXPECT_NEAR(fm.b.stiff[k], live[k], 1e-9 * live[0]);
   std::string text = scope.text();
@@ -617,9 +646,9 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   fm.b.ddisp[6 * 2 + 2] = 1e-3;
   fm.stcel[0] = 4;
   listing().clearCaptured();
-  intfor(cpar, fm.b.m, fm.b.an, 1, 0, 0, ierr);
+  intfor(fm.b.m, fm.b.an, scope.take,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(cpar.kelem, 2);
   EXPECT_EQ(fm.stcel[0], 4);
   text = scope.text();
   EXPECT_EQ(text.rfind("  ** into intfor **\n", 0), 0u) << text;
@@ -629,7 +658,8 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
   std::fill(fm.sgcel.begin(), fm.sgcel.end(), 0.0);
   std::fill(fm.hicel.begin(), fm.hicel.end(), 3.0);
-  sintfor(cpar, fm.b.m, fm.b.an, 1, 0, 0, ierr);
+  sintfor(fm.b.m, fm.b.an, scope.take,
+          Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   for (size_t k = 0; k < old.size(); ++k) EXPECT_NEAR(fm.b.fint[k], old[k], 1e-12);
   // The live routine's linear pass leaves state 0 and no history.
   EXPECT_EQ(fm.stcel[0], 0);
@@ -638,7 +668,8 @@ TEST(FibreBeamOlderForms, OlderLoopsFormTheFibreBeamWithFibmatAndFibfor) {
   std::fill(fm.b.fint.begin(), fm.b.fint.end(), 0.0);
   std::fill(fm.sgcel.begin(), fm.sgcel.end(), 0.0);
   listing().clearCaptured();
-  eqfor(cpar, fm.b.m, fm.b.an, fm.b.neqns, 0, 0, 0, ierr);
+  eqfor(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+        Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   text = scope.text();
   EXPECT_NE(text.find("  internal force(eqfor )**\n      1="), std::string::npos) << text;
   EXPECT_NE(text.find("\n      7="), std::string::npos);
@@ -659,11 +690,13 @@ TEST(FibreBeamOlderForms, OlderLoopsHaveNoAxialMembers) {
   fm.b.support(1, 111111);
   fm.finish();
   std::int32_t ierr = 9;
-  stifbm(cpar, fm.b.m, fm.b.an, fm.b.neqns, 1, 0, ierr);
-  EXPECT_EQ(pendingElementFault(), 0);
+  ierr = stifbm(fm.b.m, fm.b.an, scope.take, fm.b.neqns,
+                Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+  EXPECT_EQ(scope.fault, 0);
   EXPECT_DOUBLE_EQ(fm.b.k(fm.b.eq(2, 1), fm.b.eq(2, 1)), kE * 0.06);
   fm.b.ddisp[6] = 1e-4;
-  intfor(cpar, fm.b.m, fm.b.an, 1, 0, 0, ierr);
+  intfor(fm.b.m, fm.b.an, scope.take,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_DOUBLE_EQ(fm.b.fint[fm.b.eq(2, 1) - 1], kE * 0.06 * 1e-4);
   for (int k = 12; k < 24; ++k) EXPECT_EQ(fm.b.elfor[static_cast<size_t>(k)], 0.0);
@@ -683,7 +716,7 @@ TEST(FibreBeamOlderForms, FibforReportsWithItsOwnLabels) {
     std::int32_t ierr = 0;
     std::array<double, 12> f{};
     fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(), 0, 1,
-           1001, ierr);
+           1001, ierr, scope.tr);
     EXPECT_EQ(ierr, -10);
     EXPECT_NE(scope.text().find(" **error * ultimate strain(compress) over ** elem=        1001\n"),
               std::string::npos)
@@ -700,7 +733,7 @@ TEST(FibreBeamOlderForms, FibforReportsWithItsOwnLabels) {
     std::int32_t ierr = 0;
     std::array<double, 12> f{};
     fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(), 1, 1,
-           1001, ierr);
+           1001, ierr, scope.tr);
     EXPECT_EQ(ierr, -9);
     EXPECT_EQ(ob.f.sgcel[0], kSy);
     EXPECT_NE(scope.text().find("  elem_id=        1001  block+deck no=           1\n"),

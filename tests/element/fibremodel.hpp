@@ -105,7 +105,7 @@ public:
     b.an.stcel = Span<std::int32_t>(stcel);
   }
 
-  FibreTables tables(std::int32_t p) const { return fibreTables(cpar, b.m, p); }
+  FibreTables tables(std::int32_t p) const { return fibreTables(b.m, p); }
   FibreCells cells() const { return fibreCells(b.an); }
 
   // The committed state of every cell point, for comparisons.

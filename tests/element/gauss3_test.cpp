@@ -2,24 +2,25 @@
 
 #include <cmath>
 
-#include "common/control.hpp"
 #include "element/element.hpp"
 
 namespace tamos {
 namespace {
 
+Gauss3Rules g3;
+
 // Point i of the n-point rule.
 double w(int i, int n) {
-  return cpar.gauss3w[i - 1][n - 1];
+  return g3.w[i - 1][n - 1];
 }
 double x(int i, int n) {
-  return cpar.gauss3x[i - 1][n - 1];
+  return g3.x[i - 1][n - 1];
 }
 
 TEST(Gauss3, OneToThreePointGaussLegendreRules) {
-  for (auto &row : cpar.gauss3w)
+  for (auto &row : g3.w)
     for (double &v : row) v = -1.0; // whatever was there before
-  gauss3();
+  gauss3(g3);
   EXPECT_EQ(w(1, 1), 2.0);
   EXPECT_EQ(x(1, 1), 0.0);
   // 2 points: -1/sqrt(3), +1/sqrt(3) to the 13 digits the beams use.

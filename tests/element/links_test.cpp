@@ -71,7 +71,7 @@ struct Rig {
     nsptb.assign(static_cast<size_t>(3 * std::max(n, 1)), 0.0);
     for (std::int32_t j = 0; j < n; ++j)
       for (int c = 0; c < 3; ++c) nsptb[static_cast<size_t>(c * n + j)] = curve[3 * j + c];
-    cpar.nsptab = std::max(n, 1);
+    b.cp.nsptab = std::max(n, 1);
     b.an.nsst1 = Span<double>(nsst1);
     b.an.nsst2 = Span<double>(nsst2);
     b.an.nsst3 = Span<double>(nsst3);
@@ -158,8 +158,9 @@ TEST(Links, StiffnessOnTheLocalDofTurnedToGlobalAxes) {
       g.gapst[0] = kLen;
     }
     const Rig::Words before = g.words();
-    sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0);
-    EXPECT_EQ(pendingElementFault(), 0) << c.name;
+    scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                         Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+    EXPECT_EQ(scope.fault, 0) << c.name;
     expectOneDofBlock(g, c.dof, c.k, c.name);
     EXPECT_EQ(g.words(), before) << c.name; // the laws ran on copies
   }
@@ -169,7 +170,8 @@ TEST(Links, ScalSpringIsTheSixBySixMatrixInGlobalAxes) {
   LoopScope scope;
   const Reals p{1, 2, 3, 4, 5, 6, 0.5, 0.25};
   Rig g(1, 0, p);
-  sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0);
+  scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   // S in local axes, R S R^T per 3 x 3 block with R = [ex ey ez].
   double s[6][6] = {};
   for (int i = 0; i < 6; ++i) s[i][i] = p[static_cast<size_t>(i)];
@@ -190,7 +192,8 @@ TEST(Links, ScalSpringIsTheSixBySixMatrixInGlobalAxes) {
   g.b.ddisp[10] = -0.2;
   g.b.elfor[1] = 7.0; // committed local fy at node 1
   std::int32_t ierr = 0;
-  sforce(cpar, g.b.m, g.b.an, g.b.neqns, 0, 0, 1, ierr);
+  sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
   for (int i = 0; i < 6; ++i) {
     double want = 0; // node 2: global K22 u2
@@ -216,7 +219,8 @@ TEST(Links, EndForcesAlongTheLocalDofAndWhatEachPassStores) {
 
     // A force pass without commit: fint gets the forces, and only the trial words change.
     std::int32_t ierr = 0;
-    sforce(cpar, g.b.m, g.b.an, g.b.neqns, 0, 0, 1, ierr);
+    sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+           Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0) << c.name;
     const V3 a = axisOf(c.dof);
     const int off = c.dof <= 3 ? 1 : 4;
@@ -246,7 +250,8 @@ TEST(Links, EndForcesAlongTheLocalDofAndWhatEachPassStores) {
 
     // The committing pass stores the new state.
     std::fill(g.b.fint.begin(), g.b.fint.end(), 0.0);
-    sforce(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0, 1, ierr);
+    sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_NEAR(g.b.elfor[static_cast<size_t>(c.dof - 1)], -c.f, 1e-10) << c.name;
     EXPECT_NEAR(g.b.elfor[static_cast<size_t>(c.dof + 5)], c.f, 1e-10) << c.name;
@@ -283,10 +288,13 @@ TEST(Links, PccaWritesItsParameterLinesInEveryPassUntilTheFirstCommit) {
   g.move(1, 0.3);
   auto passes = [&](std::int32_t commit) {
     listing().clearCaptured();
-    sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 2, 1);
+    scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                         Pass{.iteration = 2, .kanal = 1, .trace = scope.tr});
     std::int32_t ierr = 0;
     std::fill(g.b.fint.begin(), g.b.fint.end(), 0.0);
-    sforce(cpar, g.b.m, g.b.an, g.b.neqns, commit, 1, 1, ierr);
+    sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+           Pass{.kanal = 1, .commit = commit > 0, .mode = MaterialMode::laws, .trace = scope.tr},
+           ierr);
     return scope.text();
   };
   const std::string first = passes(0);
@@ -302,14 +310,16 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   Rig g(33, 1, {100, 1, 0, 0, 0.5, 2});
   g.b.lpros[1] = kTakeRows + 1;
   g.b.lproAll[1] = kTakeRows + 1;
-  sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0);
-  EXPECT_EQ(pendingElementFault(), kTakeRowsFull);
+  scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+  EXPECT_EQ(scope.fault, kTakeRowsFull);
   const std::string msg = " ** error ** element id=    1001: take link of law 2 on spring row    "
                           "200001, beyond the 200000 rows of its history table; error code=  -1\n";
   EXPECT_EQ(scope.text(), msg);
   EXPECT_EQ(scope.screenText(), msg);
   std::int32_t ierr = 0;
-  sforce(cpar, g.b.m, g.b.an, g.b.neqns, 0, 0, 1, ierr);
+  sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, kTakeRowsFull);
   // The bilinear law needs no table row.
   LoopScope other;
@@ -324,8 +334,9 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   h.b.an.nsst2 = Span<double>(h.nsst2);
   h.b.an.nsst3 = Span<double>(h.nsst3);
   h.b.an.nshis = Span<double>(h.nshis);
-  sstiff(cpar, h.b.m, h.b.an, h.b.neqns, 1, 0);
-  EXPECT_EQ(pendingElementFault(), 0);
+  scope.fault = sstiff(h.b.m, h.b.an, scope.take, h.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+  EXPECT_EQ(scope.fault, 0);
   expectOneDofBlock(h, 1, 100, "take law 1");
 }
 
@@ -335,12 +346,13 @@ TEST(Links, LinkOnCoincidentNodesIsADegenerateElement) {
     LoopScope scope;
     Rig g(type, 1, {1, 100, 3, 150, 5, 160});
     for (int c = 0; c < 3; ++c) g.b.coord0[static_cast<size_t>(3 + c)] = kOrigin[c];
-    sstiff(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0);
-    EXPECT_EQ(pendingElementFault(), kDegenerateElement) << type;
+    scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                         Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+    EXPECT_EQ(scope.fault, kDegenerateElement) << type;
     for (double v : g.b.stiff) EXPECT_EQ(v, 0.0) << type;
-    clearElementFault();
     std::int32_t ierr = 0;
-    sforce(cpar, g.b.m, g.b.an, g.b.neqns, 1, 0, 1, ierr);
+    sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     EXPECT_EQ(ierr, kDegenerateElement) << type;
     EXPECT_NE(scope.text().find("element id=    1001: zero length"), std::string::npos) << type;
   }
@@ -463,7 +475,7 @@ TEST(Gap, ClosesOpensAndCarriesItsForceWhileClosed) {
     double gapst = c.gapst;
     std::int32_t igsta = 7;
     gapf(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12), Span<const double>(rp),
-         Span<const double>(ul), gapst, igsta, 0, 42);
+         Span<const double>(ul), gapst, igsta, 0, 42, scope.tr);
     EXPECT_EQ(igsta, c.s) << c.gapst << " " << c.du;
     EXPECT_NEAR(fl[0], c.f, 1e-9) << c.gapst << " " << c.du;
     EXPECT_NEAR(fl[6], -c.f, 1e-9);
@@ -473,7 +485,7 @@ TEST(Gap, ClosesOpensAndCarriesItsForceWhileClosed) {
                                  c.gapst + c.du) +
                                 "\n");
     gapf(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12), Span<const double>(rp),
-         Span<const double>(ul), gapst, igsta, 1, 42);
+         Span<const double>(ul), gapst, igsta, 1, 42, scope.tr);
     EXPECT_NEAR(gapst, c.gapst + c.du, 1e-15);
     EXPECT_NEAR(elfor[0], c.f, 1e-9);
   }
@@ -739,7 +751,7 @@ TEST(Links, PlayLinksCommitTheirLawState) {
 }
 
 TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
-  takeHistoryClear();
+  TakeHistory take;
   // Words 1-4 (100, 1, 150, 3) and 8-11 (-50, -1, -80, -2): the bilinear law has k0 = 100; the
   // piecewise-linear one has the second positive slope kP = 25.
   Reals rp(24, 0.0);
@@ -772,13 +784,13 @@ TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
     ul[6] = -0.5;
     Mat<12, 12> k;
     takek(k, Span<const std::int32_t>(ip), Span<const double>(rp), 4.0, f4,
-          Span<const std::int32_t>(insta.data(), 3), Span<const double>(ul), 9);
+          Span<const std::int32_t>(insta.data(), 3), Span<const double>(ul), take, 9);
     EXPECT_NEAR(k(1, 1), c.kStiff, 1e-12) << c.selector;
     std::array<double, 12> fl{}, elfor{};
     double u = 4.0, f = f4;
     takefor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
             Span<std::int32_t>(insta.data(), 3), u, f, Span<const std::int32_t>(ip),
-            Span<const double>(rp), Span<const double>(ul), 1, 9);
+            Span<const double>(rp), Span<const double>(ul), 1, take, 9);
     EXPECT_NEAR(f, c.fBack, 1e-9) << c.selector;
     EXPECT_NEAR(fl[6], c.fBack, 1e-9) << c.selector;
     EXPECT_EQ(u, 3.5);

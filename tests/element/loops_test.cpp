@@ -95,8 +95,9 @@ TEST(Loops, CantileverTipDeflectionAndReactions) {
     BeamModel &b = cl.b;
     b.finish();
     ASSERT_EQ(b.neqns, 6 * c.n);
-    sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
-    EXPECT_EQ(pendingElementFault(), 0);
+    scope.fault =
+        sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
+    EXPECT_EQ(scope.fault, 0);
 
     const V3 q = c.alongZ ? c.ez : c.ey;
     const double ei = kE * (c.alongZ ? kSection.iy : kSection.iz);
@@ -118,7 +119,9 @@ TEST(Loops, CantileverTipDeflectionAndReactions) {
     // (-P q and -(L ex) x (P q)) at the restrained ones.
     setIncrements(b, u);
     std::int32_t ierr = 7;
-    sforce(cpar, b.m, b.an, b.neqns, 0, 0, 0, ierr);
+    sforce(b.m, b.an, scope.take, b.neqns,
+           Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = scope.tr},
+           ierr);
     ASSERT_EQ(ierr, 0);
     for (std::int32_t k = 1; k <= b.neqns; ++k) EXPECT_NEAR(b.fint[k - 1], load[k - 1], 1e-11);
     const V3 pq{p * q[0], p * q[1], p * q[2]};
@@ -152,7 +155,8 @@ TEST(Loops, CantileverWithARigidArmAtTheTip) {
   ASSERT_EQ(b.neqns, 6 * n); // S has no equations of its own; M has six
   for (int d = 1; d <= 6; ++d) EXPECT_EQ(b.eq(s, d), -b.eq(mnode, d));
 
-  sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   std::vector<double> load(b.neqns, 0.0);
   load[b.eq(mnode, 2) - 1] = p;
   const std::vector<double> u = solve(b, load);
@@ -173,7 +177,8 @@ TEST(Loops, CantileverWithARigidArmAtTheTip) {
     b.ddisp[6 * (s - 1) + 3 + d] = th[d];
   }
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 0, 0, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
   for (std::int32_t k = 1; k <= b.neqns; ++k) EXPECT_NEAR(b.fint[k - 1], load[k - 1], 1e-11) << k;
 }
@@ -196,7 +201,8 @@ TEST(Loops, ForceOnARigidLinkSlaveReachesTheMasterWithItsMoment) {
   b.ddisp[6 * (s - 1)] = d;
   b.ddisp[6 * (mnode - 1)] = d;
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 0, 0, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
   const double nf = kE * kSection.ax * d / len;
   const double expected[6] = {nf, 0, 0, 0, 0, nf};
@@ -243,7 +249,8 @@ TEST(Loops, PassWithoutCommitLeavesTheStateBitIdentical) {
   for (int pass = 0; pass < 2; ++pass) {
     std::fill(b.fint.begin(), b.fint.end(), 0.0);
     std::int32_t ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, 0, 1, 1, ierr);
+    sforce(b.m, b.an, scope.take, b.neqns,
+           Pass{.kanal = 1, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0);
     if (pass == 0) first = b.fint;
   }
@@ -257,7 +264,8 @@ TEST(Loops, PassWithoutCommitLeavesTheStateBitIdentical) {
   for (std::size_t k = 0; k < elfor.size(); ++k)
     EXPECT_EQ(b.elfor[k], k / 12 == 2 ? 0.0 : elfor[k]) << k;
   // The stiffness pass writes no state either, with the initial-stress terms on.
-  sstiff(cpar, b.m, b.an, b.neqns, 2, 2);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 2, .kanal = 2, .trace = scope.tr});
   EXPECT_EQ(b.rodst, rodst);
   EXPECT_EQ(b.dvec1, dvec1);
   EXPECT_EQ(b.dvec2, dvec2);
@@ -269,7 +277,8 @@ TEST(Loops, CommitPassWritesStrainsEndForcesAndOrientationVectors) {
   BeamModel &b = sm.b;
   const auto before = b.elfor;
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 1, 1, 1, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 1, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
   // Element 1 (along x, L = 2): the geometry gives the ends at coord + ddisp/2, so L/2 =
   // (2 + a)/2; the beam adds half the increment again to its chord, which a twist does not
@@ -295,7 +304,8 @@ TEST(Loops, CommitPassWritesStrainsEndForcesAndOrientationVectors) {
   // Without a geometry flag the vectors stay.
   StateModel sm0;
   const auto d1 = sm0.b.dvec1;
-  sforce(cpar, sm0.b.m, sm0.b.an, sm0.b.neqns, 1, 0, 0, ierr);
+  sforce(sm0.b.m, sm0.b.an, scope.take, sm0.b.neqns,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = scope.tr}, ierr);
   EXPECT_EQ(sm0.b.dvec1, d1);
   EXPECT_NEAR(sm0.b.rodst[0], StateModel::a + 1e-4, 1e-15);
 }
@@ -303,7 +313,8 @@ TEST(Loops, CommitPassWritesStrainsEndForcesAndOrientationVectors) {
 TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
   LoopScope scope;
   StateModel sm;
-  sstiff(cpar, sm.b.m, sm.b.an, sm.b.neqns, 1, 0);
+  scope.fault = sstiff(sm.b.m, sm.b.an, scope.take, sm.b.neqns,
+                       Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   // The same model with elements 1 and 2 only.
   BeamModel b;
   const std::int32_t mat = b.material(kE, kG);
@@ -313,11 +324,12 @@ TEST(Loops, RigidLinksScalVariantsAndZeroModulusAddNoStiffness) {
   b.element(2, 3, prop);
   b.support(1, 111111);
   b.finish();
-  sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
   ASSERT_EQ(b.neqns, sm.b.neqns);
   for (std::int32_t i = 1; i <= b.neqns; ++i)
     for (std::int32_t j = 1; j <= i; ++j) EXPECT_EQ(sm.b.k(j, i), b.k(j, i)) << j << "," << i;
-  EXPECT_EQ(pendingElementFault(), 0);
+  EXPECT_EQ(scope.fault, 0);
 }
 
 // (The shell loops have tests of their own, tests/shell.)
@@ -337,21 +349,23 @@ TEST(Loops, ElementDegeneratedDuringTheAnalysisEndsItWithCodeMinusFour) {
   b.finish();
   // The increments have moved node 3 onto node 2.
   b.coord[6] = 2.0;
-  sstiff(cpar, b.m, b.an, b.neqns, 1, 1);
-  EXPECT_EQ(pendingElementFault(), kDegenerateElement);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 1, .trace = scope.tr});
+  EXPECT_EQ(scope.fault, kDegenerateElement);
   for (double v : b.stiff) EXPECT_TRUE(std::isfinite(v));
   // Elements 1 (node 2) and 3 (node 3, at its current length 2) only: EA/2 each.
   EXPECT_NEAR(b.k(b.eq(2, 1), b.eq(2, 1)), kE * kSection.ax / 2, 1e-12);
   EXPECT_NEAR(b.k(b.eq(3, 1), b.eq(3, 1)), kE * kSection.ax / 2, 1e-12);
   EXPECT_EQ(b.k(b.eq(2, 1), b.eq(3, 1)), 0.0);
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 1, 1, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 1, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, kDegenerateElement);
-  // The force pass finds it on its own too.
+  // Nothing is parked between passes: every force pass finds the fault on its own.
   ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 1, 1, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 1, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, kDegenerateElement);
-  EXPECT_EQ(pendingElementFault(), 0);
   const std::string text = scope.text();
   EXPECT_NE(text.find("element id=    1002: zero length; error code=  -4"), std::string::npos);
 }
@@ -365,7 +379,8 @@ TEST(Loops, TraceAndDiagonalListing) {
   b.element(1, 2, b.property(99, 1, Section{}));
   b.support(1, 111111);
   b.finish();
-  sstiff(cpar, b.m, b.an, b.neqns, 3, 0);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 3, .kanal = 0, .trace = scope.tr});
   // Diagonal of node 2: EA/L, G A AKY/L, G A AKZ/L, GJ/L, G A AKZ L/4 + E IY/L,
   // G A AKY L/4 + E IZ/L.
   EXPECT_EQ(scope.text(), "  ** into sstiff **\n"
@@ -378,7 +393,8 @@ TEST(Loops, TraceAndDiagonalListing) {
                           "     5=> 1.16000E+02     6=> 1.12000E+02\n");
   listing().clearCaptured();
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 0, 1, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   // The rigid link prints its id but no forces.
   EXPECT_EQ(scope.text(),
             "  ** into sforce **\n"
@@ -399,9 +415,11 @@ TEST(Loops, PrintLevelThreeListsTheElementMatrices) {
   b.element(1, 2, b.property(10, mat, kSection));
   b.support(1, 111111);
   b.finish();
-  sstiff(cpar, b.m, b.an, b.neqns, 1, 2);
+  scope.fault =
+      sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 2, .trace = scope.tr});
   std::int32_t ierr = 0;
-  sforce(cpar, b.m, b.an, b.neqns, 0, 2, 1, ierr);
+  sforce(b.m, b.an, scope.take, b.neqns,
+         Pass{.kanal = 2, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   const std::string text = scope.text();
   std::size_t at = 0;
   for (const char *line : {" ** eldisp ** ielem=***\n101=>",

@@ -76,7 +76,7 @@ Stiffness stiffness(const Section &s, const double (&x)[6], const double (&du)[1
   const auto w = sectionRow(s);
   Stiffness r;
   propstf(r.k, r.ks, kE, kG, Span<const double>(w), Span<const double>(du), Span<const double>(x),
-          Span<const double>(strain), t, kanal, 1);
+          Span<const double>(strain), t, kanal, 1, Trace{});
   return r;
 }
 
@@ -89,7 +89,8 @@ Forces forces(const Section &sec, const double (&x)[6], const double (&du)[12],
   const auto w = sectionRow(sec);
   Forces r;
   propfor(Span<double>(r.f), Span<double>(r.s), kE, kG, Span<const double>(w),
-          Span<const double>(du), Span<const double>(x), Span<const double>(strain), t, kanal);
+          Span<const double>(du), Span<const double>(x), Span<const double>(strain), t, kanal,
+          Trace{});
   return r;
 }
 

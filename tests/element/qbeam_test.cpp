@@ -74,10 +74,12 @@ std::array<double, 9> arcNodes(double d, bool turned) {
 void directors(const std::array<double, 9> &x, const V3 &v, double (&a)[9], double (&b)[9]) {
   const std::int32_t lpro[2] = {1, 0}, lnod[3] = {1, 2, 3}, id[1] = {901};
   double d1[9], d2[9];
+  ElementFault fault;
   ASSERT_EQ(qbdir(Span<double>(d1), Span<double>(d2), Span<const double>(x.data(), 9),
                   Span<const double>(v.data(), 3), Span<const std::int32_t>(lpro),
-                  Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id)),
+                  Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id), fault),
             0);
+  ASSERT_FALSE(fault.any());
   for (int k = 0; k < 9; ++k) {
     a[k] = d1[k];
     b[k] = d2[k];
@@ -176,12 +178,13 @@ TEST(QbeamAxes, DegenerateAxesAreReportedAsDegenerateElements) {
     LoopScope scope;
     const std::int32_t lpro[2] = {1, 0}, lnod[3] = {1, 2, 3}, id[1] = {901};
     double d1[9] = {}, d2[9] = {};
+    ElementFault fault;
     EXPECT_EQ(qbdir(Span<double>(d1), Span<double>(d2), Span<const double>(c.x.data(), 9),
                     Span<const double>(c.v.data(), 3), Span<const std::int32_t>(lpro),
-                    Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id)),
+                    Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id), fault),
               c.status)
         << c.what;
-    EXPECT_EQ(pendingElementFault(), kDegenerateElement) << c.what;
+    EXPECT_EQ(fault.code(), kDegenerateElement) << c.what;
     EXPECT_NE(scope.text().find(std::string("element id=     901: ") + c.cause), std::string::npos)
         << scope.text();
   }
@@ -266,7 +269,7 @@ struct CellPoint {
             Span<const double>(st.b), ierr);
     EXPECT_EQ(ierr, 0);
     b0qb(b, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
-    gmatqb(g, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb));
+    gmatqb(g, bw, bh, gx, Span<const double>(st.sa), Span<const double>(st.sb), Trace{});
   }
   // The point's position in the station frame.
   V3 position() const {
@@ -428,6 +431,7 @@ struct OneQbeam {
   std::int32_t prop = 0;
   std::array<double, 9> x0{};
   double a[9] = {}, b[9] = {};
+  Gauss3Rules g3;
 
   void build(const SectionKit &kit, const std::array<double, 9> &x, const V3 &v, double ky = 1,
              double kz = 1, double kt = 1) {
@@ -436,7 +440,7 @@ struct OneQbeam {
     f.finish();
     x0 = x;
     directors(x, v, a, b);
-    gauss3();
+    gauss3(g3);
     listing().clearCaptured(); // the heading of qbdir
   }
   QbeamNodes nodes(const std::array<double, 18> &d, std::int32_t kanal) const {
@@ -455,17 +459,21 @@ struct OneQbeam {
   Mat<18, 18> stiffness(const std::array<double, 18> &d, std::int32_t iter, std::int32_t kanal,
                         std::int32_t &ierr) const {
     Mat<18, 18> k;
-    EXPECT_EQ(sfibqmat(k, 0, nodes(d, kanal), qbRule(cpar), f.tables(prop), FibreCellsIn(f.cells()),
-                       iter, kanal, 901, ierr),
+    ElementFault fault;
+    EXPECT_EQ(sfibqmat(k, 0, nodes(d, kanal), qbRule(g3), f.tables(prop), FibreCellsIn(f.cells()),
+                       iter, kanal, 901, ierr, fault, Trace{}),
               0);
+    EXPECT_FALSE(fault.any());
     return k;
   }
   std::array<double, 18> forces(const std::array<double, 18> &d, std::int32_t pass,
                                 std::int32_t commit, std::int32_t kanal, std::int32_t &ierr) {
     std::array<double, 18> out{};
-    EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, nodes(d, kanal), qbRule(cpar),
-                       f.tables(prop), f.cells(), pass, commit, 901, ierr),
+    ElementFault fault;
+    EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, nodes(d, kanal), qbRule(g3), f.tables(prop),
+                       f.cells(), pass, commit, 901, ierr, fault, Trace{}),
               0);
+    EXPECT_FALSE(fault.any());
     return out;
   }
   // Central differences of the forces (pass 1, no commit) about d, step h on every increment.

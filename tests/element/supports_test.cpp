@@ -28,6 +28,7 @@ struct Link {
   std::vector<double> nsst1, nsst2, nsst3, nshis;
   std::vector<std::int32_t> insta;
   std::int32_t free = 0; // the global dof of node 2 that is free
+  TakeHistory take;
 
   // type and local direction d; rp: the property reals from word 1 on; free: the global dof.
   Link(std::int32_t type, std::int32_t d, std::initializer_list<double> rp, std::int32_t freeDof)
@@ -59,7 +60,7 @@ struct Link {
   }
   double stiffness() {
     std::fill(b.stiff.begin(), b.stiff.end(), 0.0);
-    sstiff(cpar, b.m, b.an, b.neqns, 1, 0);
+    EXPECT_EQ(sstiff(b.m, b.an, take, b.neqns, Pass{.iteration = 1, .kanal = 0}), 0);
     EXPECT_EQ(b.neqns, 1);
     return b.k(1, 1);
   }
@@ -69,7 +70,8 @@ struct Link {
     b.ddisp[static_cast<size_t>(6 + free - 1)] = u;
     std::fill(b.fint.begin(), b.fint.end(), 0.0);
     std::int32_t ierr = 0;
-    sforce(cpar, b.m, b.an, b.neqns, commit, 0, 1, ierr);
+    sforce(b.m, b.an, take, b.neqns,
+           Pass{.kanal = 0, .commit = commit > 0, .mode = MaterialMode::laws}, ierr);
     EXPECT_EQ(ierr, 0);
     return {b.fint[static_cast<size_t>(std::abs(b.eq(2, free)) - 1)],
             b.fint[static_cast<size_t>(std::abs(b.eq(1, free)) - 1)]};

@@ -30,7 +30,7 @@ Beam forces(const std::array<double, 12> &du, const Mat<3, 3> &to, const Mat<3, 
   timmat(Span<double>(r.fg.data(), 12), Span<double>(r.fn.data(), 12),
          Span<double>(r.strain.data(), 6), kE, kG, Span<const double>(kW),
          Span<const double>(du.data(), 12), Span<const double>(x), to, tn, Span<const double>(s0),
-         2.0, 7);
+         2.0, 7, Trace{});
   return r;
 }
 

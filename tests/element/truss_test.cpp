@@ -83,8 +83,9 @@ TEST(Truss, StiffnessIsEAOverLAlongTheBarAndGAkOverLAcrossIt) {
     t.b.support(2, 111);
     t.finish();
     for (int d = 1; d <= 3; ++d) t.ddisp(2, d) = c.du[d - 1];
-    sstiff(cpar, t.b.m, t.b.an, t.b.neqns, c.iter, c.kanal);
-    ASSERT_EQ(pendingElementFault(), 0);
+    scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                         Pass{.iteration = c.iter, .kanal = c.kanal, .trace = scope.tr});
+    ASSERT_EQ(scope.fault, 0);
 
     const Axes a = axes(ex, v);
     const double kx = c.axial ? kE * area / len : 0.0;
@@ -143,7 +144,8 @@ TEST(Truss, ForcesOfTheThreeComponentsAndTheirCommit) {
     const auto sgtru = t.sgtru, eptru = t.eptru, hitru = t.hitru, elfor = t.b.elfor;
     const auto itsta = t.itsta;
     std::int32_t ierr = 5;
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 0, 0, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0);
     const double node2[3] = {n, vy, vz};
     for (int d = 1; d <= 3; ++d) {
@@ -159,7 +161,8 @@ TEST(Truss, ForcesOfTheThreeComponentsAndTheirCommit) {
     // The commit pass gives the same forces and makes the trial state the committed one.
     const auto fint = t.b.fint;
     t.clearForces();
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 1, 0, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(t.b.fint, fint);
     EXPECT_NEAR(t.sgtru[0], s, 1e-13);
@@ -202,7 +205,9 @@ TEST(Truss, SidewaysIncrementUnderTheGeometryFlag) {
     t.finish();
     t.ddisp(2, 2) = dv;
     std::int32_t ierr = 0;
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 1, c.kanal, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = c.kanal, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr},
+           ierr);
     ASSERT_EQ(ierr, 0);
     const double n = c.large ? area * kE * dv * dv / (2 * len * len) : 0.0;
     const double ln = std::sqrt(len * len + dv * dv);
@@ -244,7 +249,8 @@ TEST(Truss, StretchedStringHasTheLateralStiffnessNOverL) {
     t.b.support(2, 111);
     t.finish();
     t.sgtru[0] = t.sgtru[3] = s0;
-    sstiff(cpar, t.b.m, t.b.an, t.b.neqns, c.iter, c.kanal);
+    scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                         Pass{.iteration = c.iter, .kanal = c.kanal, .trace = scope.tr});
     const double lateral = c.lateral ? 2 * s0 * area / len : 0.0;
     EXPECT_NEAR(t.k(2, 1, 2, 1), 2 * kE * area / len, 1e-12) << c.type << c.kanal << c.iter;
     EXPECT_NEAR(t.k(2, 2, 2, 2), lateral, 1e-12) << c.type << c.kanal << c.iter;
@@ -268,10 +274,12 @@ TEST(Truss, InitialStressStiffnessIsTheDerivativeOfTheForces) {
   t.b.support(2, 111);
   t.finish();
   t.sgtru[0] = s0;
-  sstiff(cpar, t.b.m, t.b.an, t.b.neqns, 2, 2);
+  scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                       Pass{.iteration = 2, .kanal = 2, .trace = scope.tr});
 
   std::int32_t ierr = 0;
-  sforce(cpar, t.b.m, t.b.an, t.b.neqns, 0, 2, 1, ierr);
+  sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+         Pass{.kanal = 2, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
   const std::vector<double> f0 = t.b.fint;
   // The prestress force along the bar.
@@ -284,7 +292,8 @@ TEST(Truss, InitialStressStiffnessIsTheDerivativeOfTheForces) {
   for (double sign : {1.0, -1.0}) {
     for (int d = 1; d <= 3; ++d) t.ddisp(2, d) = sign * h * dir[d - 1];
     t.clearForces();
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 0, 2, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = 2, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     ASSERT_EQ(ierr, 0);
     (sign > 0 ? fp : fm) = t.b.fint;
   }
@@ -331,18 +340,22 @@ TEST(Truss, ElastoPlasticBarHoldsTheYieldForce) {
     SCOPED_TRACE(elong + du);
     t.ddisp(2, 1) = du;
     t.clearStiffness();
-    sstiff(cpar, t.b.m, t.b.an, t.b.neqns, 1, 0);
+    scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                         Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
     EXPECT_NEAR(t.k(2, 1, 2, 1), e * area / len, 1e-9);
     t.clearStiffness();
-    sstiff(cpar, t.b.m, t.b.an, t.b.neqns, 2, 0);
+    scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
+                         Pass{.iteration = 2, .kanal = 0, .trace = scope.tr});
     EXPECT_NEAR(t.k(2, 1, 2, 1), tangent, 1e-9);
     std::int32_t ierr = 0;
     t.clearForces();
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 0, 0, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(t.fint(2, 1), force, 1e-8);
     t.clearForces();
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, 1, 0, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(t.b.elfor[6], force, 1e-8);
     EXPECT_NEAR(t.sgtru[0], force / area, 1e-10);
@@ -366,7 +379,8 @@ TEST(Truss, ElastoPlasticBarHoldsTheYieldForce) {
   t.ddisp(2, 1) = -25 * step;
   std::int32_t ierr = 0;
   t.clearForces();
-  sforce(cpar, t.b.m, t.b.an, t.b.neqns, 1, 0, 1, ierr);
+  sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(count(scope.text(), " ** fatal error incremental stress"), 1u);
   EXPECT_NEAR(t.fint(2, 1), area * committed, 1e-8);
@@ -433,7 +447,9 @@ TEST(Truss, FirstPassModuliAreElasticLaterOnesTheTangentsOfTheLaws) {
     for (int k = 0; k < 3; ++k) d.t.itsta[k] = c.committedState[k];
     const double du[12] = {0, 0, 0, 0, 0, 0, c.du[0], c.du[1], c.du[2], 0, 0, 0};
     Mat<12, 12> k;
-    ASSERT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), len, c.iter, 0, 9), 0);
+    ASSERT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), len, c.iter, 0, 9, scope.elFault,
+                     scope.tr),
+              0);
     EXPECT_NEAR(k(1, 1), c.et * 3.0 / len, 1e-9) << c.iter;
     EXPECT_NEAR(k(7, 1), -c.et * 3.0 / len, 1e-9);
     EXPECT_NEAR(k(2, 2), c.gy * 3.0 * 0.8 / len, 1e-9) << c.iter;
@@ -459,14 +475,14 @@ TEST(Truss, RambergOsgoodShearWritesItsLineOnEveryCall) {
   d.ip[2] = d.ro;
   const double du[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0.001, 0, 0, 0};
   Mat<12, 12> k;
-  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 1, 0, 9);
+  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 1, 0, 9, scope.elFault, scope.tr);
   EXPECT_EQ(count(scope.text(), " epsr="), 0u);
   EXPECT_NEAR(k(3, 3), 1000.0 * 3.0 * 0.6 / 2.0, 1e-9);
-  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 0, 9);
+  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 0, 9, scope.elFault, scope.tr);
   EXPECT_EQ(count(scope.text(), " epsr="), 1u);
   double f[12], elfor[12] = {};
   trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du), 2.0, 0, 0,
-         9);
+         9, scope.elFault);
   EXPECT_EQ(count(scope.text(), " epsr="), 2u);
 }
 
@@ -478,7 +494,7 @@ TEST(Truss, PrintLevelOneTracesTheAxialLaw) {
   d.t.eptru[0] = 1e-4;
   const double du[12] = {0, 0, 0, 0, 0, 0, 0.004, 0, 0, 0, 0, 0};
   Mat<12, 12> k;
-  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 0, 9);
+  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 0, 9, scope.elFault, scope.tr);
   const std::vector<std::string> ls = test::splitLines(scope.text());
   ASSERT_EQ(ls.size(), 3u) << scope.text();
   EXPECT_EQ(ls[0], " *** into trumat");
@@ -487,7 +503,7 @@ TEST(Truss, PrintLevelOneTracesTheAxialLaw) {
   EXPECT_NE(ls[2].find(" sigi,epsi="), std::string::npos) << ls[2];
   // The first pass takes E without the law and writes only the entry line.
   listing().clearCaptured();
-  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 1, 0, 9);
+  trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 1, 0, 9, scope.elFault, scope.tr);
   EXPECT_EQ(scope.text(), " *** into trumat\n");
 }
 
@@ -499,26 +515,29 @@ TEST(Truss, ChordShortenedToNothingIsADegenerateElement) {
   d.ip[0] = d.steel;
   const double du[12] = {0, 0, 0, 0, 0, 0, -2.0, 0, 0, 0, 0, 0};
   Mat<12, 12> k;
-  EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 2, 1234), 1);
-  EXPECT_EQ(pendingElementFault(), kDegenerateElement);
+  ElementFault fault;
+  EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 2, 1234, fault, scope.tr),
+            1);
+  EXPECT_EQ(fault.code(), kDegenerateElement);
   for (double v : k.v) EXPECT_EQ(v, 0.0);
   EXPECT_NE(scope.text().find("element id=    1234: zero length; error code=  -4"),
             std::string::npos);
-  clearElementFault();
   // Under the flag 1 the stiffness has no use for the current chord.
-  EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 1, 1234), 0);
-  EXPECT_EQ(pendingElementFault(), 0);
+  fault = ElementFault{};
+  EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 1, 1234, fault, scope.tr),
+            0);
+  EXPECT_EQ(fault.code(), 0);
   double f[12] = {}, elfor[12] = {};
   EXPECT_EQ(trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du),
-                   2.0, 1, 1, 1234),
+                   2.0, 1, 1, 1234, fault),
             1);
-  EXPECT_EQ(pendingElementFault(), kDegenerateElement);
+  EXPECT_EQ(fault.code(), kDegenerateElement);
   EXPECT_EQ(d.t.sgtru, std::vector<double>(3, 0.0));
   EXPECT_EQ(d.t.eptru, std::vector<double>(3, 0.0));
   // Without the flag the bar is merely crushed.
-  clearElementFault();
+  fault = ElementFault{};
   EXPECT_EQ(trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du),
-                   2.0, 0, 0, 1234),
+                   2.0, 0, 0, 1234, fault),
             0);
   EXPECT_LT(f[6], 0.0);
 }
@@ -546,7 +565,12 @@ TEST(Truss, CommitUnderTheGeometryFlagTurnsTheFrameOfType11Only) {
     t.ddisp(2, 3) = 0.5; // the chord turns to (1, 0, 0.5)
     const auto dvec1 = t.b.dvec1, dvec2 = t.b.dvec2;
     std::int32_t ierr = 0;
-    sforce(cpar, t.b.m, t.b.an, t.b.neqns, c.commit, c.kanal, 1, ierr);
+    sforce(t.b.m, t.b.an, scope.take, t.b.neqns,
+           Pass{.kanal = c.kanal,
+                .commit = c.commit > 0,
+                .mode = MaterialMode::laws,
+                .trace = scope.tr},
+           ierr);
     ASSERT_EQ(ierr, 0);
     if (!c.turns) {
       EXPECT_EQ(t.b.dvec1, dvec1);

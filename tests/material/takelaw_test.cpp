@@ -22,11 +22,12 @@ const double kc = kFy - kDy * kp;
 
 // Committed state of one take link (every step commits).
 struct Take {
+  TakeHistory *hist = nullptr; // takelw3's records
   double u = 0, f = 0, k = 0;
   std::int32_t s = 0;
   void lw1(double du) { takelw1(kFy, kDy, 0, 0, 0, du, k, u, f, s); }
   void lw3(double du, double a = 0.5, std::int32_t row = 5) {
-    takelw3(kFy, kDy, 0, 0, a, du, k, u, f, s, row);
+    takelw3(kFy, kDy, 0, 0, a, du, k, u, f, s, *hist, row);
   }
 };
 
@@ -139,8 +140,8 @@ TEST(Takelw2, FallingBranchPausesForTheOperatorEveryTime) {
 }
 
 TEST(Takelw3, DegradingLoopWithInnerUnloading) {
-  takeHistoryClear();
-  Take t;
+  TakeHistory hist;
+  Take t{&hist};
   // Primary branch to 4 dy.
   t.lw3(4.0);
   EXPECT_EQ(t.s, 2);
@@ -224,8 +225,8 @@ TEST(Takelw3, DegradingLoopWithInnerUnloading) {
 }
 
 TEST(Takelw3, ZeroStepsKeepTheBranchAndRepeatedPassesAgree) {
-  takeHistoryClear();
-  Take t;
+  TakeHistory hist;
+  Take t{&hist};
   t.lw3(4.0);
   t.lw3(-0.5);
   t.lw3(-2.0); // state 4
@@ -247,9 +248,9 @@ TEST(Takelw3, ZeroStepsKeepTheBranchAndRepeatedPassesAgree) {
 }
 
 TEST(Takelw3, RowsKeepTheirOwnHistory) {
-  takeHistoryClear();
+  TakeHistory hist;
   // Row 5 yields to 4 dy, row 6 to 9 dy; unloading stiffnesses k0 / 2 and k0 / 3.
-  Take a, b;
+  Take a{&hist}, b{&hist};
   a.lw3(4.0, 0.5, 5);
   b.lw3(9.0, 0.5, 6);
   a.lw3(-0.1, 0.5, 5);
@@ -258,7 +259,7 @@ TEST(Takelw3, RowsKeepTheirOwnHistory) {
   EXPECT_NEAR(b.k, kK0 / 3, 1e-12);
   // The last row of the table holds a record too; a row outside it works from the committed
   // state alone and writes no row.
-  Take c, d;
+  Take c{&hist}, d{&hist};
   c.lw3(4.0, 0.5, kTakeRows);
   c.lw3(-0.1, 0.5, kTakeRows);
   EXPECT_EQ(c.k, 50.0);
@@ -267,7 +268,7 @@ TEST(Takelw3, RowsKeepTheirOwnHistory) {
   EXPECT_EQ(d.s, 3);
   EXPECT_EQ(d.k, 50.0);
   // An exponent of 0 unloads with k0 whatever the excursion.
-  Take e;
+  Take e{&hist};
   e.lw3(4.0, 0.0, 7);
   e.lw3(-0.1, 0.0, 7);
   EXPECT_EQ(e.k, kK0);

@@ -25,7 +25,7 @@ Checked check(Tables &t, bool slaves = false) {
   Capture cap;
   Checked c;
   SetupResults res;
-  modset(res, t.m, runb, t.iwk(), c.setupErr);
+  modset(res, t.m, t.rb, t.iwk(), c.setupErr);
   listing().capture(); // the set-up's own lines are not looked at here
   if (slaves)
     chkslv(t.m, c.ierr);
@@ -222,7 +222,7 @@ TEST(Chkslv, EnforcedDisplacementOnARigidSlave) {
   t.load(2, 1, {4, 1}); // MPC slave: not reported
   t.load(2, 1, {1, 3});
   t.m.lcset(1) = 1;
-  runb.ickpo = {1, 1};
+  t.rb.ickpo = {1, 1};
   const Checked r = check(t, true);
   ASSERT_EQ(r.setupErr, 0);
   EXPECT_EQ(r.ierr, 1);
@@ -235,7 +235,7 @@ TEST(Chkmodl, GeneratedFramePassesEveryCheck) {
   Capture cap;
   SetupResults res;
   std::int32_t ierr = 0;
-  modset(res, fm.m, runb, fm.iwk(), ierr);
+  modset(res, fm.m, fm.rb, fm.iwk(), ierr);
   ASSERT_EQ(ierr, 0) << cap.text();
   chkmodl(fm.m, ierr);
   EXPECT_EQ(ierr, 0) << cap.text();

@@ -32,34 +32,34 @@ using test::ReadDeck;
 // the renumbering keeps the input order: node ids become node positions, property, material and
 // element ids their indices, and the check-point request its load case. MPC blocks are left as
 // read (the tests that list them put the expanded matrix in by hand).
-void resolve(Model &m) {
+void resolve(Model &m, RunBlocks &rb) {
   auto find = [](Span<I32> ids, I64 n, I32 id, const char *what) -> I32 {
     for (I64 k = 1; k <= n; ++k)
       if (ids(k) == id) return static_cast<I32>(k);
     ADD_FAILURE() << what << " id " << id << " not found";
     return 0;
   };
-  auto node = [&](I32 id) { return find(m.idnp, cpar.numnp, id, "node"); };
-  auto prop = [&](I32 id) { return find(m.idpro, cpar.nptab, id, "property"); };
-  auto mat = [&](I32 id) { return id > 0 ? find(m.idmat, cpar.nmtab, id, "material") : 0; };
+  auto node = [&](I32 id) { return find(m.idnp, m.cp->numnp, id, "node"); };
+  auto prop = [&](I32 id) { return find(m.idpro, m.cp->nptab, id, "property"); };
+  auto mat = [&](I32 id) { return id > 0 ? find(m.idmat, m.cp->nmtab, id, "material") : 0; };
   auto beamOrElement = [&](I32 id) {
-    return find(m.idAll, cpar.numel + cpar.numqb, id, "element");
+    return find(m.idAll, m.cp->numel + m.cp->numqb, id, "element");
   };
-  auto shell = [&](I32 id) { return find(m.idsh, cpar.numels, id, "shell"); };
+  auto shell = [&](I32 id) { return find(m.idsh, m.cp->numels, id, "shell"); };
 
-  for (I32 i = 1; i <= cpar.numnp; ++i) m.newnum(i) = i;
-  for (I64 k = 1; k <= 2 * I64{cpar.numel}; ++k) m.lnods(k) = node(m.lnods(k));
-  for (I64 k = 1; k <= 3 * I64{cpar.numqb}; ++k) m.lnodqb(k) = node(m.lnodqb(k));
-  for (I64 k = 1; k <= 4 * I64{cpar.numels}; ++k) m.lnods4(k) = node(m.lnods4(k));
-  for (I64 k = 1; k <= cpar.numspc; ++k) m.ispc(2 * k - 1) = node(m.ispc(2 * k - 1));
-  for (I64 k = 1; k <= cpar.nummpc; ++k)
+  for (I32 i = 1; i <= m.cp->numnp; ++i) m.newnum(i) = i;
+  for (I64 k = 1; k <= 2 * I64{m.cp->numel}; ++k) m.lnods(k) = node(m.lnods(k));
+  for (I64 k = 1; k <= 3 * I64{m.cp->numqb}; ++k) m.lnodqb(k) = node(m.lnodqb(k));
+  for (I64 k = 1; k <= 4 * I64{m.cp->numels}; ++k) m.lnods4(k) = node(m.lnods4(k));
+  for (I64 k = 1; k <= m.cp->numspc; ++k) m.ispc(2 * k - 1) = node(m.ispc(2 * k - 1));
+  for (I64 k = 1; k <= m.cp->nummpc; ++k)
     for (int w = 1; w <= 2; ++w) m.mpcnd(3 * (k - 1) + w) = node(m.mpcnd(3 * (k - 1) + w));
-  for (I64 k = 1; k <= cpar.numndeq; ++k)
+  for (I64 k = 1; k <= m.cp->numndeq; ++k)
     for (int w = 1; w <= 2; ++w) m.ndeqtb(3 * (k - 1) + w) = node(m.ndeqtb(3 * (k - 1) + w));
-  for (I64 e = 1; e <= I64{cpar.numel} + cpar.numqb + cpar.numels; ++e)
+  for (I64 e = 1; e <= I64{m.cp->numel} + m.cp->numqb + m.cp->numels; ++e)
     m.lproAll(2 * e - 1) = prop(m.lproAll(2 * e - 1));
 
-  for (I32 p = 1; p <= cpar.nptab; ++p) {
+  for (I32 p = 1; p <= m.cp->nptab; ++p) {
     auto w = [&](int k) -> I32 & { return m.iptab(8 * I64{p - 1} + k); };
     switch (w(5)) {
     case 0:
@@ -81,7 +81,7 @@ void resolve(Model &m) {
       w(1) = mat(w(1));
       if (w(3) >= 2)
         for (I32 k = 1; k <= w(2); ++k) {
-          double &v = m.thtab(3 * I64{cpar.lthtab} * (-w(4) - 1) + 2 * cpar.lthtab + k);
+          double &v = m.thtab(3 * I64{m.cp->lthtab} * (-w(4) - 1) + 2 * m.cp->lthtab + k);
           if (v > 0) v = mat(static_cast<I32>(v));
         }
       break;
@@ -105,7 +105,7 @@ void resolve(Model &m) {
         break;
       case 9:
         if (first != 0)
-          first = find(m.idAll, cpar.numel + cpar.numqb + cpar.numels, first, "element");
+          first = find(m.idAll, m.cp->numel + m.cp->numqb + m.cp->numels, first, "element");
         break;
       case 3:
       case 4:
@@ -121,24 +121,26 @@ void resolve(Model &m) {
         break;
       }
     }
-  for (I32 c = 1; c <= cpar.nlcase; ++c)
-    if (m.lcset(c) == runb.ickpo[0]) {
-      runb.ickpo[0] = c;
+  for (I32 c = 1; c <= m.cp->nlcase; ++c)
+    if (m.lcset(c) == rb.ickpo[0]) {
+      rb.ickpo[0] = c;
       break;
     }
 }
 
-// Model tables for the counts now in `cpar`, zeroed, over local work areas.
+// Model tables for the counts cp, zeroed, over local work areas.
 struct Hand {
+  ControlParameters cp;
   std::vector<double> a;
   std::vector<I32> ia;
   Model m;
-  Hand() {
-    const FirstLayout l = placeModel(countsFrom(cpar, 0));
+  explicit Hand(const ControlParameters &counts) : cp(counts) {
+    const FirstLayout l = placeModel(countsFrom(cp, 0));
     a.assign(static_cast<size_t>(l.reqReal + 16), 0.0);
     ia.assign(static_cast<size_t>(l.reqInt + 16), 0);
-    m = modelViews(l, Span<double>(a), Span<I32>(ia));
+    m = modelViews(l, Span<double>(a), Span<I32>(ia), cp);
   }
+  Hand(const Hand &) = delete;
 };
 
 template <class F> std::string listed(F f) {
@@ -266,7 +268,7 @@ struct Frame {
   Frame() {
     EXPECT_EQ(d.prescanErr, 0) << d.listing;
     EXPECT_EQ(d.ierr, 0) << d.listing;
-    resolve(d.m);
+    resolve(d.m, d.rb);
     for (int k = 1; k <= 36; ++k) d.m.mpctb(k) = 0;
     d.m.mpctb(1 + 6 * 1) = 1;
     d.m.mpctb(1 + 6 * 3) = 2;
@@ -279,7 +281,7 @@ struct Frame {
 
 TEST(Echomat, FrameModelListsEveryLineElementKind) {
   Frame f;
-  const std::string out = listed([&] { echomat(f.d.m, runb); });
+  const std::string out = listed([&] { echomat(f.d.m, f.d.rb); });
   const std::string expected = lines({
       padTo("echo frame", 72),
       // two-node elements: (i6,i8,5x,i8,1x,2i8,5x,i3.2,1x,g12.4)
@@ -498,7 +500,7 @@ struct Shells {
   Shells() {
     EXPECT_EQ(d.prescanErr, 0) << d.listing;
     EXPECT_EQ(d.ierr, 0) << d.listing;
-    resolve(d.m);
+    resolve(d.m, d.rb);
     for (int k = 1; k <= 7; ++k) d.m.rptab(k) = k;
     d.m.lpros(2) = 0;
     d.m.lproqb(2) = 14;
@@ -590,7 +592,7 @@ std::string shellEchomat() {
 
 TEST(Echomat, SectionsBeamsAndShells) {
   Shells s;
-  EXPECT_EQ(listed([&] { echomat(s.d.m, runb); }), shellEchomat());
+  EXPECT_EQ(listed([&] { echomat(s.d.m, s.d.rb); }), shellEchomat());
 }
 
 std::string shellEchoana() {
@@ -677,11 +679,11 @@ TEST(Echoana, EveryLoadKindInItsOrder) {
 TEST(Echomat, NodeTableInInputOrderWithNewNumbers) {
   // Three nodes read as ids 100, 200, 300 at x = 1, 2, 3 and renumbered 3, 1, 2: idnp and coord
   // come in the new order; one element from the first node read to the second.
-  cpar = ControlParameters{};
-  cpar.numnp = 3;
-  cpar.numel = 1;
-  cpar.nptab = 1;
-  Hand h;
+  ControlParameters cp;
+  cp.numnp = 3;
+  cp.numel = 1;
+  cp.nptab = 1;
+  Hand h(cp);
   const I32 newnum[3] = {3, 1, 2}, ids[3] = {200, 300, 100};
   const double x[3] = {2, 3, 1};
   for (int k = 1; k <= 3; ++k) {
@@ -729,10 +731,10 @@ TEST(Echomat, NodeTableInInputOrderWithNewNumbers) {
 TEST(Echomat, TriangleSectionsSayWhatTheTriangleIgnores) {
   // Triangle sections (type 21) from /pshe: one with a rule, tapered thicknesses and an offset,
   // one with nothing the triangle ignores.
-  cpar = ControlParameters{};
-  cpar.nptab = 2;
-  cpar.nmtab = 1;
-  Hand h;
+  ControlParameters cp;
+  cp.nptab = 2;
+  cp.nmtab = 1;
+  Hand h(cp);
   h.m.idmat(1) = 9;
   for (I32 p = 1; p <= 2; ++p) {
     h.m.idpro(p) = 40 + p;
@@ -763,9 +765,9 @@ std::string g(int k) {
 TEST(Echomat, MaterialModelsByType) {
   // One material of each type with a model name, and one without (31); row field k holds k.
   const I32 types[] = {0, 19, 1, 2, 3, 4, 5, 6, 7, 10, 15, 21, 30, 31};
-  cpar = ControlParameters{};
-  cpar.nmtab = 14;
-  Hand h;
+  ControlParameters cp;
+  cp.nmtab = 14;
+  Hand h(cp);
   for (I32 i = 1; i <= 14; ++i) {
     h.m.idmat(i) = 100 + i;
     h.m.mtype(i) = types[i - 1];
@@ -832,9 +834,9 @@ TEST(Echomat, MaterialModelsByType) {
 TEST(Echomat, ModelWithNodesOnlyAndAnUnmatchedCheckPoint) {
   // No elements, supports, materials or properties: none of their headings. A check-point
   // request whose set matched no load case still holds its set id, printed as the load case.
-  cpar = ControlParameters{};
-  cpar.numnp = 1;
-  Hand h;
+  ControlParameters cp;
+  cp.numnp = 1;
+  Hand h(cp);
   h.m.newnum(1) = 1;
   h.m.idnp(1) = 9;
   h.m.coord(3) = -2.5;
@@ -868,8 +870,8 @@ TEST(Echoana, KindOfAnalysis) {
                         {0, " ** material nonlinear only **"},
                         {-1, "  ** linear **"},
                         {3, "  ** linear **"}};
-  cpar = ControlParameters{};
-  Hand h;
+  ControlParameters cp;
+  Hand h(cp);
   for (const Case &c : cases) {
     AnalysisControls ac;
     ac.kanal = c.kanal;
@@ -983,7 +985,7 @@ std::string shellLoadRecords() {
 
 TEST(Wrmod, ModelAndLoadRecordsOfSectionsBeamsAndShells) {
   Shells s;
-  EXPECT_EQ(written([&](LineSink &u) { wrmodn(u, s.d.m, runb); }), shellModelRecords());
+  EXPECT_EQ(written([&](LineSink &u) { wrmodn(u, s.d.m, s.d.rb); }), shellModelRecords());
   EXPECT_EQ(written([&](LineSink &u) { wrmodc(u, s.d.m); }), shellLoadRecords());
 }
 
@@ -1001,11 +1003,11 @@ TEST(EchoAfterSetup, TablesOfTheSetUpGiveTheSameEchoesAndModelFile) {
   std::vector<I32> ia = d.ia;
   a.resize(a.size() + 4096);
   ia.resize(ia.size() + 4096);
-  Model m = modelViews(d.layout, Span<double>(a), Span<I32>(ia));
+  Model m = modelViews(d.layout, Span<double>(a), Span<I32>(ia), d.cp);
   SetupResults res;
   I32 ierr = 0;
   const std::string setupListing = listed([&] {
-    modset(res, m, runb, m.iwk, ierr);
+    modset(res, m, d.rb, m.iwk, ierr);
     if (ierr == 0) secset(m, m.rwk, m.rwk.size(), m.iwk, m.iwk.size(), ierr);
     if (ierr == 0) chkmodl(m, ierr);
     if (ierr == 0) chkslv(m, ierr);
@@ -1015,14 +1017,14 @@ TEST(EchoAfterSetup, TablesOfTheSetUpGiveTheSameEchoesAndModelFile) {
   EXPECT_EQ(res.numcel, 42);
   for (int k = 1; k <= 7; ++k) m.rptab(k) = k;
 
-  EXPECT_EQ(listed([&] { echomat(m, runb); }), shellEchomat());
+  EXPECT_EQ(listed([&] { echomat(m, d.rb); }), shellEchomat());
   EXPECT_EQ(listed([&] { echoana(m, d.ac); }), shellEchoana());
 
   test::TempDir dir;
   const std::string deckText = (dir / "shells.ind").string();
-  runb.edition.fill(' ');
-  "tamos"s.copy(runb.edition.data(), 5);
-  wrmodel(deckText, m, runb, d.mxcels, res.numcel, res.numns);
+  d.rb.edition.fill(' ');
+  "tamos"s.copy(d.rb.edition.data(), 5);
+  wrmodel(deckText, m, d.rb, d.mxcels, res.numcel, res.numns);
   EXPECT_EQ(test::readFile(deckText + ".in"),
             lines({
                 "    0   31  tamos   ",
@@ -1037,14 +1039,14 @@ TEST(Wrmod, ModelFileNameHeaderAndCounts) {
   Frame f;
   test::TempDir dir;
   const std::string deckText = (dir / "frame.ind").string();
-  runb.edition.fill(' ');
-  "tamos"s.copy(runb.edition.data(), 5);
+  f.d.rb.edition.fill(' ');
+  "tamos"s.copy(f.d.rb.edition.data(), 5);
   // Counts that the model file takes from the layout words and nowhere else: distinct values.
-  cpar.numsec = 17;
-  cpar.lshsta = 29;
-  cpar.nthtab = 31;
-  wrmodel(padTo(deckText, 128), f.d.m, runb, 19, 11, 13);
-  EXPECT_EQ(std::string(runb.modelFile.data(), runb.modelFile.size()),
+  f.d.cp.numsec = 17;
+  f.d.cp.lshsta = 29;
+  f.d.cp.nthtab = 31;
+  wrmodel(padTo(deckText, 128), f.d.m, f.d.rb, 19, 11, 13);
+  EXPECT_EQ(std::string(f.d.rb.modelFile.data(), f.d.rb.modelFile.size()),
             padTo(deckText + ".in", 128));
   const std::vector<std::string> got = test::splitLines(test::readFile(deckText + ".in"));
   const std::vector<std::string> head = {
@@ -1088,9 +1090,9 @@ TEST(Wrmod, ModelFileNameHeaderAndCounts) {
 }
 
 TEST(Wrmod, ModelWithoutSupportsOrLoadsHasNoSuchRecords) {
-  cpar = ControlParameters{};
-  cpar.numnp = 1;
-  Hand h;
+  ControlParameters cp;
+  cp.numnp = 1;
+  Hand h(cp);
   h.m.idnp(1) = 3;
   RunBlocks rb;
   rb.title.fill(' ');
@@ -1106,10 +1108,10 @@ TEST(Uncalled, CntptypCountsTwoNodeElementsByPropertyType) {
   // One property per type code; elements refer to them, type 10 twice; 9, 22 and 50 are not
   // counted.
   const I32 types[] = {99, 0, 10, 11, 1, 2, 6, 3, 4, 5, 7, 8, 30, 31, 32, 9, 22, 50};
-  cpar = ControlParameters{};
-  cpar.nptab = 18;
-  cpar.numel = 19;
-  Hand h;
+  ControlParameters cp;
+  cp.nptab = 18;
+  cp.numel = 19;
+  Hand h(cp);
   for (I32 p = 1; p <= 18; ++p) {
     h.m.iptab(8 * (p - 1) + 5) = types[p - 1];
     h.m.lpros(2 * p - 1) = p;

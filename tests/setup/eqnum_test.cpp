@@ -14,21 +14,13 @@ namespace {
 
 using Ints = std::vector<std::int32_t>;
 
-// Captures the listing for one test and restores the print level afterwards.
+// Captures the listing for one test; tr is the print level the test numbers at.
 class ListingCapture {
 public:
-  explicit ListingCapture(std::int32_t kdebug = -1) : saved_(cpar.kdebug) {
-    cpar.kdebug = kdebug;
-    listing().capture();
-  }
-  ~ListingCapture() {
-    listing().close();
-    cpar.kdebug = saved_;
-  }
+  explicit ListingCapture(std::int32_t kdebug = -1) : tr{kdebug} { listing().capture(); }
+  ~ListingCapture() { listing().close(); }
   std::string text() const { return listing().captured(); }
-
-private:
-  std::int32_t saved_;
+  Trace tr;
 };
 
 // A small model for the numbering: nodes, their codes and the records setdof reads.
@@ -40,6 +32,7 @@ struct Mesh {
   std::int32_t neqns = -1;
   std::int64_t nwktl = -1;
   Ints mht, maxa, leqns, leqqb;
+  Trace tr{-1}; // the print level of the numbering
 
   explicit Mesh(std::int32_t n, std::int32_t startCode = 0)
       : numnp(n), idof(6 * n, startCode), msnd(n, 0), idnp(n) {
@@ -61,7 +54,7 @@ struct Mesh {
   }
   void number() {
     setdof();
-    ifpre(neqns, idof, numnp, idnp);
+    ifpre(neqns, idof, numnp, idnp, tr);
   }
   // The whole sequence of a driver: codes, numbers, element lists and skyline.
   void layout() {
@@ -75,7 +68,7 @@ struct Mesh {
     leqqb.assign(18 * numqb, 0);
     if (ids.empty())
       for (std::int32_t e = 0; e < numel + numqb + numels; ++e) ids.push_back(1000 + e + 1);
-    leqnset(mht, leqns, leqqb, neqns, numel, numqb, numels, idof, lnods, lnodqb, lnods4, ids);
+    leqnset(mht, leqns, leqqb, neqns, numel, numqb, numels, idof, lnods, lnodqb, lnods4, ids, tr);
     diagadr(maxa, mht, neqns, nwktl);
   }
   std::int32_t eq(std::int32_t node, int dof) const { return idof[6 * (node - 1) + dof - 1]; }
@@ -229,6 +222,7 @@ TEST(Ifpre, RingOfTiesIsOwnedByItsLowestNode) {
 TEST(Ifpre, DebugTableListsEveryNode) {
   ListingCapture lst(1);
   Mesh m(2);
+  m.tr = lst.tr;
   m.msnd = {0, 1};
   m.support(1, 1);
   m.number();
@@ -419,6 +413,7 @@ TEST(Layout, EveryCallNumbersAfreshFromItsStartingCodes) {
 TEST(Layout, DebugListsOfTheElementEquations) {
   ListingCapture lst(1);
   Mesh m(4, 1); // every dof restrained: numbers follow node order from 1
+  m.tr = lst.tr;
   m.lnods = {1, 2};
   m.lnodqb = {2, 3, 4};
   m.lnods4 = {1, 2, 3, 3};
@@ -451,6 +446,7 @@ TEST(Layout, DebugListsOfTheElementEquations) {
 TEST(Layout, NoDebugListsBelowLevelOne) {
   ListingCapture lst(0);
   Mesh m(2);
+  m.tr = lst.tr;
   m.lnods = {1, 2};
   m.layout();
   EXPECT_EQ(lst.text().find("connectivity"), std::string::npos);

@@ -38,7 +38,7 @@ std::vector<std::int32_t> renumber(Tables &t) {
   EXPECT_EQ(ierr, 0);
   renum(t.m, t.iwk(), ierr);
   EXPECT_EQ(ierr, 0);
-  return {t.m.newnum.begin(), t.m.newnum.begin() + cpar.numnp};
+  return {t.m.newnum.begin(), t.m.newnum.begin() + t.cp.numnp};
 }
 
 // The integer that follows `label` on its free-format line.
@@ -59,7 +59,7 @@ TEST(Renum, ChainGivenInRandomOrderIsNumberedFromOneEndToTheOther) {
   Capture cap;
   SetupResults res;
   std::int32_t ierr = 0;
-  modset(res, t->m, runb, t->iwk(), ierr);
+  modset(res, t->m, t->rb, t->iwk(), ierr);
   EXPECT_EQ(ierr, 0) << cap.text();
   EXPECT_EQ(V(t->m.newnum.begin(), t->m.newnum.begin() + 5), (V{2, 4, 1, 5, 3}));
   // Input numbering: low = 1, 2, 1, 2, 1 gives 1 + 1 + 3 + 3 + 5; renumbered 2 numnp - 1.
@@ -78,7 +78,7 @@ TEST(Renum, QueueTiesGoToTheEarliestPositionAfterSwapRemoval) {
   Capture cap;
   SetupResults res;
   std::int32_t ierr = 0;
-  modset(res, t->m, runb, t->iwk(), ierr);
+  modset(res, t->m, t->rb, t->iwk(), ierr);
   EXPECT_EQ(ierr, 0) << cap.text();
   EXPECT_EQ(V(t->m.newnum.begin(), t->m.newnum.begin() + 6), (V{1, 4, 2, 5, 3, 6}));
   // Old: low = 1, 1, 2, 2, 2, 3. New elements (1,4) (4,2) (4,5) (4,3) (2,6) (5,6) (3,6):
@@ -149,11 +149,11 @@ TEST(Renum, ConstraintPairsAndBeamsJoinTheGraph) {
 
 TEST(Renum, NorenKeepsTheInputNumbering) {
   auto t = lines(5, {{3, 1}, {1, 5}, {5, 2}, {2, 4}});
-  cpar.noren = 1;
+  t->cp.noren = 1;
   Capture cap;
   SetupResults res;
   std::int32_t ierr = 0;
-  modset(res, t->m, runb, t->iwk(), ierr);
+  modset(res, t->m, t->rb, t->iwk(), ierr);
   EXPECT_EQ(ierr, 0) << cap.text();
   EXPECT_EQ(V(t->m.newnum.begin(), t->m.newnum.begin() + 5), (V{1, 2, 3, 4, 5}));
   EXPECT_EQ(valueAfter(cap.text(), " profile ( old )        = "), 13);
@@ -194,7 +194,7 @@ TEST(Renum, WorkSpaceFiguresAndStorageChecks) {
     Capture cap;
     SetupResults res;
     std::int32_t ierr = 0;
-    modset(res, t->m, runb, t->iwk(), ierr);
+    modset(res, t->m, t->rb, t->iwk(), ierr);
     EXPECT_EQ(ierr, -1);
     EXPECT_NE(cap.text().find("     ** error 01 ** insufficient storage in ia()\n"
                               "           required =         30  available =         29"),
@@ -211,7 +211,7 @@ TEST(Renum, WorkSpaceFiguresAndStorageChecks) {
     Capture cap;
     SetupResults res;
     std::int32_t ierr = 0;
-    modset(res, t->m, runb, t->iwk(), ierr);
+    modset(res, t->m, t->rb, t->iwk(), ierr);
     EXPECT_EQ(ierr, -1);
     EXPECT_NE(cap.text().find("required =         22  available =          4"), std::string::npos)
         << cap.text();
@@ -239,18 +239,18 @@ TEST(Renum, SkylineEstimateOfALargeProfileNeedsMoreThanThirtyTwoBits) {
   std::vector<std::pair<int, int>> spokes;
   for (int k = 2; k <= n; ++k) spokes.emplace_back(1, k);
   auto t = lines(n, spokes, 20 * n);
-  cpar.noren = 1;
+  t->cp.noren = 1;
   Capture cap;
   SetupResults res;
   std::int32_t ierr = 0;
-  modset(res, t->m, runb, t->iwk(), ierr);
+  modset(res, t->m, t->rb, t->iwk(), ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(valueAfter(cap.text(), " profile ( new )        = "), 72006000);
   EXPECT_EQ(valueAfter(cap.text(), " max band width ( new ) = "), n);
   EXPECT_EQ(res.nwktl, 2592036000LL);
   EXPECT_EQ(valueAfter(cap.text(), " nwktl="), 2592036000LL);
   // Such a skyline does not fit the real area: the second storage check says so.
-  LayoutCounts c = countsFrom(cpar, 0);
+  LayoutCounts c = countsFrom(t->cp, 0);
   addSetupCounts(c, res);
   const SecondLayout second = placeAnalysis(c, t->layout);
   chkstor(second.reqReal, second.reqInt, 180000000, 45000000, ierr);

@@ -93,8 +93,8 @@ struct SectionModel {
   std::vector<std::int32_t> iptab, isblk;
   std::vector<double> rptab, rsblk, rmtab, celtb;
   std::int32_t nprop = 0, nrec = 0, ncell = 0;
+  ControlParameters cp;
   Model m;
-  ControlParameters saved = cpar;
 
   SectionModel &section(const SectionKit &k, std::int32_t kind = 0) {
     std::vector<std::int32_t> ip = {k.nb, k.nd, 0, nrec, 0, kind, 0, ncell};
@@ -111,14 +111,14 @@ struct SectionModel {
     m.rsblk = Span<double>(rsblk);
     m.rmtab = Span<double>(rmtab);
     m.celtb = Span<double>(celtb);
-    cpar.nptab = nprop;
-    cpar.lpint = 8;
-    cpar.lpreal = 24;
-    cpar.lmreal = 23;
-    cpar.nmtab = static_cast<std::int32_t>(rmtab.size() / 23);
+    cp.nptab = nprop;
+    cp.lpint = 8;
+    cp.lpreal = 24;
+    cp.lmreal = 23;
+    cp.nmtab = static_cast<std::int32_t>(rmtab.size() / 23);
+    m.cp = &cp;
     return m;
   }
-  ~SectionModel() { cpar = saved; }
   double rp(std::int32_t p, int w) const { return rptab[24 * (p - 1) + (w - 1)]; }
   double cel(std::int32_t row, int col) const { return celtb[6 * (row - 1) + (col - 1)]; }
 

@@ -40,7 +40,7 @@ struct SetupRun {
 SetupRun setUp(Tables &t) {
   Capture cap;
   SetupRun r;
-  modset(r.res, t.m, runb, t.iwk(), r.ierr);
+  modset(r.res, t.m, t.rb, t.iwk(), r.ierr);
   r.text = cap.text();
   return r;
 }
@@ -404,7 +404,7 @@ TEST(Setup0, DebugPrintsTheInternalNodeTable) {
   t.node(2, 3, 2.5, 0, -2);
   t.prop(1, 1, 50, 0, {0, 1, 0});
   t.elem(1, 1, 1, 3, 7);
-  cpar.kdebug = 1;
+  t.cp.kdebug = 1;
   const SetupRun run = setUp(t);
   ASSERT_EQ(run.ierr, 0) << run.text;
   EXPECT_NE(run.text.find("\n\n internal node table(setup0)  **\n       7(       1 )"),
@@ -462,7 +462,7 @@ TEST(Ldsetup, LoadItemsNameNodesElementsAndMaterials) {
   t.m.lcset(1) = 5;
   Capture cap;
   std::int32_t ierr = 0;
-  ldsetup(t.m, runb, ierr);
+  ldsetup(t.m, t.rb, ierr);
   const std::string s = cap.text();
   EXPECT_EQ(ierr, 10) << s;
   const std::int32_t words[][2] = {{1, 2},   {3, 9},   {5, 3},   {7, 8},  {9, 1},   {11, 31},
@@ -504,14 +504,14 @@ TEST(Ldsetup, CheckPointRequestBecomesALoadCase) {
     t.m.lcset(1) = 3;
     t.m.lcset(2) = 5;
     t.m.lcset(3) = 5;
-    runb.ickpo = {k.lset, k.incr};
+    t.rb.ickpo = {k.lset, k.incr};
     Capture cap;
     std::int32_t ierr = 0;
-    ldsetup(t.m, runb, ierr);
+    ldsetup(t.m, t.rb, ierr);
     EXPECT_EQ(ierr, 0);
-    EXPECT_EQ(runb.ickpo[0], k.caseOut);
-    EXPECT_EQ(runb.ickpo[1], k.incr);
-    EXPECT_EQ(runb.ckpoUnmatched, k.unmatched);
+    EXPECT_EQ(t.rb.ickpo[0], k.caseOut);
+    EXPECT_EQ(t.rb.ickpo[1], k.incr);
+    EXPECT_EQ(t.rb.ckpoUnmatched, k.unmatched);
     const std::string line =
         " ** No check point exist** lset=" + std::string(k.lset < 10 ? "    " : "   ") +
         std::to_string(k.lset) + " incr=  " + std::to_string(k.incr);

@@ -33,36 +33,36 @@ struct Capture {
 struct Tables {
   // Counts of the model; the control parameters take them (nltype 10).
   explicit Tables(const LayoutCounts &c, std::int64_t spare = 100000) : spare(spare) {
-    cpar = ControlParameters{};
-    runb = RunBlocks{};
-    cpar.numnp = static_cast<std::int32_t>(c.numnp);
-    cpar.numel = static_cast<std::int32_t>(c.numel);
-    cpar.numqb = static_cast<std::int32_t>(c.numqb);
-    cpar.numels = static_cast<std::int32_t>(c.numels);
-    cpar.numspc = static_cast<std::int32_t>(c.numspc);
-    cpar.numsec = static_cast<std::int32_t>(c.numsec);
-    cpar.nptab = static_cast<std::int32_t>(c.nptab);
-    cpar.nmtab = static_cast<std::int32_t>(c.nmtab);
-    cpar.numndeq = static_cast<std::int32_t>(c.numndeq);
-    cpar.nummpc = static_cast<std::int32_t>(c.nummpc);
-    cpar.nlcase = static_cast<std::int32_t>(c.nlcase);
-    cpar.mxild = static_cast<std::int32_t>(c.mxild);
-    cpar.mxrld = static_cast<std::int32_t>(c.mxrld);
-    cpar.mxlset = static_cast<std::int32_t>(c.mxlset);
-    cpar.lthtab = static_cast<std::int32_t>(c.lthtab);
-    cpar.nthtab = static_cast<std::int32_t>(c.nthtab);
-    cpar.nltype = 10;
-    layout = placeModel(countsFrom(cpar, c.mxcels));
+    cp.numnp = static_cast<std::int32_t>(c.numnp);
+    cp.numel = static_cast<std::int32_t>(c.numel);
+    cp.numqb = static_cast<std::int32_t>(c.numqb);
+    cp.numels = static_cast<std::int32_t>(c.numels);
+    cp.numspc = static_cast<std::int32_t>(c.numspc);
+    cp.numsec = static_cast<std::int32_t>(c.numsec);
+    cp.nptab = static_cast<std::int32_t>(c.nptab);
+    cp.nmtab = static_cast<std::int32_t>(c.nmtab);
+    cp.numndeq = static_cast<std::int32_t>(c.numndeq);
+    cp.nummpc = static_cast<std::int32_t>(c.nummpc);
+    cp.nlcase = static_cast<std::int32_t>(c.nlcase);
+    cp.mxild = static_cast<std::int32_t>(c.mxild);
+    cp.mxrld = static_cast<std::int32_t>(c.mxrld);
+    cp.mxlset = static_cast<std::int32_t>(c.mxlset);
+    cp.lthtab = static_cast<std::int32_t>(c.lthtab);
+    cp.nthtab = static_cast<std::int32_t>(c.nthtab);
+    cp.nltype = 10;
+    layout = placeModel(countsFrom(cp, c.mxcels));
     a.assign(static_cast<std::size_t>(layout.reqReal + 16), 0.0);
     ia.assign(static_cast<std::size_t>(layout.reqInt + spare), 0);
-    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia));
+    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia), cp);
   }
+  Tables(const Tables &) = delete;
+  Tables &operator=(const Tables &) = delete;
 
   // The tables that a deck has filled, copied into areas with room for the work space.
   explicit Tables(const ReadDeck &r, std::int64_t spare = 100000)
-      : a(r.a), ia(r.ia), layout(r.layout), spare(spare) {
+      : cp(r.cp), rb(r.rb), a(r.a), ia(r.ia), layout(r.layout), spare(spare) {
     ia.resize(static_cast<std::size_t>(layout.reqInt + spare), 0);
-    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia));
+    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia), cp);
   }
 
   Span<std::int32_t> iwk() const { return m.iwk.sub(0, spare); }
@@ -130,6 +130,8 @@ struct Tables {
     m.ildpnt(items + 1) = used;
   }
 
+  ControlParameters cp; // the counts; m reads them
+  RunBlocks rb;
   std::vector<double> a;
   std::vector<std::int32_t> ia;
   FirstLayout layout;

@@ -218,7 +218,7 @@ TEST(Stifsh, AFourNodeShellAndATriangleOfOneBlockEachReachTheirFormulation) {
   s->shell(n[0], n[1], n[3], n[2], q);
   s->finish();
   s->stiffness();
-  EXPECT_EQ(pendingElementFault(), 0);
+  EXPECT_EQ(s->fault, 0);
   // Node 1 belongs to the four-node shell alone, node 5 to the triangle alone.
   for (const std::int32_t node : {n[0], n[4]})
     for (int d = 1; d <= 3; ++d) EXPECT_GT(s->k(s->eq(node, d), s->eq(node, d)), 0.0) << node;
@@ -229,6 +229,7 @@ TEST(Stifsh, PrintLevelsListTheLoopsTheSlotMatricesAndTheForces) {
   // numbers, the triangle's force lines after its kernel in both passes, and fint by equation.
   LoopScope scope(2);
   auto s = std::make_unique<ShellModel>();
+  s->tr = scope.tr;
   const std::int32_t p = s->section(s->material(kE, kNu), 0.1);
   s->node(0, 0, 0), s->node(1, 0, 0), s->node(0, 1, 0);
   s->tri(1, 2, 3, p);
@@ -270,8 +271,8 @@ TEST(Stifsh, AThirdNodeThatIsAnMpcSlaveCountsOnceForTheTriangle) {
   for (int a = 0; a < 3; ++a)
     for (int d = 1; d <= 6; ++d)
       eqs[6 * a + d - 1] = own->eq(own->lnods4[static_cast<size_t>(a)], d);
-  own->jsinf[0] =
-      jsinfel(own->m.msnd, Span<const std::int32_t>(eqs), own->m.lnods4.sub(0, 3), 3, cpar.nummpc);
+  own->jsinf[0] = jsinfel(own->m.msnd, Span<const std::int32_t>(eqs), own->m.lnods4.sub(0, 3), 3,
+                          own->cp.nummpc);
   ASSERT_EQ(own->jsinf[0], 10 * 4 + 1);
   for (ShellModel *s : {stored.get(), own.get()}) {
     for (size_t i = 0; i < s->ddisp.size(); ++i) s->ddisp[i] = 1e-3 * std::cos(0.5 + i);

@@ -99,10 +99,10 @@ public:
     const auto nummpc = static_cast<std::int32_t>(mpcnd.size() / 3);
     setdof(idof, np, static_cast<std::int32_t>(ispc.size() / 2), nummpc, 0, isets, ispc, mpcnd,
            none, msnd);
-    ifpre(neqns, idof, np, idnp);
+    ifpre(neqns, idof, np, idnp, Trace{});
     mht.assign(6 * np, 0);
     Ints noLeqns;
-    leqnset(mht, noLeqns, noLeqns, neqns, 0, 0, ns, idof, none, none, lnods4, idsh);
+    leqnset(mht, noLeqns, noLeqns, neqns, 0, 0, ns, idof, none, none, lnods4, idsh, Trace{});
     maxa.assign(6 * np + 1, 0);
     diagadr(maxa, mht, neqns, nwktl);
     stiff.assign(nwktl + 1, 0.0);
@@ -116,27 +116,29 @@ public:
     fint.assign(6 * np, 0.0);
     jsinf.assign(ns, 0);
 
-    cpar.numnp = np;
-    cpar.numel = 0;
-    cpar.numqb = 0;
-    cpar.numels = ns;
-    cpar.nummpc = nummpc;
-    cpar.nptab = static_cast<std::int32_t>(iptab.size() / 8);
-    cpar.nmtab = static_cast<std::int32_t>(mtype.size());
-    cpar.lpint = 8;
-    cpar.lpreal = 24;
-    cpar.lmreal = 23;
-    cpar.lshsta = lshsta;
+    cp = ControlParameters{};
+    cp.numnp = np;
+    cp.numel = 0;
+    cp.numqb = 0;
+    cp.numels = ns;
+    cp.nummpc = nummpc;
+    cp.nptab = static_cast<std::int32_t>(iptab.size() / 8);
+    cp.nmtab = static_cast<std::int32_t>(mtype.size());
+    cp.lpint = 8;
+    cp.lpreal = 24;
+    cp.lmreal = 23;
+    cp.lshsta = lshsta;
     views();
     std::int32_t flag = 0;
     shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, ns, 24, flag);
-    jsinfset(m.jsinf, m, Span<const std::int32_t>(), Span<const std::int32_t>(), an.idof);
+    jsinfset(m.jsinf, m, Span<const std::int32_t>(), Span<const std::int32_t>(), an.idof, Trace{});
     listing().clearCaptured(); // the numbering's own lines
   }
 
   // Re-points the views at the vectors (after a copy of the model).
   void views() {
     m = Model{};
+    m.cp = &cp;
     m.msnd = Span<std::int32_t>(msnd);
     m.lnods4 = Span<std::int32_t>(lnods4);
     m.lpros4 = Span<std::int32_t>(lpros4);
@@ -178,20 +180,33 @@ public:
     if (a - b > height) return 0.0;
     return stiff[maxa[a - 1] + a - b - 1];
   }
-  // Stiffness and internal forces of the whole model in the given pass.
+  // Stiffness and internal forces of the whole model in the given pass, traced at tr; fault
+  // holds the first element fault of the last pass (0 without one).
   void stiffness(std::int32_t iter = 1, std::int32_t kanal = 0) {
     std::fill(stiff.begin(), stiff.end(), 0.0);
-    stifsh(cpar, m, an, shellRules(), neqns, iter, kanal);
+    ElementFault f;
+    stifsh(m, an, shellRules(), neqns, Pass{.iteration = iter, .kanal = kanal, .trace = tr}, f);
+    fault = f.code();
   }
   void forces(std::int32_t commit = 0, std::int32_t kanal = 0, std::int32_t pass = 1) {
     std::fill(fint.begin(), fint.end(), 0.0);
-    iforsh(cpar, m, an, shellRules(), neqns, commit, kanal, pass);
+    ElementFault f;
+    iforsh(m, an, shellRules(), neqns,
+           Pass{.kanal = kanal,
+                .commit = commit > 0,
+                .mode = pass != 0 ? MaterialMode::laws : MaterialMode::elastic,
+                .trace = tr},
+           f);
+    fault = f.code();
   }
   // Layer state value of shell s, thickness point k, in-plane point g, component c.
   double &sg(std::vector<double> &v, int s, int k, int g, int c) {
     return v[static_cast<size_t>((s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1)];
   }
 
+  ControlParameters cp;
+  Trace tr;
+  std::int32_t fault = 0;
   Model m;
   Analysis an;
 

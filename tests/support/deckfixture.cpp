@@ -14,16 +14,14 @@ ReadDeck::ReadDeck(const std::string &deckText) {
   in.openRead((dir / "deck.ind").string());
   scratch.openScratch();
   tamos::listing().capture();
-  cpar = ControlParameters{};
-  runb = RunBlocks{};
-  prescan(cpar, mxcels, ncard, in, scratch, prescanErr);
-  cpar.nltype = cpar.llcase / 3;
-  layout = placeModel(countsFrom(cpar, mxcels));
+  prescan(cp, mxcels, ncard, in, scratch, prescanErr);
+  cp.nltype = cp.llcase / 3;
+  layout = placeModel(countsFrom(cp, mxcels));
   a.assign(static_cast<size_t>(layout.reqReal + 16), 0.0);
   ia.assign(static_cast<size_t>(layout.reqInt + 16), 0);
-  m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia));
+  m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia), cp);
   m.lines = &lines;
-  rddeck(m, ac, scratch, ierr);
+  rddeck(m, ac, cp, rb, ncard, scratch, ierr);
   listing = tamos::listing().captured();
   tamos::listing().close();
 }

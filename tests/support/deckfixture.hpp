@@ -7,12 +7,18 @@
 
 #include "common/control.hpp"
 #include "common/layout.hpp"
+#include "deck/deck.hpp"
 
 namespace tamos::test {
 
 struct ReadDeck {
   explicit ReadDeck(const std::string &deckText);
   ~ReadDeck();
+  ReadDeck(const ReadDeck &) = delete;
+  ReadDeck &operator=(const ReadDeck &) = delete;
+  ControlParameters cp; // what the pre-scan and the reader left
+  RunBlocks rb;
+  CardCounter ncard;
   std::vector<double> a;
   std::vector<std::int32_t> ia;
   FirstLayout layout;

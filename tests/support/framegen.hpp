@@ -114,7 +114,7 @@ inline void fillFrame(const FrameShape &f, Model &m, RunBlocks &rb) {
   m.lcset(1) = 1;
   m.lctab(1) = 1;
   m.ltypdir(1) = 1;
-  m.ltypdir(cpar.nltype + 1) = 0;
+  m.ltypdir(m.cp->nltype + 1) = 0;
   m.lsetno(1) = 1;
   m.ildpnt(1) = 0;
   m.rldpnt(1) = 0;
@@ -129,25 +129,27 @@ inline void fillFrame(const FrameShape &f, Model &m, RunBlocks &rb) {
 // A frame over its own work areas, with integer room after the first placement for the set-up.
 struct FrameModel {
   explicit FrameModel(const FrameShape &shape) : f(shape) {
-    frameCounts(f, cpar);
-    layout = placeModel(countsFrom(cpar, 0));
+    frameCounts(f, cp);
+    layout = placeModel(countsFrom(cp, 0));
     // The renumbering needs 4 numel + 5 numnp + 3 words at most.
-    spare = 4 * std::int64_t{cpar.numel} + 5 * std::int64_t{cpar.numnp} + 16;
+    spare = 4 * std::int64_t{cp.numel} + 5 * std::int64_t{cp.numnp} + 16;
     a.assign(static_cast<std::size_t>(layout.reqReal + 16), 0.0);
     ia.assign(static_cast<std::size_t>(layout.reqInt + spare), 0);
-    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia));
+    m = modelViews(layout, Span<double>(a), Span<std::int32_t>(ia), cp);
     refill();
   }
   // Back to the tables as read (the set-up rewrites them in place).
   void refill() {
-    frameCounts(f, cpar);
+    frameCounts(f, cp);
     std::fill(a.begin(), a.end(), 0.0);
     std::fill(ia.begin(), ia.end(), 0);
-    fillFrame(f, m, runb);
+    fillFrame(f, m, rb);
   }
   Span<std::int32_t> iwk() const { return m.iwk.sub(0, spare); }
 
   FrameShape f;
+  ControlParameters cp;
+  RunBlocks rb;
   std::vector<double> a;
   std::vector<std::int32_t> ia;
   FirstLayout layout;

@@ -122,11 +122,12 @@ Vec nodeSteps(int nn, double ht, double hr) {
 
 ForceFn LoopElement::force() const {
   return [this](const Vec &u, Vec &f) {
-    const std::int64_t nd = 6 * std::int64_t{cpar.numnp};
+    const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
     for (std::int64_t k = 0; k < nd; ++k) an.ddisp[k] = u.at(static_cast<size_t>(k));
     std::fill_n(an.fint.begin(), nd, 0.0);
     std::int32_t ierr = 0;
-    sforce(cpar, m, an, neqns, 0, kanal, 1, ierr);
+    sforce(m, an, *take, neqns, Pass{.kanal = kanal, .commit = false, .mode = MaterialMode::laws},
+           ierr);
     if (ierr != 0) ADD_FAILURE() << "force pass ended with " << ierr;
     for (std::int64_t k = 1; k <= nd; ++k) f.at(static_cast<size_t>(k - 1)) = an.fint(an.idof(k));
   };
@@ -134,11 +135,12 @@ ForceFn LoopElement::force() const {
 
 StiffnessFn LoopElement::stiffness() const {
   return [this](const Vec &u, Vec &kk) {
-    const std::int64_t nd = 6 * std::int64_t{cpar.numnp};
+    const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
     for (std::int64_t k = 0; k < nd; ++k) an.ddisp[k] = u.at(static_cast<size_t>(k));
     std::fill(an.stiff.begin(), an.stiff.end(), 0.0);
-    sstiff(cpar, m, an, neqns, iter, kanal);
-    if (const std::int32_t fault = takeElementFault(); fault != 0)
+    if (const std::int32_t fault =
+            sstiff(m, an, *take, neqns, Pass{.iteration = iter, .kanal = kanal});
+        fault != 0)
       ADD_FAILURE() << "stiffness pass noted the fault " << fault;
     // Term (b, a), b <= a, of the skyline matrix; every dof is an equation of a full profile.
     for (std::int64_t p = 1; p <= nd; ++p)

@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/layout.hpp"
+#include "material/material.hpp"
 
 namespace tamos::test {
 
@@ -69,13 +71,15 @@ Vec nodeSteps(int nn, double ht, double hr);
 // free equation (no supports, no ties), so that fint and the skyline matrix hold all of them. The
 // increments u are the model's ddisp (six per node, node by node); the force is sforce's fint
 // (no commit, pass flag 1) and the stiffness sstiff's matrix in the given pass of the increment.
-// The control parameters in cpar must describe the model.
+// The control parameters that m.cp points at must describe the model.
 struct LoopElement {
   const Model &m;
   Analysis &an;
   std::int32_t neqns = 0;
   std::int32_t kanal = 2;
   std::int32_t iter = 2;
+  // The take-law history the passes run with.
+  std::shared_ptr<TakeHistory> take = std::make_shared<TakeHistory>();
 
   ForceFn force() const;
   StiffnessFn stiffness() const;

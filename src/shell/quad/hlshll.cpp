@@ -84,7 +84,7 @@ void putForces(const ShellPass &pass, int lo, int hi, const SlotGroup<24> &f) {
 // formed in the point frame of the end-of-increment geometry.
 void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             const IntegrationTables &tabs, const QuadElementArrays &el, QuadPointArrays &pt,
-            ShellBlock &blk) {
+            ShellBlock &blk, ElementFault &fault) {
   const int lo = run.lo, hi = run.hi;
   const double kappa = run.rprow(1);
   const std::span<const double, 4> e(run.rprow.sub(12, 4).data(), 4);
@@ -152,7 +152,7 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
         tangent(t, lo, hi, pass.itflag, pt);
         for (int s = lo; s <= hi; ++s) flat[s] = flat[s] || !(l.dmat(3, 3, s) > 0.0);
         pstiff(lo, hi, kMatrixSlot, pass.kanal, kslots, pt.bmat, pt.wdv, l.dmat, l.sgeo(1),
-               l.sgeo(2), l.sgeo(4), l.sgeo(5), l.sgeo(6), pass.kdebug >= 2);
+               l.sgeo(2), l.sgeo(4), l.sgeo(5), l.sgeo(6), pass.trace.at(2));
       } else {
         pforce(lo, hi, blk.force, pt.bmat, pt.wdv, l.sigl(1), l.sigl(2), l.sigl(4), l.sigl(5),
                l.sigl(6));
@@ -162,11 +162,11 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
 
   if (pass.iref == 0 && pass.iphase < 3) {
     drill4(lo, hi, kMatrixSlot, kslots, el.dirn);
-    if (pass.kdebug >= 2) {
+    if (pass.trace.at(2)) {
       lput(listing(), "** shell element stiffness **");
       putPacked24(blk.matrix(1));
     }
-  } else if (pass.kdebug >= 2) {
+  } else if (pass.trace.at(2)) {
     putForces(pass, lo, hi, blk.force);
   }
 
@@ -174,13 +174,13 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   for (int s = lo; s <= hi; ++s) {
     if (!flat[s]) continue;
     for (double &x : blk.matrix(s)) x = 0.0;
-    if (pendingElementFault() == 0) {
+    if (!fault.any()) {
       static const Format fmt("(' ** error ** element id=',i8,': thickness-normal stiffness of a "
                               "layer not positive; error code=',i4)");
       const std::int32_t id = st.idsh(std::int64_t{run.base} + s);
       fput(listing(), fmt, id, kThicknessTangent);
       fput(screen(), fmt, id, kThicknessTangent);
-      noteElementFault(kThicknessTangent);
+      fault.note(kThicknessTangent);
     }
   }
 }

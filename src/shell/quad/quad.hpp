@@ -287,16 +287,17 @@ struct QuadWork {
 // The four-node shell's element routine for one run, as the shell loops call it: in the stiffness
 // pass the 24 x 24 matrix of each slot into blk.matrix(s) (global axes), in the force pass the
 // nodal forces of the four corners into blk.force; a committing force pass stores the layer state
-// and the end-of-increment directors.
+// and the end-of-increment directors. A shell that cannot be formed is reported into fault (the
+// pass's first fault is kept).
 void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-            const IntegrationTables &tabs, ShellBlock &blk);
+            const IntegrationTables &tabs, ShellBlock &blk, ElementFault &fault);
 
 // The integration loop of quadsh over the run's thickness and in-plane points, on the element
 // arrays that the driver filled. A layer material type without a law stops the run. A stiffness
 // pass leaves out (zero matrix) a slot whose layer tangent had a thickness-normal diagonal not
-// above 0 at some point, and notes the first such element as the pass's fault (-8).
+// above 0 at some point, and reports the first such element of the pass into fault (-8).
 void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             const IntegrationTables &tabs, const QuadElementArrays &el, QuadPointArrays &pt,
-            ShellBlock &blk);
+            ShellBlock &blk, ElementFault &fault);
 
 } // namespace tamos

@@ -24,7 +24,7 @@ void putIncrements(const ShellRun &run, const ShellBlock &blk, const QuadElement
 // the element is built from the initial coordinates plus the total translation, never from the
 // moved coordinates of the model.
 void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-            const IntegrationTables &tabs, ShellBlock &blk) {
+            const IntegrationTables &tabs, ShellBlock &blk, ElementFault &fault) {
   const int lo = run.lo, hi = run.hi;
   QuadWork w;
   QuadElementArrays &el = w.el;
@@ -42,7 +42,7 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       }
     }
   }
-  if (pass.kdebug >= 2) putIncrements(run, blk, el);
+  if (pass.trace.at(2)) putIncrements(run, blk, el);
 
   triadup(st.shthk.from(4 * std::int64_t{run.base}), lo, hi, el.dirn, el.dirm, el.dxd, el.vcm,
           el.vce, el.thk, el.ddir, el.dxyz, el.dir0, el.hrot);
@@ -56,7 +56,7 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       el.xyzc(m, s) = el.xyz0(m, s) + el.utot(m, s);
       el.xyzm(m, s) = el.xyzc(m, s) - 0.5 * el.dxyz(m, s);
     }
-  hlshll(run, pass, st, tabs, el, w.pt, blk);
+  hlshll(run, pass, st, tabs, el, w.pt, blk, fault);
 }
 
 } // namespace tamos

@@ -152,7 +152,7 @@ TEST(QuadElement, ATangentWithoutThicknessNormalStiffnessEndsTheAnalysisNamingTh
   s->shell(1, 2, 3, 4, p);
   s->finish();
   s->stiffness();
-  EXPECT_EQ(takeElementFault(), -8);
+  EXPECT_EQ(s->fault, -8);
   EXPECT_NE(scope.screenText().find("element id=    7001: thickness-normal stiffness of a layer "
                                     "not positive; error code=  -8"),
             std::string::npos)

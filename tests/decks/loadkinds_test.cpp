@@ -1,6 +1,7 @@
 // End-to-end runs of the element loads, the acceleration load and the prestress on beams of
 // elastic beam elements, against hand statics, and the load kinds that the arc length method
-// refuses.
+// refuses run in a method-0 case. (Each load kind in a case of the arc length method is a deck
+// of its own, tests/decks/arc-length-*.dat.)
 //
 // The beams lie along x. Their element bends with a constant curvature, the moment at its middle
 // over E I, and its chord follows the mean of its end rotations plus the shear strain V / (G A);
@@ -190,12 +191,6 @@ std::size_t count(const std::string &text, const std::string &what) {
   std::size_t n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
-}
-
-std::string status(int ierr, int icase, int istep) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
-  return buf;
 }
 
 std::string errorLine(int code) {
@@ -443,82 +438,8 @@ TEST(Prestress, OnAnElementWithoutPrestressEndsTheRunWithTheCount) {
   }
 }
 
-// ---- the arc length method refuses loads other than forces
-
-TEST(ArcLength, RefusesTheLoadsThatAreNotForces) {
-  // A cantilever and one shell beside it. Each deck carries one load kind in a case of method 1;
-  // forces are taken by load increments, the others end the run with -30 in the first increment.
-  // Surface pressure is a force.
-  Beam b;
-  auto shellDeck = [&](bool shell) {
-    Beam s = b;
-    if (!shell) return model(s);
-    // A square shell hung on the first element of the beam: nodes 1, 2 and 11, 12 beside them.
-    s.moreNodes = card(CardText()
-                           .ints({11, 12, 1})
-                           .at(31, 15, "0.")
-                           .at(46, 15, "1000.")
-                           .at(61, 15, "0.")
-                           .at(76, 10, "1000."));
-    s.moreBlocks =
-        "/cqua\n" + card(CardText().ints({101, 0, 0, 2, 1, 2, 12, 11})) + "/pshe\n" +
-        card(CardText().ints({2, 1}).at(21, 10, "0.").at(31, 10, 3)) +
-        card(CardText().at(1, 10, "10.").at(11, 10, "10.").at(21, 10, "10.").at(31, 10, "10."));
-    return model(s);
-  };
-  struct Row {
-    const char *what;
-    std::string loads;
-    int code;
-  };
-  const std::vector<Row> rows = {
-      {"nodal force", "/forc\n" + card(CardText().ints({1, 5, 0, 0, 3}).at(51, 10, "-10.")), 0},
-      {"element load", "/ploa\n" + ploa(1, 1, 4, 3, -1.0, -1.0, 0.0, 1.0), 0},
-      {"acceleration", "/acce\n" + card(CardText().ints({1, 2, 0, 0, 3})), 0},
-      {"prestress", "/pres\n" + card(CardText().ints({1, 1, 0, 0, 0}).at(51, 10, "1.")), -30},
-      {"initial strain", "/stra\n" + card(CardText().ints({1, 1, 0, 0, 1}).at(51, 10, "0.5")), -30},
-      {"creep", "/cree\n" + card(CardText().ints({1, 1, 0, 0, 1}).at(51, 10, "0.001")), -30},
-      {"enforced displacement",
-       "/endi\n" + card(CardText().ints({1, 5, 0, 0, 3}).at(51, 10, "-1.")), -30},
-      {"shell layer stress",
-       "/stre\n" + card(CardText().ints({1, 101, 0, 0, 1})) +
-           card(CardText()
-                    .at(1, 5, 1)
-                    .at(6, 15, "10.")
-                    .at(21, 5, 2)
-                    .at(26, 15, "10.")
-                    .at(41, 5, 3)
-                    .at(46, 15, "10.")
-                    .at(61, 5, 4)
-                    .at(66, 15, "10.")),
-       -30},
-      {"surface pressure", "/sufl\n" + card(CardText().ints({1, 101, 0, 0}).at(41, 10, "0.001")),
-       0},
-  };
-  for (const Row &row : rows) {
-    TempDir dir;
-    // The shell is there for the loads that need one.
-    const bool shellLoad = row.loads.rfind("/sufl", 0) == 0 || row.loads.rfind("/stre", 0) == 0;
-    const std::string d = shellDeck(shellLoad);
-    const RunResult r = test::runDeck(dir, "arc", d + row.loads + anal(0, {{1, 1, 2}}));
-    const std::string lst = readFile(dir / "arc.lst");
-    if (row.code == 0) {
-      EXPECT_EQ(r.status, 0) << row.what << r.out;
-      EXPECT_EQ(count(lst, " ** load case    1: no arc length solver, solved by load increments\n"),
-                1u)
-          << row.what;
-      EXPECT_EQ(readFile(dir / "arc.ind.sts"), status(0, 2, 3)) << row.what;
-      continue;
-    }
-    EXPECT_EQ(r.status, 1) << row.what << r.out;
-    EXPECT_NE(r.out.find(errorLine(row.code)), std::string::npos) << row.what << r.out;
-    EXPECT_EQ(readFile(dir / "arc.ind.sts"), status(row.code, 1, 1)) << row.what;
-    EXPECT_EQ(count(lst, "  *** error **\n  arc length method can be applied to nordal forces or "
-                         " element forces only\n"),
-              row.code == -30 ? 1u : 0u)
-        << row.what;
-  }
-}
+// ---- loads of method-0 cases that the arc length method refuses (the refusals themselves are
+// the decks arc-length-*.dat)
 
 TEST(ArcLength, TheSameLoadsOfMethodZeroRunToTheirEnd) {
   // Initial-strain and creep items on elastic beams change nothing, yet make their increments

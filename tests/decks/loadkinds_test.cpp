@@ -1,7 +1,7 @@
-// End-to-end runs of the element loads, the acceleration load and the prestress on beams of
-// elastic beam elements, against hand statics, and the load kinds that the arc length method
-// refuses run in a method-0 case. (Each load kind in a case of the arc length method is a deck
-// of its own, tests/decks/arc-length-*.dat.)
+// End-to-end runs of the element loads and the acceleration load on beams of elastic beam
+// elements, against hand statics, and the load kinds that the arc length method refuses run in a
+// method-0 case. (Each load kind in a case of the arc length method and the prestress runs are
+// decks of their own: tests/decks/arc-length-*.dat and prestress-*.dat.)
 //
 // The beams lie along x. Their element bends with a constant curvature, the moment at its middle
 // over E I, and its chord follows the mean of its end rotations plus the shear strain V / (G A);
@@ -187,18 +187,6 @@ Row nodeDisp(const std::filesystem::path &dis, int nodes, int k, int n) {
   return r;
 }
 
-std::size_t count(const std::string &text, const std::string &what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
-std::string errorLine(int code) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, " Error termination ** error code=%6d\n", code);
-  return buf;
-}
-
 // ---- hand statics
 
 // Consistent end loads of a linear line load pa .. pb over the fractions a .. b of an element of
@@ -374,69 +362,6 @@ TEST(AccelerationLoad, SelfWeightOfAllElementsAndOfOneElement) {
 }
 
 // ---- prestress
-
-TEST(Prestress, AxialPrestressOfElasticBeams) {
-  // An axial force N on both elements of a bar of two: clamped at one end it shortens by
-  // N L / (E A) once the increments are iterated to balance; clamped at both ends it stays and
-  // its supports hold N, in both analyses.
-  const double force = 5.0e5;
-  Beam b;
-  b.n = 2;
-  const std::string pres =
-      "/pres\n" + card(CardText().ints({1, 1, 2, 1, 0}).at(51, 10, real(force)));
-  const double shortening = force * b.len / (b.e * b.area);
-  {
-    TempDir dir;
-    const RunResult r =
-        test::runDeck(dir, "pc", model(b) + pres + anal(0, {{1, 0, 2}}) + printAll(1));
-    ASSERT_EQ(r.status, 0) << r.out;
-    for (int k = 1; k <= 2; ++k) {
-      EXPECT_NEAR(nodeDisp(dir / "pc.ind.dis", 3, k, 3)[0], -k * shortening / 2, 1e-6 * shortening);
-      EXPECT_NEAR(nodeDisp(dir / "pc.ind.dis", 3, k, 2)[0], -k * shortening / 4, 1e-6 * shortening);
-    }
-    const std::vector<Table> u = tables(readFile(dir / "pc.lst"), " unbalance force");
-    for (double x : u.back().at(1)) EXPECT_LT(std::abs(x), 1e-2);
-  }
-  b.tip = "111111";
-  for (int kanal : {-1, 0}) {
-    TempDir dir;
-    const RunResult r =
-        test::runDeck(dir, "pf", model(b) + pres + anal(kanal, {{1, 0, 1}}) + printAll(1));
-    ASSERT_EQ(r.status, 0) << r.out;
-    for (int n = 1; n <= 3; ++n)
-      for (double x : nodeDisp(dir / "pf.ind.dis", 3, 1, n)) EXPECT_LT(std::abs(x), 1e-9) << n;
-    const std::vector<Table> u = tables(readFile(dir / "pf.lst"), " unbalance force");
-    EXPECT_NEAR(u.back().at(1)[0], force, 1e-3 * force) << kanal;
-    EXPECT_NEAR(u.back().at(3)[0], -force, 1e-3 * force) << kanal;
-    for (double x : u.back().at(2)) EXPECT_LT(std::abs(x), 1e-3 * force) << kanal;
-  }
-}
-
-TEST(Prestress, OnAnElementWithoutPrestressEndsTheRunWithTheCount) {
-  // Two items on a rigid link (element 7, tip node 3 to node 4 above it): counted, listed
-  // with its id, the run ends after the load.
-  Beam b;
-  b.n = 2;
-  b.moreNodes =
-      card(CardText().at(1, 10, 4).at(31, 15, "4000.").at(46, 15, "100.").at(61, 15, "0."));
-  b.moreElems = card(CardText().ints({7, 0, 0, 9, 3, 4}));
-  b.moreBlocks = "/rigi\n" + card(CardText().ints({9, 3}));
-  const std::string deck = model(b);
-  for (int kanal : {-1, 0}) {
-    const std::string full =
-        deck + "/pres\n" + card(CardText().ints({1, 7, 0, 0, 0}).at(51, 10, "1.")) +
-        card(CardText().ints({1, 7, 0, 0, 2}).at(51, 10, "1.").at(71, 10, "2.")) +
-        anal(kanal, {{1, 0, 1}});
-    TempDir dir;
-    const RunResult r = test::runDeck(dir, "pr", full);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find(errorLine(2)), std::string::npos) << r.out;
-    const std::string lst = readFile(dir / "pr.lst");
-    EXPECT_EQ(count(lst, "invalid element type ** perhaps scalar elem.\n elid=       7\n"), 2u)
-        << lst;
-    EXPECT_NE(lst.find("\n  after psload ierr=           2\n"), std::string::npos);
-  }
-}
 
 // ---- loads of method-0 cases that the arc length method refuses (the refusals themselves are
 // the decks arc-length-*.dat)

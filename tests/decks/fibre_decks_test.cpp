@@ -1,7 +1,8 @@
-// End-to-end runs of fibre-section cantilevers: the elastic cantilever under a tip force in the
-// linear and the incremental analysis against the closed form, the elasto-plastic cantilever
-// pushed to its plastic collapse (displacement and force control), and the error codes that the
-// fibre beam's force pass ends an analysis with.
+// End-to-end runs of fibre-section cantilevers whose checks are sweeps and bounds more than
+// values: the beam-column under the geometry flag 2 against its amplified deflection, and the
+// elasto-plastic cantilever pushed to its plastic collapse (displacement and force control).
+// The elastic cantilever (linear and incremental) and the error codes of the fibre beam's force
+// pass are the self-checking decks tests/decks/fibre-*.dat.
 //
 // The cantilevers lie along x, node 1 clamped, n elements of length Le = L / n. The section is a
 // rectangle b (along local y = global y) by h (along local z = global z) of nz layers across h:
@@ -30,47 +31,6 @@ using test::CardText;
 using test::readFile;
 using test::RunResult;
 using test::TempDir;
-
-// ---- elastic cantilever
-
-TEST(FibreDecks, ElasticCantileverUnderATipForceLinearAndIncremental) {
-  // Tip force P along z: the linear analysis, and the incremental analysis in four increments
-  // (kanal 0), both against the closed form.
-  const Cantilever c;
-  const double p = -20000.0;
-  const double defl = p * c.flex(), rot = -p * c.len * c.len / (2 * c.e * c.i());
-  struct Run {
-    const char *name;
-    std::string anal;
-    int steps;
-  };
-  const Run runs[] = {{"lin", anal(1, -1, {{1, 0, 1}}), 1}, {"inc", anal(10, 0, {{1, 0, 4}}), 4}};
-  for (const Run &run : runs) {
-    const std::string deck = model(c, linearMaterial(c.e)) + "/forc\n" + item(1, 11, 3, p) +
-                             run.anal + intervals("/dpri", {1}) + intervals("/rpri", {1});
-    TempDir dir;
-    const RunResult r = test::runDeck(dir, run.name, deck);
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::string lst = readFile(dir / (std::string(run.name) + ".lst"));
-    const std::vector<Table> d = displacements(lst);
-    ASSERT_EQ(d.size(), static_cast<size_t>(run.steps)) << lst;
-    for (int s = 1; s <= run.steps; ++s) {
-      const double f = static_cast<double>(s) / run.steps;
-      const Row &tip = d[static_cast<size_t>(s - 1)].at(11);
-      EXPECT_NEAR(tip[2], f * defl, 2e-4 * std::abs(defl)) << run.name << s;
-      EXPECT_NEAR(tip[4], f * rot, 2e-4 * std::abs(rot)) << run.name << s;
-      EXPECT_NEAR(tip[0], 0.0, 1e-9) << run.name << s;
-      EXPECT_NEAR(tip[1], 0.0, 1e-9) << run.name << s;
-    }
-    // The clamped node carries the force and its moment (the table holds what the structure
-    // puts on its supports).
-    const std::vector<Table> u = unbalance(lst);
-    ASSERT_EQ(u.size(), static_cast<size_t>(run.steps));
-    EXPECT_NEAR(u.back().at(1)[2], p, 1e-3 * std::abs(p)) << run.name;
-    EXPECT_NEAR(u.back().at(1)[4], -p * c.len, 1e-3 * std::abs(p) * c.len) << run.name;
-    EXPECT_NE(r.out.find(" Normal termination "), std::string::npos);
-  }
-}
 
 TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
   // A square 20 x 20 column of 4 x 4 cells, 20 elements, under a compressive tip force at
@@ -180,45 +140,6 @@ TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
     }
     EXPECT_EQ(readFile(dir / "pf.ind.sts"), status(0, 2, steps + 1));
   }
-}
-
-// ---- error codes of the force pass
-
-TEST(FibreDecks, ConcreteColumnCrushedBeyondItsUltimateStrainEndsWithMinusTen) {
-  // A trilinear concrete column (type 2, ultimate compressive strain 0.0035) shortened by
-  // 0.001 of its length per increment: the fourth increment commits a strain of -0.004 and the
-  // run ends with -10 after its message.
-  Cantilever c;
-  c.n = 1;
-  const std::string deck = model(c, concrete()) + "/endi\n" + item(1, 2, 1, -6.0) +
-                           anal(20, 0, {{1, 0, 6}}) + intervals("/dpri", {1});
-  TempDir dir;
-  const RunResult r = test::runDeck(dir, "cr", deck);
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find(errorLine(-10)), std::string::npos) << r.out;
-  const std::string lst = readFile(dir / "cr.lst");
-  EXPECT_NE(lst.find(" **error * ultimate strain(compress) over ** elid=           1\n"),
-            std::string::npos)
-      << lst;
-  EXPECT_EQ(displacements(lst).size(), 3u);
-  EXPECT_EQ(readFile(dir / "cr.ind.sts"), status(-10, 1, 4));
-}
-
-TEST(FibreDecks, SectionTooSmallForTheCellJacobianEndsWithMinusFive) {
-  // A 0.001 x 0.001 section on elements of length 0.05 (a 1 mm square bar in metres): every
-  // cell's Jacobian determinant is Le b h / 8 = 6.25e-9, not above 1e-7, and the linear
-  // analysis ends with -5.
-  Cantilever c;
-  c.n = 2, c.len = 0.1, c.b = 0.001, c.h = 0.001, c.nz = 2, c.ny = 1;
-  const std::string deck =
-      model(c, linearMaterial(2.0e11)) + "/forc\n" + item(1, 3, 3, -1.0) + anal(1, -1, {{1, 0, 1}});
-  TempDir dir;
-  const RunResult r = test::runDeck(dir, "jac", deck);
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find(errorLine(-5)), std::string::npos) << r.out;
-  EXPECT_NE(readFile(dir / "jac.lst")
-                .find("  **determinant is too small to calculate the reverse **det="),
-            std::string::npos);
 }
 
 } // namespace

@@ -289,44 +289,7 @@ TEST(QbeamDecks, SteelCantileverPushedAtItsTipFlattensAtThePlasticCollapseLoad) 
   EXPECT_EQ(readFile(dir / "pc.ind.sts"), status(0, 2, steps + 1));
 }
 
-// ---- error codes of the force pass
-
-TEST(QbeamDecks, ConcreteColumnCrushedBeyondItsUltimateStrainEndsWithMinusTen) {
-  // A trilinear concrete column (type 2, ultimate compressive strain 0.0035) of one three-node
-  // beam shortened by 0.001 of its length per increment: the fourth increment commits a strain
-  // of -0.004 and the run ends with -10 after its message.
-  Cantilever c;
-  c.n = 1, c.nodes = 3;
-  const std::string deck = model(c, concrete()) + "/endi\n" + item(1, 3, 1, -6.0) +
-                           anal(20, 0, {{1, 0, 6}}) + intervals("/dpri", {1});
-  TempDir dir;
-  const Outcome o = run(dir, "cr", deck);
-  EXPECT_EQ(o.run.status, 1) << o.run.out;
-  EXPECT_NE(o.run.out.find(errorLine(-10)), std::string::npos) << o.run.out;
-  EXPECT_NE(o.lst.find(" **error * ultimate strain(compress) over ** elem=           1\n"),
-            std::string::npos)
-      << o.lst;
-  EXPECT_EQ(displacements(o.lst).size(), 3u);
-  EXPECT_EQ(readFile(dir / "cr.ind.sts"), status(-10, 1, 4));
-}
-
-TEST(QbeamDecks, CellJacobiansNotAboveTheLimitEndTheRunWithTheirCount) {
-  // A 1 mm square bar in metres, one three-node beam of length 0.1: every cell's Jacobian
-  // determinant is (L/2)(b/2)(h/2) = 1.25e-11, not above 1e-7. The stiffness leaves the beam
-  // out, the force pass counts the 2 x 1 cells at both stations and the analysis ends with 4.
-  for (const int kanal : {-1, 0}) {
-    Cantilever c;
-    c.n = 1, c.nodes = 3, c.len = 0.1, c.b = 0.001, c.h = 0.001, c.nz = 2, c.ny = 1;
-    const std::string deck = model(c, linearMaterial(2.0e11)) + "/forc\n" + item(1, 3, 3, -1.0) +
-                             anal(5, kanal, {{1, 0, 1}});
-    TempDir dir;
-    const Outcome o = run(dir, "jac", deck);
-    EXPECT_EQ(o.run.status, 1) << o.run.out;
-    EXPECT_NE(o.run.out.find(errorLine(4)), std::string::npos) << o.run.out;
-    EXPECT_NE(o.lst.find("error*determinant is too small to calculate the reverse*  det="),
-              std::string::npos);
-  }
-}
+// (The error codes of the force pass are the self-checking decks tests/decks/qbeam-*.dat.)
 
 // ---- check point and restart
 

@@ -46,8 +46,9 @@ struct ListModel : AnlModel {
     ip(1, 5) = 0;
     ip(2, 1) = 3; // an elastic beam's words 1 and 2 mean something else
     ip(2, 5) = 10;
-    ip(3, 2) = 2;
+    ip(3, 2) = 2; // a four-node shell: its own count of thickness points
     ip(3, 4) = 1;
+    ip(3, 5) = 20;
     ip(4, 1) = 1;
     ip(4, 4) = 2;
     const std::int32_t isblk[] = {3, 2, 0, 1, 1, 2, 6, 1, 1, 3, 0, 1};

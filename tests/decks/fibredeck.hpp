@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/deckfixture.hpp"
+#include "support/deckrun.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos::test::fibre {
@@ -204,25 +205,6 @@ inline std::vector<Table> unbalance(const std::string &lst) {
   return tables(lst, " unbalance force");
 }
 
-// User node id -> internal number, from the listing's node table.
-inline std::map<int, int> nodeTable(const std::string &lst) {
-  std::map<int, int> t;
-  const auto at = lst.find(" new node id refference table\n");
-  if (at == std::string::npos) return t;
-  std::istringstream in(lst.substr(at));
-  std::string l;
-  std::getline(in, l);
-  // Lines of "id( n )" items.
-  while (std::getline(in, l) && l.find('(') != std::string::npos) {
-    for (char &c : l)
-      if (c == '(' || c == ')') c = ' ';
-    std::istringstream items(l);
-    int id = 0, n = 0;
-    while (items >> id >> n) t[id] = n;
-  }
-  return t;
-}
-
 // The values of output step k (from 1) of a result file of `per` values per step, as reals.
 inline std::vector<float> resultStep(const std::filesystem::path &p, int k, int per) {
   const std::string b = readFile(p);
@@ -248,7 +230,8 @@ inline std::vector<float> resultStep(const std::filesystem::path &p, int k, int 
 }
 
 // The six values of user node `id` in a step of a node file (".dis", ".unb").
-inline Row nodeRow(const std::vector<float> &step, const std::map<int, int> &table, int id) {
+inline Row nodeRow(const std::vector<float> &step, const std::map<std::int64_t, int> &table,
+                   int id) {
   Row r{};
   const auto it = table.find(id);
   if (it == table.end()) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/deckfixture.hpp"
+#include "support/deckrun.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -139,28 +140,9 @@ struct Outcome {
   test::RunResult run;
   std::string lst;
   std::map<std::string, std::string> files; // extension -> bytes
-  std::map<long long, int> internal;        // user node id -> internal number
+  std::map<std::int64_t, int> internal;     // user node id -> internal number
   bool normal() const { return run.out.find(" Normal termination ") != std::string::npos; }
 };
-
-std::map<long long, int> nodeTable(const std::string &lst) {
-  std::map<long long, int> t;
-  const auto at = lst.find(" new node id refference table\n");
-  if (at == std::string::npos) return t;
-  std::istringstream in(lst.substr(at));
-  std::string l;
-  std::getline(in, l);
-  // Lines of "id( n )" items.
-  while (std::getline(in, l) && l.find('(') != std::string::npos) {
-    for (char &c : l)
-      if (c == '(' || c == ')') c = ' ';
-    std::istringstream items(l);
-    long long id = 0;
-    int n = 0;
-    while (items >> id >> n) t[id] = n;
-  }
-  return t;
-}
 
 Outcome runDeck(const std::string &name, const std::string &deck) {
   test::TempDir dir;
@@ -172,7 +154,7 @@ Outcome runDeck(const std::string &name, const std::string &deck) {
     const fs::path p = dir / (name + ".ind" + ext);
     if (fs::exists(p)) r.files[ext] = test::readFile(p);
   }
-  r.internal = nodeTable(r.lst);
+  r.internal = test::nodeTable(r.lst);
   return r;
 }
 
@@ -999,7 +981,7 @@ TEST(LinearDecks, ExampleDeckGivesTheCantileverResults) {
   EXPECT_NE(run.out.find(" Normal termination "), std::string::npos);
   Outcome r;
   r.lst = test::readFile(dir / "cantilever.lst");
-  r.internal = nodeTable(r.lst);
+  r.internal = test::nodeTable(r.lst);
   for (const char *ext : {".dis", ".frc", ".unb"})
     r.files[ext] = test::readFile(dir / (std::string("cantilever.ind") + ext));
 

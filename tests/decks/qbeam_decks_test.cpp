@@ -28,7 +28,7 @@ using test::TempDir;
 struct Outcome {
   RunResult run;
   std::string lst;
-  std::map<int, int> nodes;
+  std::map<std::int64_t, int> nodes;
   // The six values of node id in output step k of the node file `ext` (".dis", ".unb").
   Row node(const TempDir &dir, const std::string &name, const char *ext, int k, int numnp,
            int id) const {
@@ -40,7 +40,7 @@ Outcome run(const TempDir &dir, const std::string &name, const std::string &deck
   Outcome o;
   o.run = test::runDeck(dir, name, deck);
   o.lst = readFile(dir / (name + ".lst"));
-  o.nodes = nodeTable(o.lst);
+  o.nodes = test::nodeTable(o.lst);
   return o;
 }
 

@@ -43,25 +43,6 @@ float asReal(std::uint32_t w) {
   return f;
 }
 
-// The entries "id( n )" of the listing's node table.
-std::map<std::int64_t, int> nodeTable(const std::string &lst) {
-  std::map<std::int64_t, int> t;
-  const auto at = lst.find(" new node id refference table\n");
-  if (at == std::string::npos) return t;
-  std::istringstream in(lst.substr(at));
-  std::string l;
-  std::getline(in, l);
-  while (std::getline(in, l) && l.find('(') != std::string::npos) {
-    for (char &c : l)
-      if (c == '(' || c == ')') c = ' ';
-    std::istringstream items(l);
-    std::int64_t id = 0;
-    int n = 0;
-    while (items >> id >> n) t[id] = n;
-  }
-  return t;
-}
-
 // Element id -> position, from the echo table "element nodal connections".
 std::map<std::int64_t, int> elementTable(const std::string &lst) {
   std::map<std::int64_t, int> t;
@@ -92,6 +73,24 @@ bool holds(const std::string &text, const std::string &what) {
 }
 
 } // namespace
+
+std::map<std::int64_t, int> nodeTable(const std::string &lst) {
+  std::map<std::int64_t, int> t;
+  const auto at = lst.find(" new node id refference table\n");
+  if (at == std::string::npos) return t;
+  std::istringstream in(lst.substr(at));
+  std::string l;
+  std::getline(in, l);
+  while (std::getline(in, l) && l.find('(') != std::string::npos) {
+    for (char &c : l)
+      if (c == '(' || c == ')') c = ' ';
+    std::istringstream items(l);
+    std::int64_t id = 0;
+    int n = 0;
+    while (items >> id >> n) t[id] = n;
+  }
+  return t;
+}
 
 std::vector<std::uint32_t> resultWords(const std::string &bytes) {
   std::vector<std::uint32_t> words;

@@ -94,4 +94,7 @@ int countExpectations(const std::string &deck);
 // failure; returns the run for further checks.
 DeckRun expectDeck(const std::filesystem::path &deck);
 
+// User node id -> internal node number, from the listing's node table ("id( n )" entries).
+std::map<std::int64_t, int> nodeTable(const std::string &lst);
+
 } // namespace tamos::test

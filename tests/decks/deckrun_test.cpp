@@ -1,5 +1,6 @@
 // The deck runner's expectation cards, checked against one run of the example cantilever (tip
-// deflection -22.517, tip rotation 8.5393e-3, reaction 10000 at node 1, two steps nowhere).
+// deflection -22.517, tip rotation 8.5393e-3, reaction 10000 at node 1, two steps nowhere), and
+// a deck that runs after another in one directory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,18 @@ TEST(DeckRunner, ExpectationCardsAgainstTheExampleCantilever) {
   }
   // Comment cards that are no expectations are left alone.
   EXPECT_EQ(test::countExpectations("$ 000017\n$ expected: 3\n$expect disp 1 ux 0\n"), 1);
+}
+
+TEST(DeckRunner, DeckThatRunsAfterAnotherFindsWhatThatRunLeft) {
+  // examples/restart.dat restarts from the check point that examples/checkpoint.dat writes: the
+  // runner runs that deck first in the same directory. Run alone, it finds no check point.
+  const DeckRun after = test::runDeckFile(test::exampleDeck("restart.dat"));
+  EXPECT_TRUE(after.normal()) << after.run.out;
+  EXPECT_EQ(after.steps.size(), 2u);
+  test::TempDir dir;
+  const DeckRun alone =
+      test::runDeckIn(dir, "restart", test::readFile(test::exampleDeck("restart.dat")));
+  EXPECT_EQ(alone.errorCode(), 2222) << alone.run.out;
 }
 
 } // namespace

@@ -178,9 +178,32 @@ DeckRun runDeckIn(const TempDir &dir, const std::string &name, const std::string
   return r;
 }
 
+namespace {
+
+// Runs in `dir`, in order, the decks that `text` names in "$ run after FILE" cards (FILE beside
+// the deck at `where`), each after the decks it names itself.
+void runPredecessors(const TempDir &dir, const fs::path &where, const std::string &text,
+                     int depth) {
+  const std::string key = "$ run after ";
+  for (const std::string &l : splitLines(text)) {
+    if (l.rfind(key, 0) != 0) continue;
+    std::string file = l.substr(key.size());
+    file.erase(file.find_last_not_of(' ') + 1);
+    const fs::path p = where.parent_path() / file;
+    const std::string before = readFile(p);
+    if (before.empty() || depth > 8) continue; // the run that needs it fails on its own
+    runPredecessors(dir, p, before, depth + 1);
+    runDeckIn(dir, p.stem().string(), before);
+  }
+}
+
+} // namespace
+
 DeckRun runDeckFile(const fs::path &deck) {
   TempDir dir;
-  return runDeckIn(dir, deck.stem().string(), readFile(deck));
+  const std::string text = readFile(deck);
+  runPredecessors(dir, deck, text, 0);
+  return runDeckIn(dir, deck.stem().string(), text);
 }
 
 std::string withAnalysis(const std::string &deck, int niter, int kanal, double rtol) {

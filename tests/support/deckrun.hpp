@@ -67,7 +67,9 @@ std::vector<std::uint32_t> resultWords(const std::string &bytes);
 
 // Runs the deck text `deck` as NAME.dat in `dir` and reads back what the run wrote.
 DeckRun runDeckIn(const TempDir &dir, const std::string &name, const std::string &deck);
-// Runs a deck file in a fresh directory of its own.
+// Runs a deck file in a fresh directory of its own. A deck that continues the run of another
+// (a restart from its check point) says so in a comment card "$ run after FILE.dat", FILE beside
+// it: that deck runs first, in the same directory.
 DeckRun runDeckFile(const std::filesystem::path &deck);
 
 // The deck with its /anal card's pass limit, analysis control and both tolerances replaced.

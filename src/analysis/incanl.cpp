@@ -9,7 +9,7 @@
 #include "analysis/ckpt.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
-#include "control/control.hpp"
+#include "common/workarea.hpp"
 #include "element/element.hpp"
 #include "element/vecaxes.hpp"
 #include "setup/eqnum.hpp"

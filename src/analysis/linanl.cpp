@@ -6,7 +6,7 @@
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
-#include "control/control.hpp"
+#include "common/workarea.hpp"
 #include "element/element.hpp"
 #include "element/vecaxes.hpp"
 #include "setup/eqnum.hpp"

@@ -8,6 +8,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/vecaxes.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {

@@ -20,4 +20,9 @@ Span<std::int32_t> intArea();
 // requested when hugePages is set. Ends the process with status 2 when it cannot be reserved.
 void *mapArea(std::int64_t bytes, bool hugePages);
 
+// Compares the required lengths of both work areas with what is available and reports both on
+// the listing; ierr is -1 when either does not fit. Lengths of 0 or less are not checked.
+void chkstor(std::int64_t reqReal, std::int64_t reqInt, std::int64_t availReal,
+             std::int64_t availInt, std::int32_t &ierr);
+
 } // namespace tamos

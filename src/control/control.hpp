@@ -1,4 +1,4 @@
-// Run control: the run set-up, the main driver and the storage check.
+// Run control: the run set-up and the main driver.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +41,6 @@ std::string deckTextName(const std::string &deckName);
 // Prompts on the screen for the name of an existing file, at most four tries; failure is 1
 // after the fourth miss. No path of the program reaches it.
 void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure);
-
-// Compares the required lengths of both work areas with what is available and reports both on
-// the listing; ierr is -1 when either does not fit. Lengths of 0 or less are not checked.
-void chkstor(std::int64_t reqReal, std::int64_t reqInt, std::int64_t availReal,
-             std::int64_t availInt, std::int32_t &ierr);
 
 // Writes the termination line for the error word on the screen and on the listing.
 void termin(std::int32_t ierr);

@@ -7,6 +7,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
+#include "common/workarea.hpp"
 #include "control/control.hpp"
 #include "deck/deck.hpp"
 #include "deck/reader.hpp"

@@ -100,6 +100,67 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
 void skyadd(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
             Span<const double> k, Span<const std::int32_t> eq, std::int32_t n);
 
+// ---- element vectors into equation-ordered vectors
+//
+// Node groups are six values per node (three forces, three moments, global components) beside the
+// node's six equation numbers. msnd of a node: m > 0 slave of a rigid link with master node m,
+// -j with j <= nummpc slave of constraint record j (mpctb: 36 values per record, column by
+// column), 0 (or a node equality, -j beyond nummpc) independent.
+
+// Lists the n node groups of an element (eqin, vin; n nodes in `nodes`) as (value, equation
+// number) pairs: count = 6 n, or 6 (n + k) with k = code mod 10 extension groups, one for each set
+// bit i - 1 of code div 10 (node i), holding node i's six equation numbers and its input values at
+// the numbers above 0 (0 elsewhere). The group of a rigid-link slave becomes [[I, 0], [S, I]]
+// times its values, S the skew matrix of (slave - master) from coord: the force stays and the
+// moment gains (x_slave - x_master) x f; the group of a constraint slave becomes the transpose of
+// its record's matrix times its values. Extension groups are never transformed. vout and eqout
+// need 6 (n + k) values.
+void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, std::int32_t code,
+             Span<const std::int32_t> eqin, Span<const double> vin, Span<const std::int32_t> nodes,
+             Span<const std::int32_t> msnd, Span<const double> coord, std::int32_t n,
+             Span<const double> mpctb, std::int32_t nummpc);
+
+// g(|eq_k|) += v_k for k = 1 .. count; number 0 is skipped, numbers above neqns are added too.
+void asmvec(Span<double> g, Span<const std::int32_t> eq, Span<const double> v, std::int32_t count);
+
+// Rigid-offset force matrices from p = (p, q) (six values): T = [[I, 0], [S, I]], S the skew
+// matrix of d (S w = d x w), d = q - p (rigtrf) or p - q (rigtrf2); all 36 terms written.
+void rigtrf(Mat<6, 6> &t, Span<const double> p);
+void rigtrf2(Mat<6, 6> &t, Span<const double> p);
+
+// Gauss-Jordan inversion in place of the n x n matrix a (column by column) with row pivoting;
+// work holds n integers. info = 0, or -1 (a partly transformed) when a column has no pivot.
+void matinv(std::int32_t n, Span<double> a, Span<std::int32_t> work, std::int32_t &info);
+
+// Node transformation step of an enforced displacement: the value v (six per node) of an item is
+// used as given at the item's own degree of freedom, which the case restrains, for slave nodes
+// too; nothing is carried over to a master. v stays unchanged.
+void nodtrf(Span<double> v, Span<const std::int32_t> msnd, Span<const double> coord,
+            std::int32_t node, Span<const double> mpctb, std::int32_t nummpc);
+
+// ---- routines that no path reaches
+
+// For each end whose master (master1, master2) is above 0 its six values of v (12, in/out) become
+// rigtrf(x_master, x_node) times them; then all twelve are added into g at |eq|, 0 skipped.
+void gathdof0(Span<double> g, Span<double> v, Span<const double> coord, std::int32_t master1,
+              std::int32_t node1, std::int32_t master2, std::int32_t node2,
+              Span<const std::int32_t> eq);
+
+// For each of nv equation-ordered vectors (length len each, one after another in veq): the node
+// values (6 per node, numnp nodes, one vector after another in vnode) take the value at the
+// absolute equation number of idof when it lies in 1 .. len, else 0; then every slave node takes,
+// at each degree of freedom with a negative equation number, the component of T times its six
+// values, T = the record's matrix as stored (constraint record within nummpc), the identity
+// (beyond), or rigoff(x_master, x_node) (rigid-link slave).
+void slvdisp0(Span<double> vnode, Span<const double> veq, Span<const double> coord,
+              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
+              std::int32_t len, std::int32_t nv, Span<const double> mpctb, std::int32_t nummpc);
+
+// s(d) := sum over the count items (six integers each in items) of g(map(j)), j the item's d-th
+// integer, counted only when 1 <= j <= bound.
+void sumdof(Span<double> s, Span<const double> g, Span<const std::int32_t> items,
+            Span<const std::int32_t> map, std::int32_t count, std::int32_t bound);
+
 // ---- small matrix routines that no path reaches
 
 // Stiffness of a two-node shear-flexible beam with one-point shear integration from the section
@@ -179,24 +240,9 @@ private:
   std::int32_t code_ = 0;
 };
 
-// Global tangent stiffness: adds every element matrix into an.stiff (which the caller zeroed) at
-// the equation numbers of an.leqns (two-node elements), after rigid-link and constraint
-// condensation; numbers above neqns are left out. An element that cannot be formed is left out
-// after its message; the first such fault is returned (0 when none), and the caller ends the
-// analysis with it.
-[[nodiscard]] std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take,
-                                  std::int32_t neqns, const Pass &pass);
-
 // The two-node element part of sstiff: returns its first element fault (0 when none).
 [[nodiscard]] std::int32_t sstifbm(const Model &m, Analysis &an, TakeHistory &take,
                                    std::int32_t neqns, const Pass &pass);
-
-// Internal forces: adds the end forces of every element into an.fint (which the caller zeroed)
-// at the absolute equation numbers, restrained numbers included (they collect the reactions).
-// Runs the two-node elements, then (ierr still 0) the three-node beams, then the shells. ierr is
-// left as it was when there is nothing to run.
-void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
-            std::int32_t &ierr);
 
 // The two-node element part of sforce: sets ierr to 0, then to an element's error code, at which
 // it returns at once with the later elements unassembled.
@@ -205,13 +251,10 @@ void sintfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, 
 // The older loops that no path reaches. stifbm: sstifbm with the fibre beam formed by fibmat, no
 // axial members (type 50 adds nothing) and, at print level 1, the diagonal of stiff after the
 // loop. intfor: sintfor with the fibre beam by fibfor, zero forces for axial members and its own
-// trace texts. eqfor: sforce over intfor and iforqb0 without the error tests between the
-// families, listing fint by six at print level 1.
+// trace texts.
 [[nodiscard]] std::int32_t stifbm(const Model &m, Analysis &an, TakeHistory &take,
                                   std::int32_t neqns, const Pass &pass);
 void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, std::int32_t &ierr);
-void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
-           std::int32_t &ierr);
 
 // ---- element faults
 //

@@ -1,5 +1,4 @@
 // The internal-force loop of the three-node fibre beams.
-#include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"

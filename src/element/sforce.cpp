@@ -1,29 +1,12 @@
-// Internal forces: the loop over the element families and the two-node element loop.
+// Internal forces: the two-node element loop.
 #include <algorithm>
 
-#include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
-#include "shell/shell.hpp"
 
 namespace tamos {
-
-void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
-            std::int32_t &ierr) {
-  const ControlParameters &cp = *m.cp;
-  if (pass.trace.at(1)) lput(listing(), " ** into sforce **");
-  if (cp.numel > 0) sintfor(m, an, take, pass, ierr);
-  if (ierr != 0) return;
-  if (cp.numqb > 0) iforqb(m, an, pass, ierr);
-  if (ierr != 0) return;
-  if (cp.numels > 0) {
-    ElementFault fault;
-    iforsh(m, an, shellRules(), neqns, pass, fault);
-    if (fault.any()) ierr = fault.code();
-  }
-}
 
 namespace {
 
@@ -227,29 +210,6 @@ void sintfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass,
 
 void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, std::int32_t &ierr) {
   twoNodeForces(m, an, take, pass, ierr, true);
-}
-
-void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
-           std::int32_t &ierr) {
-  const ControlParameters &cp = *m.cp;
-  // No error test between the families: every family with elements runs.
-  if (cp.numel > 0) intfor(m, an, take, pass, ierr);
-  if (cp.numqb > 0) iforqb0(m, an, pass, ierr);
-  if (cp.numels > 0) {
-    ElementFault fault;
-    iforsh(m, an, shellRules(), neqns, pass, fault);
-    if (fault.any()) ierr = fault.code();
-  }
-  if (pass.trace.at(1)) {
-    lput(listing(), " internal force(eqfor )**");
-    static const Format fmt("(i7,'=',1p,6e12.4)");
-    for (std::int32_t k = 1; k <= (neqns - 1) / 6 + 1; ++k) {
-      const std::int64_t first = 6 * std::int64_t{k} - 5;
-      const std::int64_t last = std::min<std::int64_t>(6 * std::int64_t{k}, neqns);
-      fput(listing(), fmt, first,
-           an.fint.sub(first - 1, std::max<std::int64_t>(last - first + 1, 0)));
-    }
-  }
 }
 
 } // namespace tamos

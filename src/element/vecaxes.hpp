@@ -1,4 +1,5 @@
-// Small vector routines and the corner normals and thicknesses of the shells.
+// Small dense helpers (vectors, the Gaussian elimination that sections, prestress and shell laws
+// share) and the corner normals and thicknesses of the shells.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,16 @@ using Vec3Out = std::span<double, 3>;
 
 // a(1 .. n) := 0; nothing when n <= 0.
 void zerov(Span<double> a, std::int64_t n);
+
+// Solves A X = B for m right-hand sides with partial (row) pivoting. A (n x n, leading dimension
+// lda) and B (n x m, leading dimension ldb) are column-major and overwritten; B ends as X.
+// A pivot whose magnitude is below tol (or that is exactly 0) is replaced by 1.0 and its row of
+// B is zeroed. pprod is the product of the pivots (not the signed determinant; not written for
+// n <= 1). err is 920 when a pivot was replaced or the smallest pivot magnitude divided by the
+// largest is below tol, else 0. n = 1 divides B by A(1, 1); n <= 0 does nothing.
+void gausol(std::int32_t lda, Span<double> a, std::int32_t ldb, Span<double> b, std::int32_t n,
+            std::int32_t m, double tol, double &pprod, std::int32_t &err);
+inline constexpr std::int32_t kGausolIll = 920;
 
 // c := unit(a + b) when mode is 2, else unit(a - b). When that vector has length exactly 0, c
 // receives it unchanged and flag is 1; otherwise flag is 0.

@@ -9,7 +9,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
-#include "control/control.hpp"
+#include "common/workarea.hpp"
 #include "setup/internal.hpp"
 #include "setup/setup.hpp"
 

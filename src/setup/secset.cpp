@@ -4,7 +4,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
-#include "control/control.hpp"
+#include "common/workarea.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {

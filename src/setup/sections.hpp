@@ -1,5 +1,5 @@
-// Fibre cross-sections: the cells of every section, its properties, the warping of thin-walled
-// sections, and the dense Gaussian elimination that sections, prestress and shell laws share.
+// Fibre cross-sections: the cells of every section, its properties and the warping of thin-walled
+// sections.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,6 @@
 #include "common/span.hpp"
 
 namespace tamos {
-
-// ---- dense Gaussian elimination
-// Solves A X = B for m right-hand sides with partial (row) pivoting. A (n x n, leading dimension
-// lda) and B (n x m, leading dimension ldb) are column-major and overwritten; B ends as X.
-// A pivot whose magnitude is below tol (or that is exactly 0) is replaced by 1.0 and its row of
-// B is zeroed. pprod is the product of the pivots (not the signed determinant; not written for
-// n <= 1). err is 920 when a pivot was replaced or the smallest pivot magnitude divided by the
-// largest is below tol, else 0. n = 1 divides B by A(1, 1); n <= 0 does nothing.
-void gausol(std::int32_t lda, Span<double> a, std::int32_t ldb, Span<double> b, std::int32_t n,
-            std::int32_t m, double tol, double &pprod, std::int32_t &err);
-inline constexpr std::int32_t kGausolIll = 920;
 
 // ---- one fibre section
 // Record kinds of a section block code (kind x 1000000 + material index).

@@ -3,6 +3,7 @@
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
+#include "element/vecaxes.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {

@@ -3,7 +3,6 @@
 // nodes and addition into the global matrix (stifsh) or force vector (iforsh).
 #include <algorithm>
 
-#include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"

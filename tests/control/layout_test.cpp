@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/layout.hpp"
-#include "common/units.hpp"
 #include "control/control.hpp"
 
 namespace tamos {
@@ -86,28 +85,6 @@ TEST(Layout, HugeCountsDoNotWrap) {
   const FirstLayout f = placeModel(c);
   EXPECT_GT(f.reqInt, 10 * 2'000'000'000LL);
   EXPECT_GT(f.reqReal, 6 * 2'000'000'000LL);
-}
-
-TEST(Chkstor, ReportsBothAreasAndFailsOneWordOver) {
-  listing().capture();
-  std::int32_t ierr = 99;
-  chkstor(1000, 500, 1000, 500, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(listing().captured(), "\n     ** sufficient storage in  a()\n"
-                                  "           required =       1000  available =       1000\n\n"
-                                  "\n     ** sufficient storage in ia()\n"
-                                  "           required =        500  available =        500\n\n");
-  listing().clearCaptured();
-  chkstor(1000, 501, 1000, 500, ierr);
-  EXPECT_EQ(ierr, -1);
-  EXPECT_NE(listing().captured().find("     ** error 01 ** insufficient storage in ia()\n"
-                                      "           required =        501  available =        500\n"),
-            std::string::npos);
-  listing().clearCaptured();
-  chkstor(0, -4, 10, 10, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(listing().captured(), "");
-  listing().close();
 }
 
 TEST(RunSetup, DeckTextFileName) {

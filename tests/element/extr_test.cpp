@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "element/element.hpp"
 #include "trussmodel.hpp"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "beammodel.hpp"
 #include "element/element.hpp"
 #include "fibremodel.hpp"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "beammodel.hpp"
 #include "common/fortfmt.hpp"
 #include "element/element.hpp"

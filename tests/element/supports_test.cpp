@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "beammodel.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "element/element.hpp"
 #include "support/testutil.hpp"
 #include "trussmodel.hpp"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/workarea.hpp"
 #include "control/control.hpp"
 #include "setup/setup.hpp"
 #include "tables.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "setup/sections.hpp"
+#include "element/vecaxes.hpp"
 #include "shell/layerkit.hpp"
 
 namespace tamos {

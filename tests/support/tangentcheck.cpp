@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "element/element.hpp"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "element/element.hpp"
-#include "setup/sections.hpp"
+#include "element/vecaxes.hpp"
 #include "shell/material/lawkit.hpp"
 
 namespace tamos {

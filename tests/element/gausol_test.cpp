@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "setup/sections.hpp"
+#include "element/vecaxes.hpp"
 
 namespace tamos {
 namespace {

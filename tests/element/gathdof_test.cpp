@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/analysis.hpp"
+#include "element/element.hpp"
 
 namespace tamos {
 namespace {

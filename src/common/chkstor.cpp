@@ -1,6 +1,6 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
-#include "control/control.hpp"
+#include "common/workarea.hpp"
 
 namespace tamos {
 

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "analysis/analysis.hpp"
 #include "element/element.hpp"
 
 namespace tamos {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "setup/sections.hpp"
+#include "element/vecaxes.hpp"
 
 namespace tamos {
 

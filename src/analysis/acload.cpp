@@ -5,6 +5,7 @@
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "setup/sections.hpp"
@@ -12,8 +13,6 @@
 namespace tamos {
 
 namespace {
-
-constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
   return m.rmtab.sub(m.cp->lmreal * (mat - 1), m.cp->lmreal);
@@ -59,13 +58,13 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
     nn = 2;
     nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
     eq = an.leqns.sub(12 * (std::int64_t{e} - 1), 12);
-    const std::int32_t type = m.iptab(m.cp->lpint * (p - 1) + 5);
-    if (type == kFibre) {
+    const MassKind carries = kindOf(m.iptab(m.cp->lpint * (p - 1) + 5)).mass;
+    if (carries == MassKind::cells) {
       nodeRows(x, m.coord, nodes, 2);
       const std::int64_t o = 6 * (std::int64_t{e} - 1);
       celmas(Span<double>(mass, 2), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 6),
              an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id, tr);
-    } else if (type == kBeam || type == kTruss || type == kTruss2) {
+    } else if (carries == MassKind::bar) {
       const std::int32_t mat = m.iptab(m.cp->lpint * (p - 1) + 1);
       // A truss may have no axial material: no mass then.
       if (mat >= 1)

@@ -2,6 +2,7 @@
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 
 namespace tamos {
@@ -15,8 +16,7 @@ void dofflag(Span<std::int32_t> idof, const Model &m) {
   };
   for (std::int64_t e = 1; e <= numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
-    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
-    const int last = (type == 11 || type == 111) ? 3 : 6;
+    const int last = kindOf(m.iptab(lpint * (p - 1) + 5)).dofs;
     freeNode(m.lnods(2 * e - 1), last);
     freeNode(m.lnods(2 * e), last);
   }

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -29,45 +30,28 @@ bool finiteAtDofs(Span<const double> v, std::int32_t last, std::string_view what
 
 namespace {
 
-// The state rows an element owns.
-enum class Rows { none, cells, springs, gaps, rods, trusses };
-
-Rows rowsOf(std::int32_t type) {
-  switch (type) {
-  case 0:
-    return Rows::cells;
-  case 6:
-    return Rows::gaps;
-  case 10:
-    return Rows::rods;
-  case 11:
-  case 111:
-    return Rows::trusses;
-  default:
-    return Rows::springs; // a kind without spring rows has the row word 0
-  }
-}
-
 // User id of the element that owns row r of a family; 0 when none does. Fibre elements own the
 // cell rows after their state word up to the next fibre element's word (an element without
 // cells shares its word with the next one).
-std::int32_t ownerOf(const Model &m, Rows family, std::int64_t r) {
+std::int32_t ownerOf(const Model &m, RowFamily family, std::int64_t r) {
   const std::int32_t lpint = m.cp->lpint;
-  auto typeOf = [&](std::int32_t p) { return m.iptab(std::int64_t{lpint} * (p - 1) + 5); };
+  auto rowsOf = [&](std::int32_t p) {
+    return kindOf(m.iptab(std::int64_t{lpint} * (p - 1) + 5)).rows;
+  };
   std::int32_t id = 0;
   std::int64_t best = -1;
   for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
     const std::int32_t p = m.lpros(2 * std::int64_t{e} - 1);
     const std::int64_t w = m.lpros(2 * std::int64_t{e});
-    if (rowsOf(typeOf(p)) != family) continue;
-    if (family != Rows::cells) {
+    if (rowsOf(p) != family) continue;
+    if (family != RowFamily::cells) {
       if (w == r) return m.idel(e);
     } else if (w < r && w >= best) {
       best = w;
       id = m.idel(e);
     }
   }
-  if (family == Rows::cells)
+  if (family == RowFamily::cells)
     for (std::int32_t q = 1; q <= m.cp->numqb; ++q) {
       const std::int64_t w = m.lproqb(2 * std::int64_t{q});
       if (w < r && w >= best) {
@@ -82,7 +66,7 @@ std::int32_t ownerOf(const Model &m, Rows family, std::int64_t r) {
 struct StateArray {
   Span<const double> v;
   std::int64_t width;
-  Rows family;
+  RowFamily family;
   const char *what;
 };
 
@@ -91,26 +75,26 @@ struct StateArray {
 bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr) {
   const std::int64_t lsh = m.cp->lshsta > 0 ? m.cp->lshsta : 1;
   const StateArray arrays[] = {
-      {an.elfor, 12, Rows::none, "end forces"},
-      {an.sgcel, 3, Rows::cells, "cell stress"},
-      {an.epcel, 3, Rows::cells, "cell strain"},
-      {an.hicel, 4, Rows::cells, "cell history"},
-      {an.nsst1, 1, Rows::springs, "spring state"},
-      {an.nsst2, 1, Rows::springs, "spring state"},
-      {an.nsst3, 1, Rows::springs, "spring state"},
-      {an.nshis, 5, Rows::springs, "spring history"},
-      {an.gapst, 1, Rows::gaps, "gap state"},
-      {an.rodst, 6, Rows::rods, "beam state"},
-      {an.eptru, 3, Rows::trusses, "truss strain"},
-      {an.sgtru, 3, Rows::trusses, "truss stress"},
-      {an.hitru, 12, Rows::trusses, "truss history"},
+      {an.elfor, 12, RowFamily::none, "end forces"},
+      {an.sgcel, 3, RowFamily::cells, "cell stress"},
+      {an.epcel, 3, RowFamily::cells, "cell strain"},
+      {an.hicel, 4, RowFamily::cells, "cell history"},
+      {an.nsst1, 1, RowFamily::springs, "spring state"},
+      {an.nsst2, 1, RowFamily::springs, "spring state"},
+      {an.nsst3, 1, RowFamily::springs, "spring state"},
+      {an.nshis, 5, RowFamily::springs, "spring history"},
+      {an.gapst, 1, RowFamily::gaps, "gap state"},
+      {an.rodst, 6, RowFamily::rods, "beam state"},
+      {an.eptru, 3, RowFamily::trusses, "truss strain"},
+      {an.sgtru, 3, RowFamily::trusses, "truss stress"},
+      {an.hitru, 12, RowFamily::trusses, "truss history"},
   };
   for (const StateArray &s : arrays)
     for (std::int64_t k = 0; k < s.v.size(); ++k) {
       if (std::isfinite(s.v[k])) continue;
       const std::int64_t r = k / s.width + 1;
-      ierr = nonFiniteElement(s.family == Rows::none ? m.idel(static_cast<std::int32_t>(r))
-                                                     : ownerOf(m, s.family, r),
+      ierr = nonFiniteElement(s.family == RowFamily::none ? m.idel(static_cast<std::int32_t>(r))
+                                                          : ownerOf(m, s.family, r),
                               s.what);
       return false;
     }

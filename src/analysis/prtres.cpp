@@ -4,6 +4,7 @@
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 
 namespace tamos {
@@ -129,13 +130,13 @@ void beam3Stress(const Model &m, const Analysis &an) {
 }
 
 // Thickness points of shell s: word 2 of its property, or the count of tabulated rule row word
-// 2 when the selector (word 4) is 0 or the shell is a triangle (type code other than 20), which
+// 2 when the selector (word 4) is 0 or the shell is a triangle (not a four-node shell), which
 // always integrates with that row.
 std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
   const std::int64_t p = m.lproAll(2 * e - 1);
   const std::int32_t w2 = m.iptab(m.cp->lpint * (p - 1) + 2);
-  const bool tabulated =
-      m.iptab(m.cp->lpint * (p - 1) + 4) == 0 || m.iptab(m.cp->lpint * (p - 1) + 5) != 20;
+  const bool tabulated = m.iptab(m.cp->lpint * (p - 1) + 4) == 0 ||
+                         kindOf(m.iptab(m.cp->lpint * (p - 1) + 5)).type != ElemType::quadShell;
   return tabulated ? ruleCounts(w2) : w2;
 }
 

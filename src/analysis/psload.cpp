@@ -6,6 +6,7 @@
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "element/vecaxes.hpp"
@@ -15,7 +16,8 @@ namespace tamos {
 
 namespace {
 
-constexpr std::int32_t kFibre = 0, kBeam = 10, kTruss = 11, kTruss2 = 111;
+constexpr std::int32_t kFibre = code(ElemType::fibreBeam), kBeam = code(ElemType::elasticBeam),
+                       kTruss = code(ElemType::truss), kTruss2 = code(ElemType::linkTruss);
 
 // One item of the slot: the element, its signed count and the first of its numbers and values.
 struct Item {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -135,7 +136,8 @@ void chkdeck(DeckState &s) {
   // A four-node shell section with equally spaced thickness points needs two of them at least:
   // one point would sit on the bottom face with half the weight of the whole thickness.
   for (std::int32_t p = 1; p <= s.c.props; ++p) {
-    if (ipt(s, p, 5) != 20 || ipt(s, p, 4) <= 0 || ipt(s, p, 2) >= 2) continue;
+    if (ipt(s, p, 5) != code(ElemType::quadShell) || ipt(s, p, 4) <= 0 || ipt(s, p, 2) >= 2)
+      continue;
     fput(lst, "(' ** error ** /pshe id=',i8,': equally spaced thickness points need at least 2')",
          m.idpro(p));
     putCardLine(m.lines, CardLines::props, p);

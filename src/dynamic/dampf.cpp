@@ -1,5 +1,6 @@
 // Stiffness-proportional damping forces of the two-node elements.
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "dynamic/dynamic.hpp"
 #include "element/element.hpp"
 
@@ -16,25 +17,17 @@ void dampmv(Span<double> y, Span<const double> a, std::int32_t n, Span<const dou
   }
 }
 
-namespace {
-// Types whose end points are always the first coordinate set: springs, bearings and links
-// (1-8), sliding supports (30-32) and the truss in a link frame (111).
-bool linkFrameType(std::int32_t t) {
-  return (t >= 1 && t <= 8) || (t >= 30 && t <= 32) || t == 111;
-}
-} // namespace
-
 void dampf(Span<double> force, Span<const double> kel, Span<const double> coordB,
            Span<const double> coordA, const ControlParameters &cp, const Model &m,
            Span<const double> dvec, Span<const double> vel, std::int32_t iswc, double beta) {
   const std::int64_t lpint = cp.lpint;
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
-    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
-    if (type == 99) continue;
+    const ElementKind &kind = kindOf(m.iptab(lpint * (p - 1) + 5));
+    if (kind.form == Formulation::rigidLink) continue;
     const std::int64_t e0 = static_cast<std::int64_t>(e) - 1;
     const Span<const double> stored = kel.sub(78 * e0, 78);
-    const double factor = type == 2 ? 1.0 : (m.pextra(p) > 0.0 ? beta + m.pextra(p) : beta);
+    const double factor = kind.viscous ? 1.0 : (m.pextra(p) > 0.0 ? beta + m.pextra(p) : beta);
 
     double ce[78];
     for (int i = 0; i < 78; ++i) ce[i] = factor * stored[i];
@@ -47,7 +40,7 @@ void dampf(Span<double> force, Span<const double> kel, Span<const double> coordB
     double g[12];
     dampmv(Span<double>(g), Span<const double>(ce), 12, Span<const double>(v));
 
-    const Span<const double> xyz = iswc == 0 || linkFrameType(type) ? coordA : coordB;
+    const Span<const double> xyz = iswc == 0 || kind.linkEnds ? coordA : coordB;
     const double vsum[3] = {dvec[6 * e0] + dvec[6 * e0 + 3], dvec[6 * e0 + 1] + dvec[6 * e0 + 4],
                             dvec[6 * e0 + 2] + dvec[6 * e0 + 5]};
     Mat<6, 6> t;

@@ -3,6 +3,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "dynamic/dynamic.hpp"
 #include "element/element.hpp"
 
@@ -102,13 +103,13 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
   // the bar mass at each node.
   for (std::int32_t e = 1; e <= numel; ++e) {
     const std::int64_t p = m.lproAll(2 * e - 1);
-    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
-    if (type != 0 && type != 10 && type != 11 && type != 111) continue;
+    const MassKind kind = kindOf(m.iptab(lpint * (p - 1) + 5)).mass;
+    if (kind == MassKind::none) continue;
     const std::int64_t o = 2 * (static_cast<std::int64_t>(e) - 1);
     const Span<const std::int32_t> nodes = m.lnods.sub(o, 2);
     const std::int64_t n1 = nodes(1), n2 = nodes(2);
     double mass[2];
-    if (type == 0) {
+    if (kind == MassKind::cells) {
       double x[6];
       for (int i = 0; i < 3; ++i) {
         x[i] = m.coord(3 * (n1 - 1) + i + 1);

@@ -285,12 +285,9 @@ std::int32_t nonFiniteElement(std::int32_t id, std::string_view what);
 // True when every value of v is finite.
 bool allFinite(Span<const double> v);
 
-// The one place that element kinds without a formulation reach: writes a message naming the kind,
-// its type code and the element's user id to the listing and the screen and returns -99.
-std::int32_t notyet(std::string_view kind, std::int32_t type, std::int32_t id);
-
-// Name of the element kind of a two-node type code, for messages.
-std::string_view elementKind(std::int32_t type);
+// The one place that element kinds without a formulation reach: writes a message naming the kind
+// of type code `type` and the element's user id to the listing and the screen and returns -99.
+std::int32_t notyet(std::int32_t type, std::int32_t id);
 
 // ---- element geometry
 

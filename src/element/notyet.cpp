@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -33,53 +34,13 @@ bool allFinite(Span<const double> v) {
   return true;
 }
 
-std::int32_t notyet(std::string_view kind, std::int32_t type, std::int32_t id) {
+std::int32_t notyet(std::int32_t type, std::int32_t id) {
   static const Format fmt("(' ** error ** element id=',i8,': ',a,' (type code',i4,"
                           "') is not available yet; error code=',i4)");
+  const std::string_view kind = kindOf(type).name;
   fput(listing(), fmt, id, kind, type, kNoFormulation);
   fput(screen(), fmt, id, kind, type, kNoFormulation);
   return kNoFormulation;
-}
-
-std::string_view elementKind(std::int32_t type) {
-  switch (type) {
-  case 0:
-    return "two-node fibre beam (sect)";
-  case 1:
-    return "linear spring (scal)";
-  case 3:
-    return "nodal spring (nspr)";
-  case 4:
-    return "rubber bearing (nsp2)";
-  case 5:
-    return "pcca link";
-  case 6:
-    return "gap element";
-  case 7:
-    return "pivo link";
-  case 8:
-    return "dans link";
-  case 9:
-    return "oons link";
-  case 10:
-    return "elastic beam (prop, gpro)";
-  case 11:
-    return "general truss (gtru)";
-  case 111:
-    return "general truss (gtru, link frame)";
-  case 30:
-  case 31:
-  case 32:
-    return "sliding support (hsup)";
-  case 33:
-    return "take link";
-  case 50:
-    return "axial member (extr)";
-  case 99:
-    return "rigid link (rigi)";
-  default:
-    return "element";
-  }
 }
 
 } // namespace tamos

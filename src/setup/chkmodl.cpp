@@ -7,6 +7,7 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "setup/setup.hpp"
 
@@ -93,8 +94,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   }
 
   for (std::int32_t p = 1; p <= nptab; ++p) {
-    const std::int32_t type = m.iptab(std::int64_t{m.cp->lpint} * (p - 1) + 5);
-    if (type == 20 || type == 21 || type == 99) continue;
+    if (!kindOf(m.iptab(std::int64_t{m.cp->lpint} * (p - 1) + 5)).orientation) continue;
     const Vec3 v = vvecOf(m, p);
     if (norm(v) <= kTol) {
       ++ierr;

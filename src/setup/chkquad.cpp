@@ -6,6 +6,7 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "setup/setup.hpp"
 
@@ -115,7 +116,7 @@ void chkquad(const Model &m, std::int32_t &ierr) {
   const std::int64_t lpint = m.cp->lpint, lpreal = m.cp->lpreal, lmreal = m.cp->lmreal;
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
-    if (m.iptab(lpint * (p - 1) + 5) != 20) continue;
+    if (kindOf(m.iptab(lpint * (p - 1) + 5)).type != ElemType::quadShell) continue;
     const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);
     if (mat < 1 || m.rmtab(lmreal * (mat - 1) + 1) <= 0) continue; // the loops skip the element
     std::int32_t n[4];

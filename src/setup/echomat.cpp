@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "setup/echo.hpp"
 
 namespace tamos {
@@ -22,6 +23,10 @@ I32 ipt(const Model &m, I32 p, int k) {
 }
 double rpt(const Model &m, I32 p, int k) {
   return m.rptab(static_cast<I64>(m.cp->lpreal) * (p - 1) + k);
+}
+// The kind of property p.
+const ElementKind &kindAt(const Model &m, I32 p) {
+  return kindOf(ipt(m, p, 5));
 }
 Span<double> vvecOf(const Model &m, I32 p) {
   return m.vvec.sub(3 * static_cast<I64>(p - 1), 3);
@@ -264,7 +269,7 @@ void materials(const Model &m) {
 void sections(const Model &m) {
   bool first = true;
   for (I32 p = 1; p <= m.cp->nptab; ++p) {
-    if (ipt(m, p, 5) != 0) continue;
+    if (kindAt(m, p).type != ElemType::fibreBeam) continue;
     if (first) fput(listing(), "(/,/,5x,'section data')");
     first = false;
     fput(listing(), "(/,5x,' section  no.  ',i8,' v-vector=',3g12.4)", m.idpro(p), vvecOf(m, p));
@@ -309,8 +314,8 @@ void scalars(const Model &m) {
   byType(
       m,
       [&](I32 p) {
-        const I32 t = ipt(m, p, 5);
-        return t == 1 || t == 2;
+        const ElemType t = kindAt(m, p).type;
+        return t == ElemType::spring || t == ElemType::viscousSpring;
       },
       [] {
         fput(listing(), "(/,5x,'/* scaler element */')");
@@ -319,14 +324,14 @@ void scalars(const Model &m) {
       [&](I32 p) {
         fput(listing(), "(2x,i8,8g11.4)", m.idpro(p),
              m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), 8));
-        fput(listing(), "(5x,a,' v-vector =',3g12.4)", ipt(m, p, 5) == 1 ? "spri" : "visc",
+        fput(listing(), "(5x,a,' v-vector =',3g12.4)", kindAt(m, p).viscous ? "visc" : "spri",
              vvecOf(m, p));
       });
 }
 
 void nonlinearSprings(const Model &m) {
   byType(
-      m, [&](I32 p) { return ipt(m, p, 5) == 3; },
+      m, [&](I32 p) { return kindAt(m, p).type == ElemType::nodalSpring; },
       [] {
         fput(listing(), "(/,5x,'/* nonlinear spring */')");
         fput(listing(), "(5x,'prop id',2x,'dof no.  yield at 50 %----2-grad. ','at 50 %',"
@@ -347,7 +352,7 @@ void nonlinearSprings(const Model &m) {
 
 void gaps(const Model &m) {
   byType(
-      m, [&](I32 p) { return ipt(m, p, 5) == 6; },
+      m, [&](I32 p) { return kindAt(m, p).type == ElemType::gap; },
       [] { fput(listing(), "(/,5x,'/* gap element input data */')"); },
       [&](I32 p) {
         fput(listing(), "(6x,'prop id  gap_length  spring const.',/,2x,i8,4x,1p,e11.5,2x,1p,e11.5)",
@@ -358,7 +363,7 @@ void gaps(const Model &m) {
 
 void elasticBeams(const Model &m) {
   byType(
-      m, [&](I32 p) { return ipt(m, p, 5) == 10; },
+      m, [&](I32 p) { return kindAt(m, p).type == ElemType::elasticBeam; },
       [] {
         fput(listing(), "(/,5x,'/* general elastic beam element properties */')");
         fput(listing(), "(6x,'prop_id       AX       IY            IZ           AJ',/,10x,"
@@ -377,8 +382,8 @@ void trusses(const Model &m) {
   byType(
       m,
       [&](I32 p) {
-        const I32 t = ipt(m, p, 5);
-        return t == 11 || t == 111;
+        const Formulation f = kindAt(m, p).form;
+        return f == Formulation::truss || f == Formulation::linkTruss;
       },
       [] {
         fput(listing(), "(/,5x,'/* general truss element properties')");
@@ -426,7 +431,7 @@ void nodeEqualities(const Model &m) {
 
 void rigidLinks(const Model &m) {
   byType(
-      m, [&](I32 p) { return ipt(m, p, 5) == 99; },
+      m, [&](I32 p) { return kindAt(m, p).form == Formulation::rigidLink; },
       [] { fput(listing(), "(/,5x,' rigid link',/,5x,'prop=id    Master node')"); },
       [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
 }
@@ -453,23 +458,24 @@ void shellProperties(const Model &m) {
   static const Format thick("(10x,5(1p,e11.4,2x))");
   bool headed = false;
   for (I32 p = 1; p <= m.cp->nptab; ++p) {
-    const I32 type = ipt(m, p, 5);
-    if (type != 20 && type != 21) continue;
-    if (type == 20 && !headed) {
+    const ElemType type = kindAt(m, p).type;
+    const bool quad = type == ElemType::quadShell;
+    if (!quad && type != ElemType::triShell) continue;
+    if (quad && !headed) {
       fput(listing(), "(/,5x,'/* shell element properties */')");
       fput(listing(), "(3x,'prop_id    mat=id     Kappa         npnts      ','  Integral',/,10x,"
                       "'    fibl(1)    fibl(2)    Fibl(3)   fibl(4)     zbar')");
       headed = true;
     }
-    if (type == 21)
+    if (!quad)
       fput(listing(), "(3x,'prop_id    mat=id     Kappa         npnts      ','  Integral',/,10x,"
                       "'    fibl(1) ')");
     fput(listing(), first, m.idpro(p), matId(m, ipt(m, p, 1)), rpt(m, p, 1), rpt(m, p, 2),
          rpt(m, p, 4));
     fput(listing(), thick, m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1) + 8, 5));
-    if (type == 21) triangleIgnores(m, p);
+    if (!quad) triangleIgnores(m, p);
     const I32 row = -ipt(m, p, 4);
-    if (type != 20 || ipt(m, p, 3) < 2 || row < 1) continue;
+    if (!quad || ipt(m, p, 3) < 2 || row < 1) continue;
     fput(listing(), "('  Integral table ',/,2x,'  zsi',5x,'weight',6x,'mid')");
     const I64 len = m.cp->lthtab, base = 3 * len * (row - 1);
     for (I32 k = 1; k <= ipt(m, p, 2); ++k) {
@@ -513,56 +519,7 @@ void echomat(const Model &m, const RunBlocks &rb) {
 void cntptyp(Span<std::int32_t> counters, const Model &m) {
   for (int k = 1; k <= 21; ++k) counters(k) = 0;
   for (I32 e = 1; e <= m.cp->numel; ++e) {
-    int slot = 0;
-    switch (ipt(m, m.lpros(2 * e - 1), 5)) {
-    case 99:
-      slot = 1;
-      break;
-    case 0:
-      slot = 2;
-      break;
-    case 10:
-      slot = 3;
-      break;
-    case 11:
-      slot = 4;
-      break;
-    case 1:
-      slot = 9;
-      break;
-    case 2:
-      slot = 10;
-      break;
-    case 6:
-      slot = 11;
-      break;
-    case 3:
-      slot = 12;
-      break;
-    case 4:
-      slot = 13;
-      break;
-    case 5:
-      slot = 14;
-      break;
-    case 7:
-      slot = 15;
-      break;
-    case 8:
-      slot = 16;
-      break;
-    case 30:
-      slot = 17;
-      break;
-    case 31:
-      slot = 18;
-      break;
-    case 32:
-      slot = 19;
-      break;
-    default:
-      break;
-    }
+    const int slot = kindAt(m, m.lpros(2 * e - 1)).counter;
     if (slot > 0) ++counters(slot);
   }
 }

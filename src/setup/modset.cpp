@@ -8,6 +8,7 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "setup/internal.hpp"
 #include "setup/setup.hpp"
@@ -42,10 +43,6 @@ std::int32_t sectionCells(const Model &m, std::int32_t p) {
   const std::int32_t first = ipt(m, p, 4) + 1, last = ipt(m, p, 4) + ipt(m, p, 1) + ipt(m, p, 2);
   for (std::int32_t r = first; r <= last; ++r) cells += blk(m, r, 1) * blk(m, r, 2);
   return cells;
-}
-
-bool isSpringType(std::int32_t t) {
-  return (t >= 3 && t <= 5) || (t >= 7 && t <= 9) || (t >= 30 && t <= 33) || t == 50;
 }
 
 void nodeTable(const Model &m) {
@@ -199,8 +196,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   std::int32_t cellsBefore = 0;
   for (std::int32_t p = 1; p <= nptab; ++p) {
     const std::int32_t type = ipt(m, p, 5), pid = m.idpro(p);
-    switch (type) {
-    case 0: {
+    switch (kindOf(type).form) {
+    case Formulation::fibreBeam: {
       ipt(m, p, 8) = cellsBefore;
       std::int32_t cells = 0;
       const std::int32_t first = ipt(m, p, 4) + 1,
@@ -218,24 +215,25 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       cellsBefore += cells;
       break;
     }
-    case 10:
+    case Formulation::elasticBeam:
       if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
         missingIn("(' in rod =',i8)", p);
       break;
-    case 11:
-    case 111:
+    case Formulation::truss:
+    case Formulation::linkTruss:
       for (int w = 1; w <= 3; ++w) {
         if (ipt(m, p, w) <= 0) continue;
         if (!material(ipt(m, p, w), "**error * material id ", ipt(m, p, w)))
           missingIn("(' in section =',i8)", p);
       }
       break;
-    case 20:
-    case 21: {
+    case Formulation::quadShell:
+    case Formulation::triShell: {
       if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
         missingIn("(' in pshell =',i8)", p);
       const std::int32_t row = -ipt(m, p, 4);
-      if (type != 20 || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 || row > m.cp->nthtab)
+      if (type != code(ElemType::quadShell) || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 ||
+          row > m.cp->nthtab)
         break;
       // Layer materials: the third vector of the rule's row, ids stored as reals.
       const std::int64_t lth = m.cp->lthtab;
@@ -253,7 +251,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       }
       break;
     }
-    case 99: {
+    case Formulation::rigidLink: {
       const std::int32_t id = ipt(m, p, 1), at = nodes.first(id);
       if (at != 0) {
         ipt(m, p, 1) = at;
@@ -304,20 +302,21 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       "('**error Master node must be only one on the same ',' rigid group',"
       "/,' Master node=',i8,' Refer rigid link=',i8,' refer rigid id=',i8)");
   for (std::int32_t k = 1; k <= numel; ++k) {
-    const std::int32_t p = m.lpros(2 * k - 1), type = ipt(m, p, 5);
+    const std::int32_t p = m.lpros(2 * k - 1);
+    const ElementKind &kind = kindOf(ipt(m, p, 5));
     std::int32_t &row = m.lpros(2 * k);
-    if (type == 0) {
+    if (kind.rows == RowFamily::cells) {
       row = storedRows();
       cellRows += sectionCells(m, p);
-    } else if (isSpringType(type)) {
+    } else if (kind.rows == RowFamily::springs) {
       row = ++res.numns;
-    } else if (type == 6) {
+    } else if (kind.rows == RowFamily::gaps) {
       row = ++res.numgap;
-    } else if (type == 10) {
+    } else if (kind.rows == RowFamily::rods) {
       row = ++res.numrod;
-    } else if (type == 11 || type == 111) {
+    } else if (kind.rows == RowFamily::trusses) {
       row = ++res.numtru;
-    } else if (type == 99) {
+    } else if (kind.form == Formulation::rigidLink) {
       ++res.nrlink;
       const std::int32_t master = ipt(m, p, 1);
       const std::int32_t a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
@@ -360,7 +359,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   for (std::int32_t b = 1; b <= numqb; ++b) {
     const std::int32_t p = m.lproqb(2 * b - 1), type = ipt(m, p, 5);
     m.lproqb(2 * b) = storedRows();
-    if (type != 0) {
+    if (kindOf(type).type != ElemType::fibreBeam) {
       ++ierr;
       fput(lst, badRef, m.idqb(b), type);
       putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
@@ -373,7 +372,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   for (std::int32_t s = 1; s <= numels; ++s) {
     const std::int32_t type = ipt(m, m.lpros4(2 * s - 1), 5);
     const bool triangle = m.lnods4(4 * std::int64_t{s} - 1) == m.lnods4(4 * std::int64_t{s});
-    if (type != (triangle ? 21 : 20)) {
+    if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell)) {
       ++ierr;
       fput(lst, badRef, m.idsh(s), type);
       putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);

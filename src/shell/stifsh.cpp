@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "shell/quad/quad.hpp"
@@ -12,7 +13,7 @@ namespace tamos {
 
 namespace {
 
-constexpr std::int32_t kQuad = 20; // type code of the four-node shell
+constexpr std::int32_t kQuad = code(ElemType::quadShell);
 
 // Stiffness extension word of a slot for its own nodes. A triangle is stored with its third node
 // repeated as the fourth, so a third node that is an MPC slave with free dofs is counted twice in

@@ -4,10 +4,10 @@
 // The elastic cantilever (linear and incremental) and the error codes of the fibre beam's force
 // pass are the self-checking decks tests/decks/fibre-*.dat.
 //
-// The cantilevers lie along x, node 1 clamped, n elements of length Le = L / n. The section is a
-// rectangle b (along local y = global y) by h (along local z = global z) of nz layers across h:
-// its bending stiffness is E I with I = b h^3 / 12 (1 - 1 / nz^2). Each element bends with the
-// curvature of its mid-length section, so under a tip force P along z
+// The cantilevers are those of support/deckbuild.hpp: n two-node fibre beams along x, node 1
+// clamped, a rectangular section of nz layers whose bending stiffness is E I with
+// I = b h^3 / 12 (1 - 1 / nz^2). Each element bends with the curvature of its mid-length
+// section, so under a tip force P along z
 //   tip deflection = P L^3 / (3 E I) (1 - 1 / (4 n^2)) + P L / (G A),  tip rotation P L^2 / (2 E
 //   I),
 // and the root element's section carries the moment P (L - Le / 2): with elasto-plastic steel
@@ -20,17 +20,19 @@
 #include <string>
 #include <vector>
 
-#include "fibredeck.hpp"
-#include "support/testutil.hpp"
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
 
 namespace tamos {
 namespace {
 
-using namespace test::fibre;
-using test::CardText;
-using test::readFile;
-using test::RunResult;
+using test::anal;
+using test::DeckRun;
+using test::FibreCantilever;
+using test::force;
+using test::intervals;
 using test::TempDir;
+constexpr double kSy = test::kFibreSteelYield;
 
 TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
   // A square 20 x 20 column of 4 x 4 cells, 20 elements, under a compressive tip force at
@@ -41,19 +43,20 @@ TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
   // increments (about 22 % with 3, 2.5 % with 30), and approaches the closed form within the
   // discretization's 0.2 %. kanal 0 gives the linear deflection. With the default tolerances
   // kanal 2 ends where kanal 1 does when it is driven to a tight tolerance.
-  Cantilever c;
+  FibreCantilever c;
   c.n = 20, c.len = 1000, c.b = 20, c.h = 20, c.nz = 4, c.ny = 4;
   const double ei = c.e * c.i(); // the same about both axes
   const double kl = 1.2, k = kl / c.len, p = kl * kl * ei / (c.len * c.len), h = 1.0;
   const double column = h * (std::tan(kl) - kl) / (k * k * k * ei);
   auto lateral = [&](int kanal, int m, double rtol = 0) {
-    const std::string deck = model(c, linearMaterial(c.e)) + "/forc\n" + item(1, 21, 1, -p) +
-                             item(2, 21, 2, h) + anal(40, kanal, {{1, 0, 4}, {2, 0, m}}, rtol) +
-                             intervals("/dpri", {4, m});
+    const std::string deck =
+        test::fibreCantilever(c, "/mate\n" + test::linearMaterial(1, c.e, 0.3)) + "/forc\n" +
+        force(1, 21, 1, -p) + force(2, 21, 2, h) +
+        anal(40, kanal, {{1, 0, 4}, {2, 0, m}}, rtol, rtol) + intervals("/dpri", {{1, 4}, {2, m}});
     TempDir dir;
-    const RunResult r = test::runDeck(dir, "bc", deck);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const std::vector<Table> d = displacements(readFile(dir / "bc.lst"));
+    const DeckRun r = test::runDeckIn(dir, "bc", deck);
+    EXPECT_EQ(r.run.status, 0) << r.run.out;
+    const auto d = test::listedDisplacements(r.listing);
     EXPECT_EQ(d.size(), 2u);
     return d.size() == 2 ? d[1].at(21)[1] : 0.0;
   };
@@ -68,42 +71,38 @@ TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
 // ---- plastic collapse
 
 TEST(FibreDecks, SteelCantileverPushedAtItsTipFlattensAtThePlasticCollapseLoad) {
-  // The tip pushed down 40 in 40 increments: the force that holds it is the elastic one up to
-  // the first yield (about 5) and then levels off at the collapse load Mp / (L - Le / 2), which
-  // it never passes by more than the 0.1 % hardening of the reader's raised stresses.
-  const Cantilever c;
+  // examples/fibre-plastic.dat: the default cantilever of steel, its tip pushed down 40 in 40
+  // increments. The force that holds it is the elastic one up to the first yield (about 5) and
+  // then levels off at the collapse load Mp / (L - Le / 2), which it never passes by more than
+  // the 0.1 % hardening of the reader's raised stresses.
+  const FibreCantilever c;
   const double mp = kSy * c.b * c.h * c.h / 4;
   const double pc = mp / (c.len - c.len / c.n / 2);
   const int steps = 40;
-  const std::string deck = model(c, steel(c)) + "/endi\n" + item(1, 11, 3, -40.0) +
-                           anal(30, 0, {{1, 0, steps}}) + intervals("/dpri", {1}) +
-                           intervals("/rpri", {1});
-  TempDir dir;
-  const RunResult r = test::runDeck(dir, "pc", deck);
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string lst = readFile(dir / "pc.lst");
-  const std::vector<Table> u = unbalance(lst);
+  const DeckRun r = test::runDeckFile(test::exampleDeck("fibre-plastic.dat"));
+  ASSERT_EQ(r.run.status, 0) << r.run.out;
+  const auto u = test::listingTables(r.listing, " unbalance force");
   ASSERT_EQ(u.size(), static_cast<size_t>(steps));
   // First yield: the outer layer (z = 7h/16) of the root section at the moment sy I / (7h/16).
   const double py = kSy * c.i() / (7 * c.h / 16) / (c.len - c.len / c.n / 2);
   double last = 0;
   for (int s = 1; s <= steps; ++s) {
     const double tip = 1.0 * s;
-    const double force = u[static_cast<size_t>(s - 1)].at(11)[2];
+    const double f = u[static_cast<size_t>(s - 1)].at(11)[2];
     if (tip / c.flex() < py) {
-      EXPECT_NEAR(force, tip / c.flex(), 1e-3 * force) << s;
+      EXPECT_NEAR(f, tip / c.flex(), 1e-3 * f) << s;
     } else {
-      EXPECT_LT(force, tip / c.flex()) << s;
+      EXPECT_LT(f, tip / c.flex()) << s;
     }
-    EXPECT_GE(force, last * (1 - 1e-3)) << s;
-    EXPECT_LT(force, 1.003 * pc) << s;
-    last = force;
+    EXPECT_GE(f, last * (1 - 1e-3)) << s;
+    EXPECT_LT(f, 1.003 * pc) << s;
+    last = f;
   }
   EXPECT_NEAR(last, pc, 3e-3 * pc);
   // The clamped end carries the same force and its moment about the root.
   EXPECT_NEAR(u.back().at(1)[2], -last, 1e-3 * pc);
   EXPECT_NEAR(u.back().at(1)[4], last * c.len, 2e-3 * pc * c.len);
-  EXPECT_EQ(readFile(dir / "pc.ind.sts"), status(0, 2, steps + 1));
+  EXPECT_EQ(r.files.at(".sts"), test::statusText(0, 2, steps + 1));
 }
 
 TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
@@ -111,17 +110,18 @@ TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
   // increment moves the tip by less than 20 elastic increments; the increment that passes it
   // moves the tip by thousands: only the 0.1 % hardening of the reader's raised stresses is left
   // to carry the last 3 % (about 4 m on this 1 m cantilever).
-  const Cantilever c;
+  const FibreCantilever c;
   const double mp = kSy * c.b * c.h * c.h / 4;
   const double pc = mp / (c.len - c.len / c.n / 2);
   const int steps = 20;
   for (const double share : {0.97, 1.03}) {
-    const std::string deck = model(c, steel(c)) + "/forc\n" + item(1, 11, 3, -share * pc) +
-                             anal(50, 0, {{1, 0, steps}}) + intervals("/dpri", {1});
+    const std::string deck = test::fibreCantilever(c, test::fibreSteel(c)) + "/forc\n" +
+                             force(1, 11, 3, -share * pc) + anal(50, 0, {{1, 0, steps}}) +
+                             intervals("/dpri", {{1, 1}});
     TempDir dir;
-    const RunResult r = test::runDeck(dir, "pf", deck);
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::vector<Table> d = displacements(readFile(dir / "pf.lst"));
+    const DeckRun r = test::runDeckIn(dir, "pf", deck);
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    const auto d = test::listedDisplacements(r.listing);
     ASSERT_EQ(d.size(), static_cast<size_t>(steps));
     const double elastic = share * pc / steps * c.flex();
     double before = 0;
@@ -138,7 +138,7 @@ TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
         EXPECT_NEAR(step, elastic, 1e-3 * elastic);
       }
     }
-    EXPECT_EQ(readFile(dir / "pf.ind.sts"), status(0, 2, steps + 1));
+    EXPECT_EQ(r.files.at(".sts"), test::statusText(0, 2, steps + 1));
   }
 }
 

@@ -83,6 +83,18 @@ std::string prop(long long id, long long mat, double area, double iy, double iz,
   return card(c) + card(vc);
 }
 
+std::string gpro(long long id, long long mat, double area, double iy, double iz, double tor,
+                 double ky, double kz) {
+  return card(CardText()
+                  .ints({id, mat})
+                  .at(21, 10, real(area))
+                  .at(31, 10, real(iy))
+                  .at(41, 10, real(iz))
+                  .at(51, 10, real(tor))
+                  .at(81, 5, 1)) +
+         card(CardText().at(1, 10, "0.").at(11, 10, real(ky)).at(21, 10, real(kz)));
+}
+
 std::string force(long long lset, long long from, long long dir, double v, long long to) {
   return card(CardText().ints({lset, from, to, 0, dir}).at(51, 10, real(v)));
 }
@@ -113,6 +125,44 @@ std::string intervals(const std::string &keyword,
   std::string out = keyword + "\n";
   for (const auto &[c, v] : every) out += card(CardText().ints({c, v}));
   return out;
+}
+
+std::string fibreSection(const FibreCantilever &c) {
+  return "/sect\n" +
+         card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1.")) +
+         card(CardText()
+                  .ints({c.nz, c.ny})
+                  .at(21, 10, real(-c.b / 2))
+                  .at(31, 10, "0.")
+                  .at(41, 10, real(c.b / 2))
+                  .at(51, 10, "0.")
+                  .at(61, 10, real(c.h))
+                  .at(71, 10, real(c.h)));
+}
+
+std::string fibreCantilever(const FibreCantilever &c, const std::string &material) {
+  const int per = c.nodes - 1; // node spacings per element
+  std::string d = keyLine(31) + "/titl\ncantilever of fibre beams\n";
+  d += "/node\n" + nodes(1, c.tip(), 1, 0, 0, 0, c.len / (per * c.n));
+  d += "/supp\n" + supp(1, "111111");
+  d += material + fibreSection(c);
+  if (c.nodes == 2)
+    d += "/elem\n" + elems(1, c.n, 1, 1, 1, 2);
+  else // ids 1, 3, ..., 2n - 1: the step also moves the nodes by two
+    d += "/cqli\n" + card(CardText().ints({1, 2 * c.n - 1, 2, 1, 1, 3, 2}));
+  return d;
+}
+
+std::string fibreSteel(const FibreCantilever &c) {
+  const double sy = kFibreSteelYield;
+  return "/mate\n" + card(CardText().ints({1, 0}).at(21, 10, real(c.g))) +
+         card(CardText()
+                  .at(1, 10, real(sy))
+                  .at(11, 10, real(sy / c.e))
+                  .at(21, 10, real(sy))
+                  .at(31, 10, "0.1")
+                  .at(41, 10, real(sy))
+                  .at(51, 10, "0.2"));
 }
 
 } // namespace tamos::test

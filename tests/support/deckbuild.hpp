@@ -36,6 +36,9 @@ std::string linearMaterial(long long id, double e, double nu);
 // /prop card of an elastic beam; a V-vector card follows when `v` is given.
 std::string prop(long long id, long long mat, double area, double iy, double iz, double tor,
                  const std::vector<double> &v = {});
+// /gpro card pair of an elastic beam: the section values, then the shear factors of local y, z.
+std::string gpro(long long id, long long mat, double area, double iy, double iz, double tor,
+                 double ky, double kz);
 // /forc or /endi card: load set, nodes from..to, direction (1-6), value.
 std::string force(long long lset, long long from, long long dir, double v, long long to = 0);
 
@@ -50,5 +53,49 @@ std::string anal(long long niter, long long kanal, const std::vector<Case> &case
 // A print or output interval block (/dpri, /fpri, /spri, /rpri, /sout): (case, interval) pairs.
 std::string intervals(const std::string &keyword,
                       const std::vector<std::pair<long long, long long>> &every);
+
+// ---- cantilevers of fibre beams
+//
+// The cantilevers lie along x, node 1 clamped, n elements of length Le = L / n: two-node beams on
+// the nodes 1 .. n + 1, or three-node beams on the nodes 1 .. 2n + 1 (beam k from node 2k - 1 to
+// node 2k + 1, its middle node 2k). The section is a rectangle b (along local y = global y) by h
+// (along local z = global z) of nz layers across h and ny cells across b: its bending stiffness
+// is E I with I = b h^3 / 12 (1 - 1 / nz^2), its shear stiffness G A (shear factors 1).
+//
+// Under a tip force P along z a two-node beam bends with the curvature of its mid-length
+// section, so that the tip deflection is P L^3 / (3 E I) (1 - 1 / (4 n^2)) + P L / (G A). A
+// three-node beam with its two-point rule gives the exact tip deflection P L^3 / (3 E I) + P L /
+// (G A) even as one element: its rotation field is quadratic, so it holds the exact rotations of
+// the linearly varying moment, and the rule samples the shear strain where it equals its mean,
+// the constant shear force over G A. The tip rotation is P L^2 / (2 E I) for both.
+struct FibreCantilever {
+  int n = 10;                          // elements
+  int nodes = 2;                       // nodes per element: 2 or 3
+  double len = 1000, b = 100, h = 200; // length, section width (y) and depth (z)
+  int nz = 8, ny = 2;                  // layers across h, cells across b
+  double e = 2.0e5, g = 2.0e5 / 2.6;
+  double i() const { return b * h * h * h / 12 * (1 - 1.0 / (nz * nz)); }
+  double area() const { return b * h; }
+  int tip() const { return nodes == 2 ? n + 1 : 2 * n + 1; }
+  // Tip deflection under a unit tip force along z.
+  double flex() const {
+    const double bend = len * len * len / (3 * e * i());
+    return (nodes == 2 ? bend * (1 - 1.0 / (4.0 * n * n)) : bend) + len / (g * area());
+  }
+};
+
+// The yield stress of fibreSteel.
+constexpr double kFibreSteelYield = 250.0;
+
+// /sect block of section 1 (default material 1, one block, vector (0, 0, 1)): a wall from
+// (-b/2, 0) to (b/2, 0) of thickness h.
+std::string fibreSection(const FibreCantilever &c);
+// The whole model of the cantilever (title, nodes, clamp, `material`, section, elements): no
+// load and no analysis card. `material` holds the /mate block of material 1.
+std::string fibreCantilever(const FibreCantilever &c, const std::string &material);
+// /mate block of material 1 in steel: the trilinear law (type 0) with the yield stress
+// kFibreSteelYield at eps1 = sy / E and the two further stresses equal to it (the reader raises
+// each by 0.1 %), G given.
+std::string fibreSteel(const FibreCantilever &c);
 
 } // namespace tamos::test

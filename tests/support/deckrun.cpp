@@ -100,6 +100,59 @@ std::vector<std::uint32_t> resultWords(const std::string &bytes) {
   return words;
 }
 
+std::vector<std::map<std::int64_t, ListedRow>> listingTables(const std::string &lst,
+                                                             const std::string &title) {
+  std::vector<std::map<std::int64_t, ListedRow>> out;
+  const std::vector<std::string> ls = splitLines(lst);
+  auto blank = [](const std::string &l) { return l.find_first_not_of(' ') == std::string::npos; };
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i] != title) continue;
+    std::map<std::int64_t, ListedRow> t;
+    // Headings and blank lines up to the first row, then rows up to the next blank line.
+    size_t k = i + 1;
+    while (k < ls.size() && (blank(ls[k]) || !std::isdigit(static_cast<unsigned char>(
+                                                 ls[k][ls[k].find_first_not_of(' ')]))))
+      ++k;
+    for (; k < ls.size() && !blank(ls[k]); ++k) {
+      std::string row = ls[k];
+      for (char &ch : row)
+        if (ch == 'D') ch = 'E';
+      std::istringstream in(row);
+      std::int64_t id = 0;
+      ListedRow v{};
+      in >> id;
+      for (double &x : v) in >> x;
+      t[id] = v;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<std::map<std::int64_t, ListedRow>> listedDisplacements(const std::string &lst) {
+  return listingTables(lst, " /*   displacements   */");
+}
+
+std::vector<double> stepValues(const DeckRun &r, const std::string &ext, int step, std::size_t n) {
+  const auto f = r.files.find(ext);
+  const std::vector<std::uint32_t> w =
+      f == r.files.end() ? std::vector<std::uint32_t>{} : resultWords(f->second);
+  const std::size_t first = static_cast<std::size_t>(std::max(step, 0)) * n;
+  if (step < 0 || first + n > w.size()) {
+    ADD_FAILURE() << r.name << ext << " holds no step " << step << " of " << n << " values";
+    return std::vector<double>(n, 0.0);
+  }
+  std::vector<double> v(n);
+  for (std::size_t k = 0; k < n; ++k) v[k] = asReal(w[first + k]);
+  return v;
+}
+
+std::string statusText(int ierr, int icase, int istep) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
+  return buf;
+}
+
 bool DeckRun::normal() const {
   return holds(run.out, "\n Normal termination \n");
 }

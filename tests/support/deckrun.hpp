@@ -96,6 +96,19 @@ int countExpectations(const std::string &deck);
 // failure; returns the run for further checks.
 DeckRun expectDeck(const std::filesystem::path &deck);
 
+// Every table of six values per user id (node or element) that follows a line equal to `title`
+// in the listing, in listing order: " /*   displacements   */", " unbalance force".
+using ListedRow = std::array<double, 6>;
+std::vector<std::map<std::int64_t, ListedRow>> listingTables(const std::string &lst,
+                                                             const std::string &title);
+std::vector<std::map<std::int64_t, ListedRow>> listedDisplacements(const std::string &lst);
+
+// The n values of step `step` (0-based, as stepIndex) of the result file `ext`, as reals.
+std::vector<double> stepValues(const DeckRun &r, const std::string &ext, int step, std::size_t n);
+
+// The text of a status file: " ierr=", " icase=", " istep=" lines.
+std::string statusText(int ierr, int icase, int istep);
+
 // User node id -> internal node number, from the listing's node table ("id( n )" entries).
 std::map<std::int64_t, int> nodeTable(const std::string &lst);
 

@@ -184,11 +184,12 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, AnalysisTables &t,
       std::fill_n(a.resid.begin(), nd, 0.0);
       std::fill_n(a.dload.begin(), nd, 0.0);
       std::fill_n(a.edvec.begin(), nd, 0.0);
-      // The increment starts at the committed state: the first stiffness pass comes before any
-      // solution rebuilds ddisp, and would otherwise be formed at the last increment applied a
-      // second time (moved positions, turned directors and, under kanal 2, the stresses of that
-      // trial state in its initial-stress terms).
-      std::fill_n(a.ddisp.begin(), nd, 0.0);
+      // ddisp keeps the last increment until the first solution of this one rebuilds it: the
+      // first stiffness pass forms the line elements at that predicted increment (geometry one
+      // increment ahead; the initial-stress terms of beams and trusses are those of the committed
+      // stresses), a tangent close to the one the increment ends with. The shells, whose stiffness
+      // pass takes its stresses from the increment it is given, form that pass at the committed
+      // state (Pass::predicted).
 
       const std::int32_t nonForce = applyLoads(m, a, t, rows.numcel, icase, tr, ierr);
       if (ierr != 0) return;

@@ -106,7 +106,11 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
     fput(listing(), "(/,' iteration=',i5)", i);
 
     clearStiffness(an.stiff, nwktl);
-    ierr = sstiff(m, an, take, neqns, Pass{.iteration = i, .kanal = ac.kanal, .trace = tr});
+    // Until the first solution, ddisp holds the last increment unless the starting force pass
+    // rebuilt it.
+    ierr = sstiff(
+        m, an, take, neqns,
+        Pass{.iteration = i, .kanal = ac.kanal, .trace = tr, .predicted = i == 1 && nonForce == 0});
     if (ierr != 0) return;
 
     // Largest residual at a free equation, a later one kept only when strictly larger.

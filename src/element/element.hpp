@@ -214,7 +214,10 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
 //          committed states stay bit-identical;
 //   mode   the material switch of a force pass: elastic update from the committed stress (the
 //          linear analysis and the starting-residual pass) or the laws (every iteration pass);
-//   trace  the print level of the pass.
+//   trace  the print level of the pass;
+//   predicted  a stiffness pass that comes before any solution of the increment, with ddisp
+//          still holding the last increment: the line elements are formed at that predicted
+//          increment, the shells at the committed state.
 // The counts come from m.cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal); the
 // arrays from the model and analysis views. `take` is the history of the degrading take law.
 enum class MaterialMode { elastic, laws };
@@ -224,6 +227,7 @@ struct Pass {
   bool commit = false;
   MaterialMode mode = MaterialMode::laws;
   Trace trace{};
+  bool predicted = false;
 };
 
 // The first fault that a pass over the elements found: its message is written where it is

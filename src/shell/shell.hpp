@@ -141,8 +141,13 @@ struct ShellRun {
 // 24 values, four groups of six components xx, yy, zz, xy, yz, zx for the in-plane points, at
 // 24 (k - 1) + 6 (g - 1) + c). Per material: mtype and a row of lmreal values in rmtab. thtab:
 // the explicit thickness-rule rows (lthtab values per vector). idsh: the user ids.
+// fromCommitted: the pass is formed at the committed state; ddisp then holds the last increment
+// (the line elements' predictor, Pass::predicted) and is read as zero.
 struct ShellState {
   Span<const double> coord0, disp, ddisp;
+  bool fromCommitted = false;
+  // Component k (1-based) of the node vector of increments that this pass works with.
+  double increment(std::int64_t k) const { return fromCommitted ? 0.0 : ddisp(k); }
   Span<double> shax;
   Span<const double> shthk;
   Span<double> sgsh, hssh, essh;

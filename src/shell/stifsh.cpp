@@ -124,7 +124,10 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
                        .itflag = ps.iteration != 1 ? 1 : 0,
                        .kanal = ps.kanal,
                        .trace = tr};
-  const ShellState st = shellState(m, an);
+  // Before any solution of the increment the shells' stresses and initial-stress terms are
+  // those of the committed state, not of the last increment applied again.
+  ShellState st = shellState(m, an);
+  st.fromCommitted = ps.predicted;
   ShellBlock blk;
   double pc[48 * 49 / 2];
   std::int32_t eqc[48];

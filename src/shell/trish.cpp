@@ -18,9 +18,9 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   for (int s = lo; s <= hi; ++s)
     for (int a = 1; a <= 3; ++a) {
       const std::int64_t n = blk.t.n(a, s);
-      for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.ddisp(6 * (n - 1) + c);
+      for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.increment(6 * (n - 1) + c);
       for (int c = 1; c <= 3; ++c) {
-        const double u = st.disp(6 * (n - 1) + c) + st.ddisp(6 * (n - 1) + c);
+        const double u = st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c);
         xc(corner(a, c), s) = st.coord0(3 * (n - 1) + c) + u;
         xm(corner(a, c), s) = xc(corner(a, c), s) - 0.5 * dinc(6 * (a - 1) + c, s);
       }

@@ -224,6 +224,37 @@ TEST(Stifsh, AFourNodeShellAndATriangleOfOneBlockEachReachTheirFormulation) {
     for (int d = 1; d <= 3; ++d) EXPECT_GT(s->k(s->eq(node, d), s->eq(node, d)), 0.0) << node;
 }
 
+TEST(Stifsh, APassBeforeAnySolutionIsFormedAtTheCommittedState) {
+  // A four-node shell and a triangle carry a committed stressed state; the increment that
+  // brought them there is still in ddisp when the next increment's first stiffness pass is
+  // formed (it is the line elements' predictor). The shells must form that pass, initial-stress
+  // terms included, exactly as at a zero increment, not with that increment applied again.
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t mat = s->material(kE, kNu);
+  const std::int32_t t = s->section(mat, 0.1), q = s->section(mat, 0.1, 2, 20);
+  std::int32_t n[5];
+  for (int i = 0; i < 4; ++i) n[i] = s->node(i % 2, i / 2, 0.1 * i * i);
+  n[4] = s->node(2.0, 0.2, 0.0);
+  s->tri(n[1], n[4], n[3], t);
+  s->shell(n[0], n[1], n[3], n[2], q);
+  s->finish();
+  for (size_t i = 0; i < s->ddisp.size(); ++i) s->ddisp[i] = 2e-3 * std::sin(0.7 + i);
+  s->forces(1, 2);
+  s->disp = s->ddisp; // the increment is committed; ddisp still holds it
+  const std::vector<double> last = s->ddisp;
+
+  s->stiffness(1, 2, true);
+  ASSERT_EQ(s->fault, 0);
+  const auto predicted = dense(*s);
+  std::fill(s->ddisp.begin(), s->ddisp.end(), 0.0);
+  s->stiffness(1, 2);
+  EXPECT_EQ(predicted, dense(*s));
+  s->ddisp = last;
+  s->stiffness(1, 2);
+  EXPECT_NE(predicted, dense(*s)); // the increment would have mattered
+}
+
 TEST(Stifsh, PrintLevelsListTheLoopsTheSlotMatricesAndTheForces) {
   // Print level 2: the loops' entries, each slot's condensed matrix row by row with its equation
   // numbers, the triangle's force lines after its kernel in both passes, and fint by equation.

@@ -182,10 +182,11 @@ public:
   }
   // Stiffness and internal forces of the whole model in the given pass, traced at tr; fault
   // holds the first element fault of the last pass (0 without one).
-  void stiffness(std::int32_t iter = 1, std::int32_t kanal = 0) {
+  void stiffness(std::int32_t iter = 1, std::int32_t kanal = 0, bool predicted = false) {
     std::fill(stiff.begin(), stiff.end(), 0.0);
     ElementFault f;
-    stifsh(m, an, shellRules(), neqns, Pass{.iteration = iter, .kanal = kanal, .trace = tr}, f);
+    stifsh(m, an, shellRules(), neqns,
+           Pass{.iteration = iter, .kanal = kanal, .trace = tr, .predicted = predicted}, f);
     fault = f.code();
   }
   void forces(std::int32_t commit = 0, std::int32_t kanal = 0, std::int32_t pass = 1) {

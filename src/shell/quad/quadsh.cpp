@@ -36,9 +36,9 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       for (int c = 1; c <= 3; ++c) {
         const int m = nodal(a, c);
         el.xyz0(m, s) = st.coord0(3 * (n - 1) + c);
-        el.dxyz(m, s) = st.ddisp(6 * (n - 1) + c);
-        el.hrot(m, s) = 0.5 * st.ddisp(6 * (n - 1) + 3 + c);
-        el.utot(m, s) = st.disp(6 * (n - 1) + c) + st.ddisp(6 * (n - 1) + c);
+        el.dxyz(m, s) = st.increment(6 * (n - 1) + c);
+        el.hrot(m, s) = 0.5 * st.increment(6 * (n - 1) + 3 + c);
+        el.utot(m, s) = st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c);
       }
     }
   }

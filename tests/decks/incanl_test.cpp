@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "support/deckfixture.hpp"
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
 namespace {
 
 namespace fs = std::filesystem;
+using test::anal;
+using test::card;
 using test::CardText;
 using test::readFile;
 using test::RunResult;
@@ -39,21 +42,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ---- deck text
 
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
-
-// A real of at most 10 columns that carries its decimal point (no implied decimals).
-std::string real(double v) {
-  char buf[32];
-  for (int p = 10; p >= 1; --p) {
-    std::snprintf(buf, sizeof buf, "%#.*g", p, v);
-    if (std::strlen(buf) <= 10) return buf;
-  }
-  ADD_FAILURE() << "no 10-column form for " << v;
-  return "0.";
-}
-
 struct Beam {
   int n = 4; // elements; nodes 1 .. n + 1 along x
   double len = 4000, e = 2.05e5, area = 5000, iy = 4.57e7, iz = 2.0e7, tor = 9.0e7;
@@ -61,97 +49,46 @@ struct Beam {
   double g() const { return e / 2.6; }
 };
 
+// The cantilever's model: no load and no analysis card.
 std::string model(const Beam &b) {
-  std::string d = "$ 000017\n/titl\ncantilever of elastic beams\n";
-  d += "/node\n" + card(CardText()
-                            .ints({1, b.n + 1, 1})
-                            .at(31, 15, "0.")
-                            .at(46, 15, "0.")
-                            .at(61, 15, "0.")
-                            .at(76, 10, real(b.len / b.n))
-                            .at(86, 10, "0.")
-                            .at(96, 10, "0."));
-  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, b.support));
-  d += "/mate\n" + card(CardText().ints({1, -1}).at(21, 10, "0.3").at(51, 10, real(b.e)));
-  d += "/prop\n" + card(CardText()
-                            .ints({1, 1})
-                            .at(21, 10, real(b.area))
-                            .at(31, 10, real(b.iy))
-                            .at(41, 10, real(b.iz))
-                            .at(51, 10, real(b.tor)));
-  d += "/elem\n" + card(CardText().ints({1, b.n, 1, 1, 1, 2}));
-  return d;
+  return test::keyLine(17) + "/titl\ncantilever of elastic beams\n/node\n" +
+         test::nodes(1, b.n + 1, 1, 0, 0, 0, b.len / b.n) + "/supp\n" + test::supp(1, b.support) +
+         "/mate\n" + test::linearMaterial(1, b.e, 0.3) + "/prop\n" +
+         test::prop(1, 1, b.area, b.iy, b.iz, b.tor) + "/elem\n" + test::elems(1, b.n, 1, 1, 1, 2);
 }
 
 // One /forc or /endi item range: load set, nodes from .. to, direction, value.
 std::string item(int set, int from, int to, int dir, double v) {
-  return card(CardText().ints({set, from, to, 1, dir}).at(51, 10, real(v)));
+  return test::force(set, from, dir, v, to);
 }
 
-struct Case {
-  int set, method, incr;
-};
-
-std::string anal(int niter, int kanal, std::vector<Case> cases, double rtol = 0) {
-  CardText c;
-  c.ints({niter, kanal}).at(21, 10, real(rtol)).at(31, 10, real(rtol));
-  c.at(41, 10, static_cast<long long>(cases.size()));
-  for (size_t k = 0; k < cases.size(); ++k) {
-    const int col = 51 + 20 * static_cast<int>(k);
-    c.at(col, 10, cases[k].set).at(col + 10, 1, cases[k].method).at(col + 11, 9, cases[k].incr);
-  }
-  return "/anal\n" + card(c);
+// A print or output interval block (/dpri, /rpri, /sout) for cases 1, 2, ...
+std::string intervals(const char *kw, const std::vector<long long> &every) {
+  std::vector<std::pair<long long, long long>> pairs;
+  for (size_t k = 0; k < every.size(); ++k) pairs.emplace_back(k + 1, every[k]);
+  return test::intervals(kw, pairs);
 }
 
-// A print or output interval card block (/dpri, /rpri, /sout) for cases 1, 2, ...
-std::string intervals(const char *kw, std::vector<int> every) {
-  std::string d = std::string(kw) + "\n";
-  for (size_t k = 0; k < every.size(); ++k)
-    d += card(CardText().ints({static_cast<long long>(k + 1), every[k]}));
-  return d;
+// The deck file tests/decks/data/NAME.dat.
+std::string dataDeck(const std::string &name) {
+  return readFile(test::testDeck("data/" + name + ".dat"));
 }
 
 // ---- what a run leaves
 
-using Row = std::array<double, 6>;
-using Table = std::map<int, Row>; // user node id -> six values
+using Row = test::ListedRow;
+using Table = std::map<std::int64_t, Row>; // user node id -> six values
 
 std::vector<std::string> lines(const std::string &text) {
   return test::splitLines(text);
 }
 
-// Every table of six values per node that follows a line equal to `title`, in listing order:
-// " /*   displacements   */" or " unbalance force".
 std::vector<Table> tables(const std::string &lst, const std::string &title) {
-  std::vector<Table> out;
-  const std::vector<std::string> ls = lines(lst);
-  for (size_t i = 0; i < ls.size(); ++i) {
-    if (ls[i] != title) continue;
-    Table t;
-    size_t k = i + 1;
-    // Headings and blank lines up to the first row, then rows up to the next blank line.
-    while (k < ls.size() &&
-           (ls[k].find_first_not_of(' ') == std::string::npos ||
-            !std::isdigit(static_cast<unsigned char>(ls[k][ls[k].find_first_not_of(' ')]))))
-      ++k;
-    for (; k < ls.size() && ls[k].find_first_not_of(' ') != std::string::npos; ++k) {
-      std::string s = ls[k];
-      for (char &c : s)
-        if (c == 'D') c = 'E';
-      std::istringstream in(s);
-      int id = 0;
-      Row r{};
-      in >> id;
-      for (double &v : r) in >> v;
-      t[id] = r;
-    }
-    out.push_back(t);
-  }
-  return out;
+  return test::listingTables(lst, title);
 }
 
 std::vector<Table> displacements(const std::string &lst) {
-  return tables(lst, " /*   displacements   */");
+  return test::listedDisplacements(lst);
 }
 
 std::size_t count(const std::string &text, const std::string &what) {
@@ -162,20 +99,7 @@ std::size_t count(const std::string &text, const std::string &what) {
 
 // The data words of every record of a result file, end to end.
 std::vector<std::uint32_t> words(const fs::path &p) {
-  const std::string b = readFile(p);
-  std::vector<std::uint32_t> w;
-  std::size_t at = 0;
-  while (at + 4 <= b.size()) {
-    std::uint32_t len = 0;
-    std::memcpy(&len, b.data() + at, 4);
-    for (std::size_t k = 0; k < len / 4; ++k) {
-      std::uint32_t v = 0;
-      std::memcpy(&v, b.data() + at + 4 + 4 * k, 4);
-      w.push_back(v);
-    }
-    at += len + 8;
-  }
-  return w;
+  return test::resultWords(readFile(p));
 }
 
 // Values of step k (1-based) of a result file with `per` values a step.
@@ -196,9 +120,7 @@ std::string firstProgressLine(const std::string &screen) {
 }
 
 std::string status(int ierr, int icase, int istep) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, " ierr=%8d\n icase=%8d\n istep=%8d\n", ierr, icase, istep);
-  return buf;
+  return test::statusText(ierr, icase, istep);
 }
 
 std::string errorLine(int code) {
@@ -336,18 +258,15 @@ TEST(Incremental, ErrorsEndTheRunWithTheStatusOfTheIncrementInProgress) {
     int code, icase, istep;
     std::string message; // on the listing
   };
-  const std::string head = model(b) + "/forc\n" + item(1, 5, 5, 3, -10000.);
   const std::vector<Row> rows = {
       // The third pass commits: two passes are never enough.
       {stagedDeck(2, 0), 9999, 1, 1, "\n *** error iteration over *** total iterations=    2\n"},
       // A prestress that cannot be applied, in the second stage.
-      {head + "/pres\n" + card(CardText().ints({2, 2, 2, 1, 1}).at(51, 10, "5.").at(61, 10, 9)) +
-           anal(16, 0, {{1, 0, 2}, {2, 0, 3}}),
-       1, 2, 1,
+      {dataDeck("prestress-bad-component"), 1, 2, 1,
        " ** error ** prestress of element id=       2: component     9 is not 1 to 6\n"
        "  after psload ierr=           1\n"},
       // Arc length with an enforced displacement.
-      {head + "/endi\n" + item(1, 3, 3, 3, -1.) + anal(16, 0, {{1, 1, 2}}), -30, 1, 1,
+      {readFile(test::testDeck("arc-length-enforced-displacement.dat")), -30, 1, 1,
        "  *** error **\n  arc length method can be applied to nordal forces or  element forces "
        "only\n"},
   };
@@ -394,9 +313,7 @@ TEST(Incremental, EnforcedDisplacementRestrainsItsDofForItsCaseOnly) {
   // zero force: it springs back.
   const Beam b;
   const double flex = tipDeflection(b, 1.0, b.iy);
-  const std::string deck = model(b) + "/endi\n" + item(1, 5, 5, 3, -10.) + "/forc\n" +
-                           item(2, 3, 3, 1, 0.) + anal(3, 0, {{1, 0, 2}, {2, 0, 1}}) +
-                           intervals("/dpri", {1, 1}) + intervals("/rpri", {1, 1});
+  const std::string deck = dataDeck("tip-enforced-then-released");
   TempDir dir;
   const RunResult r = test::runDeck(dir, "ed", deck);
   ASSERT_EQ(r.status, 0) << r.out;
@@ -438,7 +355,7 @@ TEST(Incremental, BeamColumnDeflectsByTheAmplificationOfItsAxialLoad) {
   };
   for (const Row &row : {Row{2, 0, column}, Row{1, 1e-9, column}, Row{0, 0, linear}}) {
     const std::string deck = model(b) + "/forc\n" + item(1, 21, 21, 1, -p) + item(2, 21, 21, 2, h) +
-                             anal(40, row.kanal, {{1, 0, 4}, {2, 0, 3}}, row.rtol) +
+                             anal(40, row.kanal, {{1, 0, 4}, {2, 0, 3}}, row.rtol, row.rtol) +
                              intervals("/dpri", {4, 3});
     TempDir dir;
     const RunResult r = test::runDeck(dir, "bc", deck);
@@ -454,15 +371,14 @@ TEST(Incremental, BeamColumnDeflectsByTheAmplificationOfItsAxialLoad) {
 }
 
 TEST(Incremental, EndMomentRollsTheCantileverIntoAHalfCircle) {
-  // M = pi E I / L bends the beam to the curvature k = pi / L: the point at arc length s goes to
-  // (sin(k s) / k, (1 - cos(k s)) / k) and turns by k s.
+  // examples/large-displacement.dat: 20 elements, L = 1000, E I = 2e9, the tip moment
+  // M = pi E I / L in 800 increments bends the beam to the curvature k = pi / L: the point at
+  // arc length s goes to (sin(k s) / k, (1 - cos(k s)) / k) and turns by k s.
   Beam b;
   b.n = 20, b.len = 1000, b.e = 2e5, b.area = 100, b.iy = b.iz = 1e4, b.tor = 2e4;
-  const double k = kPi / b.len, m = kPi * b.e * b.iz / b.len;
+  const double k = kPi / b.len;
   const int steps = 800;
-  const std::string deck = model(b) + "/forc\n" + item(1, 21, 21, 6, m) +
-                           anal(16, 2, {{1, 0, steps}}) + intervals("/dpri", {steps}) +
-                           intervals("/sout", {steps});
+  const std::string deck = readFile(test::exampleDeck("large-displacement.dat"));
   TempDir dir;
   const RunResult r = test::runDeck(dir, "el", deck);
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
@@ -487,9 +403,7 @@ TEST(Incremental, BeamRolledAboutItsAxisBendsOnItsTurnedSection) {
   b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = 1e4, b.iz = 4e4, b.tor = 2e4;
   b.support = "111011";
   const double h = 1.0;
-  const std::string deck = model(b) + "/endi\n" + item(1, 1, 11, 4, kPi / 2) +
-                           item(2, 1, 11, 4, 0.) + "/forc\n" + item(2, 11, 11, 2, h) +
-                           anal(16, 2, {{1, 0, 10}, {2, 0, 1}}) + intervals("/dpri", {10, 1});
+  const std::string deck = dataDeck("roll-then-bend");
   TempDir dir;
   const RunResult r = test::runDeck(dir, "roll", deck);
   ASSERT_EQ(r.status, 0) << r.out;
@@ -564,28 +478,12 @@ TEST(IncrementalRestart, ContinuesFromTheCheckPointToTheResultsOfTheContinuousRu
     }
 }
 
-// Node 2 hangs on a take link of the degrading law (Fy 100, dy 1, exponent 0.5) from the fixed
-// node 1 and is loaded along it: to just past 4 dy, back by 50, then back by 100 more. The
-// unloading stiffness k0 (dy / umax)^0.5 needs the largest deformation of case 1, which only the
-// law's history holds once case 2 has unloaded.
+// tests/decks/data/take-link-degrading.dat: node 2 hangs on a take link of the degrading law
+// (Fy 100, dy 1, exponent 0.5) from the fixed node 1 and is loaded along it: to just past 4 dy,
+// back by 50, then back by 100 more. The unloading stiffness k0 (dy / umax)^0.5 needs the largest
+// deformation of case 1, which only the law's history holds once case 2 has unloaded.
 std::string takeDeck(const std::string &extra) {
-  std::string d = "$ 000041\n/titl\ndegrading take link\n/node\n";
-  d += card(CardText().ints({1, 0, 0}).at(31, 15, "0.").at(46, 15, "0.").at(61, 15, "0."));
-  d += card(CardText().ints({2, 0, 0}).at(31, 15, "0.").at(46, 15, "0.").at(61, 15, "100."));
-  d += "/supp\n" + card(CardText().at(1, 10, 1).text(11, "111111")) +
-       card(CardText().at(1, 10, 2).text(11, "110111"));
-  d += "/take\n" +
-       card(CardText()
-                .ints({3, 1, 2})
-                .at(31, 10, "100.")
-                .at(41, 10, "1.")
-                .at(71, 10, "0.5")
-                .at(91, 5, 1)) +
-       card(CardText().at(91, 5, 1)) +
-       card(CardText().at(1, 10, "1.").at(11, 10, "0.").at(21, 10, "0."));
-  d += "/elem\n" + card(CardText().ints({1, 0, 0, 3, 1, 2}));
-  d += "/forc\n" + item(1, 2, 2, 3, 100.003) + item(2, 2, 2, 3, -50.) + item(3, 2, 2, 3, -100.);
-  return d + anal(30, 0, {{1, 0, 1}, {2, 0, 1}, {3, 0, 1}}, 1e-10) + extra;
+  return dataDeck("take-link-degrading") + extra;
 }
 
 TEST(IncrementalRestart, TakeLinkHistoryCarriesOverToTheRestartedRun) {

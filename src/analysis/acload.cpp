@@ -58,17 +58,17 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
     nn = 2;
     nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
     eq = an.leqns.sub(12 * (std::int64_t{e} - 1), 12);
-    const MassKind carries = kindOf(m.iptab(m.cp->lpint * (p - 1) + 5)).mass;
+    const MassKind carries = kindOf(m.prop(p).type()).mass;
     if (carries == MassKind::cells) {
       nodeRows(x, m.coord, nodes, 2);
       const std::int64_t o = 6 * (std::int64_t{e} - 1);
       celmas(Span<double>(mass, 2), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 6),
              an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id, tr);
     } else if (carries == MassKind::bar) {
-      const std::int32_t mat = m.iptab(m.cp->lpint * (p - 1) + 1);
+      const std::int32_t mat = m.prop(p).material();
       // A truss may have no axial material: no mass then.
       if (mat >= 1)
-        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.rptab(m.cp->lpreal * (p - 1) + 1) *
+        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.prop(p).real(PropReal::Area) *
                             dist(m.coord, nodes[0], nodes[1]);
     }
   } else if (e <= numel + numqb) {
@@ -88,10 +88,9 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
         eqShell[6 * c + i] = an.idof(6 * (std::int64_t{nodes[c]} - 1) + i + 1);
     eq = Span<const std::int32_t>(eqShell);
     nodeRows(x, m.coord, nodes, 4);
-    const std::int32_t mat = m.iptab(m.cp->lpint * (p - 1) + 1);
+    const std::int32_t mat = m.prop(p).material();
     vol8(Span<double>(mass, 4), m.shax.sub(12 * (s - 1), 12), m.shthk.sub(4 * (s - 1), 4),
-         m.rptab.sub(m.cp->lpreal * (p - 1), m.cp->lpreal), Span<const double>(x, 12),
-         matRow(m, mat)(3));
+         m.prop(p).reals(), Span<const double>(x, 12), matRow(m, mat)(3));
   }
   if (!(mass[0] > 0)) return false;
 
@@ -133,8 +132,8 @@ void shpl2(double (&n)[2], double (&blocks)[18], double xi, double etay, double 
 void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
             Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,
             std::int32_t id, Trace tr) {
-  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (std::int64_t{p} - 1), m.cp->lpint);
-  const Span<const double> rp = m.rptab.sub(m.cp->lpreal * (std::int64_t{p} - 1), m.cp->lpreal);
+  const Span<const std::int32_t> ip = m.prop(std::int64_t{p}).ints();
+  const Span<const double> rp = m.prop(std::int64_t{p}).reals();
   const double a = rp(11), b = rp(12), cy = rp(13), cz = rp(14);
   // Stations and weights of the nodes: the single-precision 1/6 and 2/3 for three nodes.
   static const double xi[3] = {-1.0, 1.0, 0.0};
@@ -218,7 +217,7 @@ void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk
 }
 
 void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor, double len) {
-  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (std::int64_t{p} - 1), m.cp->lpint);
+  const Span<const std::int32_t> ip = m.prop(std::int64_t{p}).ints();
   const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
   double s = 0;
   for (std::int64_t r = first + 1; r <= last; ++r) {

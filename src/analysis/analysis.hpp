@@ -159,10 +159,9 @@ void zero2v(Span<double> a, Span<double> b, std::int32_t numnp);
 // y(1 .. n) := x(1 .. n); nothing for n < 1.
 void copyv(Span<const double> x, Span<double> y, std::int64_t n);
 
-// shthk(1 .. 4, s) := real words 9 to 12 of the property of shell s (word 1 of its pair in
+// shthk(1 .. 4, s) := the corner thicknesses of the property of shell s (word 1 of its pair in
 // lpros4), for the numels shells.
-void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int32_t> lpros4,
-              std::int32_t numels, std::int32_t lpreal);
+void shthkset(Span<double> shthk, const Model &m, std::int32_t numels);
 
 // Commits an increment: when kanal > 0 the coordinates move by the translations of ddisp (listed
 // when kdebug >= 2); disp += ddisp (6 numnp values).

@@ -9,14 +9,14 @@ namespace tamos {
 
 void dofflag(Span<std::int32_t> idof, const Model &m) {
   const std::int64_t numnp = m.cp->numnp, numel = m.cp->numel, numqb = m.cp->numqb,
-                     numels = m.cp->numels, lpint = m.cp->lpint;
+                     numels = m.cp->numels;
   for (std::int64_t k = 1; k <= 6 * numnp; ++k) idof(k) = 1;
   auto freeNode = [&](std::int64_t n, int last) {
     for (int d = 1; d <= last; ++d) idof(6 * (n - 1) + d) = 0;
   };
   for (std::int64_t e = 1; e <= numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
-    const int last = kindOf(m.iptab(lpint * (p - 1) + 5)).dofs;
+    const int last = kindOf(m.prop(p).type()).dofs;
     freeNode(m.lnods(2 * e - 1), last);
     freeNode(m.lnods(2 * e), last);
   }

@@ -34,10 +34,7 @@ namespace {
 // cell rows after their state word up to the next fibre element's word (an element without
 // cells shares its word with the next one).
 std::int32_t ownerOf(const Model &m, RowFamily family, std::int64_t r) {
-  const std::int32_t lpint = m.cp->lpint;
-  auto rowsOf = [&](std::int32_t p) {
-    return kindOf(m.iptab(std::int64_t{lpint} * (p - 1) + 5)).rows;
-  };
+  auto rowsOf = [&](std::int32_t p) { return kindOf(m.prop(p).type()).rows; };
   std::int32_t id = 0;
   std::int64_t best = -1;
   for (std::int32_t e = 1; e <= m.cp->numel; ++e) {

@@ -262,7 +262,7 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
   if (!startState(m, an, take, setup, rows, rb, ac.irest, start, ierr)) return;
   std::int32_t icase = start[0], istep = start[1];
   if (ierr == 0) {
-    if (cp.numels > 0) shthkset(m.shthk, m.rptab, m.lpros4, cp.numels, cp.lpreal);
+    if (cp.numels > 0) shthkset(m.shthk, m, cp.numels);
     opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
     runCases(m, an, take, t, setup, rows, ac, rb, realFree, start, icase, istep, ierr);
     clsres(t.rs);

@@ -13,7 +13,7 @@ namespace {
 template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32_t mat, F f) {
   const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
   const std::int64_t w = m.lproAll(2 * std::int64_t{e});
-  const Span<const std::int32_t> ip = m.iptab.sub(m.cp->lpint * (p - 1), m.cp->lpint);
+  const Span<const std::int32_t> ip = m.prop(p).ints();
   if (ip(5) != 0) return;
   const std::int64_t np = e <= m.cp->numel ? 1 : 2;
   const std::int64_t first = ip(4), last = first + ip(1) + ip(2);

@@ -106,9 +106,9 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   // pass will find it.
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int32_t p = m.lpros(2 * e - 1);
-    if (m.iptab(static_cast<std::int64_t>(cp.lpint) * (p - 1) + 5) != 6) continue;
+    if (m.prop(p).type() != 6) continue;
     const std::int32_t r = m.lpros(2 * e);
-    a.igsta(r) = a.gapst(r) <= m.rptab(static_cast<std::int64_t>(cp.lpreal) * (p - 1) + 1) ? 1 : 0;
+    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap) ? 1 : 0;
   }
 
   clearStiffness(a.stiff, nwktl);

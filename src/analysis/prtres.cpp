@@ -63,7 +63,6 @@ void forces(const Model &m, const Analysis &an) {
 
 // Cell lines of the two-node fibre beams.
 void beamStress(const Model &m, const Analysis &an) {
-  const std::int64_t lpint = m.cp->lpint;
   lput(listing(), "    stress");
   fput(listing(), "(/,'element  cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
@@ -71,14 +70,15 @@ void beamStress(const Model &m, const Analysis &an) {
   static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)");
   for (std::int64_t e = 1; e <= m.cp->numel; ++e) {
     const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
-    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
-    const std::int32_t nrec = ipw(1) + ipw(2);
-    if (ipw(5) == 0 && nrec > 0) {
+    const PropRecord prop = m.prop(p);
+    const std::int32_t nb = prop.word(PropInt::Blocks);
+    const std::int32_t nrec = nb + prop.word(PropInt::Decks);
+    if (prop.type() == 0 && nrec > 0) {
       for (std::int64_t b = 1; b <= nrec; ++b) {
-        const std::int64_t rec = ipw(4) + b;
+        const std::int64_t rec = prop.word(PropInt::FirstBlock) + b;
         const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
         const std::int64_t c0 = m.isblk(4 * rec - 1);
-        blockLine(b, ipw(1));
+        blockLine(b, nb);
         if (std::int64_t{ka} * kb <= 0) continue;
         auto line = [&](std::int32_t c) {
           const std::int64_t r = row0 + c0 + c;
@@ -95,7 +95,7 @@ void beamStress(const Model &m, const Analysis &an) {
 
 // Cell lines of the three-node beams: cells 1, ka, ka + 1 and 2 ka at both stations.
 void beam3Stress(const Model &m, const Analysis &an) {
-  const std::int64_t lpint = m.cp->lpint, numel = m.cp->numel;
+  const std::int64_t numel = m.cp->numel;
   fput(listing(), "(/,'element gpt cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
   fput(listing(), "(t81,' p-strain',3x,' t-strain')");
@@ -103,13 +103,14 @@ void beam3Stress(const Model &m, const Analysis &an) {
   for (std::int64_t q = 1; q <= m.cp->numqb; ++q) {
     const std::int64_t e = numel + q;
     const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
-    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
-    const std::int32_t nrec = ipw(1) + ipw(2);
+    const PropRecord prop = m.prop(p);
+    const std::int32_t nb = prop.word(PropInt::Blocks);
+    const std::int32_t nrec = nb + prop.word(PropInt::Decks);
     for (std::int64_t b = 1; b <= nrec; ++b) {
-      const std::int64_t rec = ipw(4) + b;
+      const std::int64_t rec = prop.word(PropInt::FirstBlock) + b;
       const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
       const std::int64_t c0 = m.isblk(4 * rec - 1);
-      blockLine(b, ipw(1));
+      blockLine(b, nb);
       fput(listing(), "(8x,'  ipp, cel')");
       const std::int64_t ncell = std::int64_t{ka} * kb;
       if (ncell <= 0) continue;
@@ -134,9 +135,10 @@ void beam3Stress(const Model &m, const Analysis &an) {
 // always integrates with that row.
 std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
   const std::int64_t p = m.lproAll(2 * e - 1);
-  const std::int32_t w2 = m.iptab(m.cp->lpint * (p - 1) + 2);
-  const bool tabulated = m.iptab(m.cp->lpint * (p - 1) + 4) == 0 ||
-                         kindOf(m.iptab(m.cp->lpint * (p - 1) + 5)).type != ElemType::quadShell;
+  const PropRecord prop = m.prop(p);
+  const std::int32_t w2 = prop.word(PropInt::Points);
+  const bool tabulated =
+      prop.word(PropInt::Selector) == 0 || kindOf(prop.type()).type != ElemType::quadShell;
   return tabulated ? ruleCounts(w2) : w2;
 }
 

@@ -57,13 +57,14 @@ Elem element(const Model &m, std::int32_t e) {
   Elem x;
   x.p = m.lproAll(2 * std::int64_t{e} - 1);
   x.w = m.lproAll(2 * std::int64_t{e});
-  x.type = m.iptab(m.cp->lpint * (x.p - 1) + 5);
+  x.type = m.prop(x.p).type();
   x.np = e <= m.cp->numel ? 1 : 2;
   return x;
 }
 
-std::int32_t ipw(const Model &m, std::int64_t p, int k) {
-  return m.iptab(m.cp->lpint * (p - 1) + k);
+// The section's block or deck count, by the sign of an item's record selector.
+std::int32_t records(const Model &m, std::int64_t p, bool decks) {
+  return m.prop(p).word(decks ? PropInt::Decks : PropInt::Blocks);
 }
 
 // Record r (1-based over isblk) of a section: its cells and its first-cell offset and material.
@@ -87,7 +88,7 @@ bool refused(const Model &m, const Item &it, const Elem &x) {
   case kFibre: {
     if (it.m == 0) return false;
     const bool decks = it.m > 0;
-    const std::int32_t have = ipw(m, x.p, decks ? 2 : 1);
+    const std::int32_t have = records(m, x.p, decks);
     for (std::int32_t b : it.nums)
       if (b < 1 || b > have) {
         fput(listing(),
@@ -140,8 +141,8 @@ void loadRecord(Analysis &an, const Elem &x, const Record &rec, double s, double
 }
 
 void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
-  const std::int64_t first = ipw(m, x.p, 4);
-  const std::int32_t nrec = it.m == 0 ? ipw(m, x.p, 1) : it.n;
+  const std::int64_t first = m.prop(x.p).word(PropInt::FirstBlock);
+  const std::int32_t nrec = it.m == 0 ? m.prop(x.p).word(PropInt::Blocks) : it.n;
   for (std::int32_t k = 1; k <= nrec; ++k) {
     std::int64_t r = 0;
     double s = 0;
@@ -149,7 +150,7 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
       r = first + k;
       s = it.vals(1) * rm;
     } else {
-      r = first + (it.m > 0 ? ipw(m, x.p, 1) : 0) + it.nums(k);
+      r = first + (it.m > 0 ? m.prop(x.p).word(PropInt::Blocks) : 0) + it.nums(k);
       s = it.vals(k) * rm;
     }
     const Record rec = record(m, r);
@@ -160,9 +161,9 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
 }
 
 void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
-  const std::int64_t mat = ipw(m, x.p, 1);
+  const std::int64_t mat = m.prop(x.p).material();
   const double e = matRow(m, mat)(1), g = matRow(m, mat)(2);
-  const Span<const double> w = m.rptab.sub(m.cp->lpreal * (x.p - 1), m.cp->lpreal);
+  const Span<const double> w = m.prop(x.p).reals();
   const Span<double> rod = an.rodst.sub(6 * (std::int64_t{x.w} - 1), 6);
   if (it.m == 0) {
     // A beam without axial rigidity takes no axial prestrain.
@@ -180,7 +181,7 @@ void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, doub
 }
 
 void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
-  const std::int64_t mat = ipw(m, x.p, 1);
+  const std::int64_t mat = m.prop(x.p).material();
   if (mat <= 0) return;
   const double e = matRow(m, mat)(1);
   if (e <= 1e-16) return;
@@ -201,12 +202,13 @@ void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
     const Elem x = element(m, it.e);
     switch (x.type) {
     case kFibre: {
-      const std::int64_t first = ipw(m, x.p, 4);
+      const std::int64_t first = m.prop(x.p).word(PropInt::FirstBlock);
       const std::int32_t nrec = it.m == 0 ? 1 : it.n;
       for (std::int32_t k = 1; k <= nrec; ++k) {
         const std::int32_t b = it.nums(k);
-        if (it.m != 0 && (b < 1 || b > ipw(m, x.p, it.m > 0 ? 2 : 1))) continue;
-        const std::int64_t r = it.m == 0 ? first + 1 : first + (it.m > 0 ? ipw(m, x.p, 1) : 0) + b;
+        if (it.m != 0 && (b < 1 || b > records(m, x.p, it.m > 0))) continue;
+        const std::int64_t r =
+            it.m == 0 ? first + 1 : first + (it.m > 0 ? m.prop(x.p).word(PropInt::Blocks) : 0) + b;
         const Record rec = record(m, r);
         fput(listing(), head, it.e, b);
         // The axial stresses of the record's cells at station 1, five a line.

@@ -22,9 +22,10 @@ template <class T> void zero(Span<T> v, std::int64_t n) {
 // Seeds the history of every cell point of a fibre element from the material rows of its
 // section's block records; `points` stations per cell (1 two-node, 2 three-node).
 void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row0, int points) {
-  const std::int64_t lpint = m.cp->lpint, lmreal = m.cp->lmreal;
-  auto ipw = [&](int k) { return m.iptab(lpint * (prop - 1) + k); };
-  const std::int64_t nrec = std::int64_t{ipw(1)} + ipw(2), r0 = ipw(4);
+  const std::int64_t lmreal = m.cp->lmreal;
+  const PropRecord pr = m.prop(prop);
+  const std::int64_t nrec = std::int64_t{pr.word(PropInt::Blocks)} + pr.word(PropInt::Decks),
+                     r0 = pr.word(PropInt::FirstBlock);
   for (std::int64_t b = 1; b <= nrec; ++b) {
     auto blk = [&](int k) { return m.isblk(4 * (r0 + b - 1) + k); };
     const std::int64_t ncell = std::int64_t{blk(1)} * blk(2), c0 = blk(3);
@@ -56,7 +57,7 @@ void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row
 
 void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &ierr) {
   ierr = 0;
-  const std::int64_t numel = m.cp->numel, numqb = m.cp->numqb, lpint = m.cp->lpint;
+  const std::int64_t numel = m.cp->numel, numqb = m.cp->numqb;
 
   zero(an.sgcel, 3 * std::int64_t{rows.numcel});
   zero(an.epcel, 3 * std::int64_t{rows.numcel});
@@ -79,7 +80,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
   for (std::int64_t e = 1; e <= numel + numqb; ++e) {
     const std::int64_t prop = m.lproAll(2 * e - 1);
     const std::int64_t row = m.lproAll(2 * e);
-    const std::int32_t type = m.iptab(lpint * (prop - 1) + 5);
+    const std::int32_t type = m.prop(prop).type();
     const bool beam3 = e > numel;
     switch (type) {
     case 0:
@@ -103,9 +104,8 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     case 30:
     case 31:
     case 32: // sliding supports: their law gives the initial state
-      hsupini(an.nshis.sub(5 * (row - 1), 5), an.insta.sub(3 * (row - 1), 3),
-              m.iptab.sub(lpint * (prop - 1), lpint),
-              m.rptab.sub(m.cp->lpreal * (prop - 1), m.cp->lpreal));
+      hsupini(an.nshis.sub(5 * (row - 1), 5), an.insta.sub(3 * (row - 1), 3), m.prop(prop).ints(),
+              m.prop(prop).reals());
       break;
     default:
       break;
@@ -135,11 +135,10 @@ void copyv(Span<const double> x, Span<double> y, std::int64_t n) {
   std::copy_n(x.data(), n, y.data());
 }
 
-void shthkset(Span<double> shthk, Span<const double> rptab, Span<const std::int32_t> lpros4,
-              std::int32_t numels, std::int32_t lpreal) {
+void shthkset(Span<double> shthk, const Model &m, std::int32_t numels) {
   for (std::int64_t s = 1; s <= numels; ++s) {
-    const std::int64_t p = lpros4(2 * s - 1);
-    for (int k = 1; k <= 4; ++k) shthk(4 * (s - 1) + k) = rptab(lpreal * (p - 1) + 8 + k);
+    const PropRecord prop = m.prop(m.lpros4(2 * s - 1));
+    for (int k = 1; k <= 4; ++k) shthk(4 * (s - 1) + k) = prop.thickness(k);
   }
 }
 

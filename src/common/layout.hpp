@@ -6,6 +6,7 @@
 
 #include "common/card.hpp"
 #include "common/control.hpp"
+#include "common/records.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
@@ -163,6 +164,11 @@ struct Model {
   Span<double> rwk; // real work space after `rldat`
   // The deck lines of the records, for messages (not in the work areas; may be absent).
   CardLines *lines = nullptr;
+
+  // Property record p (from 1).
+  PropRecord prop(std::int64_t p) const {
+    return PropRecord(iptab, rptab, vvec, cp->lpint, cp->lpreal, p);
+  }
 };
 
 // The analysis arrays (valid once the second storage check passed).

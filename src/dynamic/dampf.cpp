@@ -20,10 +20,9 @@ void dampmv(Span<double> y, Span<const double> a, std::int32_t n, Span<const dou
 void dampf(Span<double> force, Span<const double> kel, Span<const double> coordB,
            Span<const double> coordA, const ControlParameters &cp, const Model &m,
            Span<const double> dvec, Span<const double> vel, std::int32_t iswc, double beta) {
-  const std::int64_t lpint = cp.lpint;
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
-    const ElementKind &kind = kindOf(m.iptab(lpint * (p - 1) + 5));
+    const ElementKind &kind = kindOf(m.prop(p).type());
     if (kind.form == Formulation::rigidLink) continue;
     const std::int64_t e0 = static_cast<std::int64_t>(e) - 1;
     const Span<const double> stored = kel.sub(78 * e0, 78);

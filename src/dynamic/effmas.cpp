@@ -90,7 +90,7 @@ struct Lumped {
 void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, const Model &m,
             const Analysis &an, std::int32_t neqns, const NodalMasses &nm, double g,
             const StepVectors &sv) {
-  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  const std::int64_t lmreal = cp.lmreal;
   const std::int32_t numel = cp.numel, numqb = cp.numqb;
   const Lumped lumped{aeff, feff, cp, m, an, neqns, sv};
   // Damping coefficient of the elements of property p: alpha, plus the magnitude of a negative
@@ -103,7 +103,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
   // the bar mass at each node.
   for (std::int32_t e = 1; e <= numel; ++e) {
     const std::int64_t p = m.lproAll(2 * e - 1);
-    const MassKind kind = kindOf(m.iptab(lpint * (p - 1) + 5)).mass;
+    const MassKind kind = kindOf(m.prop(p).type()).mass;
     if (kind == MassKind::none) continue;
     const std::int64_t o = 2 * (static_cast<std::int64_t>(e) - 1);
     const Span<const std::int32_t> nodes = m.lnods.sub(o, 2);
@@ -122,9 +122,9 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
       const double dy = m.coord(3 * n2 - 1) - m.coord(3 * n1 - 1);
       const double dz = m.coord(3 * n2) - m.coord(3 * n1);
       const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      const std::int64_t mat = m.prop(p).material();
       mass[0] = mass[1] =
-          m.rmtab(lmreal * (mat - 1) + 3) / g * 0.5 * m.rptab(lpreal * (p - 1) + 1) * len;
+          m.rmtab(lmreal * (mat - 1) + 3) / g * 0.5 * m.prop(p).real(PropReal::Area) * len;
     }
     lumped.add(2, mass, coefOf(p), m.jsinf(e),
                an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12), nodes);
@@ -155,10 +155,9 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
       for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (node - 1) + i + 1);
       for (int i = 0; i < 6; ++i) eqin[6 * a + i] = an.idof(6 * (node - 1) + i + 1);
     }
-    const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
-    vol8(Span<double>(mass), m.shax.sub(12 * o, 12), m.shthk.sub(4 * o, 4),
-         m.rptab.sub(lpreal * (p - 1), lpreal), Span<const double>(x),
-         m.rmtab(lmreal * (mat - 1) + 3) / g);
+    const std::int64_t mat = m.prop(p).material();
+    vol8(Span<double>(mass), m.shax.sub(12 * o, 12), m.shthk.sub(4 * o, 4), m.prop(p).reals(),
+         Span<const double>(x), m.rmtab(lmreal * (mat - 1) + 3) / g);
     lumped.add(4, mass, coefOf(p), m.jsinf(numel + numqb + s), Span<const std::int32_t>(eqin),
                nodes);
   }

@@ -152,8 +152,9 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
     const std::int64_t p = lpros(2 * e - 1);
     const std::int64_t w = lpros(2 * e);
     const Span<const std::int32_t> ip = iptab.sub(lpint * (p - 1), lpint);
-    if (ip(5) == 0) {
-      const std::int64_t first = ip(4) + 1, last = ip(4) + ip(1) + ip(2);
+    if (ip(PropInt::Type) == 0) {
+      const std::int64_t first = ip(PropInt::FirstBlock) + 1,
+                         last = ip(PropInt::FirstBlock) + ip(PropInt::Blocks) + ip(PropInt::Decks);
       for (std::int64_t rec = first; rec <= last; ++rec) {
         const Span<const std::int32_t> blk = isblk.sub(4 * (rec - 1), 4);
         if (blk(4) % 1000000 != mat) continue;
@@ -165,7 +166,7 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
           eicel(3 * row) = 0.0;
         }
       }
-    } else if (ip(5) == 10) {
+    } else if (ip(PropInt::Type) == 10) {
       elinit(6 * w - 5) += share;
     }
   }

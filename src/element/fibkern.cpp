@@ -13,8 +13,8 @@ namespace tamos {
 FibreTables fibreTables(const Model &m, std::int64_t prop) {
   const ControlParameters &cp = *m.cp;
   FibreTables t;
-  t.ip = m.iptab.sub(std::int64_t{cp.lpint} * (prop - 1), cp.lpint);
-  t.rp = m.rptab.sub(std::int64_t{cp.lpreal} * (prop - 1), cp.lpreal);
+  t.ip = m.prop(prop).ints();
+  t.rp = m.prop(prop).reals();
   t.isblk = m.isblk;
   t.celtb = m.celtb;
   t.mtype = m.mtype;

@@ -29,8 +29,8 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
             std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
             Span<const double> ul, ElementFault &fault) {
   const ControlParameters &cp = *m.cp;
-  const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
-  const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
+  const Span<const std::int32_t> ip = m.prop(p).ints();
+  const Span<const double> rp = m.prop(p).reals();
   switch (type) {
   case 1:
     scalk(k, rp);
@@ -78,8 +78,8 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
                     std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,
                     Span<const double> ul, Trace tr) {
   const ControlParameters &cp = *m.cp;
-  const Span<const std::int32_t> ip = m.iptab.sub(cp.lpint * (p - 1), cp.lpint);
-  const Span<const double> rp = m.rptab.sub(cp.lpreal * (p - 1), cp.lpreal);
+  const Span<const std::int32_t> ip = m.prop(p).ints();
+  const Span<const double> rp = m.prop(p).reals();
   const Span<double> elfor = an.elfor.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
   switch (type) {
   case 1: { // f = K ul + the committed end forces

@@ -21,14 +21,14 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
   if (tr.at(1)) lput(listing(), older ? " ** into intfor **" : " ** into sintfor **");
   ierr = 0;
   if (cp.numel < 1) return;
-  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  const std::int64_t lmreal = cp.lmreal;
   ElementFault fault;
 
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     if (tr.at(1)) lput(listing(), " elem_id=", m.idel(e));
     const std::int64_t p = m.lpros(2 * e - 1);
     const std::int64_t r = m.lpros(2 * e);
-    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
+    const std::int32_t type = m.prop(p).type();
     if (type == 99) continue;
 
     double f[12] = {}; // local end forces
@@ -62,7 +62,7 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
       break;
     }
     case 10: {
-      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      const std::int64_t mat = m.prop(p).material();
       const double ee = m.rmtab(lmreal * (mat - 1) + 1);
       const double gg = m.rmtab(lmreal * (mat - 1) + 2);
       if (ee <= 0) { // no formulation: zero forces, written in every pass
@@ -78,8 +78,8 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
       rotaxes(t, Span<const double>(b.a), Span<const double>(b.b));
       const Span<double> rod = an.rodst.sub(6 * (r - 1), 6);
       double s[6];
-      propfor(Span<double>(f), Span<double>(s), ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal),
-              Span<const double>(b.d), Span<const double>(b.x), rod, t, kanal, tr);
+      propfor(Span<double>(f), Span<double>(s), ee, gg, m.prop(p).reals(), Span<const double>(b.d),
+              Span<const double>(b.x), rod, t, kanal, tr);
       for (int blk = 0; blk < 12; blk += 6)
         matvec(Span<double>(g + blk, 6), Span<const double>(t.v), Span<const double>(f + blk, 6),
                6);
@@ -107,8 +107,8 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
         return;
       }
       const Span<const double> du(lf.du);
-      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
-      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const Span<const std::int32_t> ip = m.prop(p).ints();
+      const Span<const double> rp = m.prop(p).reals();
       const Span<double> ef = an.elfor.sub(el, 12);
       const std::int32_t status =
           type == 50
@@ -160,15 +160,15 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
         ierr = fault.code();
         return;
       }
-      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
-      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const Span<const std::int32_t> ip = m.prop(p).ints();
+      const Span<const double> rp = m.prop(p).reals();
       const Span<std::int32_t> insta = an.insta.sub(3 * (r - 1), 3);
       const Span<double> nshis = an.nshis.sub(5 * (r - 1), 5);
       if (type == 4) {
         nsp2f(Span<double>(f), an.elfor.sub(el, 12), an.nsst1(r), insta, an.nsst2(r), an.nsst3(r),
               nshis, ip, rp, Span<const double>(lf.du), commit);
       } else {
-        const std::int32_t d = ip(1);
+        const std::int32_t d = ip(PropInt::Direction);
         hsupf(Span<double>(f), an.elfor.sub(el, 12), d, an.nsst3(r), an.nsst2(r),
               lf.du[d + 5] - lf.du[d - 1], ip, rp, insta, nshis, commit);
       }

@@ -17,7 +17,7 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
   const Trace tr = pass.trace;
   ElementFault fault;
   if (cp.numel < 1) return 0;
-  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  const std::int64_t lmreal = cp.lmreal;
 
   Mat<12, 12> k, ks;
   double packed[78];
@@ -28,7 +28,7 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
     const std::int64_t r = m.lpros(2 * e);
-    const std::int32_t type = m.iptab(lpint * (p - 1) + 5);
+    const std::int32_t type = m.prop(p).type();
     if (type == 99) continue;
     k = Mat<12, 12>{};
     ks = Mat<12, 12>{};
@@ -48,7 +48,7 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
       break;
     }
     case 10: { // elastic beam: the matrix comes in global components
-      const std::int64_t mat = m.iptab(lpint * (p - 1) + 1);
+      const std::int64_t mat = m.prop(p).material();
       const double ee = m.rmtab(lmreal * (mat - 1) + 1);
       const double gg = m.rmtab(lmreal * (mat - 1) + 2);
       if (ee <= 0) break; // adds a zero matrix
@@ -56,8 +56,8 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
       if (bmgeo(g, elemEnds(m, an, e), kanal, fault, tr) != 0) continue;
       Mat<6, 6> t;
       rotaxes(t, Span<const double>(g.a), Span<const double>(g.b));
-      propstf(k, ks, ee, gg, m.rptab.sub(lpreal * (p - 1), lpreal), Span<const double>(g.d),
-              Span<const double>(g.x), an.rodst.sub(6 * (r - 1), 6), t, kanal, m.idel(e), tr);
+      propstf(k, ks, ee, gg, m.prop(p).reals(), Span<const double>(g.d), Span<const double>(g.x),
+              an.rodst.sub(6 * (r - 1), 6), t, kanal, m.idel(e), tr);
       if (tr.at(2)) {
         lput(listing(), " ** global element stiffness (Kd+Ks)**");
         lput(listing(), " ielem=", e);
@@ -78,8 +78,8 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
       if ((type == 11 ? geotru(g, ends, kanal, fault, tr) : lnkgeo(g, ends, fault, tr)) != 0)
         continue;
       const Span<const double> du(g.du);
-      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
-      const Span<const double> rp = m.rptab.sub(lpreal * (p - 1), lpreal);
+      const Span<const std::int32_t> ip = m.prop(p).ints();
+      const Span<const double> rp = m.prop(p).reals();
       const std::int32_t status =
           type == 50 ? extrk(k, g.len, ip, rp, an.insta.sub(3 * (r - 1), 3),
                              an.nshis.sub(5 * (r - 1), 5), iter, m.idel(e), fault)
@@ -106,9 +106,8 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
     case 4: { // rubber bearing
       LinkFrame g;
       if (lnkgeo(g, elemEnds(m, an, e), fault, tr) != 0) continue;
-      nsp2stf(k, m.iptab.sub(lpint * (p - 1), lpint), m.rptab.sub(lpreal * (p - 1), lpreal),
-              an.nsst2(r), an.nsst3(r), an.nsst1(r), an.insta.sub(3 * (r - 1), 3),
-              an.nshis.sub(5 * (r - 1), 5), Span<const double>(g.du));
+      nsp2stf(k, m.prop(p).ints(), m.prop(p).reals(), an.nsst2(r), an.nsst3(r), an.nsst1(r),
+              an.insta.sub(3 * (r - 1), 3), an.nshis.sub(5 * (r - 1), 5), Span<const double>(g.du));
       ktrans(Span<double>(k.v), g.t, 2);
       break;
     }
@@ -117,12 +116,11 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
     case 32: { // sliding supports: the tangent of the law in the support's direction
       LinkFrame g;
       if (lnkgeo(g, elemEnds(m, an, e), fault, tr) != 0) continue;
-      const Span<const std::int32_t> ip = m.iptab.sub(lpint * (p - 1), lpint);
-      const std::int32_t d = ip(1);
+      const Span<const std::int32_t> ip = m.prop(p).ints();
+      const std::int32_t d = ip(PropInt::Direction);
       double kk = 0.0;
-      hsupk(kk, an.nsst3(r), an.nsst2(r), g.du[d + 5] - g.du[d - 1], ip,
-            m.rptab.sub(lpreal * (p - 1), lpreal), an.insta.sub(3 * (r - 1), 3),
-            an.nshis.sub(5 * (r - 1), 5));
+      hsupk(kk, an.nsst3(r), an.nsst2(r), g.du[d + 5] - g.du[d - 1], ip, m.prop(p).reals(),
+            an.insta.sub(3 * (r - 1), 3), an.nshis.sub(5 * (r - 1), 5));
       k(d, d) = k(d + 6, d + 6) = kk;
       k(d, d + 6) = k(d + 6, d) = -kk;
       ktrans(Span<double>(k.v), g.t, 2);

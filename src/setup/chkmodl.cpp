@@ -94,7 +94,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   }
 
   for (std::int32_t p = 1; p <= nptab; ++p) {
-    if (!kindOf(m.iptab(std::int64_t{m.cp->lpint} * (p - 1) + 5)).orientation) continue;
+    if (!kindOf(m.prop(p).type()).orientation) continue;
     const Vec3 v = vvecOf(m, p);
     if (norm(v) <= kTol) {
       ++ierr;

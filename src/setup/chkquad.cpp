@@ -113,11 +113,12 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
 } // namespace
 
 void chkquad(const Model &m, std::int32_t &ierr) {
-  const std::int64_t lpint = m.cp->lpint, lpreal = m.cp->lpreal, lmreal = m.cp->lmreal;
+  const std::int64_t lmreal = m.cp->lmreal;
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
-    if (kindOf(m.iptab(lpint * (p - 1) + 5)).type != ElemType::quadShell) continue;
-    const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);
+    const PropRecord prop = m.prop(p);
+    if (kindOf(prop.type()).type != ElemType::quadShell) continue;
+    const std::int32_t mat = prop.material();
     if (mat < 1 || m.rmtab(lmreal * (mat - 1) + 1) <= 0) continue; // the loops skip the element
     std::int32_t n[4];
     V3 x[4];
@@ -126,8 +127,8 @@ void chkquad(const Model &m, std::int32_t &ierr) {
       n[a] = m.lnods4(4 * std::int64_t{s - 1} + a + 1);
       const std::int64_t c = 3 * std::int64_t{n[a] - 1};
       x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
-      t[a] = m.rptab(lpreal * (p - 1) + 9 + a);
-      e[a] = m.rptab(lpreal * (p - 1) + 13 + a);
+      t[a] = prop.thickness(a + 1);
+      e[a] = prop.eccentricity(a + 1);
     }
     if (degenerate(m, m.idsh(s), n, x, t, e)) ++ierr;
   }

@@ -60,11 +60,12 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], con
 
 void chktri(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
-  const std::int64_t lpint = cp.lpint, lpreal = cp.lpreal, lmreal = cp.lmreal;
+  const std::int64_t lmreal = cp.lmreal;
   for (std::int32_t s = 1; s <= cp.numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
-    if (kindOf(m.iptab(lpint * (p - 1) + 5)).type == ElemType::quadShell) continue;
-    const std::int32_t mat = m.iptab(lpint * (p - 1) + 1);
+    const PropRecord prop = m.prop(p);
+    if (kindOf(prop.type()).type == ElemType::quadShell) continue;
+    const std::int32_t mat = prop.material();
     if (mat < 1 || !(m.rmtab(lmreal * (mat - 1) + 1) > 0)) continue; // the loops skip the element
     std::int32_t n[3];
     P3 x[3];
@@ -73,8 +74,8 @@ void chktri(const Model &m, std::int32_t &ierr) {
       const std::int64_t c = 3 * std::int64_t{n[a] - 1};
       x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
     }
-    // The element takes the thickness of its first node (property real word 9).
-    if (degenerate(m, m.idsh(s), n, x, m.rptab(lpreal * (p - 1) + 9))) ++ierr;
+    // The element takes the thickness of its first node.
+    if (degenerate(m, m.idsh(s), n, x, prop.thickness(1))) ++ierr;
   }
 }
 

@@ -163,19 +163,18 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
             std::int64_t freeInt, std::int32_t &ierr) {
   assert(freeReal <= rwk.size() && freeInt <= iwk.size());
   const std::int64_t mxcels = m.celtb.size() / 6;
-  const std::int64_t lpint = m.cp->lpint, lpreal = m.cp->lpreal;
   for (std::int64_t p = 1; p <= m.cp->nptab; ++p) {
-    auto ipw = [&](int k) { return m.iptab(lpint * (p - 1) + k); };
-    if (ipw(5) != 0) continue;
+    const PropRecord prop = m.prop(p);
+    if (prop.type() != 0) continue;
 
     SectionRecords s;
-    s.nb = ipw(1);
-    s.nd = ipw(2);
-    s.kind = ipw(6);
-    const std::int64_t r0 = ipw(4), nrec = s.nb + s.nd;
+    s.nb = prop.word(PropInt::Blocks);
+    s.nd = prop.word(PropInt::Decks);
+    s.kind = prop.word(PropInt::Kind);
+    const std::int64_t r0 = prop.word(PropInt::FirstBlock), nrec = s.nb + s.nd;
     s.isblk = Span<const std::int32_t>(m.isblk.sub(4 * r0, 4 * nrec));
     s.rsblk = Span<const double>(m.rsblk.sub(6 * r0, 6 * nrec));
-    s.cells = m.celtb.from(6 * static_cast<std::int64_t>(ipw(8)));
+    s.cells = m.celtb.from(6 * static_cast<std::int64_t>(prop.word(PropInt::FirstCell)));
 
     const ProfileEstimate est = profileEstimate(s);
     const std::int64_t needReal = 2 * est.points + 4 * est.segs + 1;
@@ -194,7 +193,7 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
       thincel(s, pf, wf);
     else
       celtor(s);
-    secprop(m.rptab.sub(lpreal * (p - 1), lpreal), s, m.rmtab, m.cp->lmreal);
+    secprop(m.prop(p).reals(), s, m.rmtab, m.cp->lmreal);
   }
 }
 

@@ -34,11 +34,10 @@ I32 ipt(const Model &m, I32 p, int k) {
 void properties(LineSink &out, const Model &m) {
   static const Format vector("(3e15.6)");
   for (I32 p = 1; p <= m.cp->nptab; ++p) {
-    fput(out, intLine(), m.idpro(p),
-         m.iptab.sub(static_cast<I64>(m.cp->lpint) * (p - 1), m.cp->lpint));
+    fput(out, intLine(), m.idpro(p), m.prop(p).ints());
     fput(out, vector, m.vvec.sub(3 * static_cast<I64>(p - 1), 3));
     if (ipt(m, p, 5) != 0) {
-      fput(out, realLine(), m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), m.cp->lpreal));
+      fput(out, realLine(), m.prop(p).reals());
       continue;
     }
     // A fibre section: its block records (blocks, then decks) after the record offset.

@@ -40,12 +40,7 @@ void runBlock(const Model &m, const ShellPass &pass, const ShellState &st,
   for (int i = 1; i <= blk.nslot; ++i) {
     if (i < blk.nslot && blk.t.prop(i) == blk.t.prop(i + 1)) continue;
     const std::int64_t k = blk.t.prop(lo);
-    const ShellRun run{blk.base,
-                       lo,
-                       i,
-                       m.iptab.sub(cp.lpint * (k - 1), cp.lpint),
-                       m.rptab.sub(cp.lpreal * (k - 1), cp.lpreal),
-                       m.iptab(cp.lpint * (k - 1) + 1)};
+    const ShellRun run{blk.base, lo, i, m.prop(k).ints(), m.prop(k).reals(), m.prop(k).material()};
     // Not above 0 also holds for a modulus that is not a number.
     if (m.rmtab(std::int64_t{cp.lmreal} * (run.mat - 1) + 1) > 0.0) {
       if (run.iprow(5) == kQuad)
@@ -136,7 +131,7 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
     blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
     runBlock(m, pass, st, tabs, blk, fault, [](const ShellRun &) {});
     for (int s = 1; s <= blk.nslot; ++s) {
-      const std::int32_t type = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5);
+      const std::int32_t type = m.prop(blk.t.prop(s)).type();
       const std::int32_t ndof = type == kQuad ? 24 : 18;
       std::int32_t nodes[4], eqs[24], n = 0;
       slotDofs(blk, an, s, nodes, eqs);
@@ -178,7 +173,7 @@ void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
     blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
     runBlock(m, ps, st, tabs, blk, fault, dead);
     for (int s = 1; s <= blk.nslot; ++s) {
-      const bool quad = m.iptab(cp.lpint * (blk.t.prop(s) - 1) + 5) == kQuad;
+      const bool quad = m.prop(blk.t.prop(s)).type() == kQuad;
       const std::int32_t nnode = quad ? 4 : 3;
       std::int32_t nodes[4], eqs[24], n = 0;
       slotDofs(blk, an, s, nodes, eqs);

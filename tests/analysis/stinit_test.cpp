@@ -236,7 +236,7 @@ TEST(StateRoutines, ShthksetZero2vCopyv) {
     t.rp(1, k) = 10 + k;
     t.rp(2, k) = 20 + k;
   }
-  shthkset(t.m.shthk, t.m.rptab, t.m.lpros4, 2, t.cp.lpreal);
+  shthkset(t.m.shthk, t.m, 2);
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(t.m.shthk(k), 28 + k);     // shell 1: property 2, words 9-12
     EXPECT_EQ(t.m.shthk(4 + k), 18 + k); // shell 2: property 1

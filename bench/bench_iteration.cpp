@@ -1,7 +1,10 @@
-// The equilibrium iteration of the incremental analysis on the roll-ups and the imperfect column
-// of tests/decks: each deck as it stands (geometric nonlinear, kanal 2) and with kanal 1, run by
-// the built program. The counters are the passes of all increments and the increments; the time
-// is that of the whole run. A change that slows the iteration shows in the passes.
+// The equilibrium iteration of the incremental analysis on the roll-ups, the imperfect column and
+// the bent shell strips of tests/decks: each deck as it stands (geometric nonlinear, kanal 2) and
+// with kanal 1, run by the built program. The counters are the passes of all increments and the
+// increments; the time is that of the whole run. A change that slows the iteration shows in the
+// passes (kanal 2 / kanal 1 when last measured: quarter beams 79 / 79, half beams 90 / 90,
+// quarter fibres 49 / 49, quarter three-node beams 138 / 138, column 163 / 523, shell strips
+// 30 / 30).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,8 +37,11 @@ BENCHMARK_CAPTURE(BM_Iteration, rollup_quarter_beams_kanal1, "rollup-quarter-bea
 BENCHMARK_CAPTURE(BM_Iteration, rollup_half_beams, "rollup-half-beams.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, rollup_quarter_fibres, "rollup-quarter-fibres.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, rollup_quarter_fibres_kanal1, "rollup-quarter-fibres.dat", 1);
+BENCHMARK_CAPTURE(BM_Iteration, rollup_quarter_qbeams, "rollup-quarter-qbeams.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, column_imperfect, "column-imperfect.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, column_imperfect_kanal1, "column-imperfect.dat", 1);
+BENCHMARK_CAPTURE(BM_Iteration, quad_strip, "quad-strip-kanal2.dat", 2);
+BENCHMARK_CAPTURE(BM_Iteration, quad_strip_kanal1, "quad-strip-kanal2.dat", 1);
 
 } // namespace
 

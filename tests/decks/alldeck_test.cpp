@@ -18,48 +18,6 @@
 namespace tamos {
 namespace {
 
-using test::CardText;
-
-CardText C() {
-  return CardText();
-}
-
-// A deck assembled block by block.
-class Deck {
-public:
-  Deck &kw(const std::string &keyword) {
-    text_ += "/" + keyword + "\n";
-    return *this;
-  }
-  Deck &card(const CardText &c) {
-    text_ += c.str() + "\n";
-    return *this;
-  }
-  Deck &line(const std::string &s) {
-    text_ += s + "\n";
-    return *this;
-  }
-  Deck &ints(std::initializer_list<long long> v) { return card(CardText().ints(v)); }
-  const std::string &str() const { return text_; }
-
-private:
-  std::string text_;
-};
-
-// Reals of 10 columns from column `col` on.
-CardText reals(CardText c, int col, std::initializer_list<const char *> values) {
-  for (const char *v : values) {
-    c.at(col, 10, v);
-    col += 10;
-  }
-  return c;
-}
-
-// A material header: id, type, G, specific gravity, expansion, Young modulus as text.
-CardText mateHeader(long long id, long long type, const char *g = "", const char *e = "") {
-  return C().ints({id, type}).at(21, 10, g).at(51, 10, e);
-}
-
 // The deck of every keyword: tests/decks/data/all-keywords.dat (its comment cards describe the
 // model and the load sets).
 std::string allDeck() {
@@ -580,154 +538,100 @@ TEST(AllDeck, MaterialTypesWithoutALawAreReadInStepAndRefused) {
 
 // ---- planted errors
 
-// A deck that passes the pre-scan and plants one error for every check of the readers and of
-// the post-deck steps. Returns the deck; `messages` gets the listing lines in listing order.
-std::string plantedDeck(std::vector<std::string> &messages) {
-  Deck d;
-  d.line("$ 000009");
-  d.kw("titl").line("planted errors");
-  d.kw("node").card(C().ints({1, 6, 1}).at(76, 10, "1.")).card(C().ints({4}).at(31, 15, "9."));
-  d.kw("supp")
-      .card(C().at(1, 10, 1).text(11, "111111"))
-      .card(C().at(1, 10, 2).text(11, "111111"))
-      .card(C().at(1, 10, 2).text(11, "111000"))
-      .card(C().at(1, 10, 5).text(11, "121000"));
-  messages.push_back(" ** error ** /supp node         5: restraint digits 121000 must be 0 or 1\n");
-  d.kw("elem")
-      .ints({1, 0, 0, 10, 1, 2})
-      .ints({2, 0, 0, 10, 2, 3})
-      .ints({2, 0, 0, 10, 3, 4})
-      .ints({3, 0, 0, 10, 4, 99});
-  d.kw("mate");
-  d.card(mateHeader(1, -1, "0.3", "2.05e5"));
-  d.card(mateHeader(2, 0)).card(reals(C(), 1, {"300.", "0.", "400.", "0.01", "500.", "0.02"}));
-  messages.push_back(" ** error mat id=       2  starin   0.0000E+00 must be >0\n");
-  d.card(mateHeader(3, 2))
-      .card(reals(C(), 1, {"20.", "0.001", "30.", "0.002", "35.", "0.003"}))
-      .card(reals(C(), 1, {"0.0035", "0.001", "0.0005"}));
-  messages.push_back(" concrete tension data error **\n et0 < et1  but et0=  0.1000E-02 >= et1="
-                     "  0.5000E-03\n");
-  d.card(mateHeader(4, 12, "0.2", "30000.")).card(reals(C(), 1, {"5.", "1.", "3."}));
-  messages.push_back(" **error Drucker Prager -- matrial invarid\nalpha=   1.000) must be less "
-                     "than 1\n");
-  d.card(mateHeader(5, 11, "100000.", "2.0e5")).card(reals(C(), 1, {"250.", "1000.", "0.5"}));
-  messages.push_back("**error=> invalid G modulas => 1.00000E+05 mid=       5 mtype=      11\n"
-                     " because Poison Ratio must be 0 < pr <0.5  pr=    0.00\n");
-  d.card(mateHeader(6, 5))
-      .card(reals(C(), 1, {"300.", "0.0015", "10.", "0.", "0.5", "0.3", "0.2"}));
-  messages.push_back(" ** error mat id=       6  E/Est must not be 0\n");
-  d.card(mateHeader(7, 0, "", "0."))
-      .card(reals(C(), 1, {"300.", "0.0015", "350.", "0.01", "400.", "0.02"}));
-  messages.push_back("  ** error Young modulus must not be 0 value\n"); // not counted
-  d.card(mateHeader(8, 16)).card(reals(C(), 1, {"1."}));
+// tests/decks/data/every-check-planted.dat passes the pre-scan and plants one error for every
+// check of the readers and of the post-deck steps. Its listing lines, in listing order, after
+// the keyword of the block whose cards plant them:
+std::vector<std::string> plantedMessages() {
+  return {
+      // /titl
+      // /node
+      // /supp
+      " ** error ** /supp node         5: restraint digits 121000 must be 0 or 1\n",
+      // /elem
+      // /mate
+      " ** error mat id=       2  starin   0.0000E+00 must be >0\n",
+      " concrete tension data error **\n et0 < et1  but et0=  0.1000E-02 >= et1="
+      "  0.5000E-03\n",
+      " **error Drucker Prager -- matrial invarid\nalpha=   1.000) must be less "
+      "than 1\n",
+      "**error=> invalid G modulas => 1.00000E+05 mid=       5 mtype=      11\n"
+      " because Poison Ratio must be 0 < pr <0.5  pr=    0.00\n",
+      " ** error mat id=       6  E/Est must not be 0\n",
+      "  ** error Young modulus must not be 0 value\n", // not counted
+      // /sect
 
-  d.kw("sect")
-      .card(C().ints({1, 2, 2, 1}).at(41, 1, 1))
-      .card(reals(C().ints({1, 1}), 21, {"0.", "0.", "0.", "0.", "10."}))
-      .card(reals(C().ints({1, 1}), 21, {"10.", "0.", "10.", "90."}).at(91, 10, -1))
-      .card(reals(C().ints({2, 2}), 21, {"5.", "5.", "5.", "5.", "10."}));
-  messages.push_back(
-      "**error>> Now section data can not use pin release condition sid=         1\n");
-  messages.push_back(
+      "**error>> Now section data can not use pin release condition sid=         1\n",
+
       " *** error wrong center coordinates ** sid=       1\n block no.=   1 y1,z1=     "
-      " 0.0000      0.0000 y2,z2=      0.0000      0.0000\n");
-  messages.push_back(
-      " *** error wrong radius **\n block no.=       2 r1=     10.0000 r2=     10.0000\n");
-  messages.push_back(
+      " 0.0000      0.0000 y2,z2=      0.0000      0.0000\n",
+
+      " *** error wrong radius **\n block no.=       2 r1=     10.0000 r2=     10.0000\n",
+
       " *** error wrong center coordinates ** sid=       1\n deck no.=   1 y1,z1=      "
-      "5.0000      5.0000 y2,z2=      5.0000      5.0000\n");
-  d.kw("nspr")
-      .card(reals(C().ints({63, 1}), 21, {"1000.", "0.1", "1."}))
-      .card(reals(C(), 1, {"-1.", "-1.", "0.", "1.", "1.", "0."}));
-  messages.push_back(
-      " ** error ** /nspr property        63: the stiffness ratio p3 may not be 1\n");
-  d.kw("prop")
-      .card(reals(C().ints({10, 1}), 21, {"100.", "1000.", "2000.", "500."}).at(61, 1, 1))
-      .card(reals(C().ints({10, 1}), 21, {"200.", "1000.", "2000.", "500."}));
-  messages.push_back("        10         1      100.     1000.     2000.      500.1");
-  messages.push_back(
-      "**error>> Now section data can not use pin release condition sid=        10\n");
-  d.kw("gpro")
-      .card(reals(C().ints({12, 1}), 21, {"150.", "1100.", "1200.", "300."}).at(81, 5, 1))
-      .card(reals(C(), 1, {"0.", "1.", "1."}).at(72, 1, 1));
-  messages.push_back(
-      "**error>> Now section data can not use pin release condition sid=        12\n");
-  d.kw("hsup").card(
-      reals(C().ints({68, 1, 0}), 31, {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.5"}));
-  messages.push_back("** error ds2 must be negative or zero but ds2=      0.5000\n");
-  d.kw("pcca").card(reals(C().ints({71, 1}), 21, {"0.1", "0.", "100.", "50."}));
-  messages.push_back(
-      " ** error ** /pcca property        71: the first stiffness k1 may not be 0\n");
-  d.kw("ndeq").ints({1, 0, 0, 5, 17});
-  messages.push_back(" ** error ** /ndeq node         1: dof code        17 must hold the digits 1 "
-                     "to 6, at most six of them\n");
-  d.kw("cqua").ints({1001, 0, 0, 83, 1, 2, 96, 3});
-  d.kw("pshe")
-      .card(C().ints({83, 1}).at(31, 10, 2).at(41, 10, 3))
-      .card(reals(C(), 1, {"10.", "10.", "10.", "10."}))
-      .card(reals(C(), 1, {"1.5", "1."}).at(21, 10, 1))
-      .card(reals(C(), 1, {"0.5", "1."}).at(21, 10, 1));
-  messages.push_back(" ** error integral point invarid **\n-1<= 1.5000000<=1  ?\n");
-  d.kw("cqli").ints({201, 0, 0, 1, 1, 2, 97});
-  d.kw("mpc ").ints({2, 0, 0, 6, 1}).card(reals(C().at(1, 10, 7), 11, {"1."}));
-  messages.push_back(
+      "5.0000      5.0000 y2,z2=      5.0000      5.0000\n",
+      // /nspr
+
+      " ** error ** /nspr property        63: the stiffness ratio p3 may not be 1\n",
+      // /prop
+      "        10         1      100.     1000.     2000.      500.1",
+
+      "**error>> Now section data can not use pin release condition sid=        10\n",
+      // /gpro
+
+      "**error>> Now section data can not use pin release condition sid=        12\n",
+      // /hsup
+      "** error ds2 must be negative or zero but ds2=      0.5000\n",
+      // /pcca
+
+      " ** error ** /pcca property        71: the first stiffness k1 may not be 0\n",
+      // /ndeq
+      " ** error ** /ndeq node         1: dof code        17 must hold the digits 1 "
+      "to 6, at most six of them\n",
+      // /cqua
+      // /pshe
+      " ** error integral point invarid **\n-1<= 1.5000000<=1  ?\n",
+      // /cqli
+      // /mpc
+
       " ** error ** /mpc  node         2: column code         7 must hold the digits "
-      "1 to 6, at most six of them\n");
-  d.kw("dans").card(reals(C().ints({73, 1}), 21, {"1.", "2.", "1.", "5.", "0.5", "3."}));
-  messages.push_back(
+      "1 to 6, at most six of them\n",
+      // /dans
+
       " ** error ** /dans property        73: the skeleton values p4 and p2 may not be "
-      "equal\n");
+      "equal\n",
+      // /forc
+      " ** error invalid direction\nlset=       1 elem id=       3 direction=  7\n",
+      // /ploa
+      " ** error invalid direction\nlset=       3 elem id=       1 direction=  9\n",
 
-  d.kw("forc")
-      .card(C().ints({1, 3, 0, 0, 7}).at(51, 10, "1000"))
-      .card(C().ints({2, 4, 0, 0, 1}).at(51, 10, "1000"));
-  messages.push_back(" ** error invalid direction\nlset=       1 elem id=       3 direction=  7\n");
-  d.kw("ploa")
-      .card(C().ints({3, 1, 0, 0, 9}).at(51, 10, "-5."))
-      .card(reals(C().ints({3, 2, 0, 0, 1}), 51, {"-5.", "-5.", "0.5", "0.5"}));
-  messages.push_back(" ** error invalid direction\nlset=       3 elem id=       1 direction=  9\n");
-  messages.push_back(
-      " **  distribution pattern invalid (0<=a<b<=1) \n a=      0.50 b=      0.50\n");
-  d.kw("anal")
-      .card(C().ints({0, 0, 0, 0, 4})
-                .at(51, 10, 1)
-                .at(62, 9, 1)
-                .at(71, 10, 2)
-                .at(82, 9, 1)
-                .at(91, 10, 3)
-                .at(102, 9, 1))
-      .card(C().at(1, 10, 9).at(12, 9, 0));
-  messages.push_back(" ** error ** load case    4 has     0 increments\n");
-  d.kw("stra").card(reals(C().ints({2, 1, 0, 0, 2}), 51, {"0.001"}));
-  d.kw("cree").card(reals(C().ints({3, 2, 0, 0, 2}), 51, {"0.001"}));
-  d.kw("stre")
-      .ints({1, 1001, 0, 0, 2})
-      .card(C().at(1, 5, 1).at(21, 5, 2).at(41, 5, 3).at(61, 5, 5).at(66, 15, "1."));
-  messages.push_back("** error invarid integral point num.=  5 in elid=    1001\n");
-  d.kw("acce").card(C().ints({1, 0, 0, 0, 3})).card(C().ints({1, 1, 0, 0, 3}));
-  messages.push_back("** error ** Do not specify member when you want to load all members\n");
-
-  // The post-deck checks.
-  messages.push_back(" illegal material type mtype=" + listInt(16) + "\n");
-  messages.push_back(" *error =>double defined pid\npid=      10  prop\n");
-  messages.push_back(" double defined support node=id=       2\n");
-  messages.push_back(" double defined elem_id=       2\n");
-  messages.push_back(" double defined node_id=       4\n");
-  messages.push_back(" not found node-id connected to element=" + listInt(3) +
-                     "  right node-id=" + listInt(99) + "\n");
-  messages.push_back(" not found node-id connected to element=" + listInt(201) +
-                     "  node-id=" + listInt(97) + "\n");
-  messages.push_back(" not found node-id connected to element=" + listInt(1001) +
-                     "\n  3=> node-id=      96\n");
-  messages.push_back("  loading set not found ** error lcase=" + listInt(9) + "\n");
-  messages.push_back(" must not load creep with other kinds of load\n");
-  messages.push_back("must not load shrinkage with other kinds of load\n");
-  return d.str();
+      " **  distribution pattern invalid (0<=a<b<=1) \n a=      0.50 b=      0.50\n",
+      // /anal
+      " ** error ** load case    4 has     0 increments\n",
+      // /stra
+      // /cree
+      // /stre
+      "** error invarid integral point num.=  5 in elid=    1001\n",
+      // /acce
+      "** error ** Do not specify member when you want to load all members\n",
+      // The post-deck checks.
+      " illegal material type mtype=" + listInt(16) + "\n",
+      " *error =>double defined pid\npid=      10  prop\n",
+      " double defined support node=id=       2\n",
+      " double defined elem_id=       2\n",
+      " double defined node_id=       4\n",
+      " not found node-id connected to element=" + listInt(3) + "  right node-id=" + listInt(99) +
+          "\n",
+      " not found node-id connected to element=" + listInt(201) + "  node-id=" + listInt(97) + "\n",
+      " not found node-id connected to element=" + listInt(1001) + "\n  3=> node-id=      96\n",
+      "  loading set not found ** error lcase=" + listInt(9) + "\n",
+      " must not load creep with other kinds of load\n",
+      "must not load shrinkage with other kinds of load\n",
+  };
 }
 
 TEST(AllDeck, EveryPlantedErrorIsReportedCountedAndEndsTheRun) {
-  std::vector<std::string> messages;
-  const std::string deck = plantedDeck(messages);
+  const std::vector<std::string> messages = plantedMessages();
+  const std::string deck = test::readFile(test::testDeck("data/every-check-planted.dat"));
   test::TempDir dir;
   const test::RunResult r = test::runDeck(dir, "planted", deck);
   const std::string lst = test::readFile(dir / "planted.lst");

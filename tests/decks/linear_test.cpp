@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "support/deckfixture.hpp"
+#include "support/deckbuild.hpp"
 #include "support/deckrun.hpp"
 #include "support/testutil.hpp"
 
@@ -27,58 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CardText;
+using test::elems;
+using test::force;
+using test::intervals;
+using test::linearMaterial;
+using test::supp;
 
 // ---------------------------------------------------------------- deck building
 
-// A real in at most `width` columns, always with a decimal point (the /forc value field would
-// otherwise take implied decimals).
-std::string fld(double v, int width) {
-  for (int prec = 12; prec >= 1; --prec) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-    std::string s = buf;
-    if (s.find('.') == std::string::npos) {
-      const auto e = s.find('e');
-      if (e == std::string::npos)
-        s += '.';
-      else
-        s.insert(e, ".");
-    }
-    if (static_cast<int>(s.size()) <= width) return s;
-  }
-  ADD_FAILURE() << "value " << v << " does not fit " << width << " columns";
-  return "0.";
-}
-
-std::string line(const CardText &c) {
-  return c.str() + "\n";
-}
-
 // /node range card: ids from..to, first position p, increment d.
 std::string nodes(long long from, long long to, std::array<double, 3> p, std::array<double, 3> d) {
-  return line(CardText()
-                  .ints({from, to, 1})
-                  .at(31, 15, fld(p[0], 15))
-                  .at(46, 15, fld(p[1], 15))
-                  .at(61, 15, fld(p[2], 15))
-                  .at(76, 10, fld(d[0], 10))
-                  .at(86, 10, fld(d[1], 10))
-                  .at(96, 10, fld(d[2], 10)));
-}
-
-// /supp card: node range with the six restraint digits.
-std::string support(long long from, const char *digits, long long to = 0) {
-  return line(CardText().at(1, 10, from).text(11, digits).at(21, 10, to));
-}
-
-// /elem range card.
-std::string elems(long long from, long long to, long long prop, long long n1, long long n2) {
-  return line(CardText().ints({from, to, 1, prop, n1, n2}));
-}
-
-// Linear material: Young's modulus and Poisson's ratio.
-std::string material(long long id, double e, double nu) {
-  return line(CardText().ints({id, -1}).at(21, 10, fld(nu, 10)).at(51, 10, fld(e, 10)));
+  return test::nodes(from, to, 1, p[0], p[1], p[2], d[0], d[1], d[2]);
 }
 
 struct Section {
@@ -86,76 +45,32 @@ struct Section {
   double ky = 1.0, kz = 1.0; // shear factors of local y and z
 };
 
-// /gpro property (cards 1 and 2) of an elastic beam with its shear factors.
+// /gpro property of an elastic beam with its shear factors.
 std::string gpro(long long id, long long mat, const Section &s) {
-  return line(CardText()
-                  .ints({id, mat})
-                  .at(21, 10, fld(s.a, 10))
-                  .at(31, 10, fld(s.iy, 10))
-                  .at(41, 10, fld(s.iz, 10))
-                  .at(51, 10, fld(s.j, 10))
-                  .at(81, 5, 1)) +
-         line(CardText().at(1, 10, "0.").at(11, 10, fld(s.ky, 10)).at(21, 10, fld(s.kz, 10)));
+  return test::gpro(id, mat, s.a, s.iy, s.iz, s.j, s.ky, s.kz);
 }
 
 // /prop property of an elastic beam (shear factors 1).
 std::string prop(long long id, long long mat, const Section &s) {
-  return line(CardText()
-                  .ints({id, mat})
-                  .at(21, 10, fld(s.a, 10))
-                  .at(31, 10, fld(s.iy, 10))
-                  .at(41, 10, fld(s.iz, 10))
-                  .at(51, 10, fld(s.j, 10)));
+  return test::prop(id, mat, s.a, s.iy, s.iz, s.j);
 }
 
-// /forc card: load set, node, dof, value.
-std::string force(long long lset, long long node, long long dof, double v) {
-  return line(CardText().ints({lset, node, 0, 0, dof}).at(51, 10, fld(v, 10)));
-}
-
-// /anal card of a linear analysis with the load set of each case (at most 3 cases here).
+// /anal card of a linear analysis with the load set of each case.
 std::string linear(std::initializer_list<long long> lsets) {
-  CardText c;
-  c.ints({1, -1, 0, 0, static_cast<long long>(lsets.size())});
-  int col = 51;
-  for (long long s : lsets) {
-    c.at(col, 10, s).at(col + 11, 9, 1);
-    col += 20;
-  }
-  return "/anal\n" + line(c);
-}
-
-// A print or output card (/dpri, /fpri, /spri, /rpri, /sout) for (case, interval) pairs.
-std::string intervals(const char *key, std::initializer_list<std::pair<long long, long long>> v) {
-  std::string s = std::string(key) + "\n";
-  for (const auto &[c, i] : v) s += line(CardText().ints({c, i}));
-  return s;
+  std::vector<test::Case> cases;
+  for (long long s : lsets) cases.push_back({.lset = s});
+  return test::anal(1, -1, cases);
 }
 
 const double kE = 2.0e5, kNu = 0.25, kG = kE / (2.0 * (1.0 + kNu));
 
 // ---------------------------------------------------------------- result files
 
-struct Outcome {
-  test::RunResult run;
-  std::string lst;
-  std::map<std::string, std::string> files; // extension -> bytes
-  std::map<std::int64_t, int> internal;     // user node id -> internal number
-  bool normal() const { return run.out.find(" Normal termination ") != std::string::npos; }
-};
+using Outcome = test::DeckRun;
 
 Outcome runDeck(const std::string &name, const std::string &deck) {
   test::TempDir dir;
-  Outcome r;
-  r.run = test::runDeck(dir, name, "$ 000023\n" + deck);
-  r.lst = test::readFile(dir / (name + ".lst"));
-  for (const char *ext :
-       {".lid", ".dis", ".rld", ".frc", ".eps", ".sig", ".sta", ".nsp", ".sgs", ".ess", ".unb"}) {
-    const fs::path p = dir / (name + ".ind" + ext);
-    if (fs::exists(p)) r.files[ext] = test::readFile(p);
-  }
-  r.internal = test::nodeTable(r.lst);
-  return r;
+  return test::runDeckIn(dir, name, test::keyLine(23) + deck);
 }
 
 std::int32_t le32(const std::string &b, size_t at) {
@@ -321,10 +236,10 @@ const Section kBeam{1000.0, 4.0e7, 1.0e7, 5.0e7, 0.8, 0.5};
 
 std::string cantileverDeck(const Cantilever &c) {
   const long long tip = c.n + 1;
-  return "/node\n" + nodes(1, tip, {0, 0, 0}, {kLen / c.n, 0, 0}) + "/supp\n" +
-         support(1, "111111") + "/mate\n" + material(1, kE, kNu) +
+  return "/node\n" + nodes(1, tip, {0, 0, 0}, {kLen / c.n, 0, 0}) + "/supp\n" + supp(1, "111111") +
+         "/mate\n" + linearMaterial(1, kE, kNu) +
          (c.prop ? "/prop\n" + prop(1, 1, kBeam) : "/gpro\n" + gpro(1, 1, kBeam)) + "/elem\n" +
-         elems(1, c.n, 1, 1, 2) + "/forc\n" + force(1, tip, c.dof, c.load) + linear({1}) +
+         elems(1, c.n, 1, 1, 1, 2) + "/forc\n" + force(1, tip, c.dof, c.load) + linear({1}) +
          intervals("/dpri", {{1, 1}}) + intervals("/fpri", {{1, 1}}) + intervals("/rpri", {{1, 1}});
 }
 
@@ -381,7 +296,7 @@ TEST(LinearDecks, CantileverUnderTipForceAndMoment) {
   for (const Cantilever &c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome r = runDeck("cant", cantileverDeck(c));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     ASSERT_EQ(r.internal.size(), static_cast<size_t>(c.n + 1));
 
     Vec6 q{};
@@ -409,7 +324,7 @@ TEST(LinearDecks, CantileverUnderTipForceAndMoment) {
     const auto dis = step(stream(r.files.at(".dis")), 6 * (c.n + 1), 1);
     const auto frc = step(stream(r.files.at(".frc")), 12 * c.n, 1);
     const auto unb = step(stream(r.files.at(".unb")), 6 * (c.n + 1), 1);
-    const auto listed = caseParts(r.lst);
+    const auto listed = caseParts(r.listing);
     ASSERT_EQ(listed.size(), 1u);
     const auto ldisp = listedDisp(listed[0]);
     const auto lforc = listedForces(listed[0]);
@@ -466,10 +381,11 @@ std::string portalDeck(const Portal &p) {
   return "/node\n" + nodes(1, n + 1, {0, 0, 0}, {0, p.h / n, 0}) +
          nodes(n + 2, 2 * n + 1, {p.b / n, p.h, 0}, {p.b / n, 0, 0}) +
          nodes(2 * n + 2, 3 * n + 1, {p.b, p.h - p.h / n, 0}, {0, -p.h / n, 0}) + "/supp\n" +
-         support(1, "111111") + support(3 * n + 1, "111111") + "/mate\n" + material(1, kE, kNu) +
-         "/prop\n" + prop(1, 1, p.column) + prop(2, 1, p.beam) + "/elem\n" + elems(1, n, 1, 1, 2) +
-         elems(n + 1, 2 * n, 2, n + 1, n + 2) + elems(2 * n + 1, 3 * n, 1, 2 * n + 1, 2 * n + 2) +
-         "/forc\n" + force(1, n + 1, 1, p.load) + linear({1}) + intervals("/dpri", {{1, 1}}) +
+         supp(1, "111111") + supp(3 * n + 1, "111111") + "/mate\n" + linearMaterial(1, kE, kNu) +
+         "/prop\n" + prop(1, 1, p.column) + prop(2, 1, p.beam) + "/elem\n" +
+         elems(1, n, 1, 1, 1, 2) + elems(n + 1, 2 * n, 1, 2, n + 1, n + 2) +
+         elems(2 * n + 1, 3 * n, 1, 1, 2 * n + 1, 2 * n + 2) + "/forc\n" +
+         force(1, n + 1, 1, p.load) + linear({1}) + intervals("/dpri", {{1, 1}}) +
          intervals("/rpri", {{1, 1}});
 }
 
@@ -497,7 +413,7 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
     SCOPED_TRACE("elements per member " + std::to_string(n));
     const Portal p{n};
     const Outcome r = runDeck("portal", portalDeck(p));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
 
     // Classical result, rigid in shear and axially, k = (Ib / b) / (Ic / h):
     // delta = H h^3 (2 + 3k) / (12 E Ic (1 + 6k)).
@@ -538,7 +454,7 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
       EXPECT_NEAR(-u[5], mz, 2e-5 * std::abs(mz)) << "base " << base;
       EXPECT_NEAR(-u[1], base == 1 ? -ry : ry, 2e-5 * std::abs(ry)) << "base " << base;
     }
-    const auto listed = caseParts(r.lst);
+    const auto listed = caseParts(r.listing);
     ASSERT_EQ(listed.size(), 1u);
     const auto ldisp = listedDisp(listed[0]);
     const auto lreac = listedReactions(listed[0]);
@@ -558,10 +474,10 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
 std::string cantileverModel(int n, long long fillers = 0) {
   std::string d = "/node\n" + nodes(1, n + 1, {0, 0, 0}, {kLen / n, 0, 0});
   if (fillers > 0) d += nodes(1001, 1000 + fillers, {0, 5000, 0}, {10, 0, 0});
-  d += "/supp\n" + support(1, "111111");
-  if (fillers > 0) d += support(1001, "111111", 1000 + fillers);
-  return d + "/mate\n" + material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) + "/elem\n" +
-         elems(1, n, 1, 1, 2);
+  d += "/supp\n" + supp(1, "111111");
+  if (fillers > 0) d += supp(1001, "111111", 1000 + fillers);
+  return d + "/mate\n" + linearMaterial(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) + "/elem\n" +
+         elems(1, n, 1, 1, 1, 2);
 }
 
 // Load set 1: a tip force in z; load set 2: a tip moment about y.
@@ -592,7 +508,7 @@ TEST(LinearDecks, LoadCasesOfOneRunMatchEachCaseAlone) {
   const Outcome all = runDeck("all", model + linear({1, 2, 1}) + prints);
   const Outcome one = runDeck("one", model + linear({1}) + prints);
   const Outcome two = runDeck("two", model + linear({2}) + prints);
-  ASSERT_TRUE(all.normal() && one.normal() && two.normal()) << all.run.out << all.lst;
+  ASSERT_TRUE(all.normal() && one.normal() && two.normal()) << all.run.out << all.listing;
 
   using Lid = std::array<std::int32_t, 3>;
   EXPECT_EQ(lidRecords(all), (std::vector<Lid>{{1, 1, 1}, {2, 1, 2}, {3, 1, 1}}));
@@ -622,9 +538,9 @@ TEST(LinearDecks, LoadCasesOfOneRunMatchEachCaseAlone) {
   }
 
   // The listing of each case equals that of the case alone.
-  const auto parts = caseParts(all.lst);
+  const auto parts = caseParts(all.listing);
   ASSERT_EQ(parts.size(), 3u);
-  const auto alone1 = caseParts(one.lst), alone2 = caseParts(two.lst);
+  const auto alone1 = caseParts(one.listing), alone2 = caseParts(two.listing);
   ASSERT_EQ(alone1.size(), 1u);
   ASSERT_EQ(alone2.size(), 1u);
   for (const auto &[k, ref] :
@@ -641,7 +557,7 @@ TEST(LinearDecks, OutputIntervalAboveOneWritesNoStep) {
   const std::string model = cantileverModel(n) + twoLoadSets(n);
   {
     const Outcome r = runDeck("skip", model + linear({1}) + intervals("/sout", {{1, 2}}));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     EXPECT_EQ(r.files.at(".lid").size(), 0u);
     for (const char *ext : {".dis", ".rld", ".frc", ".unb"}) {
       const auto recs = records(r.files.at(ext));
@@ -653,7 +569,7 @@ TEST(LinearDecks, OutputIntervalAboveOneWritesNoStep) {
     // Intervals 2, -1 (its absolute value) and 3: only the second case is written.
     const Outcome r =
         runDeck("some", model + linear({1, 2, 1}) + intervals("/sout", {{1, 2}, {2, -1}, {3, 3}}));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     using Lid = std::array<std::int32_t, 3>;
     EXPECT_EQ(lidRecords(r), (std::vector<Lid>{{2, 1, 2}}));
     const auto s = stream(r.files.at(".dis"));
@@ -671,7 +587,7 @@ TEST(LinearDecks, ResultFileSizesFramingAndPad) {
     // One step of a small model: one record per file, the values then the pad.
     const int n = 3;
     const Outcome r = runDeck("small", cantileverModel(n) + twoLoadSets(n) + linear({2}));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     std::set<std::string> made;
     for (const auto &f : r.files) made.insert(f.first);
     EXPECT_EQ(made, (std::set<std::string>{".lid", ".dis", ".rld", ".frc", ".unb"}));
@@ -699,7 +615,7 @@ TEST(LinearDecks, ResultFileSizesFramingAndPad) {
     const long long fillers = 900 - (n + 1);
     const Outcome r =
         runDeck("three", cantileverModel(n, fillers) + twoLoadSets(n) + linear({1, 2, 1}));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     ASSERT_EQ(r.internal.size(), 900u);
     EXPECT_EQ(r.files.at(".lid").size(), 60u);
     const auto recs = fileRecs(r, ".dis");
@@ -735,7 +651,7 @@ TEST(LinearDecks, ResultFileSizesFramingAndPad) {
     const int n = 2;
     const Outcome r =
         runDeck("edge", cantileverModel(n, 5119 - (n + 1)) + twoLoadSets(n) + linear({1}));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     for (const char *ext : {".dis", ".unb"}) {
       SCOPED_TRACE(ext);
       EXPECT_EQ(r.files.at(ext).size(), 4 * 40960u);
@@ -763,17 +679,11 @@ TEST(LinearDecks, RigidLinkCarriesItsSlaveWithTheMaster) {
   // Beam A from node 1 (clamped) to node 3 along x; node 4 hangs on node 3 by a rigid link at
   // the offset (0, 0, e); beam B runs from the slave 4 to node 5 along x. An axial pull F at 5
   // reaches the master as F and the moment e F about y: beam A stretches and bends into an
-  // arc, the slave follows the master's rigid-body motion, beam B only stretches.
+  // arc, the slave follows the master's rigid-body motion, beam B only stretches. The deck is
+  // tests/decks/data/rigid-link-offset.dat.
   const double l1 = 2000.0, l2 = 1500.0, e = 500.0, f = 20000.0;
-  const std::string deck =
-      "/node\n" + nodes(1, 3, {0, 0, 0}, {l1 / 2, 0, 0}) + nodes(4, 4, {l1, 0, e}, {0, 0, 0}) +
-      nodes(5, 5, {l1 + l2, 0, e}, {0, 0, 0}) + "/supp\n" + support(1, "111111") + "/mate\n" +
-      material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) + "/rigi\n" +
-      line(CardText().ints({90, 3})) + "/elem\n" + elems(1, 2, 1, 1, 2) + elems(3, 3, 90, 3, 4) +
-      elems(4, 4, 1, 4, 5) + "/forc\n" + force(1, 5, 1, f) + linear({1}) +
-      intervals("/dpri", {{1, 1}});
-  const Outcome r = runDeck("rigid", deck);
-  ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+  const Outcome r = test::runDeckFile(test::testDeck("data/rigid-link-offset.dat"));
+  ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
 
   const double ei = kE * kBeam.iy, ea = kE * kBeam.a, m = e * f;
   auto beamA = [&](double x) {
@@ -790,7 +700,7 @@ TEST(LinearDecks, RigidLinkCarriesItsSlaveWithTheMaster) {
   expectNode(r, dis, 3, master, us, rs);
   expectNode(r, dis, 4, slave, us, rs);
   expectNode(r, dis, 5, end, us, rs);
-  const auto ldisp = listedDisp(caseParts(r.lst).at(0));
+  const auto ldisp = listedDisp(caseParts(r.listing).at(0));
   EXPECT_NEAR(ldisp.at(4)[0], slave[0], 6e-5 * slave[0]);
   EXPECT_NEAR(ldisp.at(5)[2], end[2], 6e-5 * std::abs(end[2]));
 
@@ -814,19 +724,22 @@ TEST(LinearDecks, RigidLinkCarriesItsSlaveWithTheMaster) {
 // the MPC block given; a force F in z at the tip of A.
 std::string twinDeck(int n, double f, const std::string &mpc) {
   return "/node\n" + nodes(1, n + 1, {0, 0, 0}, {kLen / n, 0, 0}) +
-         nodes(11, 11 + n, {0, 1000, 0}, {kLen / n, 0, 0}) + "/supp\n" + support(1, "111111") +
-         support(11, "111111") + "/mate\n" + material(1, kE, kNu) + "/gpro\n" + gpro(1, 1, kBeam) +
-         "/elem\n" + elems(1, n, 1, 1, 2) + elems(11, 10 + n, 1, 11, 12) + "/mpc\n" + mpc +
-         "/forc\n" + force(1, n + 1, 3, f) + linear({1}) + intervals("/rpri", {{1, 1}});
+         nodes(11, 11 + n, {0, 1000, 0}, {kLen / n, 0, 0}) + "/supp\n" + supp(1, "111111") +
+         supp(11, "111111") + "/mate\n" + linearMaterial(1, kE, kNu) + "/gpro\n" +
+         gpro(1, 1, kBeam) + "/elem\n" + elems(1, n, 1, 1, 1, 2) + elems(11, 10 + n, 1, 1, 11, 12) +
+         "/mpc\n" + mpc + "/forc\n" + force(1, n + 1, 3, f) + linear({1}) +
+         intervals("/rpri", {{1, 1}});
 }
 
 TEST(LinearDecks, MpcSlaveMovesAsItsRecordDictates) {
   const int n = 2;
   const double f = -10000.0;
   const long long tipA = n + 1, tipB = 11 + n;
-  auto header = [&](long long code) { return line(CardText().ints({tipA, 0, 0, tipB, code})); };
+  auto header = [&](long long code) {
+    return test::card(CardText().ints({tipA, 0, 0, tipB, code}));
+  };
   auto row = [](long long code, double c) {
-    return line(CardText().at(1, 10, code).at(11, 10, fld(c, 10)));
+    return test::card(CardText().at(1, 10, code).at(11, 10, test::real(c)));
   };
   std::string allSix = header(123456);
   for (int d = 1; d <= 6; ++d) allSix += row(d, 2.0);
@@ -856,7 +769,7 @@ TEST(LinearDecks, MpcSlaveMovesAsItsRecordDictates) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome r = runDeck("mpc", twinDeck(n, f, c.mpc));
-    ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
     const size_t nv = 6 * 2 * (n + 1);
     const auto dis = step(stream(r.files.at(".dis")), nv, 1);
     for (int j = 0; j <= n; ++j) {
@@ -875,7 +788,7 @@ TEST(LinearDecks, MpcSlaveMovesAsItsRecordDictates) {
         EXPECT_NEAR(got[d], want[d], 2e-6 * (d < 3 ? fs : ms)) << base << " " << d + 1;
     }
     for (long long id : {2LL, 3LL, 12LL, 13LL}) expectNode(r, unb, id, {}, 1e-6 * fs, 1e-6 * ms);
-    const auto reac = listedReactions(caseParts(r.lst).at(0));
+    const auto reac = listedReactions(caseParts(r.listing).at(0));
     ASSERT_EQ(reac.size(), 2u);
     EXPECT_NEAR(reac.at(11)[2], -c.forceB, 6e-4 * fs);
   }
@@ -911,8 +824,8 @@ TEST(LinearDecks, ListingSectionsAppearAtTheirPrintIntervals) {
                            intervals("/fpri", {{1, 3}, {2, 1}}) + intervals("/spri", {{3, 1}}) +
                            intervals("/rpri", {{1, 1}, {2, 0}, {3, 5}});
   const Outcome r = runDeck("prints", deck);
-  ASSERT_TRUE(r.normal()) << r.run.out << r.lst;
-  const auto parts = caseParts(r.lst);
+  ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
+  const auto parts = caseParts(r.listing);
   ASSERT_EQ(parts.size(), 3u);
   struct Want {
     bool disp, forces, stress, reactions;
@@ -966,8 +879,8 @@ TEST(LinearDecks, ListingSectionsAppearAtTheirPrintIntervals) {
   // With no print card at all, no result section is written.
   const Outcome quiet = runDeck("quiet", cantileverModel(n) + twoLoadSets(n) + linear({1}));
   ASSERT_TRUE(quiet.normal());
-  ASSERT_EQ(caseParts(quiet.lst).size(), 1u);
-  EXPECT_EQ(caseParts(quiet.lst)[0].find("loading case="), std::string::npos);
+  ASSERT_EQ(caseParts(quiet.listing).size(), 1u);
+  EXPECT_EQ(caseParts(quiet.listing)[0].find("loading case="), std::string::npos);
 }
 
 // ---------------------------------------------------------------- the README's example
@@ -980,8 +893,8 @@ TEST(LinearDecks, ExampleDeckGivesTheCantileverResults) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find(" Normal termination "), std::string::npos);
   Outcome r;
-  r.lst = test::readFile(dir / "cantilever.lst");
-  r.internal = test::nodeTable(r.lst);
+  r.listing = test::readFile(dir / "cantilever.lst");
+  r.internal = test::nodeTable(r.listing);
   for (const char *ext : {".dis", ".frc", ".unb"})
     r.files[ext] = test::readFile(dir / (std::string("cantilever.ind") + ext));
 
@@ -995,7 +908,7 @@ TEST(LinearDecks, ExampleDeckGivesTheCantileverResults) {
   auto th = [&](double x) { return -p / (e * i) * (len * x - x * x / 2); };
   EXPECT_NEAR(w(len), -22.517, 0.0005); // the deck's comment: 22.77 (1 - 1/64) + 0.10
 
-  const auto part = caseParts(r.lst).at(0);
+  const auto part = caseParts(r.listing).at(0);
   const auto ld = listedDisp(part);
   const auto dis = step(stream(r.files.at(".dis")), 30, 1);
   ASSERT_EQ(ld.size(), 5u);

@@ -48,22 +48,19 @@ struct PivotWatch {
   std::int64_t nbig = 1, nsmall = 1;
 };
 
-// Divides column n by the pivots above it, forms its pivot and tests it; below[i] is the pivot of
-// row n - 1 - i. Every pivot passes here once, in equation order. Returns false when the
+// Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
+// 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before
+// any replacement. Every pivot passes here once, in equation order. Returns false when the
 // factorization has to stop at this column.
-bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n, const double *below,
-                  std::int32_t autoConstraint, PivotWatch &w, AutoConstrained *constrained) {
-  const double b = kern.divide(sk.col(n) - (n - 1), below, n - sk.top(n));
-  double &dn = sk.diag(n);
-  dn -= b;
-  const double p = dn;
+bool acceptPivot(std::int64_t n, double &p, std::int32_t autoConstraint, PivotWatch &w,
+                 AutoConstrained *constrained) {
   if (p > w.big) w.big = p, w.nbig = n;
   if (p < w.small) w.small = p, w.nsmall = n;
   if (std::fabs(p) > kZeroPivot) return true;
   if (autoConstraint != 0) {
     fput(listing(), "(a)", " automatical constrains **");
     fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", p);
-    dn = 1.0;
+    p = 1.0;
     if (constrained != nullptr) {
       if (constrained->count < constrained->eqs.size())
         constrained->eqs[constrained->count] = static_cast<std::int32_t>(n);
@@ -82,10 +79,11 @@ bool finishColumn(const Skyline &sk, const sky::Kernels &kern, std::int64_t n, c
 
 // The sums of one entry of a column being reduced: g(k, n) -= sum over r < k of L(r, k) g(r, n),
 // where L is the finished column k and g the column n above its diagonal, both within their
-// profiles. Each sum is one chain of multiply-adds over r upwards from the first row the two
-// columns share (or from a row above it, where the chain only adds zeros); rows within the block
-// of its own column are summed as whole dot products. How a sum is formed depends only on the
-// profile, never on which worker forms it, so every thread count gives the same bits.
+// profiles, and the pivot d(n) = a(n, n) - sum over r < n of L(r, n) g(r, n). Each sum is one
+// chain of multiply-adds over r upwards from the first row the two columns share (or from a row
+// above it, where the chain only adds zeros), kept in registers or parked in memory between row
+// blocks, never split into partial sums. How a sum is formed depends only on the profile, never
+// on which worker forms it, so every thread count gives the same bits.
 class Factorization {
 public:
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
@@ -96,8 +94,7 @@ public:
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
   // Takes panels in order until none is left or a pivot stopped the factorization.
-  // rows: room for the largest panel's copy and pivots (sized by skydcmp), reused from panel to
-  // panel.
+  // rows: room for the largest panel's copy (sized by skydcmp), reused from panel to panel.
   void work(std::vector<double> &rows) {
     for (;;) {
       const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
@@ -163,20 +160,46 @@ private:
   }
 
   // The targets of a panel, sorted by their top rows, copied side by side: entry (r, n) of the
-  // target in position b is row(r)[b]. Rows above a target's top are 0.
+  // target in position b is row(r)[b], the diagonal included. Rows above a target's top are 0.
+  // Beside the copy, the sums over the rows done so far that the panel's own rows need:
+  // own[a * kPanel + b] = sum of L(r, n_a) g(r, n_b) over the row blocks done, for the targets
+  // n_a < n_b in positions a and b (other places hold values nothing reads).
   struct Panel {
     std::int64_t j0, j1, count;
     Column targets[kPanel];
-    int pos[kPanel];             // position of column j0 + i among the targets
-    std::int64_t vecTop[kPanel]; // top row of each vector of targets (its first)
-    int vectors;                 // vectors of targets
-    std::int64_t r0;             // first row held, the first of a row block
-    double *p;                   // rows r0..j1 - 1, kPanel values each
+    int pos[kPanel];              // position of column j0 + i among the targets
+    std::int64_t vecTop[kPanel];  // top row of each vector of targets (its first)
+    std::int64_t vecLast[kPanel]; // last column among the targets of each vector
+    int vectors;                  // vectors of targets
+    std::int64_t r0;              // first row held, the first of a row block
+    double *p;                    // rows r0..j1, kPanel values each
     double *row(std::int64_t r) const { return p + (r - r0) * kPanel; }
+    alignas(64) double own[kPanel * kPanel];
+    // A row block of multipliers L(k, n) of the targets, row by row (kPanel values a row) and
+    // column by column (kBlock values a target, the last row first).
+    alignas(64) double lRows[kBlock * kPanel];
+    alignas(64) double lCols[kPanel * kBlock];
   };
 
   void runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows);
-  void updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1, bool own);
+  void updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1);
+  // Asks for the profile's lines of rows k0..k0 + kBlock - 1 of the targets, to be written.
+  static void prefetchRows(const Panel &pn, std::int64_t k0) {
+    for (int b = 0; b < pn.count; ++b) {
+      const Column &t = pn.targets[b];
+      const std::int64_t last = std::min(k0 + kBlock - 1, t.n);
+      if (last < t.top) continue;
+      __builtin_prefetch(t.base - last, 1, 3);
+      __builtin_prefetch(t.base - std::max(k0, t.top), 1, 3);
+    }
+  }
+  void storeMultipliers(Panel &pn, std::int64_t k0, std::int64_t k1, bool toProfile);
+  void addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1);
+  int vectorsFrom(const Panel &pn, std::int64_t r) const {
+    int nv = 0;
+    while (nv < pn.vectors && pn.vecTop[nv] <= r) ++nv;
+    return nv;
+  }
 
   const Skyline sk_;
   const sky::Kernels &kern_;
@@ -189,8 +212,11 @@ private:
   std::atomic<std::int64_t> stopAt_{0};
 };
 
-// Reduces the columns j0..j1 against the finished columns before them, row block by row block,
-// then block by block against each other, finishing each column in order.
+// Reduces the columns j0..j1 against the finished columns before them, row block by row block.
+// After each row block its multipliers go to the profile and its share of the sums among the
+// panel's own columns is added, so that when the last column before the panel is finished, only
+// the rows of the panel itself are left: one row after the other, each a short sum over the rows
+// of its block, its pivot, and a division.
 void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows) {
   Panel pn;
   pn.j0 = j0;
@@ -200,68 +226,90 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
   sortByTop(pn.targets, pn.count);
   for (int b = 0; b < pn.count; ++b) pn.pos[pn.targets[b].n - j0] = b;
   pn.vectors = static_cast<int>((pn.count + kern_.w - 1) / kern_.w);
-  for (int v = 0; v < pn.vectors; ++v) pn.vecTop[v] = pn.targets[v * kern_.w].top;
-  // From the first row of the first row block that reaches a target.
-  pn.r0 = (pn.targets[0].top - 1) / kBlock * kBlock + 1;
+  for (int v = 0; v < pn.vectors; ++v) {
+    pn.vecTop[v] = pn.targets[v * kern_.w].top;
+    pn.vecLast[v] = 0;
+    for (std::int64_t b = v * kern_.w; b < std::min<std::int64_t>((v + 1) * kern_.w, pn.count); ++b)
+      pn.vecLast[v] = std::max(pn.vecLast[v], pn.targets[b].n);
+  }
+  // From the first row of the first row block that reaches a target, and at least the panel's
+  // own rows.
+  pn.r0 = std::min((pn.targets[0].top - 1) / kBlock * kBlock + 1, j0);
 
   // The copy, on a 64-byte boundary.
-  const std::size_t words = static_cast<std::size_t>(j1 - pn.r0) * kPanel;
-  assert(rows.size() >= words + (j1 - pn.r0) + 9);
+  const std::size_t words = static_cast<std::size_t>(j1 - pn.r0 + 1) * kPanel;
+  assert(rows.size() >= words + 8);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
   std::fill_n(pn.p, words, 0.0);
+  std::fill_n(pn.own, kPanel * kPanel, 0.0);
   // Column after column and each from its diagonal up: the panel's part of the profile is read
   // as one rising stream, which the hardware fetches ahead.
   for (std::int64_t n = j0; n <= j1; ++n) {
     const Column &t = pn.targets[pn.pos[n - j0]];
-    double *q = pn.row(n - 1) + pn.pos[n - j0];
-    for (std::int64_t r = n - 1; r >= t.top; --r, q -= kPanel) *q = t.base[-r];
+    double *q = pn.row(n) + pn.pos[n - j0];
+    for (std::int64_t r = n; r >= t.top; --r, q -= kPanel) *q = t.base[-r];
   }
 
+  // The profile's lines that each row block's multipliers go to were last read when the panel
+  // was copied: they are fetched one row block ahead.
+  prefetchRows(pn, pn.r0);
   for (std::int64_t k0 = pn.r0; k0 < j0; k0 += kBlock) {
     const std::int64_t k1 = k0 + kBlock - 1;
+    prefetchRows(pn, k0 + kBlock);
     if (!waitFor(k1)) return;
-    updateRows(pn, k0, k1, false);
+    updateRows(pn, k0, k1);
+    double d[kBlock];
+    for (std::int64_t k = k0; k <= k1; ++k) d[k - k0] = sk_.diag(k);
+    kern_.divideRows(pn.row(k0), d, kBlock, pn.lRows, vectorsFrom(pn, k1));
+    storeMultipliers(pn, k0, k1, true);
+    addToOwn(pn, k0, k1);
   }
+  for (std::int64_t k0 = j0 + kBlock; k0 <= j1; k0 += kBlock) prefetchRows(pn, k0);
   if (!waitFor(j0 - 1)) return;
-  // The pivots the panel divides by, from the diagonal up: down[j1 - r] = d(r).
-  double *down = pn.p + words;
-  for (std::int64_t r = pn.r0; r < j0; ++r) down[j1 - r] = sk_.diag(r);
+  // The panel's own rows, in order: row k adds the rows of its block above it to the sums of the
+  // rows before the block, which gives row k of every later target and the pivot of column k;
+  // divided by the pivot, it is row k of the multipliers.
   for (std::int64_t k0 = j0; k0 <= j1; k0 += kBlock) {
     const std::int64_t k1 = std::min(k0 + kBlock - 1, j1);
-    // The block's own columns, one after the other: the rows above the block go back to the
-    // profile, the rows within it are whole dot products there, then the pivot.
-    for (std::int64_t n = k0; n <= k1; ++n) {
-      const Column &t = pn.targets[pn.pos[n - j0]];
-      const double *q = pn.row(k0 - 1) + pn.pos[n - j0];
-      for (std::int64_t r = k0 - 1; r >= t.top; --r, q -= kPanel) t.base[-r] = *q;
-      for (std::int64_t k = std::max(k0, t.top); k < n; ++k) {
-        const std::int64_t lo = std::max(sk_.top(k), t.top);
-        t.base[-k] -= kern_.dot(sk_.col(k) - (k - 1), t.base - (k - 1), k - lo);
-      }
-      if (!finishColumn(sk_, kern_, n, down + (j1 - n + 1), autoConstraint_, w_, constrained_)) {
-        stop(n);
+    for (std::int64_t k = k0; k <= k1; ++k) {
+      const int pk = pn.pos[k - j0];
+      const Column &kc = pn.targets[pk];
+      const std::int64_t from = std::max(k0, kc.top);
+      const int nv = vectorsFrom(pn, k);
+      double *row = pn.row(k);
+      kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
+      double d = row[pk];
+      if (!acceptPivot(k, d, autoConstraint_, w_, constrained_)) {
+        stop(k);
         return;
       }
-      down[j1 - n] = sk_.diag(n);
+      sk_.diag(k) = d;
+      for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
+      double *l = pn.lRows + (k - k0) * kPanel;
+      kern_.divideRows(row, &d, 1, l, pn.vectors);
+      for (std::int64_t n = k + 1; n <= j1; ++n) {
+        const Column &t = pn.targets[pn.pos[n - j0]];
+        if (t.top <= k) t.base[-k] = l[pn.pos[n - j0]];
+      }
     }
     publish(k1);
-    if (k1 < j1) updateRows(pn, k0, k1, true);
+    if (k1 < j1) {
+      storeMultipliers(pn, k0, k1, false);
+      addToOwn(pn, k0, k1);
+    }
   }
 }
 
-// Rows k0..k1 of the panel's targets, from the finished columns k0..k1: first the sums over the
-// rows above the block, every target at once, then row by row down the block. `own` says that
-// the block lies in the panel: its targets up to k1 then get values they do not use at rows from
-// their diagonal on, which are set back to 0.
-void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1, bool own) {
+// Rows k0..k1 of the panel's targets, from the finished columns k0..k1 before the panel: first
+// the sums over the rows above the block, every target at once, then row by row down the block.
+void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1) {
   Column ks[kBlock];
   int nk = 0;
   for (std::int64_t k = k0; k <= k1; ++k) ks[nk++] = column(k);
   sortByTop(ks, nk);
   int slot[kBlock]; // position of row k0 + i in ks
   for (int a = 0; a < nk; ++a) slot[ks[a].n - k0] = a;
-  int nv = 0; // vectors of targets with rows at or above k1
-  while (nv < pn.vectors && pn.vecTop[nv] <= k1) ++nv;
+  const int nv = vectorsFrom(pn, k1); // vectors of targets with rows at or above k1
   if (nv == 0) return;
 
   alignas(64) double c[kBlock * kPanel] = {};
@@ -292,8 +340,50 @@ void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1
     const std::int64_t from = std::max(k0, kc.top);
     kern_.finishRow(kc.base - from, pn.row(from), k - from, c + slot[k - k0] * kPanel, pn.row(k),
                     nv);
-    if (own)
-      for (std::int64_t n = pn.j0; n <= std::min(k, pn.j1); ++n) pn.row(k)[pn.pos[n - pn.j0]] = 0.0;
+  }
+}
+
+// The multipliers of rows k0..k1 (a whole row block), held in lRows, turned column by column
+// into lCols and, when asked, into the targets' places in the profile. Targets that start below
+// a row get 0 there.
+void Factorization::storeMultipliers(Panel &pn, std::int64_t k0, std::int64_t k1, bool toProfile) {
+  const int m = static_cast<int>(k1 - k0 + 1);
+  const int held = vectorsFrom(pn, k1) * kern_.w; // positions that lRows holds
+  for (int b = 0; b < pn.count; ++b) {
+    double *lc = pn.lCols + b * kBlock + (kBlock - 1);
+    const Column &t = pn.targets[b];
+    for (int i = 0; i < m; ++i)
+      lc[-i] = b < held && k0 + i >= t.top ? pn.lRows[i * kPanel + b] : 0.0;
+    if (toProfile)
+      for (std::int64_t k = std::max(k0, t.top); k <= k1; ++k) t.base[-k] = lc[-(k - k0)];
+  }
+}
+
+// Adds rows k0..k1 (a whole row block, finished and divided) to the sums among the panel's own
+// columns: only the multiplier columns that reach the block, and for each group of them only the
+// vectors of targets that hold a later column.
+void Factorization::addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1) {
+  int ak = 0;
+  while (ak < pn.count && pn.targets[ak].top <= k1) ++ak;
+  const int nv = vectorsFrom(pn, k1);
+  const double *l[kPanel];
+  for (int a = 0; a < ak; ++a) l[a] = pn.lCols + a * kBlock + (kBlock - 1);
+  const int w = kern_.w;
+  const double *p = pn.row(k0);
+  for (int a = 0; a < ak; a += kern_.maxK) {
+    const int mk = std::min(kern_.maxK, ak - a);
+    std::int64_t first = pn.j1;
+    for (int b = a; b < a + mk; ++b) first = std::min(first, pn.targets[b].n);
+    for (int v = 0; v < nv;) {
+      if (pn.vecLast[v] < first) {
+        ++v;
+        continue;
+      }
+      int run = 1;
+      while (run < kern_.maxV && v + run < nv && pn.vecLast[v + run] >= first) ++run;
+      kern_.block[mk - 1][run - 1](l + a, p + v * w, k1 - k0 + 1, pn.own + a * kPanel + v * w);
+      v += run;
+    }
   }
 }
 
@@ -366,10 +456,11 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // L(r, k) g(r, n), then divided by the pivots, which gives the multipliers L(k, n) and
 // d(n) = a(n, n) - sum of L(k, n) g(k, n). A panel copies its columns side by side and takes the
 // finished columns before it in blocks of rows, every multiplier column read once for the whole
-// panel and broadcast against rows of all its targets; then it finishes its own columns in
-// order, block by block, each block updating the panel's later columns. Workers take
-// the panels in order and wait only for the columns a block needs, so the panels overlap; the
-// pivots are tested, replaced and reported in column order by whichever worker finishes them.
+// panel and broadcast against rows of all its targets; each finished row block is divided at
+// once and its share of the sums among the panel's own columns added, so that the panel's own
+// rows, which wait for the panel before, are only short sums and divisions. Workers take the
+// panels in order and wait only for the columns a block needs, so the panels overlap; the pivots
+// are tested, replaced and reported in column order by whichever worker finishes them.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
              AutoConstrained *constrained) {
@@ -391,9 +482,9 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
       work += h * h;
       top = std::min(top, sk.top(n));
     }
-    // The copy, 8 words to align it, and the pivots.
-    const std::int64_t rowsHeld = j1 - ((top - 1) / kBlock * kBlock + 1);
-    words = std::max(words, rowsHeld * (kPanel + 1) + 9);
+    // The copy and 8 words to align it.
+    const std::int64_t rowsHeld = j1 - std::min((top - 1) / kBlock * kBlock + 1, j0) + 1;
+    words = std::max(words, rowsHeld * kPanel + 8);
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());

@@ -37,10 +37,8 @@ struct Kernels {
   // l[-i] p[i * kPanel + j]; then pk[j] -= s.
   void (*finishRow)(const double *l, const double *p, std::int64_t m, const double *c, double *pk,
                     int nv);
-  // Sum of a[i] b[i], i < m.
-  double (*dot)(const double *a, const double *b, std::int64_t m);
-  // p[i] = p[i] / d[i] for i < m; returns the sum of the new p[i] times the old p[i].
-  double (*divide)(double *p, const double *d, std::int64_t m);
+  // For the first nv vectors of targets: q[i * kPanel + j] = p[i * kPanel + j] / d[i], i < m.
+  void (*divideRows)(const double *p, const double *d, std::int64_t m, double *q, int nv);
 };
 
 // The kernels of each instruction set, or nullptr where this build or this processor has none.

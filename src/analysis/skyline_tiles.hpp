@@ -1,7 +1,6 @@
 // Bodies of the factorization kernels, written once over a vector type V:
-//   V::reg, V::w (doubles per register), zero(), set1(x), load(p), loadPart(p, n) (the first
-//   n < w values, the rest 0), loadPartOr1(p, n) (the rest 1), store(p, x), storePart(p, x, n),
-//   fma(a, b, c) = c + a b, sub(a, b), div(a, b), hsum(x).
+//   V::reg, V::w (doubles per register), set1(x), load(p), store(p, x), fma(a, b, c) = c + a b,
+//   sub(a, b), div(a, b).
 // Each instruction set's file includes this after switching the compiler to its instruction set,
 // defines its V and fills its table with makeKernels<V, MK, MV>(). Nothing else may be included
 // after the switch: inline functions of a shared header compiled there could be taken by the
@@ -57,41 +56,12 @@ void finishRow(const double *l, const double *p, std::int64_t m, const double *c
   }
 }
 
-template <class V> double dotRun(const double *a, const double *b, std::int64_t m) {
-  using R = typename V::reg;
-  R s0 = V::zero(), s1 = V::zero();
-  std::int64_t i = 0;
-  for (; i + 2 * V::w <= m; i += 2 * V::w) {
-    s0 = V::fma(V::load(a + i), V::load(b + i), s0);
-    s1 = V::fma(V::load(a + i + V::w), V::load(b + i + V::w), s1);
+template <class V>
+void divideRows(const double *p, const double *d, std::int64_t m, double *q, int nv) {
+  for (std::int64_t i = 0; i < m; ++i, p += kPanel, q += kPanel) {
+    const typename V::reg x = V::set1(d[i]);
+    for (int v = 0; v < nv; ++v) V::store(q + v * V::w, V::div(V::load(p + v * V::w), x));
   }
-  for (; i + V::w <= m; i += V::w) s0 = V::fma(V::load(a + i), V::load(b + i), s0);
-  if (i < m) {
-    const int n = static_cast<int>(m - i);
-    s1 = V::fma(V::loadPart(a + i, n), V::loadPart(b + i, n), s1);
-  }
-  return V::hsum(s0) + V::hsum(s1);
-}
-
-template <class V> double divideRun(double *p, const double *d, std::int64_t m) {
-  using R = typename V::reg;
-  R b = V::zero();
-  std::int64_t i = 0;
-  for (; i + V::w <= m; i += V::w) {
-    const R g = V::load(p + i);
-    const R q = V::div(g, V::load(d + i));
-    b = V::fma(q, g, b);
-    V::store(p + i, q);
-  }
-  if (i < m) {
-    const int n = static_cast<int>(m - i);
-    const R g = V::loadPart(p + i, n);
-    // Lanes past the run divide 0 by 1.
-    const R q = V::div(g, V::loadPartOr1(d + i, n));
-    b = V::fma(q, g, b);
-    V::storePart(p + i, q, n);
-  }
-  return V::hsum(b);
 }
 
 template <class V, int MK, int... B>
@@ -114,8 +84,7 @@ template <class V, int MK, int MV> constexpr Kernels makeKernels(const char *nam
   k.maxV = MV;
   fillBlocks<V, MV>(k, std::make_integer_sequence<int, MK>{});
   k.finishRow = &finishRow<V>;
-  k.dot = &dotRun<V>;
-  k.divide = &divideRun<V>;
+  k.divideRows = &divideRows<V>;
   return k;
 }
 

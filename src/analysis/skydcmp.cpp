@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,9 @@ namespace {
 constexpr double kZeroPivot = 1e-20;
 constexpr std::int64_t kPanel = sky::kPanel;
 constexpr std::int64_t kBlock = sky::kBlock;
+// Row blocks before the panel are divided one by one but stored and added to the sums among the
+// panel's own columns this many rows at a time.
+constexpr int kBatch = 4 * kBlock;
 static_assert(kPanel % kBlock == 0);
 // Below this much work (sum of squared column heights) one thread does it all.
 constexpr double kThreadedWork = 4e7;
@@ -95,7 +100,7 @@ public:
 
   // Takes panels in order until none is left or a pivot stopped the factorization.
   // rows: room for the largest panel's copy (sized by skydcmp), reused from panel to panel.
-  void work(std::vector<double> &rows) {
+  void work(std::span<double> rows) {
     for (;;) {
       const std::int64_t p = next_.fetch_add(1, std::memory_order_relaxed);
       if (p >= panels() || stopAt_.load(std::memory_order_relaxed) != 0) return;
@@ -175,13 +180,13 @@ private:
     double *p;                    // rows r0..j1, kPanel values each
     double *row(std::int64_t r) const { return p + (r - r0) * kPanel; }
     alignas(64) double own[kPanel * kPanel];
-    // A row block of multipliers L(k, n) of the targets, row by row (kPanel values a row) and
-    // column by column (kBlock values a target, the last row first).
-    alignas(64) double lRows[kBlock * kPanel];
-    alignas(64) double lCols[kPanel * kBlock];
+    // Up to kBatch rows of multipliers L(k, n) of the targets, row by row (kPanel values a row)
+    // and column by column (kBatch values a target, the last row first).
+    alignas(64) double lRows[kBatch * kPanel];
+    alignas(64) double lCols[kPanel * kBatch];
   };
 
-  void runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows);
+  void runPanel(std::int64_t j0, std::int64_t j1, std::span<double> rows);
   void updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1);
   // Asks for the profile's lines of rows k0..k0 + kBlock - 1 of the targets, to be written.
   static void prefetchRows(const Panel &pn, std::int64_t k0) {
@@ -217,7 +222,7 @@ private:
 // panel's own columns is added, so that when the last column before the panel is finished, only
 // the rows of the panel itself are left: one row after the other, each a short sum over the rows
 // of its block, its pivot, and a division.
-void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<double> &rows) {
+void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double> rows) {
   Panel pn;
   pn.j0 = j0;
   pn.j1 = j1;
@@ -237,18 +242,21 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
   pn.r0 = std::min((pn.targets[0].top - 1) / kBlock * kBlock + 1, j0);
 
   // The copy, on a 64-byte boundary.
-  const std::size_t words = static_cast<std::size_t>(j1 - pn.r0 + 1) * kPanel;
-  assert(rows.size() >= words + 8);
+  assert(rows.size() >= static_cast<std::size_t>(j1 - pn.r0 + 1) * kPanel + 8);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
-  std::fill_n(pn.p, words, 0.0);
   std::fill_n(pn.own, kPanel * kPanel, 0.0);
   // Column after column and each from its diagonal up: the panel's part of the profile is read
-  // as one rising stream, which the hardware fetches ahead.
+  // as one rising stream, which the hardware fetches ahead. The rest of the copy is 0: the rows
+  // above each target's top and below its diagonal, and the places past the last target.
   for (std::int64_t n = j0; n <= j1; ++n) {
     const Column &t = pn.targets[pn.pos[n - j0]];
-    double *q = pn.row(n) + pn.pos[n - j0];
+    double *q = pn.row(j1) + pn.pos[n - j0];
+    for (std::int64_t r = j1; r > n; --r, q -= kPanel) *q = 0.0;
     for (std::int64_t r = n; r >= t.top; --r, q -= kPanel) *q = t.base[-r];
+    for (std::int64_t r = t.top - 1; r >= pn.r0; --r, q -= kPanel) *q = 0.0;
   }
+  for (std::int64_t r = pn.r0; r <= j1; ++r)
+    std::fill(pn.row(r) + pn.count, pn.row(r) + pn.vectors * kern_.w, 0.0);
 
   // The profile's lines that each row block's multipliers go to were last read when the panel
   // was copied: they are fetched one row block ahead.
@@ -260,9 +268,12 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::vector<doubl
     updateRows(pn, k0, k1);
     double d[kBlock];
     for (std::int64_t k = k0; k <= k1; ++k) d[k - k0] = sk_.diag(k);
-    kern_.divideRows(pn.row(k0), d, kBlock, pn.lRows, vectorsFrom(pn, k1));
-    storeMultipliers(pn, k0, k1, true);
-    addToOwn(pn, k0, k1);
+    const std::int64_t b0 = (k0 - pn.r0) / kBatch * kBatch + pn.r0; // first row of the batch
+    kern_.divideRows(pn.row(k0), d, kBlock, pn.lRows + (k0 - b0) * kPanel, pn.vectors);
+    if (k1 - b0 + 1 == kBatch || k1 + 1 == j0) {
+      storeMultipliers(pn, b0, k1, true);
+      addToOwn(pn, b0, k1);
+    }
   }
   for (std::int64_t k0 = j0 + kBlock; k0 <= j1; k0 += kBlock) prefetchRows(pn, k0);
   if (!waitFor(j0 - 1)) return;
@@ -343,23 +354,24 @@ void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1
   }
 }
 
-// The multipliers of rows k0..k1 (a whole row block), held in lRows, turned column by column
-// into lCols and, when asked, into the targets' places in the profile. Targets that start below
-// a row get 0 there.
+// The multipliers of rows k0..k1 (whole row blocks), held in lRows, turned column by column into
+// lCols and, when asked, into the targets' places in the profile. Targets that start below a
+// row have 0 there.
 void Factorization::storeMultipliers(Panel &pn, std::int64_t k0, std::int64_t k1, bool toProfile) {
   const int m = static_cast<int>(k1 - k0 + 1);
-  const int held = vectorsFrom(pn, k1) * kern_.w; // positions that lRows holds
   for (int b = 0; b < pn.count; ++b) {
-    double *lc = pn.lCols + b * kBlock + (kBlock - 1);
+    double *lc = pn.lCols + b * kBatch + (kBatch - 1); // lc[-i] = L(k0 + i, target b)
+    const double *l = pn.lRows + b;
+    for (int i = 0; i < m; ++i) lc[-i] = l[i * kPanel];
     const Column &t = pn.targets[b];
-    for (int i = 0; i < m; ++i)
-      lc[-i] = b < held && k0 + i >= t.top ? pn.lRows[i * kPanel + b] : 0.0;
-    if (toProfile)
-      for (std::int64_t k = std::max(k0, t.top); k <= k1; ++k) t.base[-k] = lc[-(k - k0)];
+    if (toProfile && t.top <= k1) {
+      const int from = static_cast<int>(std::max<std::int64_t>(t.top - k0, 0));
+      std::copy_n(lc - (m - 1), m - from, t.base - k1);
+    }
   }
 }
 
-// Adds rows k0..k1 (a whole row block, finished and divided) to the sums among the panel's own
+// Adds rows k0..k1 (whole row blocks, finished and divided) to the sums among the panel's own
 // columns: only the multiplier columns that reach the block, and for each group of them only the
 // vectors of targets that hold a later column.
 void Factorization::addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1) {
@@ -367,7 +379,7 @@ void Factorization::addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1) {
   while (ak < pn.count && pn.targets[ak].top <= k1) ++ak;
   const int nv = vectorsFrom(pn, k1);
   const double *l[kPanel];
-  for (int a = 0; a < ak; ++a) l[a] = pn.lCols + a * kBlock + (kBlock - 1);
+  for (int a = 0; a < ak; ++a) l[a] = pn.lCols + a * kBatch + (kBatch - 1);
   const int w = kern_.w;
   const double *p = pn.row(k0);
   for (int a = 0; a < ak; a += kern_.maxK) {
@@ -488,10 +500,11 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());
-  std::vector<std::vector<double>> rows;
+  // Left as they come: a worker writes every word of its copy that it reads.
+  std::vector<std::unique_ptr<double[]>> rows;
   for (int t = 0; t < threads; ++t) {
     try {
-      rows.emplace_back(static_cast<std::size_t>(words));
+      rows.emplace_back(new double[static_cast<std::size_t>(words)]);
     } catch (...) {
       break; // fewer workers
     }
@@ -507,12 +520,12 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < rows.size(); ++t) {
     try {
-      helpers.emplace_back([&f, &r = rows[t]] { f.work(r); });
+      helpers.emplace_back([&f, r = std::span(rows[t].get(), words)] { f.work(r); });
     } catch (...) {
       break; // the threads already started and this one take all the panels
     }
   }
-  f.work(rows[0]);
+  f.work(std::span(rows[0].get(), words));
   for (std::thread &t : helpers) t.join();
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());

@@ -16,7 +16,7 @@ namespace tamos::sky {
 // A panel holds the columns that one worker reduces together; its target columns above their
 // diagonals are copied side by side, row after row (kPanel values a row), so that a row of all
 // targets is a few registers. Rows of the finished columns are taken kBlock at a time.
-inline constexpr int kPanel = 24;
+inline constexpr int kPanel = 48;
 inline constexpr int kBlock = 8;
 // The most multiplier columns and the most vectors of targets one block call takes.
 inline constexpr int kMaxK = 8;

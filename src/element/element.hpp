@@ -18,6 +18,7 @@
 namespace tamos {
 
 class TakeHistory;
+struct MatState;
 
 // 1-based position of term (i, j), i <= j, of a packed matrix of order n.
 constexpr std::int64_t packedPos(std::int64_t i, std::int64_t j, std::int64_t n) {
@@ -689,16 +690,19 @@ void geostf(Span<double> ks, Span<const double> g, Span<const double> sig, doubl
 void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const double> sig,
            Span<const double> a, Span<const double> b, double w);
 
-// Trial state of one fibre-cell point from its committed state and the strain increment deps (3):
-// the shear stresses elastic with G (field 2) and the normal one by matstr; for material type 10
-// the normal and first shear stress elastic (E, G) and the second shear stress by the table law
-// shrtab, whose state and history the point then carries. The trial values start from the
-// committed ones, so that a type without a law keeps its stress, state and history. ierr: as
-// matstr leaves it (-9 of the trilinear laws).
-void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, Span<const double> sigOld, Span<const double> epsOld,
-            Span<const double> deps, Span<const double> row, std::int32_t rowlen,
-            std::int32_t mtype, std::int32_t &ierr);
+// The committed state of the component of fibre-cell point r (1-based row) that carries its
+// law: the normal one, the second shear one for material type 10.
+MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype);
+
+// Trial stresses sig (3) of one fibre-cell point from its committed stresses sigOld (3) and the
+// strain increment deps (3), and the trial state of its law component, returned, from that
+// component's committed state `old` (cellLaw): the shear stresses elastic with G (field 2) and
+// the normal one by matstr; for material type 10 the normal and first shear stress elastic (E,
+// G) and the second shear stress by the table law shrtab. ierr: as matstr leaves it (-9 of the
+// trilinear laws).
+MatState celstr(Span<double> sig, Span<const double> sigOld, const MatState &old,
+                Span<const double> deps, Span<const double> row, std::int32_t mtype,
+                std::int32_t &ierr);
 
 // Moduli dm and trial stress sig of fibre-cell point r (1-based row) for the strain increment
 // de: iter < 2 the moduli (E, G, G) of the material row and the committed stress plus their step;
@@ -706,16 +710,16 @@ void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32
 // (E, G, shrtabt) for material type 10 and (mattan, G, G) for the others. ierr: as celstr
 // leaves it. No state is written.
 void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
-            Span<const double> row, std::int32_t lmreal, std::int32_t type, const double (&de)[3],
-            std::int32_t iter, std::int32_t &ierr);
+            Span<const double> row, std::int32_t type, const double (&de)[3], std::int32_t iter,
+            std::int32_t &ierr);
 
 // Trial state (sig, hist, cstat) of fibre-cell point r (1-based row) in a force pass for the
 // mechanical strain increment de: pass 0 the elastic step with E and G from the committed stress,
 // keeping the committed state code and history when `keep` is set and with state 0 and zero
 // history otherwise; pass 1 celstr. ierr: as celstr leaves it.
 void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const FibreCells &c,
-            std::int64_t r, Span<const double> row, std::int32_t lmreal, std::int32_t type,
-            const double (&de)[3], std::int32_t pass, bool keep, std::int32_t &ierr);
+            std::int64_t r, Span<const double> row, std::int32_t type, const double (&de)[3],
+            std::int32_t pass, bool keep, std::int32_t &ierr);
 // Commits the trial state of cell point r and adds the kinematic strain eps to its total strain.
 void celcom(const FibreCells &c, std::int64_t r, const double (&sig)[3], const double (&hist)[4],
             std::int32_t cstat, const double (&eps)[3]);

@@ -234,30 +234,37 @@ void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const
   }
 }
 
-void celstr(Span<double> sig, Span<double> hist, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, Span<const double> sigOld, Span<const double> epsOld,
-            Span<const double> deps, Span<const double> row, std::int32_t rowlen,
-            std::int32_t mtype, std::int32_t &ierr) {
+MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype) {
+  const std::int64_t k = 3 * (r - 1) + (mtype == 10 ? 3 : 1);
+  MatState old;
+  old.sig = c.sgcel(k);
+  old.eps = c.epcel(k);
+  old.code = c.stcel(r);
+  for (int h = 1; h <= 4; ++h) old.h(h) = c.hicel(4 * (r - 1) + h);
+  return old;
+}
+
+MatState celstr(Span<double> sig, Span<const double> sigOld, const MatState &old,
+                Span<const double> deps, Span<const double> row, std::int32_t mtype,
+                std::int32_t &ierr) {
   const double e = row(1), g = row(2);
-  for (int k = 0; k < 4; ++k) hist[k] = histOld[k];
-  cstat = pstat;
   if (mtype == 10) {
+    const MatState t = shrtab(row, old, deps[2]);
     sig[0] = e * deps[0] + sigOld[0];
     sig[1] = g * deps[1] + sigOld[1];
-    sig[2] = sigOld[2];
-    shrtab(sig[2], hist, cstat, pstat, histOld, sigOld[2], deps[2], rowlen, row);
-    return;
+    sig[2] = t.sig;
+    return t;
   }
+  const MatState t = matstr(row, mtype, old, deps[0], ierr);
+  sig[0] = t.sig;
   sig[1] = g * deps[1] + sigOld[1];
   sig[2] = g * deps[2] + sigOld[2];
-  sig[0] = sigOld[0];
-  matstr(sig[0], hist, cstat, pstat, histOld, sigOld[0], epsOld[0], deps[0], row, rowlen, mtype,
-         ierr);
+  return t;
 }
 
 void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
-            Span<const double> row, std::int32_t lmreal, std::int32_t type, const double (&de)[3],
-            std::int32_t iter, std::int32_t &ierr) {
+            Span<const double> row, std::int32_t type, const double (&de)[3], std::int32_t iter,
+            std::int32_t &ierr) {
   const double e = row(1), g = row(2);
   if (iter < 2) {
     dm[0] = e;
@@ -267,29 +274,28 @@ void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64
     sig[2] = g * de[2] + c.sgcel(3 * (r - 1) + 3);
     return;
   }
-  double hist[4];
-  std::int32_t cstat = 0;
-  const Span<const double> hold = c.hicel.sub(4 * (r - 1), 4);
-  celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hold,
-         c.sgcel.sub(3 * (r - 1), 3), c.epcel.sub(3 * (r - 1), 3), Span<const double>(de), row,
-         lmreal, type, ierr);
+  const MatState old = cellLaw(c, r, type);
+  const MatState t = celstr(Span<double>(sig), c.sgcel.sub(3 * (r - 1), 3), old,
+                            Span<const double>(de), row, type, ierr);
   dm[1] = g;
   if (type == 10) {
     dm[0] = e;
-    shrtabt(dm[2], row, cstat, lmreal);
+    shrtabt(dm[2], row, t);
   } else {
-    mattan(dm[0], type, row, cstat, Span<const double>(hist), hold, lmreal);
+    mattan(dm[0], row, type, t, old);
     dm[2] = g;
   }
 }
 
 void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const FibreCells &c,
-            std::int64_t r, Span<const double> row, std::int32_t lmreal, std::int32_t type,
-            const double (&de)[3], std::int32_t pass, bool keep, std::int32_t &ierr) {
+            std::int64_t r, Span<const double> row, std::int32_t type, const double (&de)[3],
+            std::int32_t pass, bool keep, std::int32_t &ierr) {
   const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), hic = c.hicel.sub(4 * (r - 1), 4);
   if (pass != 0) {
-    celstr(Span<double>(sig), Span<double>(hist), cstat, c.stcel(r), hic, sgc,
-           c.epcel.sub(3 * (r - 1), 3), Span<const double>(de), row, lmreal, type, ierr);
+    const MatState t = celstr(Span<double>(sig), sgc, cellLaw(c, r, type), Span<const double>(de),
+                              row, type, ierr);
+    for (int k = 0; k < 4; ++k) hist[k] = t.hist[k];
+    cstat = t.code;
     return;
   }
   const double e = row(1), g = row(2);

@@ -108,7 +108,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
 
       double sig[3], hist[4];
       std::int32_t cstat = 0;
-      celtri(sig, hist, cstat, c, r, row, t.lmreal, type, de, pass, older, ierr);
+      celtri(sig, hist, cstat, c, r, row, type, de, pass, older, ierr);
       if (pass != 0) {
         const bool pick = older ? (ic - 1) % 50 == 0 : ic == 1 || ic == ncell;
         if (traced && pick) traceCell(older, ic, rec, eb, sig, c.stcel(r), cstat, epc[0], sgc[0]);

@@ -260,7 +260,7 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
 
       double dm[3], sig[3];
       std::int32_t err = 0; // the force pass reports a failed law
-      celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, err);
+      celtan(dm, sig, c, r, row, type, de, iter, err);
       if (!older) {
         if (traced && (ic == 1 || ic == ncell)) {
           lput(listing(), "***D matrix *** and area at icel=", ic, " elid=", id);

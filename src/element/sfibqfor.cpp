@@ -78,7 +78,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
 
         double sig[3], hist[4];
         std::int32_t cstat = 0;
-        celtri(sig, hist, cstat, c, r, row, t.lmreal, type, de, pass, older, ierr);
+        celtri(sig, hist, cstat, c, r, row, type, de, pass, older, ierr);
         if (pass != 0) {
           if (traced && (ic - 1) % 50 == 0) {
             lput(listing(), " integ pt no.=", ip, " jadr=", r);

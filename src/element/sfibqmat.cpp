@@ -75,7 +75,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           de[i - 1] = older ? v : (v - c.eicel(3 * (r - 1) + i)) * c.eacel(r);
         }
         double dm[3], sig[3];
-        celtan(dm, sig, c, r, row, t.lmreal, type, de, iter, ierr);
+        celtan(dm, sig, c, r, row, type, de, iter, ierr);
         if (kdebug >= 3) {
           lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
           lput(listing(), dm[0], row(2), area);

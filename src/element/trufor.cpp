@@ -24,31 +24,24 @@ namespace {
 
 constexpr double kTiny = 1e-8;
 
-// Trial state of one component. It starts as the committed state, so that what a law does not
-// write (a code without a law, the history words a law does not use, the stress of a trilinear
-// law that refuses its step) stays as committed.
-struct Trial {
-  double sig = 0;
-  double hist[4] = {};
-  std::int32_t stat = 0;
-};
-
+// One component: its material (index below 1: none) and its committed state. The laws start
+// the trial state from the committed one, so that what a law does not write (a code without a
+// law, the history words a law does not use, the stress of a trilinear law that refuses its
+// step) stays as committed.
 struct Component {
-  std::int32_t mat = 0; // material index, below 1: none
+  std::int32_t mat = 0;
   std::int32_t type = 0;
   Span<const double> row;
-  std::int32_t pstat = 0;
-  Span<const double> hist;
-  double sig = 0, eps = 0;
+  MatState old;
 };
 
 Component component(const TrussData &d, const TrussRow &st, int c) {
   Component q;
   q.mat = d.ip(c);
-  q.pstat = st.itsta(c);
-  q.hist = st.hitru.sub(4 * (c - 1), 4);
-  q.sig = st.sgtru(c);
-  q.eps = st.eptru(c);
+  q.old.sig = st.sgtru(c);
+  q.old.eps = st.eptru(c);
+  q.old.code = st.itsta(c);
+  for (int w = 1; w <= 4; ++w) q.old.h(w) = st.hitru(4 * (c - 1) + w);
   if (q.mat >= 1) {
     q.type = d.mtype(q.mat);
     q.row = d.rmtab.sub(static_cast<std::int64_t>(d.lmreal) * (q.mat - 1), d.lmreal);
@@ -56,46 +49,31 @@ Component component(const TrussData &d, const TrussRow &st, int c) {
   return q;
 }
 
-Trial committed(const Component &q) {
-  Trial t;
-  t.sig = q.sig;
-  for (int k = 0; k < 4; ++k) t.hist[k] = q.hist[k];
-  t.stat = q.pstat;
-  return t;
-}
-
 // Axial law: the uniaxial library; its error code is not used (the trilinear laws have written
 // their message).
-Trial axialTrial(const Component &q, double deps, std::int32_t lmreal) {
-  Trial t = committed(q);
+MatState axialTrial(const Component &q, double deps) {
   std::int32_t ierr = 0;
-  matstr(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, q.eps, deps, q.row, lmreal,
-         q.type, ierr);
-  return t;
+  return matstr(q.row, q.type, q.old, deps, ierr);
 }
 
 // Shear law by material type: 10 the table law, 15 Ramberg-Osgood (gt its tangent), 19 the
 // trilinear law with a moving elastic range, any other type linear with G.
-Trial shearTrial(const Component &q, double dg, std::int32_t lmreal, double &gt) {
-  Trial t = committed(q);
+MatState shearTrial(const Component &q, double dg, double &gt) {
   switch (q.type) {
   case 10:
-    shrtab(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, dg, lmreal, q.row);
-    break;
+    return shrtab(q.row, q.old, dg);
   case 15: {
     double h = 0;
-    ramosg(t.sig, gt, h, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, q.eps, dg, lmreal,
-           q.row);
-    break;
+    return ramosg(q.row, q.old, dg, gt, h);
   }
   case 19:
-    trikin(t.sig, Span<double>(t.hist), t.stat, q.pstat, q.hist, q.sig, dg, lmreal, q.row);
-    break;
-  default:
-    t.sig = q.sig + q.row(2) * dg;
-    break;
+    return trikin(q.row, q.old, dg);
+  default: {
+    MatState t = q.old;
+    t.sig = q.old.sig + q.row(2) * dg;
+    return t;
   }
-  return t;
+  }
 }
 
 // The relative end displacements and strain increments of both routines.
@@ -136,15 +114,16 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   if (ax.mat >= 1) {
     if (iter < 2) {
       et = ax.row(1);
-      s = ax.sig;
+      s = ax.old.sig;
     } else {
-      const Trial t = axialTrial(ax, e.de, d.lmreal);
+      const MatState t = axialTrial(ax, e.de);
       s = t.sig;
-      mattan(et, ax.type, ax.row, t.stat, Span<const double>(t.hist), ax.hist, d.lmreal);
+      mattan(et, ax.row, ax.type, t, ax.old);
       if (tr.at(1)) {
         static const Format trace("(a,1p,e12.4,a,i3,a,i3,a)");
-        fput(listing(), trace, "yung=", et, " cstat=", t.stat, " pstat=", ax.pstat, " for gtruss");
-        lput(listing(), "current str=", s, " sigi,epsi=", ax.sig, ax.eps);
+        fput(listing(), trace, "yung=", et, " cstat=", t.code, " pstat=", ax.old.code,
+             " for gtruss");
+        lput(listing(), "current str=", s, " sigi,epsi=", ax.old.sig, ax.old.eps);
       }
     }
   }
@@ -155,9 +134,9 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
     if (q.mat < 1) return 0.0;
     if (iter < 2 || (q.type != 10 && q.type != 15 && q.type != 19)) return q.row(2);
     double g = 0;
-    const Trial t = shearTrial(q, dg, d.lmreal, g);
-    if (q.type == 10) shrtabt(g, q.row, t.stat, d.lmreal);
-    if (q.type == 19) trikint(g, q.row, t.stat, d.lmreal);
+    const MatState t = shearTrial(q, dg, g);
+    if (q.type == 10) shrtabt(g, q.row, t);
+    if (q.type == 19) trikint(g, q.row, t);
     return g;
   };
   const double gy = shearModulus(2, e.gy);
@@ -203,21 +182,21 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
   // A chord shortened to nothing has no direction for the axial force.
   if (large != 0 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
 
-  Trial t[3];
+  MatState t[3];
   const Component ax = component(d, st, 1);
   if (ax.mat >= 1) {
-    t[0] = axialTrial(ax, e.de, d.lmreal);
+    t[0] = axialTrial(ax, e.de);
   } else {
-    t[0] = committed(ax);
+    t[0] = ax.old;
     t[0].sig = 0;
   }
   for (int c = 2; c <= 3; ++c) {
     const Component q = component(d, st, c);
     double gt = 0;
     if (q.mat >= 1) {
-      t[c - 1] = shearTrial(q, c == 2 ? e.gy : e.gz, d.lmreal, gt);
+      t[c - 1] = shearTrial(q, c == 2 ? e.gy : e.gz, gt);
     } else {
-      t[c - 1] = committed(q);
+      t[c - 1] = q.old;
       t[c - 1].sig = 0;
     }
   }
@@ -244,8 +223,8 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
     for (int c = 1; c <= 3; ++c) {
       st.sgtru(c) = t[c - 1].sig;
       st.eptru(c) += inc[c - 1];
-      st.itsta(c) = t[c - 1].stat;
-      for (int w = 1; w <= 4; ++w) st.hitru(4 * (c - 1) + w) = t[c - 1].hist[w - 1];
+      st.itsta(c) = t[c - 1].code;
+      for (int w = 1; w <= 4; ++w) st.hitru(4 * (c - 1) + w) = t[c - 1].h(w);
     }
     const double small[12] = {-n, -vy, -vz, 0, 0, 0, n, vy, vz, 0, 0, 0};
     for (int i = 0; i < 12; ++i) elfor[i] = small[i];

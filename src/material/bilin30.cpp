@@ -22,32 +22,25 @@ double beyond(double x, double over, double rise) {
 
 } // namespace
 
-void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-             Span<const double> histOld, double sigOld, double deps, std::int32_t,
-             Span<const double> row) {
-  double ap = histOld(1), an = histOld(2);
-  if (std::abs(deps) < 1e-20) {
-    sigNew = sigOld;
-    histNew(1) = ap;
-    histNew(2) = an;
-    cstat = pstat;
-    return;
-  }
+MatState bilin30(Span<const double> row, const MatState &old, double deps) {
+  if (std::abs(deps) < 1e-20) return old;
+  MatState trial = old;
+  double ap = old.h(1), an = old.h(2);
   const double e = row(1), ep = row(10), sp = row(11), en = row(12), sn = row(13);
   const double e2p = row(14), e2n = row(15);
-  const double s = sigOld, d = deps;
+  const double s = old.sig, d = deps;
 
   // A line parallel to the elastic one is never met: that yield point stays where it was
   // (yielding there would follow the elastic slope anyway).
   auto onPositive = [&] {
-    sigNew = sp + e2p * (ap - ep);
-    cstat = -1;
-    if (e != e2n) an = (sn - en * e2n + e * ap - sigNew) / (e - e2n);
+    trial.sig = sp + e2p * (ap - ep);
+    trial.code = -1;
+    if (e != e2n) an = (sn - en * e2n + e * ap - trial.sig) / (e - e2n);
   };
   auto onNegative = [&] {
-    sigNew = sn + e2n * (an - en);
-    cstat = 1;
-    if (e != e2p) ap = (sp - ep * e2p + e * an - sigNew) / (e - e2p);
+    trial.sig = sn + e2n * (an - en);
+    trial.code = 1;
+    if (e != e2p) ap = (sp - ep * e2p + e * an - trial.sig) / (e - e2p);
   };
 
   const double up = sp + e2p * (ap - ep), low = sn + e2n * (an - en);
@@ -62,11 +55,11 @@ void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int
     onPositive();
   };
   auto elastic = [&] {
-    cstat = 0;
-    sigNew = t;
+    trial.code = 0;
+    trial.sig = t;
   };
 
-  switch (pstat) {
+  switch (old.code) {
   case 0:
     if (t >= up)
       yieldPositive();
@@ -96,11 +89,12 @@ void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int
     }
     break;
   default:
-    sigNew = 0.0;
+    trial.sig = 0.0;
     break;
   }
-  histNew(1) = ap;
-  histNew(2) = an;
+  trial.h(1) = ap;
+  trial.h(2) = an;
+  return trial;
 }
 
 } // namespace tamos

@@ -69,12 +69,12 @@ struct Skeleton {
 
 // ---- types 1 and 7
 
-void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double sigOld, double deps, std::int32_t, Span<const double> row) {
+MatState concr1(Span<const double> row, const MatState &old, double deps) {
+  MatState trial = old;
   const double e = row(1), et0 = row(8), et1 = row(9), ec = row(12);
   const Skeleton sk(ec, row);
-  const double s = sigOld, d = deps;
-  double h1 = histOld(1), h2 = histOld(2);
+  const double s = old.sig, d = deps;
+  double h1 = old.h(1), h2 = old.h(2);
 
   // Tension envelope and secant.
   double ft = 0.0, st = 0.0, es = 0.0;
@@ -90,7 +90,7 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
 
   double sig = 0.0;
   auto soften = [&](double f, double strain) {
-    cstat = -2;
+    trial.code = -2;
     h2 += (1.0 - f) * strain;
     sig = softening::stress(h2, ft, et0, et1);
   };
@@ -104,14 +104,14 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
       const double f = ds == 0.0 ? 1.0 : (std::abs(t) - s1) / std::abs(ds);
       h1 += f * std::abs(dd);
       if (h1 <= sk.epscc) {
-        cstat = 1;
+        trial.code = 1;
         sig = -sk.stress(h1);
       } else {
-        cstat = 2;
+        trial.code = 2;
         sig = -std::max(sk.stress(h1), 0.0);
       }
     } else {
-      cstat = 0;
+      trial.code = 0;
       sig = t;
     }
   };
@@ -121,12 +121,12 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
     if (ds <= 0.0) {
       compress(s, d);
     } else if (t <= 0.0) {
-      cstat = 0;
+      trial.code = 0;
       sig = t;
     } else {
       const double dt = d * (1.0 - std::abs(s / ds)), v = es * dt;
       if (st >= v) {
-        cstat = -1;
+        trial.code = -1;
         sig = v;
       } else {
         soften(st / v, dt);
@@ -140,11 +140,11 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
         if (s + ds < 0.0) {
           compress(0.0, d * (1.0 - s / std::abs(ds)));
         } else {
-          cstat = -1;
+          trial.code = -1;
           sig = s + ds;
         }
       } else if (st > s + ds) {
-        cstat = -1;
+        trial.code = -1;
         sig = s + ds;
       } else {
         soften((st - s) / ds, d);
@@ -153,28 +153,28 @@ void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<cons
       if (ds + st <= 0.0) {
         compress(0.0, d * (1.0 - st / std::abs(ds)));
       } else {
-        cstat = -1;
+        trial.code = -1;
         sig = st + ds;
       }
     } else {
       soften(0.0, d);
     }
   }
-  sigNew = sig;
-  histNew(1) = h1;
-  histNew(2) = h2;
+  trial.sig = sig;
+  trial.h(1) = h1;
+  trial.h(2) = h2;
+  return trial;
 }
 
-void concr1t(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             std::int32_t) {
+void concr1t(double &et, Span<const double> row, const MatState &trial) {
   const double et0 = row(8), et1 = row(9), ec = row(12);
-  switch (cstat) {
+  switch (trial.code) {
   case -2:
     et = 0.0001 * ec;
     break;
   case -1: {
     // The secant of the update: the envelope stress at the softening strain over that strain.
-    const double h2 = histNew(2);
+    const double h2 = trial.h(2);
     if (h2 <= 0.0 || et1 <= 0.0)
       et = 0.0001 * ec;
     else
@@ -183,7 +183,7 @@ void concr1t(double &et, Span<const double> row, Span<const double> histNew, std
   }
   case 1: {
     const Skeleton sk(ec, row);
-    et = std::max(ec * sk.slopeRatio(histNew(1)), 0.01 * ec);
+    et = std::max(ec * sk.slopeRatio(trial.h(1)), 0.01 * ec);
     break;
   }
   case 2:
@@ -215,23 +215,23 @@ struct Reload {
 
 } // namespace
 
-void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-             std::int32_t pstat, double sigOld, double deps, std::int32_t, Span<const double> row) {
+MatState concr31(Span<const double> row, const MatState &old, double deps) {
+  MatState trial = old;
   const double e = row(1), et0 = row(8), et1 = row(9), r = row(16);
   const Skeleton sk(e, row);
   const double sigcc = sk.sigcc, edes = sk.edes, epscc = sk.epscc;
-  double s = sigOld, d = deps;
-  double h1 = histOld(1), x = histOld(3); // x: the strain as the law tracks it
+  double s = old.sig, d = deps;
+  double h1 = old.h(1), x = old.h(3); // x: the strain as the law tracks it
 
   // A state outside the cycle, and a row without stiffness (sigcc = 0 gives E = 0, for which the
   // unloading line and the parabola do not exist), answer elastically.
-  std::int32_t state = pstat;
+  std::int32_t state = old.code;
   if (state < -1 || state > 3 || e == 0.0) {
-    cstat = 0;
-    sigNew = s + e * d;
-    histNew(1) = h1;
-    histNew(3) = x + d;
-    return;
+    trial.code = 0;
+    trial.sig = s + e * d;
+    trial.h(1) = h1;
+    trial.h(3) = x + d;
+    return trial;
   }
 
   const double ftr = et1 > 0.0 ? 0.01 * e * et0 : 0.0;
@@ -246,7 +246,7 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
       if (d <= 0.0) {
         x += d;
         h1 += std::abs(d);
-        cstat = 2;
+        trial.code = 2;
         sig = -std::max(sigcc - edes * (h1 - epscc), 0.0);
         done = true;
       } else {
@@ -258,7 +258,7 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
         if (h1 + std::abs(d) <= epscc) {
           x += d;
           h1 += std::abs(d);
-          cstat = 1;
+          trial.code = 1;
           sig = -sk.stress(h1);
           done = true;
         } else {
@@ -276,7 +276,7 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
       c = Reload(e, ftr, r, sk.floored(h1), h1);
       const double xn = x + d;
       if (xn <= c.er && xn >= -h1) {
-        cstat = 0;
+        trial.code = 0;
         sig = s + e * d;
         x = xn;
         done = true;
@@ -306,7 +306,7 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
         s = c.q;
         x = c.er;
       } else {
-        cstat = 3;
+        trial.code = 3;
         // Rounding can leave the stress a hair above the vertex; the root stays real.
         sig = s + d * (std::sqrt(std::max(4.0 * c.k * (c.ftr - s), 0.0)) - c.k * d);
         x = xn;
@@ -317,7 +317,7 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
     default: { // -1
       const double xn = x + d;
       if (d >= 0.0 || xn >= c.et) {
-        cstat = -1;
+        trial.code = -1;
         sig = c.ftr;
         x = xn;
         done = true;
@@ -332,20 +332,20 @@ void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<con
     }
   }
   if (!done) { // not reached: the rest of the increment is taken elastically
-    cstat = 0;
+    trial.code = 0;
     sig = s + e * d;
     x += d;
   }
-  sigNew = sig;
-  histNew(1) = h1;
-  histNew(3) = x;
+  trial.sig = sig;
+  trial.h(1) = h1;
+  trial.h(3) = x;
+  return trial;
 }
 
-void concr31t(double &et, Span<const double> row, std::int32_t cstat, Span<const double> histNew,
-              std::int32_t) {
+void concr31t(double &et, Span<const double> row, const MatState &trial) {
   const double e = row(1), et0 = row(8), r = row(16);
-  const double h1 = histNew(1), x = histNew(3);
-  switch (cstat) {
+  const double h1 = trial.h(1), x = trial.h(3);
+  switch (trial.code) {
   case -1:
   case 2:
     et = 0.001 * e;

@@ -121,33 +121,33 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
 
 } // namespace
 
-void concr3(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double deps, std::int32_t, double sigOld, Span<const double> row) {
+MatState concr3(Span<const double> row, const MatState &old, double deps) {
+  MatState trial = old;
   const double e = row(1), et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
                c2 = row(13);
   const Envelope env{eps1, c1 * sig1 / eps1, c1 * sig1 * c2};
   const bool tensionSide = et1 > 0.0;
   const double ft = tensionSide ? e * et0 : 0.0;
   auto envelopeAt = [&](double h) { return softening::stress(h, ft, et0, et1); };
-  double sig = 0.0, h1 = histOld(1), h2 = histOld(2);
-  update(sig, h1, h2, cstat, env, sigOld, deps, tensionSide, envelopeAt);
-  sigNew = sig;
-  histNew(1) = h1;
-  histNew(2) = h2;
+  double sig = 0.0, h1 = old.h(1), h2 = old.h(2);
+  update(sig, h1, h2, trial.code, env, old.sig, deps, tensionSide, envelopeAt);
+  trial.sig = sig;
+  trial.h(1) = h1;
+  trial.h(2) = h2;
+  return trial;
 }
 
-void concr3t(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             Span<const double> histOld, std::int32_t) {
+void concr3t(double &et, Span<const double> row, const MatState &trial, const MatState &old) {
   const double et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
                c2 = row(13);
   const double e1 = sig1 / eps1;
-  switch (cstat) {
+  switch (trial.code) {
   case -2:
     et = 0.0;
     return;
   case -1: {
     // The secant of the update: the envelope stress at the softening strain over that strain.
-    const double h2 = histOld(2);
+    const double h2 = old.h(2);
     if (h2 <= 0.0 || et1 <= 0.0)
       et = 0.0;
     else
@@ -155,8 +155,8 @@ void concr3t(double &et, Span<const double> row, Span<const double> histNew, std
     return;
   }
   case 1:
-    if (std::abs(histNew(1) - histOld(1)) > 1e-12) {
-      const double x = histNew(1) / eps1, k = retention(x);
+    if (std::abs(trial.h(1) - old.h(1)) > 1e-12) {
+      const double x = trial.h(1) / eps1, k = retention(x);
       const double slope = c1 * e1 * c2 *
                            (-0.73 * k * (1.0 + (1.25 * x - 1.0) * std::exp(-1.25 * x)) *
                                 (1.0 - std::exp(-0.35 * x)) +
@@ -168,14 +168,14 @@ void concr3t(double &et, Span<const double> row, Span<const double> histNew, std
   default:
     break;
   }
-  et = c1 * e1 * retention(histOld(1) / eps1);
+  et = c1 * e1 * retention(old.h(1) / eps1);
 }
 
 // Three-component variant on a row of its own layout (1 peak stress, 2 peak strain, 5 and 6 the
 // initial-stiffness and envelope factors, 8 et0, 9 et1, 11 G), with a parabolic softening line;
 // returns the increments of the two history values and moves the two shear components with G.
 void concr3b(Span<double> sigNew, double &dh1, double &dh2, std::int32_t &cstat, double h1,
-             double h2, Span<const double> deps, std::int32_t, Span<const double> sigOld,
+             double h2, Span<const double> deps, Span<const double> sigOld,
              Span<const double> row) {
   const double sig1 = row(1), eps1 = row(2), c1 = row(5), c2 = row(6), et0 = row(8), et1 = row(9),
                g = row(11);

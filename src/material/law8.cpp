@@ -269,20 +269,14 @@ struct Step8 {
 
 } // namespace
 
-void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-          Span<const double> histOld, double sigOld, double deps, std::int32_t,
-          Span<const double> row) {
-  if (std::abs(deps) < 1e-20) {
-    sigNew = sigOld;
-    for (int k = 1; k <= 4; ++k) histNew(k) = histOld(k);
-    cstat = pstat;
-    return;
-  }
-  const Law8 k(row, histOld(3));
-  Step8 z{k, histOld(1), histOld(2), histOld(3), histOld(4)};
-  const double s = sigOld, d = deps, t = s + k.e0 * d;
+MatState law8(Span<const double> row, const MatState &old, double deps) {
+  if (std::abs(deps) < 1e-20) return old;
+  MatState trial = old;
+  const Law8 k(row, old.h(3));
+  Step8 z{k, old.h(1), old.h(2), old.h(3), old.h(4)};
+  const double s = old.sig, d = deps, t = s + k.e0 * d;
 
-  switch (pstat) {
+  switch (old.code) {
   case 0:
     if (std::abs(t) <= k.sig1) {
       z.st = 0;
@@ -344,72 +338,71 @@ void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_
   case 11:
   case 21:
     if (d <= 0.0)
-      z.curve(pstat, s, d);
+      z.curve(old.code, s, d);
     else
-      z.rangeCompression(pstat == 11 ? -30 : -40, s, d);
+      z.rangeCompression(old.code == 11 ? -30 : -40, s, d);
     break;
   case -11:
   case -21:
     if (d >= 0.0)
-      z.curve(pstat, s, d);
+      z.curve(old.code, s, d);
     else
-      z.rangeTension(pstat == -11 ? 30 : 40, s, d);
+      z.rangeTension(old.code == -11 ? 30 : 40, s, d);
     break;
   case 30:
   case 40: {
     const double lim = z.leftAt() - (k.y - k.w);
     if (t > lim)
-      z.curve(pstat == 30 ? -11 : -21, lim, d - (lim - s) / k.e0);
+      z.curve(old.code == 30 ? -11 : -21, lim, d - (lim - s) / k.e0);
     else
-      z.rangeTension(pstat, s, d);
+      z.rangeTension(old.code, s, d);
     break;
   }
   case -30:
   case -40: {
     const double lim = (k.y - k.w) - z.leftAt();
     if (t < lim)
-      z.curve(pstat == -30 ? 11 : 21, lim, d - (lim - s) / k.e0);
+      z.curve(old.code == -30 ? 11 : 21, lim, d - (lim - s) / k.e0);
     else
-      z.rangeCompression(pstat, s, d);
+      z.rangeCompression(old.code, s, d);
     break;
   }
   default:
-    z.plateau(pstat, d, s);
+    z.plateau(old.code, d, s);
     break;
   }
-  sigNew = z.sig;
-  cstat = z.st;
-  histNew(1) = z.h1;
-  histNew(2) = z.h2;
-  histNew(3) = z.h3;
-  histNew(4) = z.h4;
+  trial.sig = z.sig;
+  trial.code = z.st;
+  trial.h(1) = z.h1;
+  trial.h(2) = z.h2;
+  trial.h(3) = z.h3;
+  trial.h(4) = z.h4;
+  return trial;
 }
 
 namespace {
 
 // Tangent of the trial state; `least` is the smallest curve coordinate, `floor` whether the
 // result is kept at 0.005 E0 at least.
-double tangent8(Span<const double> row, Span<const double> hist, std::int32_t cstat, double least,
-                bool floor) {
-  const Law8 k(row, hist(3));
-  if (cstat % 10 == 0) return k.e0;
-  const double p = std::abs(cstat) < 10 ? k.hp
-                                        : fn8plg(std::max(std::abs(hist(4) - hist(1)), least), k.hp,
-                                                 k.m, k.e, hist(2));
+double tangent8(Span<const double> row, const MatState &trial, double least, bool floor) {
+  const Law8 k(row, trial.h(3));
+  if (trial.code % 10 == 0) return k.e0;
+  const double p =
+      std::abs(trial.code) < 10
+          ? k.hp
+          : fn8plg(std::max(std::abs(trial.h(4) - trial.h(1)), least), k.hp, k.m, k.e, trial.h(2));
   const double et = k.e0 * p / (p + k.e0);
   return floor ? std::max(et, 0.005 * k.e0) : et;
 }
 
 } // namespace
 
-void tan8(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-          std::int32_t) {
-  et = tangent8(row, histNew, cstat, 1e-10, true);
+void tan8(double &et, Span<const double> row, const MatState &trial) {
+  et = tangent8(row, trial, 1e-10, true);
 }
 
-void tan8b(double &et, Span<const double> row, Span<const double> hist, std::int32_t cstat,
-           std::int32_t, std::int32_t flag) {
-  et = flag == 1 ? row(11) / row(10) : tangent8(row, hist, cstat, 1e-8, false);
+void tan8b(double &et, Span<const double> row, const MatState &trial, std::int32_t flag) {
+  et = flag == 1 ? row(11) / row(10) : tangent8(row, trial, 1e-8, false);
 }
 
 } // namespace tamos

@@ -2,17 +2,15 @@
 // material type code.
 //
 // A material row holds lmreal (23) doubles; field k is row(k). Field 1 is the elastic modulus E.
-// A material point carries a state code (committed `pstat`, trial `cstat`), four history words,
-// its stress and its total strain. Every law is a pure function of its arguments: it returns
-// the trial stress, state code and history and never touches the committed state (apart from
-// the listing and screen lines some laws write). Positive stress and strain are tension; laws
-// that tell the two sides apart by the sign of the state code use negative codes for the
-// tension side. History words a law does not use are left unwritten.
+// A material point (MatState) carries its stress, its total strain, a state code and four
+// history words. Positive stress and strain are tension; laws that tell the two sides apart by
+// the sign of the state code use negative codes for the tension side.
 //
-// Argument conventions of every routine below: the material row and the history words that are
-// only read come as Span<const double> (history: 4 words), trial history as Span<double> (4
-// words), scalar results by reference, scalar inputs by value. `rowlen` is the row length
-// (lmreal); no law reads it.
+// A law is a pure function of (material row, committed state, strain increment) -> trial state:
+// the trial state starts as a copy of the committed one, so that the words a law does not write
+// (the history words it does not use, everything for a code without a law) keep their committed
+// values. Tangents read the trial state the stress update of the same pass returned (and some
+// the committed one). The material row comes as Span<const double>, field k at row(k).
 #pragma once
 
 #include <cstdint>
@@ -24,24 +22,33 @@
 
 namespace tamos {
 
-// ---- dispatch
+// State of one material point and component.
+struct MatState {
+  double sig = 0.0;      // stress
+  double eps = 0.0;      // total strain: the laws read the committed value, the caller keeps it
+  std::int32_t code = 0; // state code
+  double hist[4] = {};   // history words 1 to 4, h(k)
+
+  double &h(int k) { return Span<double>(hist)(k); }
+  double h(int k) const { return Span<const double>(hist)(k); }
+};
+
+// ---- dispatch: one table of laws by material type
 
 // Stress update of one material point and component by material type:
-//   below 0  linear: sigNew = E deps + sigOld, histNew = 0, cstat = 0;
+//   below 0  linear: sig = E deps + old.sig, history 0, code 0;
 //   0, 2 trilin; 9 trilinr; 1, 7 concr1; 3 concr3; 31 concr31; 4 mpstl; 5 mlstl; 6 tabstl;
 //   8 law8; 19 trikin; 20 nlel20; 21 nlel21; 30 bilin30;
-//   any other code (10-18, 22-29, above 31): nothing is written.
+//   any other code (10-18, 22-29, above 31): the committed state unchanged.
 // ierr is never cleared; only the trilinear laws (0, 2, 9) set it (-9).
-// epsOld is the committed total strain; the new strain is the caller's business.
-void matstr(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double epsOld, double deps,
-            Span<const double> row, std::int32_t rowlen, std::int32_t mtype, std::int32_t &ierr);
+MatState matstr(Span<const double> row, std::int32_t mtype, const MatState &old, double deps,
+                std::int32_t &ierr);
 
-// Tangent of the trial state (cstat, histNew) that matstr just returned, histOld the committed
-// history. Types 0-9, 19, 20, 21, 30, 31 have their law's tangent; 51 and 52 leave et as it
-// was; every other code, negative ones included, gives field 1.
-void mattan(double &et, std::int32_t mtype, Span<const double> row, std::int32_t cstat,
-            Span<const double> histNew, Span<const double> histOld, std::int32_t rowlen);
+// Tangent of the trial state that matstr just returned (old: the committed state). Types 0-9,
+// 19, 20, 21, 30, 31 have their law's tangent; 51 and 52 leave et as it was; every other code,
+// negative ones included, gives field 1.
+void mattan(double &et, Span<const double> row, std::int32_t mtype, const MatState &trial,
+            const MatState &old);
 
 // ---- trilinear laws (types 0, 2 and 9)
 
@@ -50,74 +57,51 @@ void mattan(double &et, std::int32_t mtype, Span<const double> row, std::int32_t
 // unloading (word 2: tension softening strain). States 0 elastic, 1 and 2 second and third
 // branch, -1 tension secant branch, -2 tension softening. An increment that reverses the stress
 // and would carry it past the yield stress of the other side writes a message, sets ierr = -9
-// and cstat = 0 and leaves sigNew and histNew unwritten.
-void trilin(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double deps, std::int32_t rowlen, double sigOld, Span<const double> row,
-            std::int32_t &ierr);
+// and returns the committed stress and history with code 0.
+MatState trilin(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr);
 // The mirror image of trilin (type 9): its cracking side is the compression side.
-void trilinr(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-             double deps, std::int32_t rowlen, double sigOld, Span<const double> row,
-             std::int32_t &ierr);
-void trilint(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             std::int32_t rowlen);
+MatState trilinr(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr);
+void trilint(double &et, Span<const double> row, const MatState &t);
 
 // ---- concrete laws (types 1, 7 and 31)
 
 // Rising curve to the peak (field 10 epscc, 11 sigcc) and a straight descending branch (13 Edes)
 // in compression with elastic unloading of slope Ec (field 12); cracking and linear softening in
 // tension. History 1: largest compressive strain (magnitude); 2: tension softening strain.
-void concr1(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double sigOld, double deps, std::int32_t rowlen, Span<const double> row);
-void concr1t(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             std::int32_t rowlen);
-// Hysteretic concrete (type 31) stepped through a state machine driven by pstat: linear
-// unloading, parabolic reloading, residual tension plateau. History 1: largest compressive
-// strain; 3: the current strain as the law tracks it.
-void concr31(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-             std::int32_t pstat, double sigOld, double deps, std::int32_t rowlen,
-             Span<const double> row);
-void concr31t(double &et, Span<const double> row, std::int32_t cstat, Span<const double> histNew,
-              std::int32_t rowlen);
+MatState concr1(Span<const double> row, const MatState &old, double deps);
+void concr1t(double &et, Span<const double> row, const MatState &t);
+// Hysteretic concrete (type 31) stepped through a state machine driven by the committed code:
+// linear unloading, parabolic reloading, residual tension plateau. History 1: largest
+// compressive strain; 3: the current strain as the law tracks it.
+MatState concr31(Span<const double> row, const MatState &old, double deps);
+void concr31t(double &et, Span<const double> row, const MatState &t);
 
 // ---- exponential concrete (type 3)
 
 // Envelope and unloading stiffness from exponential damage terms of the largest compressive
 // strain (history 1); tension as concr1 (history 2).
-void concr3(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double deps, std::int32_t rowlen, double sigOld, Span<const double> row);
-void concr3t(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             Span<const double> histOld, std::int32_t rowlen);
+MatState concr3(Span<const double> row, const MatState &old, double deps);
+void concr3t(double &et, Span<const double> row, const MatState &t, const MatState &old);
 // Older three-component variant on a row of its own layout; returns the increments dh1, dh2 of
 // the two history values. No path reaches it.
 void concr3b(Span<double> sigNew, double &dh1, double &dh2, std::int32_t &cstat, double h1,
-             double h2, Span<const double> deps, std::int32_t rowlen, Span<const double> sigOld,
-             Span<const double> row);
+             double h2, Span<const double> deps, Span<const double> sigOld, Span<const double> row);
 
 // ---- Menegotto-Pinto and multi-linear steel (types 4 and 5)
 
-void mpstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-           Span<const double> histOld, double sigOld, double epsOld, double deps,
-           std::int32_t rowlen, Span<const double> row);
-void mpstlt(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-            std::int32_t rowlen);
-void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-           Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-           Span<const double> row);
-void mlstlt(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-            std::int32_t rowlen);
+MatState mpstl(Span<const double> row, const MatState &old, double deps);
+void mpstlt(double &et, Span<const double> row, const MatState &t);
+MatState mlstl(Span<const double> row, const MatState &old, double deps);
+void mlstlt(double &et, Span<const double> row, const MatState &t);
 
 // ---- table laws (types 6 and 10)
 
 // 5-point table law (type 6, through matstr) and the same law on a 3-point table (type 10,
 // called by the element routines for one shear component).
-void tabstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-            Span<const double> row);
-void shrtab(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-            Span<const double> row);
-void tabstlt(double &et, Span<const double> row, std::int32_t cstat, std::int32_t rowlen);
-void shrtabt(double &et, Span<const double> row, std::int32_t cstat, std::int32_t rowlen);
+MatState tabstl(Span<const double> row, const MatState &old, double deps);
+MatState shrtab(Span<const double> row, const MatState &old, double deps);
+void tabstlt(double &et, Span<const double> row, const MatState &t);
+void shrtabt(double &et, Span<const double> row, const MatState &t);
 // Advances the accumulated strain x by dx along the n points (strain, stress) of table; ds is the
 // stress change between the old and the new x, seg the segment reached.
 void tabwalk(double &ds, std::int32_t &seg, double &x, double dx, Span<const double> table,
@@ -125,31 +109,24 @@ void tabwalk(double &ds, std::int32_t &seg, double &x, double dx, Span<const dou
 
 // ---- trilinear law with a moving elastic range (type 19)
 
-void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-            Span<const double> row);
-void trikint(double &et, Span<const double> row, std::int32_t cstat, std::int32_t rowlen);
+MatState trikin(Span<const double> row, const MatState &old, double deps);
+void trikint(double &et, Span<const double> row, const MatState &t);
 
 // ---- Ramberg-Osgood (type 15; shear components only)
 
-// tauNew with the tangent shear modulus gt and an equivalent damping ratio h.
-void ramosg(double &tauNew, double &gt, double &h, Span<double> histNew, std::int32_t &cstat,
-            std::int32_t pstat, Span<const double> histOld, double sigOld, double epsOld,
-            double deps, std::int32_t rowlen, Span<const double> row);
+// The trial shear stress and state with the tangent shear modulus gt and an equivalent damping
+// ratio h.
+MatState ramosg(Span<const double> row, const MatState &old, double deps, double &gt, double &h);
 // Solves x = y (1 + alpha |y|^beta) for y; xChk and dxdy are the skeleton value and slope at
 // the last iterate before the final step.
 void roinv(double &y, double &xChk, double &dxdy, double x, double alpha, double beta);
 
 // ---- cyclic plateau-hardening law (type 8)
 
-void law8(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-          Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-          Span<const double> row);
-void tan8(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-          std::int32_t rowlen);
+MatState law8(Span<const double> row, const MatState &old, double deps);
+void tan8(double &et, Span<const double> row, const MatState &t);
 // Variant of tan8 that no path reaches.
-void tan8b(double &et, Span<const double> row, Span<const double> hist, std::int32_t cstat,
-           std::int32_t rowlen, std::int32_t flag);
+void tan8b(double &et, Span<const double> row, const MatState &t, std::int32_t flag);
 // Formula routines of the type-8 curves.
 double fn8log(double x, double a, double b, double c);
 double fn8hyp(double x, double a, double b, double c);
@@ -161,14 +138,10 @@ double fn8plg(double x, double a, double b, double e, double c);
 
 // ---- nonlinear-elastic and bilinear laws (types 20, 21 and 30)
 
-// The total strain epsOld drives the nonlinear-elastic laws; they keep no history.
-void nlel20(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat,
-            std::int32_t rowlen, double sigOld, double epsOld, Span<const double> row);
-void nlel21(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat,
-            std::int32_t rowlen, double sigOld, double epsOld, Span<const double> row);
-void bilin30(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-             Span<const double> histOld, double sigOld, double deps, std::int32_t rowlen,
-             Span<const double> row);
+// The total strain old.eps drives the nonlinear-elastic laws; they keep no history.
+MatState nlel20(Span<const double> row, const MatState &old, double deps);
+MatState nlel21(Span<const double> row, const MatState &old, double deps);
+MatState bilin30(Span<const double> row, const MatState &old, double deps);
 
 // ---- link laws with play and the nodal-spring curve
 

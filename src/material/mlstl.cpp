@@ -25,15 +25,9 @@ double beyond(double x, double over, double rise) {
 
 } // namespace
 
-void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-           Span<const double> histOld, double sigOld, double deps, std::int32_t,
-           Span<const double> row) {
-  if (std::abs(deps) < 1e-20) {
-    sigNew = sigOld;
-    for (int k = 1; k <= 3; ++k) histNew(k) = histOld(k);
-    cstat = pstat;
-    return;
-  }
+MatState mlstl(Span<const double> row, const MatState &old, double deps) {
+  if (std::abs(deps) < 1e-20) return old;
+  MatState trial = old;
   MlSteel m;
   m.c = row(5);
   m.eps1 = row(10);
@@ -43,9 +37,9 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
   m.e = m.sig1 / m.eps1;
   m.k = row(15) / m.eps1;
 
-  double acc = histOld(1) < m.eps1 ? m.eps1 : histOld(1);
-  double u = histOld(2) == 0.0 ? m.sig1 : histOld(2);
-  double l = histOld(3) == 0.0 ? -m.sig1 : histOld(3);
+  double acc = old.h(1) < m.eps1 ? m.eps1 : old.h(1);
+  double u = old.h(2) == 0.0 ? m.sig1 : old.h(2);
+  double l = old.h(3) == 0.0 ? -m.sig1 : old.h(3);
 
   // Rise of the saturating hardening between the accumulated strains a0 and a1.
   auto rise = [&](double a0, double a1) {
@@ -55,15 +49,15 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
     u += du;
     const double sy = m.sig1 + m.c * (u - m.sig1);
     l = u - 2.0 * sy;
-    sigNew = u;
-    cstat = -2;
+    trial.sig = u;
+    trial.code = -2;
   };
   auto compressionHardened = [&](double dl) {
     l -= dl;
     const double sy = m.sig1 + m.c * (std::abs(l) - m.sig1);
     u = l + 2.0 * sy;
-    sigNew = l;
-    cstat = 2;
+    trial.sig = l;
+    trial.code = 2;
   };
 
   // Yielding past U or L with the plastic strain dp: along the plateau at +-sig1 until acc
@@ -74,8 +68,8 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
     if (acc >= m.epsst) {
       tensionHardened(rise(a0, acc));
     } else {
-      cstat = -1;
-      sigNew = m.sig1;
+      trial.code = -1;
+      trial.sig = m.sig1;
     }
   };
   auto yieldCompression = [&](double dp) {
@@ -84,80 +78,80 @@ void mlstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32
     if (acc >= m.epsst) {
       compressionHardened(rise(a0, acc));
     } else {
-      cstat = 1;
-      sigNew = -m.sig1;
+      trial.code = 1;
+      trial.sig = -m.sig1;
     }
   };
 
-  const double s = sigOld, d = deps, t = s + m.e * d;
-  if (pstat == 0) {
+  const double s = old.sig, d = deps, t = s + m.e * d;
+  if (old.code == 0) {
     if (l < t && t < u) {
-      cstat = 0;
-      sigNew = t;
+      trial.code = 0;
+      trial.sig = t;
     } else if (t >= u) {
       yieldTension(beyond(std::abs(d), t - u, m.e * d));
     } else {
       yieldCompression(beyond(std::abs(d), t - l, m.e * d));
     }
-  } else if (pstat == -1 && d >= 0.0) {
+  } else if (old.code == -1 && d >= 0.0) {
     acc += std::abs(d);
     if (acc >= m.epsst) {
       tensionHardened(m.est / m.k * (1.0 - std::exp(-m.k * (acc - m.epsst))));
     } else {
-      cstat = -1;
-      sigNew = m.sig1;
+      trial.code = -1;
+      trial.sig = m.sig1;
     }
-  } else if (pstat == 1 && d <= 0.0) {
+  } else if (old.code == 1 && d <= 0.0) {
     acc += std::abs(d);
     if (acc >= m.epsst) {
       compressionHardened(m.est / m.k * (1.0 - std::exp(-m.k * (acc - m.epsst))));
     } else {
-      cstat = 1;
-      sigNew = -m.sig1;
+      trial.code = 1;
+      trial.sig = -m.sig1;
     }
-  } else if (pstat == -2 && d >= 0.0) {
+  } else if (old.code == -2 && d >= 0.0) {
     const double a0 = acc;
     acc += std::abs(d);
     tensionHardened(rise(a0, acc));
-  } else if (pstat == 2 && d <= 0.0) {
+  } else if (old.code == 2 && d <= 0.0) {
     const double a0 = acc;
     acc += std::abs(d);
     compressionHardened(rise(a0, acc));
-  } else if (pstat == -1 || pstat == -2) {
+  } else if (old.code == -1 || old.code == -2) {
     // Unloading from the tension side: elastic down to L, and past it the rest of the step
     // yields in compression.
     if (t > l) {
-      cstat = 0;
-      sigNew = t;
+      trial.code = 0;
+      trial.sig = t;
     } else {
       yieldCompression(beyond(std::abs(d), t - l, m.e * d));
     }
-  } else if (pstat == 1 || pstat == 2) {
+  } else if (old.code == 1 || old.code == 2) {
     if (t < u) {
-      cstat = 0;
-      sigNew = t;
+      trial.code = 0;
+      trial.sig = t;
     } else {
       yieldTension(beyond(std::abs(d), t - u, m.e * d));
     }
   } else {
-    sigNew = 0.0;
+    trial.sig = 0.0;
   }
-  histNew(1) = acc;
-  histNew(2) = u;
-  histNew(3) = l;
+  trial.h(1) = acc;
+  trial.h(2) = u;
+  trial.h(3) = l;
+  return trial;
 }
 
-void mlstlt(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-            std::int32_t) {
+void mlstlt(double &et, Span<const double> row, const MatState &trial) {
   const double est = row(14);
-  switch (cstat) {
+  switch (trial.code) {
   case -1:
   case 1:
     et = 0.0625 * est;
     break;
   case -2:
   case 2:
-    et = est * std::exp(-row(15) / row(10) * (histNew(1) - row(13)));
+    et = est * std::exp(-row(15) / row(10) * (trial.h(1) - row(13)));
     break;
   default:
     et = row(11) / row(10);

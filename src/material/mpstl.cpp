@@ -70,53 +70,47 @@ double branch(const MpSteel &c, double epsr, double sigr, double xi, double eps,
 
 } // namespace
 
-void mpstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-           Span<const double> histOld, double sigOld, double epsOld, double deps, std::int32_t,
-           Span<const double> row) {
-  double epsr = histOld(1), sigr = histOld(2), xi = histOld(3);
+MatState mpstl(Span<const double> row, const MatState &old, double deps) {
+  MatState trial = old;
+  double epsr = old.h(1), sigr = old.h(2), xi = old.h(3);
   if (deps == 0.0) {
     // No step changes nothing: the branch and its direction stay, so that the next step the
     // other way is still seen as a reversal.
-    sigNew = sigOld;
-    cstat = pstat;
-    histNew(1) = epsr;
-    histNew(2) = sigr;
-    histNew(3) = xi;
-    histNew(4) = epsOld;
-    return;
+    trial.h(4) = old.eps;
+    return trial;
   }
   const MpSteel c = mpConst(row);
-  const double epsNew = epsOld + deps;
+  const double epsNew = old.eps + deps;
   // A reversal (the committed branch ran the other way) measures how far the old branch went
   // past its own target, then moves the reversal point to the committed point.
   const int dir = deps > 0.0 ? 2 : 1;
-  if (pstat == 3 - dir) {
+  if (old.code == 3 - dir) {
     if (!straight(c)) {
       double epst, sigt;
-      target(c, epsr, sigr, pstat, epst, sigt);
-      xi = std::max(dir == 2 ? (epst - epsOld) / c.eps1 : (epsOld - epst) / c.eps1, 0.0);
+      target(c, epsr, sigr, old.code, epst, sigt);
+      xi = std::max(dir == 2 ? (epst - old.eps) / c.eps1 : (old.eps - epst) / c.eps1, 0.0);
     }
-    sigr = sigOld;
-    epsr = epsOld;
+    sigr = old.sig;
+    epsr = old.eps;
   }
-  sigNew = branch(c, epsr, sigr, xi, epsNew, dir);
-  cstat = dir;
-  histNew(1) = epsr;
-  histNew(2) = sigr;
-  histNew(3) = xi;
-  histNew(4) = epsNew;
+  trial.sig = branch(c, epsr, sigr, xi, epsNew, dir);
+  trial.code = dir;
+  trial.h(1) = epsr;
+  trial.h(2) = sigr;
+  trial.h(3) = xi;
+  trial.h(4) = epsNew;
+  return trial;
 }
 
-void mpstlt(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-            std::int32_t) {
+void mpstlt(double &et, Span<const double> row, const MatState &trial) {
   const MpSteel c = mpConst(row);
-  if (cstat == 0 || straight(c)) {
+  if (trial.code == 0 || straight(c)) {
     et = c.e0;
     return;
   }
-  const double epsr = histNew(1), sigr = histNew(2), xi = histNew(3), eps = histNew(4);
+  const double epsr = trial.h(1), sigr = trial.h(2), xi = trial.h(3), eps = trial.h(4);
   double epst = 0.0, sigt = 0.0;
-  if (cstat == 1 || cstat == 2) target(c, epsr, sigr, cstat, epst, sigt);
+  if (trial.code == 1 || trial.code == 2) target(c, epsr, sigr, trial.code, epst, sigt);
   if (epst == epsr) {
     et = c.eh; // on the asymptote
     return;

@@ -21,67 +21,62 @@ struct Side {
   std::int32_t state;
 };
 
-void nlel(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat, double sigOld,
-          double epsOld, double e, const Side &pos, const Side &neg) {
-  if (std::abs(deps) <= static_cast<double>(1e-10f)) {
-    sigNew = sigOld;
-    cstat = pstat;
-    return;
-  }
-  const double s = sigOld, x = epsOld, xn = epsOld + deps;
+MatState nlel(const MatState &old, double deps, double e, const Side &pos, const Side &neg) {
+  if (std::abs(deps) <= static_cast<double>(1e-10f)) return old;
+  MatState trial = old;
+  const double s = old.sig, x = old.eps, xn = old.eps + deps;
   if (x > pos.eps) {
     if (xn < neg.eps) {
       // Across the whole inner range in one step: each part of the step with its own slope.
-      sigNew = s + pos.slope * (pos.eps - x) + e * (neg.eps - pos.eps) + neg.slope * (xn - neg.eps);
-      cstat = neg.state;
+      trial.sig =
+          s + pos.slope * (pos.eps - x) + e * (neg.eps - pos.eps) + neg.slope * (xn - neg.eps);
+      trial.code = neg.state;
     } else if (xn < pos.eps) {
       const double f = (pos.eps - x) / deps;
-      sigNew = s + deps * (e * (1.0 - f) + pos.slope * f);
-      cstat = 0;
+      trial.sig = s + deps * (e * (1.0 - f) + pos.slope * f);
+      trial.code = 0;
     } else {
-      sigNew = s + pos.slope * deps;
-      cstat = pos.state;
+      trial.sig = s + pos.slope * deps;
+      trial.code = pos.state;
     }
   } else if (x < neg.eps) {
     if (xn > pos.eps) {
-      sigNew = s + neg.slope * (neg.eps - x) + e * (pos.eps - neg.eps) + pos.slope * (xn - pos.eps);
-      cstat = pos.state;
+      trial.sig =
+          s + neg.slope * (neg.eps - x) + e * (pos.eps - neg.eps) + pos.slope * (xn - pos.eps);
+      trial.code = pos.state;
     } else if (xn > neg.eps) {
       const double f = (neg.eps - x) / deps;
-      sigNew = s + deps * (e * (1.0 - f) + neg.slope * f);
-      cstat = 0;
+      trial.sig = s + deps * (e * (1.0 - f) + neg.slope * f);
+      trial.code = 0;
     } else {
-      sigNew = s + neg.slope * deps;
-      cstat = neg.state;
+      trial.sig = s + neg.slope * deps;
+      trial.code = neg.state;
     }
   } else if (xn > pos.eps) {
     const double f = (pos.eps - x) / deps;
-    sigNew = pos.sig + (1.0 - f) * deps * pos.slope;
-    cstat = pos.state;
+    trial.sig = pos.sig + (1.0 - f) * deps * pos.slope;
+    trial.code = pos.state;
   } else if (xn < neg.eps) {
     const double f = (neg.eps - x) / deps;
-    sigNew = neg.sig + (1.0 - f) * deps * neg.slope;
-    cstat = neg.state;
+    trial.sig = neg.sig + (1.0 - f) * deps * neg.slope;
+    trial.code = neg.state;
   } else {
-    sigNew = s + e * deps;
-    cstat = 0;
+    trial.sig = s + e * deps;
+    trial.code = 0;
   }
+  return trial;
 }
 
 } // namespace
 
-void nlel20(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat, std::int32_t,
-            double sigOld, double epsOld, Span<const double> row) {
+MatState nlel20(Span<const double> row, const MatState &old, double deps) {
   const double eps1 = row(10), sig1 = row(11);
   const double e2 = (row(13) - sig1) / (row(12) - eps1);
-  nlel(sigNew, deps, cstat, pstat, sigOld, epsOld, row(1), {eps1, sig1, e2, 1},
-       {-eps1, -sig1, e2, 1});
+  return nlel(old, deps, row(1), {eps1, sig1, e2, 1}, {-eps1, -sig1, e2, 1});
 }
 
-void nlel21(double &sigNew, double deps, std::int32_t &cstat, std::int32_t pstat, std::int32_t,
-            double sigOld, double epsOld, Span<const double> row) {
-  nlel(sigNew, deps, cstat, pstat, sigOld, epsOld, row(1), {row(10), row(11), row(14), -1},
-       {row(12), row(13), row(15), 1});
+MatState nlel21(Span<const double> row, const MatState &old, double deps) {
+  return nlel(old, deps, row(1), {row(10), row(11), row(14), -1}, {row(12), row(13), row(15), 1});
 }
 
 } // namespace tamos

@@ -38,37 +38,36 @@ void roinv(double &y, double &xChk, double &dxdy, double x, double alpha, double
   fput(screen(), over);
 }
 
-void ramosg(double &tauNew, double &gt, double &h, Span<double> histNew, std::int32_t &cstat,
-            std::int32_t pstat, Span<const double> histOld, double sigOld, double epsOld,
-            double deps, std::int32_t, Span<const double> row) {
+MatState ramosg(Span<const double> row, const MatState &old, double deps, double &gt, double &h) {
+  MatState trial = old;
   const double gr = row(10), tr = row(11), alpha = row(12), beta = row(13);
   // A zero reference strain (and so a zero reference stress) leaves no skeleton: no stress and
   // no stiffness.
   const double g0 = gr != 0.0 ? tr / gr : 0.0;
   auto norm = [&](double strain, double scale) { return gr != 0.0 ? strain / (scale * gr) : 0.0; };
-  double gammar = histOld(1), taur = histOld(2);
+  double gammar = old.h(1), taur = old.h(2);
 
   // Equivalent damping ratio at the strain g.
   auto damping = [&](double g) {
     if (std::abs(g) < 1e-6 || g0 == 0.0 || beta + 2.0 == 0.0) return 0.0;
-    return 2.0 * beta * (1.0 - tauNew / (g0 * g)) / ((beta + 2.0) * 3.1415927);
+    return 2.0 * beta * (1.0 - trial.sig / (g0 * g)) / ((beta + 2.0) * 3.1415927);
   };
 
   double y, xChk, dxdy;
-  if (pstat == 0) {
-    cstat = deps >= 0.0 ? 1 : -1;
+  if (old.code == 0) {
+    trial.code = deps >= 0.0 ? 1 : -1;
     roinv(y, xChk, dxdy, norm(deps, 1.0), alpha, beta);
-    tauNew = y * tr;
+    trial.sig = y * tr;
     gt = dxdy != 0.0 ? g0 / dxdy : g0;
     gammar = 0.0;
     taur = 0.0;
     h = damping(deps);
-  } else if (pstat >= -3 && pstat <= 3) {
+  } else if (old.code >= -3 && old.code <= 3) {
     // Stay in the state while the increment runs its way; otherwise reverse at the committed
     // point into the branch of the other direction.
-    std::int32_t state = pstat;
+    std::int32_t state = old.code;
     const bool up = deps >= 0.0, down = deps <= 0.0;
-    switch (pstat) {
+    switch (old.code) {
     case 1:
       if (!up) state = -2;
       break;
@@ -88,26 +87,27 @@ void ramosg(double &tauNew, double &gt, double &h, Span<double> histNew, std::in
       if (!down) state = 2;
       break;
     }
-    if (state != pstat) {
-      gammar = epsOld;
-      taur = sigOld;
+    if (state != old.code) {
+      gammar = old.eps;
+      taur = old.sig;
     }
-    const double g = epsOld + deps;
+    const double g = old.eps + deps;
     if (state == 1 || state == -1) {
       roinv(y, xChk, dxdy, norm(g, 1.0), alpha, beta);
-      tauNew = y * tr;
+      trial.sig = y * tr;
     } else {
       roinv(y, xChk, dxdy, norm(g - gammar, 2.0), alpha, beta);
-      tauNew = taur + 2.0 * y * tr;
+      trial.sig = taur + 2.0 * y * tr;
     }
     gt = dxdy != 0.0 ? g0 / dxdy : g0;
-    cstat = state;
+    trial.code = state;
     h = damping(g);
   }
-  histNew(1) = gammar;
-  histNew(2) = taur;
+  trial.h(1) = gammar;
+  trial.h(2) = taur;
   static const Format line("(' epsr=',1p,e12.4,' sigr=',e12.4,' str=',e12.4)");
-  fput(listing(), line, gammar, taur, tauNew);
+  fput(listing(), line, gammar, taur, trial.sig);
+  return trial;
 }
 
 } // namespace tamos

@@ -31,24 +31,18 @@ double onSegment(Span<const double> table, std::int32_t j, double x) {
   return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
 }
 
-void tablaw(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, Span<const double> row,
-            std::int32_t n) {
-  if (std::abs(deps) < 1e-20) {
-    sigNew = sigOld;
-    for (int k = 1; k <= 3; ++k) histNew(k) = histOld(k);
-    cstat = pstat;
-    return;
-  }
+MatState tablaw(Span<const double> row, const MatState &old, double deps, std::int32_t n) {
+  if (std::abs(deps) < 1e-20) return old;
+  MatState trial = old;
   const double c = row(5), eps1 = row(10), sig1 = row(11), e = sig1 / eps1;
-  double acc = histOld(1) < eps1 ? eps1 : histOld(1);
-  double u = histOld(2) == 0.0 ? sig1 : histOld(2);
-  double l = histOld(3) == 0.0 ? -sig1 : histOld(3);
+  double acc = old.h(1) < eps1 ? eps1 : old.h(1);
+  double u = old.h(2) == 0.0 ? sig1 : old.h(2);
+  double l = old.h(3) == 0.0 ? -sig1 : old.h(3);
 
-  const double t = sigOld + e * deps;
+  const double t = old.sig + e * deps;
   enum { elastic, tension, compression } step = elastic;
   double dp = 0.0;
-  if (pstat == 0) {
+  if (old.code == 0) {
     if (t > u) {
       step = tension;
       dp = beyond(std::abs(deps), t - u, e * deps);
@@ -56,7 +50,7 @@ void tablaw(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
       step = compression;
       dp = beyond(std::abs(deps), t - l, e * deps);
     }
-  } else if (pstat >= 1) {
+  } else if (old.code >= 1) {
     if (deps < 0.0) {
       step = compression;
       dp = std::abs(deps);
@@ -79,41 +73,42 @@ void tablaw(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
   std::int32_t seg = 0;
   switch (step) {
   case elastic:
-    cstat = 0;
-    sigNew = t;
+    trial.code = 0;
+    trial.sig = t;
     break;
   case tension: {
     tabwalk(ds, seg, acc, dp, table, n);
     u += ds;
-    cstat = -seg;
+    trial.code = -seg;
     const double sy = sig1 + c * (u - sig1);
     l = std::max(l, u - 2.0 * sy);
-    sigNew = u;
+    trial.sig = u;
     break;
   }
   case compression: {
     tabwalk(ds, seg, acc, dp, table, n);
     l -= ds;
-    cstat = seg;
+    trial.code = seg;
     const double sy = sig1 + c * (std::abs(l) - sig1);
     u = std::min(u, l + 2.0 * sy);
-    sigNew = l;
+    trial.sig = l;
     break;
   }
   }
-  histNew(1) = acc;
-  histNew(2) = u;
-  histNew(3) = l;
+  trial.h(1) = acc;
+  trial.h(2) = u;
+  trial.h(3) = l;
+  return trial;
 }
 
-void tablawt(double &et, Span<const double> row, std::int32_t cstat) {
+void tablawt(double &et, Span<const double> row, const MatState &trial) {
   const double e = row(11) / row(10);
-  if (cstat == 0) {
+  if (trial.code == 0) {
     et = e;
     return;
   }
   // Segment k runs from point k to point k+1; point n+1 is the pair after the table.
-  const std::int32_t k = std::abs(cstat);
+  const std::int32_t k = std::abs(trial.code);
   const double x0 = row(10 + 2 * (k - 1)), y0 = row(11 + 2 * (k - 1));
   const double x1 = row(10 + 2 * k), y1 = row(11 + 2 * k);
   et = x1 == x0 ? 0.001 * e : std::max(0.001 * e, (y1 - y0) / (x1 - x0));
@@ -147,24 +142,20 @@ void tabwalk(double &ds, std::int32_t &seg, double &x, double dx, Span<const dou
   seg = j;
 }
 
-void tabstl(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t,
-            Span<const double> row) {
-  tablaw(sigNew, histNew, cstat, pstat, histOld, sigOld, deps, row, 5);
+MatState tabstl(Span<const double> row, const MatState &old, double deps) {
+  return tablaw(row, old, deps, 5);
 }
 
-void shrtab(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t,
-            Span<const double> row) {
-  tablaw(sigNew, histNew, cstat, pstat, histOld, sigOld, deps, row, 3);
+MatState shrtab(Span<const double> row, const MatState &old, double deps) {
+  return tablaw(row, old, deps, 3);
 }
 
-void tabstlt(double &et, Span<const double> row, std::int32_t cstat, std::int32_t) {
-  tablawt(et, row, cstat);
+void tabstlt(double &et, Span<const double> row, const MatState &trial) {
+  tablawt(et, row, trial);
 }
 
-void shrtabt(double &et, Span<const double> row, std::int32_t cstat, std::int32_t) {
-  tablawt(et, row, cstat);
+void shrtabt(double &et, Span<const double> row, const MatState &trial) {
+  tablawt(et, row, trial);
 }
 
 } // namespace tamos

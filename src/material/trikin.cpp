@@ -36,21 +36,15 @@ Trikin trikinConst(Span<const double> row) {
 
 } // namespace
 
-void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int32_t pstat,
-            Span<const double> histOld, double sigOld, double deps, std::int32_t,
-            Span<const double> row) {
-  if (std::abs(deps) < 1e-20) {
-    sigNew = sigOld;
-    for (int k = 1; k <= 4; ++k) histNew(k) = histOld(k);
-    cstat = pstat;
-    return;
-  }
+MatState trikin(Span<const double> row, const MatState &old, double deps) {
+  if (std::abs(deps) < 1e-20) return old;
+  MatState trial = old;
   const Trikin k = trikinConst(row);
-  double u1 = histOld(1) == 0.0 ? k.sig1 : histOld(1);
-  double u2 = histOld(2) == 0.0 ? k.sig2 : histOld(2);
-  double l1 = histOld(3) == 0.0 ? -k.sig1 : histOld(3);
-  double l2 = histOld(4) == 0.0 ? -k.sig2 : histOld(4);
-  const double s = sigOld, d = deps, t = s + k.e * d;
+  double u1 = old.h(1) == 0.0 ? k.sig1 : old.h(1);
+  double u2 = old.h(2) == 0.0 ? k.sig2 : old.h(2);
+  double l1 = old.h(3) == 0.0 ? -k.sig1 : old.h(3);
+  double l2 = old.h(4) == 0.0 ? -k.sig2 : old.h(4);
+  const double s = old.sig, d = deps, t = s + k.e * d;
   const double dd = 2.0 * (k.sig2 - k.sig1);
 
   // Yielding from the first-yield level with the plastic strain p, on to the third branch past
@@ -58,21 +52,21 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
   auto positive = [&](double p) {
     const double s2 = u1 + k.e2 * p;
     if (s2 <= u2) {
-      cstat = -1;
-      sigNew = s2;
+      trial.code = -1;
+      trial.sig = s2;
     } else {
-      sigNew = u2 + k.e3 * beyond(p, s2 - u2, k.e2 * p);
-      cstat = -2;
+      trial.sig = u2 + k.e3 * beyond(p, s2 - u2, k.e2 * p);
+      trial.code = -2;
     }
   };
   auto negative = [&](double p) {
     const double s2 = l1 + k.e2 * p;
     if (s2 >= l2) {
-      cstat = 1;
-      sigNew = s2;
+      trial.code = 1;
+      trial.sig = s2;
     } else {
-      sigNew = l2 + k.e3 * beyond(p, s2 - l2, k.e2 * p);
-      cstat = 2;
+      trial.sig = l2 + k.e3 * beyond(p, s2 - l2, k.e2 * p);
+      trial.code = 2;
     }
   };
 
@@ -82,29 +76,29 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     const double up = state == -20 ? u2 : u1, low = state == 20 ? l2 : l1;
     if (t > up) {
       if (state == -20) {
-        sigNew = u2 + k.e3 * beyond(d, t - u2, k.e * d);
-        cstat = -2;
+        trial.sig = u2 + k.e3 * beyond(d, t - u2, k.e * d);
+        trial.code = -2;
       } else {
         positive(beyond(d, t - u1, k.e * d));
       }
     } else if (t < low) {
       if (state == 20) {
-        sigNew = l2 + k.e3 * beyond(d, t - l2, k.e * d);
-        cstat = 2;
+        trial.sig = l2 + k.e3 * beyond(d, t - l2, k.e * d);
+        trial.code = 2;
       } else {
         negative(beyond(d, t - l1, k.e * d));
       }
     } else {
-      cstat = state;
-      sigNew = t;
+      trial.code = state;
+      trial.sig = t;
     }
   };
 
-  switch (pstat) {
+  switch (old.code) {
   case 0:
   case 20:
   case -20:
-    inRange(pstat);
+    inRange(old.code);
     break;
   case -1:
     if (d < 0.0) {
@@ -116,11 +110,11 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     } else {
       const double s2 = s + k.e2 * d;
       if (s2 <= u2) {
-        cstat = -1;
-        sigNew = s2;
+        trial.code = -1;
+        trial.sig = s2;
       } else {
-        sigNew = u2 + k.e3 * beyond(d, s2 - u2, k.e2 * d);
-        cstat = -2;
+        trial.sig = u2 + k.e3 * beyond(d, s2 - u2, k.e2 * d);
+        trial.code = -2;
       }
     }
     break;
@@ -132,11 +126,11 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
     } else {
       const double s2 = s + k.e2 * d;
       if (s2 >= l2) {
-        cstat = 1;
-        sigNew = s2;
+        trial.code = 1;
+        trial.sig = s2;
       } else {
-        sigNew = l2 + k.e3 * beyond(d, s2 - l2, k.e2 * d);
-        cstat = 2;
+        trial.sig = l2 + k.e3 * beyond(d, s2 - l2, k.e2 * d);
+        trial.code = 2;
       }
     }
     break;
@@ -147,8 +141,8 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
       l2 = l1 - dd;
       inRange(-20);
     } else {
-      cstat = -2;
-      sigNew = s + k.e3 * d;
+      trial.code = -2;
+      trial.sig = s + k.e3 * d;
     }
     break;
   case 2:
@@ -158,23 +152,24 @@ void trikin(double &sigNew, Span<double> histNew, std::int32_t &cstat, std::int3
       u2 = u1 + dd;
       inRange(20);
     } else {
-      cstat = 2;
-      sigNew = s + k.e3 * d;
+      trial.code = 2;
+      trial.sig = s + k.e3 * d;
     }
     break;
   default:
-    sigNew = t;
+    trial.sig = t;
     break;
   }
-  histNew(1) = u1;
-  histNew(2) = u2;
-  histNew(3) = l1;
-  histNew(4) = l2;
+  trial.h(1) = u1;
+  trial.h(2) = u2;
+  trial.h(3) = l1;
+  trial.h(4) = l2;
+  return trial;
 }
 
-void trikint(double &et, Span<const double> row, std::int32_t cstat, std::int32_t) {
+void trikint(double &et, Span<const double> row, const MatState &trial) {
   const Trikin k = trikinConst(row);
-  switch (cstat) {
+  switch (trial.code) {
   case -1:
   case 1:
     et = k.e2;

@@ -162,41 +162,39 @@ bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Tril
   return true;
 }
 
-void run(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-         double s, double d, Span<const double> row, bool tension, double sign,
-         std::int32_t &ierr) {
+MatState run(Span<const double> row, const MatState &old, double s, double d, bool tension,
+             double sign, std::int32_t &ierr) {
   const Trilinear c = constants(row);
-  double sig = 0.0, h1 = histOld(1), h2 = histOld(2);
-  if (!update(sig, h1, h2, cstat, c, s, d, tension, ierr)) return;
-  sigNew = sign * sig;
-  histNew(1) = h1;
-  histNew(2) = h2;
+  MatState trial = old;
+  double sig = 0.0, h1 = old.h(1), h2 = old.h(2);
+  if (!update(sig, h1, h2, trial.code, c, s, d, tension, ierr)) return trial;
+  trial.sig = sign * sig;
+  trial.h(1) = h1;
+  trial.h(2) = h2;
+  return trial;
 }
 
 } // namespace
 
-void trilin(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-            double deps, std::int32_t, double sigOld, Span<const double> row, std::int32_t &ierr) {
-  run(sigNew, histNew, cstat, histOld, sigOld, deps, row, row(9) > 0.0, 1.0, ierr);
+MatState trilin(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr) {
+  return run(row, old, old.sig, deps, row(9) > 0.0, 1.0, ierr);
 }
 
-void trilinr(double &sigNew, Span<double> histNew, std::int32_t &cstat, Span<const double> histOld,
-             double deps, std::int32_t, double sigOld, Span<const double> row, std::int32_t &ierr) {
-  run(sigNew, histNew, cstat, histOld, -sigOld, -deps, row, true, -1.0, ierr);
+MatState trilinr(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr) {
+  return run(row, old, -old.sig, -deps, true, -1.0, ierr);
 }
 
-void trilint(double &et, Span<const double> row, Span<const double> histNew, std::int32_t cstat,
-             std::int32_t) {
+void trilint(double &et, Span<const double> row, const MatState &trial) {
   const double e = row(1), et0 = row(8), et1 = row(9);
   const double eps1 = row(10), sig1 = row(11), eps2 = row(12), sig2 = row(13), eps3 = row(14),
                sig3 = row(15);
   const double floor = 0.0004 * e;
-  switch (cstat) {
+  switch (trial.code) {
   case -2:
     et = floor;
     break;
   case -1: {
-    const double h2 = histNew(2);
+    const double h2 = trial.h(2);
     if (h2 <= 1e-12) {
       et = e;
       break;

@@ -350,55 +350,64 @@ TEST(FibreKernels, CellForceOfAStraightBeam) {
 TEST(FibreKernels, TrialStateOfACellPoint) {
   const double sigOld[3] = {10, 2, -3}, epsOld[3] = {1e-4, 0, 0}, histOld[4] = {1, 2, 3, 4};
   const double deps[3] = {1e-3, 2e-3, -1e-3};
+  // The committed state of the law component c (0-based) with state code `code`.
+  auto committed = [&](int c, std::int32_t code, const double(&hist)[4]) {
+    MatState m;
+    m.sig = sigOld[c];
+    m.eps = epsOld[c];
+    m.code = code;
+    for (int k = 0; k < 4; ++k) m.hist[k] = hist[k];
+    return m;
+  };
   // Linear material: all three elastic, the history cleared, state 0.
   {
     std::vector<double> row(23, 0.0);
     row[0] = 1000, row[1] = 400;
-    double sig[3], hist[4] = {7, 7, 7, 7};
-    std::int32_t cstat = 5, ierr = 0;
-    celstr(Span<double>(sig), Span<double>(hist), cstat, 3, Span<const double>(histOld),
-           Span<const double>(sigOld), Span<const double>(epsOld), Span<const double>(deps),
-           Span<const double>(row), 23, -1, ierr);
+    double sig[3];
+    std::int32_t ierr = 0;
+    const MatState t =
+        celstr(Span<double>(sig), Span<const double>(sigOld), committed(0, 3, histOld),
+               Span<const double>(deps), Span<const double>(row), -1, ierr);
     EXPECT_DOUBLE_EQ(sig[0], 11.0);
     EXPECT_DOUBLE_EQ(sig[1], 2.8);
     EXPECT_DOUBLE_EQ(sig[2], -3.4);
-    EXPECT_EQ(cstat, 0);
-    for (double h : hist) EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(t.code, 0);
+    for (double h : t.hist) EXPECT_EQ(h, 0.0);
     EXPECT_EQ(ierr, 0);
   }
   // Type 10: normal and first shear stress elastic, the second through the table law, whose
-  // state and history the point takes.
+  // state and history the point carries.
   {
     std::vector<double> row(23, 0.0);
     row[0] = 1000, row[1] = 400;
     row[9] = 0.001, row[10] = 0.4, row[11] = 0.002, row[12] = 0.5, row[13] = 0.01, row[14] = 0.6;
-    double sig[3], hist[4], want = 0, wantHist[4] = {1, 2, 3, 4};
-    std::int32_t cstat = 0, wantStat = 0, ierr = 0;
-    shrtab(want, Span<double>(wantHist), wantStat, 0, Span<const double>(histOld), sigOld[2],
-           deps[2], 23, Span<const double>(row));
-    celstr(Span<double>(sig), Span<double>(hist), cstat, 0, Span<const double>(histOld),
-           Span<const double>(sigOld), Span<const double>(epsOld), Span<const double>(deps),
-           Span<const double>(row), 23, 10, ierr);
+    double sig[3];
+    std::int32_t ierr = 0;
+    const MatState old = committed(2, 0, histOld);
+    const MatState want = shrtab(Span<const double>(row), old, deps[2]);
+    const MatState t = celstr(Span<double>(sig), Span<const double>(sigOld), old,
+                              Span<const double>(deps), Span<const double>(row), 10, ierr);
     EXPECT_DOUBLE_EQ(sig[0], 11.0);
     EXPECT_DOUBLE_EQ(sig[1], 2.8);
-    EXPECT_EQ(sig[2], want);
-    EXPECT_EQ(cstat, wantStat);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(hist[k], wantHist[k]);
+    EXPECT_EQ(sig[2], want.sig);
+    EXPECT_NE(want.sig, sigOld[2]);
+    EXPECT_EQ(t.code, want.code);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(t.hist[k], want.hist[k]);
   }
   // A type without a uniaxial law (15 serves shear only): the normal stress, state and history
   // stay the committed ones, the shears are elastic.
   {
     std::vector<double> row(23, 0.0);
     row[0] = 1000, row[1] = 400;
-    double sig[3], hist[4] = {7, 7, 7, 7};
-    std::int32_t cstat = 9, ierr = 0;
-    celstr(Span<double>(sig), Span<double>(hist), cstat, 3, Span<const double>(histOld),
-           Span<const double>(sigOld), Span<const double>(epsOld), Span<const double>(deps),
-           Span<const double>(row), 23, 15, ierr);
+    double sig[3];
+    std::int32_t ierr = 0;
+    const MatState t =
+        celstr(Span<double>(sig), Span<const double>(sigOld), committed(0, 3, histOld),
+               Span<const double>(deps), Span<const double>(row), 15, ierr);
     EXPECT_EQ(sig[0], 10.0);
     EXPECT_DOUBLE_EQ(sig[1], 2.8);
-    EXPECT_EQ(cstat, 3);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(hist[k], histOld[k]);
+    EXPECT_EQ(t.code, 3);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(t.hist[k], histOld[k]);
   }
   // The trilinear law's -9 passes through.
   {
@@ -407,13 +416,14 @@ TEST(FibreKernels, TrialStateOfACellPoint) {
     row[0] = 1000, row[1] = 400;
     row[9] = 0.01, row[10] = 10, row[11] = 0.02, row[12] = 10.01, row[13] = 0.03, row[14] = 10.02;
     const double yielded[3] = {10, 0, 0}, back[3] = {-0.05, 0, 0}, zero[4] = {};
-    double sig[3], hist[4];
-    std::int32_t cstat = 1, ierr = 0;
-    celstr(Span<double>(sig), Span<double>(hist), cstat, 1, Span<const double>(zero),
-           Span<const double>(yielded), Span<const double>(epsOld), Span<const double>(back),
-           Span<const double>(row), 23, 0, ierr);
+    double sig[3];
+    std::int32_t ierr = 0;
+    MatState old = committed(0, 1, zero);
+    old.sig = yielded[0];
+    const MatState t = celstr(Span<double>(sig), Span<const double>(yielded), old,
+                              Span<const double>(back), Span<const double>(row), 0, ierr);
     EXPECT_EQ(ierr, -9);
-    EXPECT_EQ(cstat, 0);
+    EXPECT_EQ(t.code, 0);
     EXPECT_NE(scope.text().find(" ** fatal error incremental stress"), std::string::npos);
   }
 }

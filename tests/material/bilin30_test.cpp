@@ -18,9 +18,7 @@ Row bil(double e2n = 4000.0) {
 }
 
 Trial step(const Point &p, double deps, const Row &row = bil()) {
-  Trial t;
-  bilin30(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(bilin30(row.span(), state(unused(p, {2, 3})), deps));
 }
 
 // Where the elastic line through (x, s) meets the negative line -200 + 4000 (x' + 0.001), and
@@ -116,14 +114,8 @@ TEST(Bilin30, BranchesFromHandValues) {
        -1,
        0.002,
        onNegative(0.002, 202.0)},
-      // Any other state: stress 0, state not written, positions kept.
-      {"unknown state",
-       {50.0, 0.0, 4, {0.001, -0.001, 0, 0}},
-       0.001,
-       0.0,
-       kUnsetState,
-       0.001,
-       -0.001},
+      // Any other state: stress 0, state and positions kept.
+      {"unknown state", {50.0, 0.0, 4, {0.001, -0.001, 0, 0}}, 0.001, 0.0, 4, 0.001, -0.001},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

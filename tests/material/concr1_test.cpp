@@ -70,7 +70,7 @@ TEST(Concrete1, BranchesAgainstHandValues) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const int mtype = c.row == &kType7 ? 7 : 1;
-    const Trial t = update(mtype, *c.row, c.from, c.deps);
+    const Trial t = update(mtype, *c.row, unused(c.from, {2, 3}), c.deps);
     EXPECT_NEAR(t.sig, c.sig, 1e-9 * std::max(1.0, std::abs(c.sig)));
     EXPECT_EQ(t.cstat, c.cstat);
     EXPECT_NEAR(t.hist[0], c.h1, 1e-15);
@@ -101,8 +101,7 @@ TEST(Concrete1, TangentByState) {
   for (const T &c : cases) {
     SCOPED_TRACE(c.cstat);
     double et = 0.0;
-    const double h[4] = {c.h1, c.h2, 0.0, 0.0};
-    concr1t(et, c.row->span(), Span<const double>(h, 4), c.cstat, 23);
+    concr1t(et, c.row->span(), state(at(0.0, {c.h1, c.h2}, c.cstat)));
     EXPECT_NEAR(et, c.et, 1e-9 * c.et);
   }
 }
@@ -247,7 +246,7 @@ TEST(Concrete31, StateMachineAgainstHandValues) {
   };
   for (const Case31 &c : cases) {
     SCOPED_TRACE(c.name);
-    const Trial t = update(31, r, c.from, c.deps);
+    const Trial t = update(31, r, unused(c.from, {1, 3}), c.deps);
     EXPECT_NEAR(t.sig, c.sig, 1e-9 * std::max(1.0, std::abs(c.sig)));
     EXPECT_EQ(t.cstat, c.cstat);
     EXPECT_NEAR(t.hist[0], c.h1, 1e-15);
@@ -277,8 +276,7 @@ TEST(Concrete31, TangentByState) {
   for (const T &c : cases) {
     SCOPED_TRACE(c.name);
     double et = 0.0;
-    const double h[4] = {c.h1, 0.0, c.e, 0.0};
-    concr31t(et, r.span(), c.cstat, Span<const double>(h, 4), 23);
+    concr31t(et, r.span(), state(at(0.0, {c.h1, 0.0, c.e}, c.cstat)));
     EXPECT_NEAR(et, c.et, 1e-7 * c.et);
   }
 }
@@ -297,7 +295,7 @@ TEST(Concrete31, TangentMatchesFiniteDifferences) {
   };
   for (const F &c : cases) {
     SCOPED_TRACE(c.name);
-    const Trial t = update(31, r, c.from, c.deps);
+    const Trial t = update(31, r, unused(c.from, {1, 3}), c.deps);
     const double et = tangent(31, r, c.from, t);
     EXPECT_NEAR(slopeOf(31, r, c.from, c.deps, 1e-11), et, 1e-4 * et);
   }

@@ -68,7 +68,7 @@ TEST(Concrete3, BranchesAgainstHandValues) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Trial t = update(3, kType3, c.from, c.deps);
+    const Trial t = update(3, kType3, unused(c.from, {2, 3}), c.deps);
     EXPECT_NEAR(t.sig, c.sig, 1e-9 * std::max(1.0, std::abs(c.sig)));
     EXPECT_EQ(t.cstat, c.cstat);
     EXPECT_NEAR(t.hist[0], c.h1, 1e-15);
@@ -96,10 +96,9 @@ TEST(Concrete3, TangentByState) {
   for (const T &c : cases) {
     SCOPED_TRACE(c.name);
     double et = -1.0;
-    const double hold[4] = {c.h1old, c.h2old, 0.0, 0.0};
-    const double hnew[4] = {c.h1new, c.h2old + 0.00005, 0.0, 0.0};
-    concr3t(et, kType3.span(), Span<const double>(hnew, 4), c.cstat, Span<const double>(hold, 4),
-            23);
+    const Point hold = at(0.0, {c.h1old, c.h2old});
+    const Point hnew = at(0.0, {c.h1new, c.h2old + 0.00005}, c.cstat);
+    concr3t(et, kType3.span(), state(hnew), state(hold));
     EXPECT_NEAR(et, c.et, 1e-9 * std::max(1.0, c.et));
   }
 }
@@ -117,7 +116,7 @@ TEST(Concrete3, TangentMatchesFiniteDifferencesOnTheEnvelopeAndTheElasticLines) 
   };
   for (const F &c : cases) {
     SCOPED_TRACE(c.name);
-    const Trial t = update(3, kType3, c.from, c.deps);
+    const Trial t = update(3, kType3, unused(c.from, {2, 3}), c.deps);
     const double et = tangent(3, kType3, c.from, t);
     const double fd = slopeOf(3, kType3, c.from, c.deps, 1e-9);
     if (fd > 0.0) {
@@ -157,7 +156,7 @@ TEST(Concrete3, UncalledThreeComponentVariant) {
   std::int32_t cstat = kUnsetCode;
   {
     const double d[3] = {-0.001, 0.001, -0.002}, s[3] = {0.0, 1.0, 2.0};
-    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0, 0.0, Span<const double>(d, 3), 23,
+    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0, 0.0, Span<const double>(d, 3),
             Span<const double>(s, 3), r.span());
     EXPECT_EQ(cstat, 1);
     EXPECT_NEAR(sig[0], -kS05, 1e-9);
@@ -168,7 +167,7 @@ TEST(Concrete3, UncalledThreeComponentVariant) {
   }
   {
     const double d[3] = {0.0002, 0.0, 0.0}, s[3] = {0.0, 0.0, 0.0};
-    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0005, 0.0, Span<const double>(d, 3), 23,
+    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0005, 0.0, Span<const double>(d, 3),
             Span<const double>(s, 3), r.span());
     EXPECT_EQ(cstat, -2);
     EXPECT_NEAR(sig[0], 1.5 * 0.64, 1e-12);
@@ -177,7 +176,7 @@ TEST(Concrete3, UncalledThreeComponentVariant) {
   }
   {
     const double d[3] = {0.0001, 0.0, 0.0}, s[3] = {1.5, 0.0, 0.0};
-    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0, 0.0001, Span<const double>(d, 3), 23,
+    concr3b(Span<double>(sig, 3), dh1, dh2, cstat, 0.0, 0.0001, Span<const double>(d, 3),
             Span<const double>(s, 3), r.span());
     EXPECT_EQ(cstat, -2);
     EXPECT_NEAR(sig[0], 0.96, 1e-12);

@@ -39,14 +39,12 @@ double length(double h3) {
 }
 
 Trial step(const Point &p, double deps, const Row &row = steel()) {
-  Trial t;
-  law8(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(law8(row.span(), state(p), deps));
 }
 
 double tangent(std::int32_t state, const Hist &h, const Row &row = steel()) {
   double et = kUnset;
-  tan8(et, row.span(), in(h), state, kRowLen);
+  tan8(et, row.span(), trialState(state, h));
   return et;
 }
 
@@ -370,9 +368,9 @@ TEST(Law8, Tangents) {
   EXPECT_EQ(tangent(2, {0.11, 0.0, 0.11, 0.0}), 0.005 * e0);
   double et = kUnset;
   const Hist h{0.11, 0.0, 0.11, 0.0};
-  tan8b(et, steel().span(), in(h), 2, kRowLen, 0);
+  tan8b(et, steel().span(), trialState(2, h), 0);
   EXPECT_NEAR(et, e0 * 375.0 / (e0 + 375.0), 1e-9);
-  tan8b(et, steel().span(), in(h), 2, kRowLen, 1);
+  tan8b(et, steel().span(), trialState(2, h), 1);
   EXPECT_EQ(et, e0);
 
   // On a curve: the curve slope at the plastic coordinate |h4 - h1| in series with E0.
@@ -384,7 +382,7 @@ TEST(Law8, Tangents) {
   EXPECT_NEAR(tangent(-11, {0.001, len, 0.001, 0.001}), std::max(e0 * p0 / (p0 + e0), 1000.0),
               1e-6);
   const Hist h0{0.001, len, 0.001, 0.001};
-  tan8b(et, steel().span(), in(h0), -11, kRowLen, 0);
+  tan8b(et, steel().span(), trialState(-11, h0), 0);
   const double p8 = fn8plg(1e-8, 0.0, -0.01, e, len);
   EXPECT_NEAR(et, e0 * p8 / (p8 + e0), 1e-6);
 }
@@ -442,7 +440,7 @@ TEST(Law8, BlankHardeningAndCurveFieldsStayFinite) {
                   std::isfinite(t.h[2]) && std::isfinite(t.h[3]));
       EXPECT_LE(std::abs(t.sig), 400.0 + 1e-9);
       double et = kUnset;
-      tan8(et, row.span(), in(t.h), t.state, kRowLen);
+      tan8(et, row.span(), state(t));
       EXPECT_TRUE(std::isfinite(et));
       p = Point{t.sig, p.eps + d, t.state, t.h};
     }

@@ -91,20 +91,10 @@ struct Law {
 };
 
 Trial step(const Law &law, const Point &p, double deps) {
-  if (law.mtype == 10) {
-    Trial t;
-    t.deps = deps;
-    shrtab(t.sig, Span<double>(t.hist.data(), 4), t.cstat, p.stat,
-           Span<const double>(p.hist.data(), 4), p.sig, deps, 23, law.row.span());
-    return t;
-  }
+  if (law.mtype == 10) return trialOf(shrtab(law.row.span(), state(p), deps), deps);
   if (law.mtype == 15) {
-    Trial t;
-    t.deps = deps;
     double gt = 0, h = 0;
-    ramosg(t.sig, gt, h, Span<double>(t.hist.data(), 4), t.cstat, p.stat,
-           Span<const double>(p.hist.data(), 4), p.sig, p.eps, deps, 23, law.row.span());
-    return t;
+    return trialOf(ramosg(law.row.span(), state(p), deps, gt, h), deps);
   }
   return update(law.mtype, law.row, p, deps);
 }
@@ -112,12 +102,10 @@ Trial step(const Law &law, const Point &p, double deps) {
 double tangentOf(const Law &law, const Point &p, const Trial &t) {
   double et = kUnset;
   if (law.mtype == 10) {
-    shrtabt(et, law.row.span(), t.cstat, 23);
+    shrtabt(et, law.row.span(), state(t));
   } else if (law.mtype == 15) {
-    Trial u;
     double h = 0;
-    ramosg(u.sig, et, h, Span<double>(u.hist.data(), 4), u.cstat, p.stat,
-           Span<const double>(p.hist.data(), 4), p.sig, p.eps, t.deps, 23, law.row.span());
+    ramosg(law.row.span(), state(p), t.deps, et, h);
   } else {
     et = tangent(law.mtype, law.row, p, t);
   }

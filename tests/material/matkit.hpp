@@ -11,7 +11,7 @@
 
 namespace tamos::mattest {
 
-// Value of every output before a call, to see which ones the law wrote.
+// Marker values: a tangent that writes nothing leaves kUnset.
 inline constexpr double kUnset = 777.0;
 inline constexpr std::int32_t kUnsetCode = 4242;
 
@@ -42,32 +42,55 @@ struct Trial {
   double deps = 0.0;
 };
 
+// The committed state of point p as the laws take it.
+inline MatState state(const Point &p) {
+  MatState m;
+  m.sig = p.sig;
+  m.eps = p.eps;
+  m.code = p.stat;
+  for (std::size_t k = 0; k < 4; ++k) m.hist[k] = p.hist[k];
+  return m;
+}
+
+// A trial state as the tangents take it.
+inline MatState state(const Trial &t) {
+  MatState m;
+  m.sig = t.sig;
+  m.code = t.cstat;
+  for (std::size_t k = 0; k < 4; ++k) m.hist[k] = t.hist[k];
+  return m;
+}
+
+// The trial state m a law returned for the increment deps.
+inline Trial trialOf(const MatState &m, double deps) {
+  Trial t;
+  t.deps = deps;
+  t.sig = m.sig;
+  t.cstat = m.code;
+  for (std::size_t k = 0; k < 4; ++k) t.hist[k] = m.hist[k];
+  return t;
+}
+
 inline Trial update(std::int32_t mtype, const Row &row, const Point &p, double deps,
                     std::int32_t ierr = 0) {
-  Trial t;
+  Trial t = trialOf(matstr(row.span(), mtype, state(p), deps, ierr), deps);
   t.ierr = ierr;
-  t.deps = deps;
-  matstr(t.sig, Span<double>(t.hist.data(), 4), t.cstat, p.stat,
-         Span<const double>(p.hist.data(), 4), p.sig, p.eps, deps, row.span(), 23, mtype, t.ierr);
   return t;
 }
 
 // Tangent of a trial state of point p.
 inline double tangent(std::int32_t mtype, const Row &row, const Point &p, const Trial &t) {
   double et = kUnset;
-  mattan(et, mtype, row.span(), t.cstat, Span<const double>(t.hist.data(), 4),
-         Span<const double>(p.hist.data(), 4), 23);
+  mattan(et, row.span(), mtype, state(t), state(p));
   return et;
 }
 
-// Commits a trial state: the history words the law left unwritten keep their committed value,
-// as a caller that copies the trial buffer over the committed one would have them.
+// Commits a trial state (the words a law does not write came back as committed).
 inline void commit(Point &p, const Trial &t) {
   p.sig = t.sig;
   p.eps += t.deps;
   p.stat = t.cstat;
-  for (std::size_t k = 0; k < 4; ++k)
-    if (t.hist[k] != kUnset) p.hist[k] = t.hist[k];
+  p.hist = t.hist;
 }
 
 inline Point at(double sig, std::initializer_list<double> hist = {}, std::int32_t stat = 0,
@@ -78,6 +101,13 @@ inline Point at(double sig, std::initializer_list<double> hist = {}, std::int32_
   p.stat = stat;
   std::size_t k = 0;
   for (double h : hist) p.hist[k++] = h;
+  return p;
+}
+
+// The committed point p with the history words `words` (0-based) set to kUnset: a law that does
+// not use them must hand them back as they are.
+inline Point unused(Point p, std::initializer_list<std::size_t> words) {
+  for (std::size_t k : words) p.hist[k] = kUnset;
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/span.hpp"
+#include "material/material.hpp"
 
 namespace tamos::matpoint {
 
@@ -49,6 +50,49 @@ struct Trial {
   std::int32_t state = kUnsetState;
   Hist h = unsetHist();
 };
+
+// The committed point p with the history words `words` (0-based) set to kUnset: a law that does
+// not use them must hand them back as they are.
+inline Point unused(Point p, std::initializer_list<size_t> words) {
+  for (size_t k : words) p.h[k] = kUnset;
+  return p;
+}
+
+// The committed state as the laws take it.
+inline MatState state(const Point &p) {
+  MatState m;
+  m.sig = p.sig;
+  m.eps = p.eps;
+  m.code = p.state;
+  for (int k = 1; k <= 4; ++k) m.h(k) = p.h[static_cast<size_t>(k - 1)];
+  return m;
+}
+
+// The trial state a law returned.
+inline Trial trialOf(const MatState &m) {
+  Trial t;
+  t.sig = m.sig;
+  t.state = m.code;
+  for (int k = 1; k <= 4; ++k) t.h[static_cast<size_t>(k - 1)] = m.h(k);
+  return t;
+}
+
+// A trial state as the tangents take it.
+inline MatState state(const Trial &t) {
+  MatState m;
+  m.sig = t.sig;
+  m.code = t.state;
+  for (int k = 1; k <= 4; ++k) m.h(k) = t.h[static_cast<size_t>(k - 1)];
+  return m;
+}
+
+// A trial state of code `code` and history h, for the tangents.
+inline MatState trialState(std::int32_t code, const Hist &h = {}) {
+  MatState m;
+  m.code = code;
+  for (int k = 1; k <= 4; ++k) m.h(k) = h[static_cast<size_t>(k - 1)];
+  return m;
+}
 
 inline Span<const double> in(const Hist &h) {
   return Span<const double>(h.data(), 4);

@@ -25,23 +25,24 @@ TEST(Matstr, LinearCaseIsOneMultiplyAddAndClearsTheHistory) {
   }
 }
 
-TEST(Matstr, CodesWithoutALawWriteNothing) {
+TEST(Matstr, CodesWithoutALawKeepTheCommittedState) {
   // The shear-only laws, the shell layer types, and codes that no card defines.
   const Row row{{1, 1000.0}, {10, 0.001}, {11, 1.0}};
   for (int mtype : {10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 29, 32, 51, 52, 99}) {
     SCOPED_TRACE(mtype);
     const Trial t = update(mtype, row, at(5.0, {1, 2, 3, 4}, 2), 0.002, 6);
-    EXPECT_EQ(t.sig, kUnset);
-    EXPECT_EQ(t.cstat, kUnsetCode);
-    EXPECT_EQ(t.hist, (std::array<double, 4>{kUnset, kUnset, kUnset, kUnset}));
+    EXPECT_EQ(t.sig, 5.0);
+    EXPECT_EQ(t.cstat, 2);
+    EXPECT_EQ(t.hist, (std::array<double, 4>{1, 2, 3, 4}));
     EXPECT_EQ(t.ierr, 6);
   }
 }
 
 double tangentOf(int mtype, const Row &row, int cstat) {
   double et = kUnset;
-  const double h[4] = {};
-  mattan(et, mtype, row.span(), cstat, Span<const double>(h, 4), Span<const double>(h, 4), 23);
+  MatState t;
+  t.code = cstat;
+  mattan(et, row.span(), mtype, t, MatState{});
   return et;
 }
 

@@ -18,14 +18,12 @@ Row steel(double c) {
 }
 
 Trial step(const Row &row, const Point &p, double deps) {
-  Trial t;
-  mlstl(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(mlstl(row.span(), state(unused(p, {3})), deps));
 }
 
 double tangent(const Row &row, std::int32_t state, const Hist &h) {
   double et = kUnset;
-  mlstlt(et, row.span(), in(h), state, kRowLen);
+  mlstlt(et, row.span(), trialState(state, h));
   return et;
 }
 
@@ -162,13 +160,13 @@ TEST(Mlstl, BranchesFromHandValues) {
        0.006,
        400.0,
        -400.0},
-      // An unknown state: stress 0, state not written, history with its defaults.
+      // An unknown state: stress 0, state kept, history with its defaults.
       {"unknown state",
        0.0,
        {123.0, 0.0, 7, {0.0, 0.0, 0.0, 0.0}},
        0.001,
        0.0,
-       kUnsetState,
+       7,
        0.002,
        400.0,
        -400.0},

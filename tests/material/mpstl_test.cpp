@@ -18,14 +18,12 @@ Row steel() {
 }
 
 Trial step(const Row &row, const Point &p, double deps) {
-  Trial t;
-  mpstl(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, p.eps, deps, kRowLen, row.span());
-  return t;
+  return trialOf(mpstl(row.span(), state(p), deps));
 }
 
 double tangent(const Row &row, const Trial &t) {
   double et = kUnset;
-  mpstlt(et, row.span(), in(t.h), t.state, kRowLen);
+  mpstlt(et, row.span(), state(t));
   return et;
 }
 

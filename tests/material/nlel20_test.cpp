@@ -39,15 +39,14 @@ struct Out {
   std::int32_t state = kUnsetState;
 };
 
-Out step20(double sig, double eps, std::int32_t state, double deps) {
-  Out o;
-  nlel20(o.sig, deps, o.state, state, kRowLen, sig, eps, sym().span());
-  return o;
+Out outOf(const MatState &t) {
+  return Out{t.sig, t.code};
 }
-Out step21(double sig, double eps, std::int32_t state, double deps) {
-  Out o;
-  nlel21(o.sig, deps, o.state, state, kRowLen, sig, eps, nonsym().span());
-  return o;
+Out step20(double sig, double eps, std::int32_t code, double deps) {
+  return outOf(nlel20(sym().span(), state(Point{sig, eps, code, {}}), deps));
+}
+Out step21(double sig, double eps, std::int32_t code, double deps) {
+  return outOf(nlel21(nonsym().span(), state(Point{sig, eps, code, {}}), deps));
 }
 
 struct Case {

@@ -39,11 +39,13 @@ protected:
     listing().close();
     screen().attach(stdout);
   }
-  static Out step(const Point &p, double deps, const Row &row = shear(), double tauIn = kUnset) {
+  // Words 3 and 4 of the committed history are not the law's: they come back as kUnset.
+  static Out step(const Point &p, double deps, const Row &row = shear()) {
     Out o;
-    o.tau = tauIn;
-    ramosg(o.tau, o.gt, o.h, out(o.hist), o.state, p.state, in(p.h), p.sig, p.eps, deps, kRowLen,
-           row.span());
+    const MatState t = ramosg(row.span(), state(unused(p, {2, 3})), deps, o.gt, o.h);
+    o.tau = t.sig;
+    o.state = t.code;
+    for (int k = 1; k <= 4; ++k) o.hist[static_cast<size_t>(k - 1)] = t.h(k);
     return o;
   }
   // Normalised skeleton strain of the normalised stress y.
@@ -157,16 +159,16 @@ TEST_F(Ramosg, TangentMatchesFiniteDifferences) {
 }
 
 TEST_F(Ramosg, UnknownStateAndSmallStrain) {
-  // A state outside -3..3: the history is copied, nothing else is written, and the listing line
-  // shows the stress the caller had in its variable.
+  // A state outside -3..3: the committed state stays, the tangent and the damping are not
+  // written, and the listing line shows the committed stress.
   Point p{5.0, 0.001, 7, {0.3, 4.5, 0.0, 0.0}};
-  Out o = step(p, 0.001, shear(), 12.5);
-  EXPECT_EQ(o.tau, 12.5);
+  Out o = step(p, 0.001, shear());
+  EXPECT_EQ(o.tau, 5.0);
   EXPECT_EQ(o.gt, kUnset);
   EXPECT_EQ(o.h, kUnset);
-  EXPECT_EQ(o.state, kUnsetState);
+  EXPECT_EQ(o.state, 7);
   EXPECT_EQ(o.hist, (Hist{0.3, 4.5, kUnset, kUnset}));
-  EXPECT_EQ(listing().captured(), " epsr=  3.0000E-01 sigr=  4.5000E+00 str=  1.2500E+01\n");
+  EXPECT_EQ(listing().captured(), " epsr=  3.0000E-01 sigr=  4.5000E+00 str=  5.0000E+00\n");
 
   // |g| below 1e-6: no damping.
   p = Point{0.05, 5e-7, 1, {0.0, 0.0, 0.0, 0.0}};

@@ -26,15 +26,11 @@ Row panel() {
 }
 
 Trial step6(const Row &row, const Point &p, double deps) {
-  Trial t;
-  tabstl(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(tabstl(row.span(), state(unused(p, {3})), deps));
 }
 
 Trial step10(const Row &row, const Point &p, double deps) {
-  Trial t;
-  shrtab(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(shrtab(row.span(), state(unused(p, {3})), deps));
 }
 
 struct Case {
@@ -214,7 +210,7 @@ TEST(Tabstl, ZeroLengthLastSegment) {
   EXPECT_EQ(ds, 0.0);
   EXPECT_EQ(seg, 5);
   double et = kUnset;
-  tabstlt(et, row.span(), 4, kRowLen);
+  tabstlt(et, row.span(), trialState(4));
   EXPECT_EQ(et, 200.0);
 }
 
@@ -229,14 +225,14 @@ TEST(Tabstl, Tangents) {
                   {-3, 3000.0},  {4, 1000.0},  {-5, 200.0}, {5, 200.0}};
   for (const T &t : t6) {
     double et = kUnset;
-    tabstlt(et, steel(0.0).span(), t.state, kRowLen);
+    tabstlt(et, steel(0.0).span(), trialState(t.state));
     EXPECT_NEAR(et, t.et, 1e-9) << "state " << t.state;
   }
   // Type 10 beyond its last point reads fields 16 and 17 (0 here): max(0.001 G, 130 / 0.01).
   const T t10[] = {{0, 100000.0}, {-1, 10000.0}, {2, 10000.0 / 7.0}, {-3, 13000.0}, {3, 13000.0}};
   for (const T &t : t10) {
     double et = kUnset;
-    shrtabt(et, panel().span(), t.state, kRowLen);
+    shrtabt(et, panel().span(), trialState(t.state));
     EXPECT_NEAR(et, t.et, 1e-9) << "state " << t.state;
   }
 }

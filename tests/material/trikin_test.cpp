@@ -17,9 +17,7 @@ Row tri() {
 }
 
 Trial step(const Point &p, double deps, const Row &row = tri()) {
-  Trial t;
-  trikin(t.sig, out(t.h), t.state, p.state, in(p.h), p.sig, deps, kRowLen, row.span());
-  return t;
+  return trialOf(trikin(row.span(), state(p), deps));
 }
 
 struct Case {
@@ -146,8 +144,8 @@ TEST(Trikin, BranchesFromHandValues) {
        -20.0,
        20,
        {80.0, 280.0, -200.0, -320.0}},
-      // An unknown state: the elastic trial, state not written.
-      {"unknown state", {10.0, 0.0, 5, virgin}, 0.001, 210.0, kUnsetState, virgin},
+      // An unknown state: the elastic trial, the state kept.
+      {"unknown state", {10.0, 0.0, 5, virgin}, 0.001, 210.0, 5, virgin},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,14 +173,14 @@ TEST(Trikin, Tangents) {
                      {2, 1000.0},   {-20, 200000.0}, {20, 200000.0}, {7, 200000.0}};
   for (const T &c : cases) {
     double et = kUnset;
-    trikint(et, tri().span(), c.state, kRowLen);
+    trikint(et, tri().span(), trialState(c.state));
     EXPECT_NEAR(et, c.et, 1e-9) << "state " << c.state;
   }
   // A third branch flatter than 0.001 E takes that floor.
   Row flat = tri();
   flat(15) = 305.0; // E3 = 50 < 200
   double et = kUnset;
-  trikint(et, flat.span(), -2, kRowLen);
+  trikint(et, flat.span(), trialState(-2));
   EXPECT_EQ(et, 200.0);
 }
 

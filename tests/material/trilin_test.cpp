@@ -79,7 +79,7 @@ TEST(Trilinear, BranchesAgainstHandValues) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Trial t = update(c.mtype, *c.row, c.from, c.deps);
+    const Trial t = update(c.mtype, *c.row, unused(c.from, {2, 3}), c.deps);
     EXPECT_NEAR(t.sig, c.sig, 1e-9 * std::max(1.0, std::abs(c.sig)));
     EXPECT_EQ(t.cstat, c.cstat);
     EXPECT_NEAR(t.hist[0], c.h1, 1e-15);
@@ -122,9 +122,9 @@ TEST(Trilinear, ReversalPastTheOtherYieldStressStopsWithMinus9) {
   const Trial t = update(0, kSteel, at(210, {0.00095}), -0.003, 3);
   EXPECT_EQ(t.ierr, -9);
   EXPECT_EQ(t.cstat, 0);
-  EXPECT_EQ(t.sig, kUnset);
-  EXPECT_EQ(t.hist[0], kUnset);
-  EXPECT_EQ(t.hist[1], kUnset);
+  EXPECT_EQ(t.sig, 210.0); // the committed stress and history stay
+  EXPECT_EQ(t.hist[0], 0.00095);
+  EXPECT_EQ(t.hist[1], 0.0);
   EXPECT_EQ(listing().captured(), " ** fatal error incremental stress   -600.0     larger than "
                                   "smax    210.0     prest=   210.0    \n");
 
@@ -173,8 +173,7 @@ TEST(Trilinear, TangentByState) {
   for (const T &c : cases) {
     SCOPED_TRACE(c.cstat);
     double et = 0.0;
-    const double h[4] = {0.0, c.h2, 0.0, 0.0};
-    trilint(et, kConcrete.span(), Span<const double>(h, 4), c.cstat, 23);
+    trilint(et, kConcrete.span(), state(at(0.0, {0.0, c.h2}, c.cstat)));
     EXPECT_NEAR(et, c.et, 1e-9 * c.et);
   }
 }

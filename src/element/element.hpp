@@ -523,11 +523,11 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 // take link: takelw3 for the law selector 2 (the integer part of p6) on spring row `row`,
 // takelw1 otherwise.
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, TakeHistory &take,
-           std::int32_t row);
-// Link forces. Commit: pcca and pivo store state, deformation, force, yield deformations and
-// elfor; take state, deformation, force and elfor. oons writes its trial state insta(2) and its
-// reversal point nshis(3..4) in every pass; dans its trial state insta(3).
+           double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+           Span<const double> ul, TakeHistory &take, std::int32_t row);
+// Link forces. Commit: pcca, pivo and take store their law's state (state code, deformation,
+// force, nshis words 1 and 2) and elfor through one routine. oons writes its trial state insta(2)
+// and its reversal point nshis(3..4) in every pass; dans its trial state insta(3).
 void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
              double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const double> ul, std::int32_t commit);
@@ -538,7 +538,7 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
              Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
              std::int32_t commit);
 void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row);
 void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
            Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,

@@ -24,10 +24,37 @@ void copyForces(Span<double> to, Span<const double> from) {
   for (std::int64_t i = 1; i <= 12; ++i) to(i) = from(i);
 }
 
-// Law selector of a take property: the integer part of real word 6 when it is 2 or 3, else 1.
-std::int32_t takeLaw(Span<const double> rp) {
-  const double w = std::trunc(rp(6));
-  return w == 2.0 ? 2 : w == 3.0 ? 3 : 1;
+// The committed state of a link law in its spring row.
+LinkState rowState(Span<const std::int32_t> insta, double nsst2, double nsst3,
+                   Span<const double> nshis) {
+  return LinkState{.s = insta(1), .u = nsst2, .f = nsst3, .x1 = nshis(1), .x2 = nshis(2)};
+}
+
+// Commits the trial state t of a link law and its end forces fl to the spring row and elfor.
+void commitLink(const LinkState &t, Span<const double> fl, Span<std::int32_t> insta, double &nsst2,
+                double &nsst3, Span<double> nshis, Span<double> elfor) {
+  insta(1) = t.s;
+  nsst2 = t.u;
+  nsst3 = t.f;
+  nshis(1) = t.x1;
+  nshis(2) = t.x2;
+  copyForces(elfor, fl);
+}
+
+// One step of the take law the property selects; k its tangent.
+void takeStep(const TakeLink &c, double du, double &k, LinkState &st, TakeHistory &take,
+              std::int32_t row) {
+  switch (c.law) {
+  case 2:
+    takelw3(c, du, k, st, take, row);
+    break;
+  case 3:
+    takelw2(c, du, k, st);
+    break;
+  default:
+    takelw1(c, du, k, st);
+    break;
+  }
 }
 
 // A steps limit for the branch walks of the oons and dans laws: a sound step changes branch a
@@ -43,9 +70,9 @@ void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  double kv = 0, f = nsst3, u = nsst2, xy = nshis(1);
-  std::int32_t s = insta(1);
-  pccalaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xy, listing());
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  pccalaw(playLink(rp), linkDelta(ul, d), kv, st, listing());
   placeOneDof(k, d, kv);
 }
 
@@ -54,9 +81,9 @@ void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  double kv = 0, f = nsst3, u = nsst2, xp = nshis(1), xn = nshis(2);
-  std::int32_t s = insta(1);
-  pivolaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xp, xn);
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  pivolaw(playLink(rp), linkDelta(ul, d), kv, st);
   placeOneDof(k, d, kv);
 }
 
@@ -113,17 +140,18 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 }
 
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> ul, TakeHistory &take,
-           std::int32_t row) {
+           double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+           Span<const double> ul, TakeHistory &take, std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  double kv = 0, u = nsst2, f = nsst3;
-  std::int32_t s = insta(1);
-  const double du = linkDelta(ul, d);
-  if (takeLaw(rp) == 2)
-    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s, take, row);
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  const TakeLink c = takeLink(rp);
+  // The piecewise-linear law takes its stiffness from the bilinear one.
+  if (c.law == 2)
+    takelw3(c, linkDelta(ul, d), kv, st, take, row);
   else
-    takelw1(rp(1), rp(2), rp(3), rp(4), rp(5), du, kv, u, f, s);
+    takelw1(c, linkDelta(ul, d), kv, st);
   placeOneDof(k, d, kv);
 }
 
@@ -137,18 +165,11 @@ void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, doub
     oneDofForces(fl, 1, 0.0);
     return;
   }
-  const double delta = linkDelta(ul, d);
-  double kv = 0, f = nsst3, u = nsst2, xy = nshis(1);
-  std::int32_t s = insta(1);
-  pccalaw(rp(1), rp(2), rp(3), rp(4), delta, kv, f, s, u, xy, listing());
-  oneDofForces(fl, d, f);
-  if (commit > 0) {
-    nshis(1) = xy;
-    nsst2 += delta;
-    nsst3 = f;
-    copyForces(elfor, fl);
-    insta(1) = s;
-  }
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  pccalaw(playLink(rp), linkDelta(ul, d), kv, st, listing());
+  oneDofForces(fl, d, st.f);
+  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
 }
 
 void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
@@ -159,18 +180,11 @@ void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, doub
     oneDofForces(fl, 1, 0.0);
     return;
   }
-  double kv = 0, f = nsst3, u = nsst2, xp = nshis(1), xn = nshis(2);
-  std::int32_t s = insta(1);
-  pivolaw(rp(1), rp(2), rp(3), rp(4), linkDelta(ul, d), kv, f, s, u, xp, xn);
-  oneDofForces(fl, d, f);
-  if (commit > 0) {
-    nshis(1) = xp;
-    nshis(2) = xn;
-    nsst2 = u;
-    nsst3 = f;
-    copyForces(elfor, fl);
-    insta(1) = s;
-  }
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  pivolaw(playLink(rp), linkDelta(ul, d), kv, st);
+  oneDofForces(fl, d, st.f);
+  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
 }
 
 void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
@@ -302,35 +316,18 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
 }
 
 void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<const std::int32_t> ip, Span<const double> rp,
+             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
     return;
   }
-  const double delta = linkDelta(ul, d);
-  double kv = 0, u = nsst2, f = nsst3;
-  std::int32_t s = insta(1);
-  switch (takeLaw(rp)) {
-  case 2:
-    takelw3(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s, take, row);
-    break;
-  case 3:
-    takelw2(rp(1), rp(2), rp(3), rp(4), rp(8), rp(9), rp(10), rp(11), rp(12), rp(13), rp(5), rp(7),
-            delta, kv, u, f, s, row);
-    break;
-  default:
-    takelw1(rp(1), rp(2), rp(3), rp(4), rp(5), delta, kv, u, f, s);
-    break;
-  }
-  oneDofForces(fl, d, f);
-  if (commit > 0) {
-    nsst2 += delta;
-    nsst3 = f;
-    copyForces(elfor, fl);
-    insta(1) = s;
-  }
+  double kv = 0;
+  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  takeStep(takeLink(rp), linkDelta(ul, d), kv, st, take, row);
+  oneDofForces(fl, d, st.f);
+  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
 }
 
 void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,

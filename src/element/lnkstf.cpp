@@ -66,7 +66,8 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
     oonsstf(k, ip, rp, insta, nshis, iter);
     break;
   case 33:
-    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, ul, take, static_cast<std::int32_t>(r));
+    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul, take,
+          static_cast<std::int32_t>(r));
     break;
   default:
     break;
@@ -128,7 +129,7 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
     oonsfor(f, elfor, insta, nshis, ip, rp, ul, commit);
     break;
   case 33:
-    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), ip, rp, ul, commit, take,
+    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit, take,
             static_cast<std::int32_t>(r));
     break;
   default:

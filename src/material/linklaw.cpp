@@ -23,8 +23,14 @@ constexpr std::string_view kXyLabel = "\x8F\x89\x8A\xFA\x8D\x7E\x95\x9A\x95\xCF\
 
 } // namespace
 
-void pccalaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
-             std::int32_t &s, double &u, double &xy, LineSink &out) {
+PlayLink playLink(Span<const double> rp) {
+  return PlayLink{.p = rp(1), .k1 = rp(2), .k2 = rp(3), .fy = rp(4)};
+}
+
+void pccalaw(const PlayLink &c, double du, double &k, LinkState &st, LineSink &out) {
+  const double p = c.p, k1 = c.k1, k2 = c.k2, fy = c.fy;
+  std::int32_t &s = st.s;
+  double &f = st.f, &u = st.u, &xy = st.x1;
   if (s == 0) {
     xy = fy / k1 + p;
     u = 0.0;
@@ -94,8 +100,10 @@ void pccalaw(double p, double k1, double k2, double fy, double du, double &k, do
   fput(out, trace, ds, xy);
 }
 
-void pivolaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
-             std::int32_t &s, double &u, double &xp, double &xn) {
+void pivolaw(const PlayLink &c, double du, double &k, LinkState &st) {
+  const double p = c.p, k1 = c.k1, k2 = c.k2, fy = c.fy;
+  std::int32_t &s = st.s;
+  double &f = st.f, &u = st.u, &xp = st.x1, &xn = st.x2;
   const double x0 = fy / k1 + p;
   if (s == 0) {
     xp = x0;

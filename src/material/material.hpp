@@ -143,19 +143,36 @@ MatState nlel20(Span<const double> row, const MatState &old, double deps);
 MatState nlel21(Span<const double> row, const MatState &old, double deps);
 MatState bilin30(Span<const double> row, const MatState &old, double deps);
 
-// ---- link laws with play and the nodal-spring curve
+// ---- link laws: the state of a one-dof link and the laws with play
 
-// One step of the pcca link (one-sided: force only in tension once the play p is closed) with
-// the parameters p, k1, k2, Fy and the deformation increment du. s, u and xy (the current yield
-// deformation) are the state, in/out; f enters as the committed force and returns the new one,
-// k the tangent. The first call (s = 0) sets xy = Fy / k1 + p and u = 0 and writes the parameter
-// lines; every call writes the line with the contact deformation and xy to `out`.
-void pccalaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
-             std::int32_t &s, double &u, double &xy, LineSink &out);
+// State of a one-dof link law in the element's spring row: the state code s (insta word 1), the
+// accumulated deformation u (nsst2), the force f (nsst3) and the law's own deformations x1, x2
+// (nshis words 1 and 2: the pcca law's yield deformation; the pivo law's positive and negative
+// yield deformations). A law updates it in place from the committed values; the stiffness
+// routines run the law on a copy, the force routines commit it.
+struct LinkState {
+  std::int32_t s = 0;
+  double u = 0.0, f = 0.0;
+  double x1 = 0.0, x2 = 0.0;
+};
+
+// Parameters of the links with play (pcca, pivo): property reals 1 to 4.
+struct PlayLink {
+  double p = 0.0;  // initial play (a deformation)
+  double k1 = 0.0; // first stiffness
+  double k2 = 0.0; // second stiffness, after yielding
+  double fy = 0.0; // yield force
+};
+PlayLink playLink(Span<const double> rp);
+
+// One step of the pcca link (one-sided: force only in tension once the play p is closed) for the
+// deformation increment du; k the tangent. The first call (s = 0) sets x1 = Fy / k1 + p and
+// u = 0 and writes the parameter lines; every call writes the line with the contact deformation
+// and the yield deformation x1 to `out`.
+void pccalaw(const PlayLink &c, double du, double &k, LinkState &st, LineSink &out);
 // The two-sided counterpart (states 1, 2, 3 and -2, -3 for the negative side) with the positive
-// and negative yield deformations xp and xn. Writes nothing.
-void pivolaw(double p, double k1, double k2, double fy, double du, double &k, double &f,
-             std::int32_t &s, double &u, double &xp, double &xn);
+// and negative yield deformations x1 and x2. Writes nothing.
+void pivolaw(const PlayLink &c, double du, double &k, LinkState &st);
 // Curve value at arg: mode 1 interpolates the table (x(i), y(i)), i = 1..n, linearly (the first
 // segment extended below x(1)) and gives 0 beyond x(n); mode 0 the equally spaced table y(i) at
 // i x(1); any other mode y(1) sin(x(2) 2 pi / 360 + x(1) 2 pi arg).
@@ -164,9 +181,21 @@ double nsprlaw(std::int32_t mode, std::int32_t n, Span<const double> x, Span<con
 
 // ---- take link laws
 
-// One step of a take law: du the deformation increment; u, f and s the deformation, force and
-// state, updated in place from the committed values; k the tangent. fy and dy are property
-// words 1 and 2; the words w.. are passed along unread.
+// Parameters of a take link: the law selector and the constants of its law, from the property
+// reals.
+struct TakeLink {
+  std::int32_t law = 1; // the integer part of word 6: 2 takelw3, 3 takelw2, any other 1 takelw1
+  double fy = 0.0, dy = 0.0; // takelw1 and takelw3: yield force and deformation (words 1, 2)
+  double a = 0.0;            // takelw3: exponent of the unloading stiffness (word 5)
+  // takelw2: the positive breakpoints (d1, p1), (d2, p2) (words 2, 1, 4, 3) and the negative
+  // ones (e1, n1), (e2, n2) (words 9, 8, 11, 10).
+  double p1 = 0.0, d1 = 0.0, p2 = 0.0, d2 = 0.0;
+  double n1 = 0.0, e1 = 0.0, n2 = 0.0, e2 = 0.0;
+};
+TakeLink takeLink(Span<const double> rp);
+
+// One step of a take law for the deformation increment du: the state s, u and f updated in place
+// from the committed values, k the tangent.
 //   takelw1  symmetric bilinear law (states 1 to 5);
 //   takelw2  piecewise linear with the breakpoints (d1, p1), (d2, p2) and (e1, n1), (e2, n2);
 //            a falling branch (k < 0) writes its loop number and k on the screen and waits for
@@ -174,11 +203,8 @@ double nsprlaw(std::int32_t mode, std::int32_t n, Span<const double> x, Span<con
 //   takelw3  degrading hysteresis (states 1 to 11) with the unloading exponent a; it keeps a
 //            history record per spring row `row` (1..kTakeRows) in `hist` that every call
 //            rewrites.
-void takelw1(double fy, double dy, double w3, double w4, double w5, double du, double &k, double &u,
-             double &f, std::int32_t &s);
-void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, double n2, double e2,
-             double w12, double w13, double w5, double w7, double du, double &k, double &u,
-             double &f, std::int32_t &s, std::int32_t row);
+void takelw1(const TakeLink &c, double du, double &k, LinkState &st);
+void takelw2(const TakeLink &c, double du, double &k, LinkState &st);
 // Rows of the takelw3 history table. A row outside it is worked on a spare record that restarts
 // from the committed values at every call; the element routines never pass one.
 inline constexpr std::int32_t kTakeRows = 200000;
@@ -219,8 +245,8 @@ private:
   TakeRecord spare_{};
 };
 
-void takelw3(double fy, double dy, double w3, double w4, double a, double du, double &k, double &u,
-             double &f, std::int32_t &s, TakeHistory &hist, std::int32_t row);
+void takelw3(const TakeLink &c, double du, double &k, LinkState &st, TakeHistory &hist,
+             std::int32_t row);
 
 // ---- sliding supports (element types 30, 31 and 32)
 //

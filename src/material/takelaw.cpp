@@ -38,8 +38,28 @@ void TakeHistory::clear() {
   spare_ = TakeRecord{};
 }
 
-void takelw1(double fy, double dy, double /*w3*/, double /*w4*/, double /*w5*/, double du,
-             double &k, double &u, double &f, std::int32_t &s) {
+TakeLink takeLink(Span<const double> rp) {
+  const double w = std::trunc(rp(6));
+  TakeLink c;
+  c.law = w == 2.0 ? 2 : w == 3.0 ? 3 : 1;
+  c.fy = rp(1);
+  c.dy = rp(2);
+  c.a = rp(5);
+  c.p1 = rp(1);
+  c.d1 = rp(2);
+  c.p2 = rp(3);
+  c.d2 = rp(4);
+  c.n1 = rp(8);
+  c.e1 = rp(9);
+  c.n2 = rp(10);
+  c.e2 = rp(11);
+  return c;
+}
+
+void takelw1(const TakeLink &law, double du, double &k, LinkState &st) {
+  const double fy = law.fy, dy = law.dy;
+  std::int32_t &s = st.s;
+  double &f = st.f, &u = st.u;
   const double k0 = fy / dy, kp = k0 * kYieldRatio, c = fy - dy * kp;
   const double u1 = u + du;
   auto elastic = [&] {
@@ -129,9 +149,11 @@ void takelw1(double fy, double dy, double /*w3*/, double /*w4*/, double /*w5*/, 
   u = u1;
 }
 
-void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, double n2, double e2,
-             double /*w12*/, double /*w13*/, double /*w5*/, double /*w7*/, double du, double &k,
-             double &u, double &f, std::int32_t &s, std::int32_t /*row*/) {
+void takelw2(const TakeLink &law, double du, double &k, LinkState &st) {
+  const double p1 = law.p1, d1 = law.d1, p2 = law.p2, d2 = law.d2;
+  const double n1 = law.n1, e1 = law.e1, n2 = law.n2, e2 = law.e2;
+  std::int32_t &s = st.s;
+  double &f = st.f, &u = st.u;
   const double k0 = (p1 - n1) / (d1 - e1);
   const double kPos = (p2 - p1) / (d2 - d1);
   const double kNeg = (n2 - n1) / (e2 - e1);
@@ -162,8 +184,11 @@ void takelw2(double p1, double d1, double p2, double d2, double n1, double e1, d
   }
 }
 
-void takelw3(double fy, double dy, double /*w3*/, double /*w4*/, double a, double du, double &k,
-             double &u, double &f, std::int32_t &s, TakeHistory &hist, std::int32_t row) {
+void takelw3(const TakeLink &law, double du, double &k, LinkState &st, TakeHistory &hist,
+             std::int32_t row) {
+  const double fy = law.fy, dy = law.dy, a = law.a;
+  std::int32_t &s = st.s;
+  double &f = st.f, &u = st.u;
   const double k0 = fy / dy, kp = k0 * kYieldRatio, c = fy - dy * kp;
   const bool inTable = row >= 1 && row <= kTakeRows;
   TakeRecord &stored = inTable ? hist.row(row) : hist.spare();

@@ -783,18 +783,23 @@ TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
     std::array<std::int32_t, 3> insta{2, 0, 0};
     Reals ul(12, 0.0);
     ul[6] = -0.5;
+    // The take laws own no nshis word: a commit hands them back as they were.
+    std::array<double, 5> nshis{7, 8, 9, 10, 11};
     Mat<12, 12> k;
     takek(k, Span<const std::int32_t>(ip), Span<const double>(rp), 4.0, f4,
-          Span<const std::int32_t>(insta.data(), 3), Span<const double>(ul), take, 9);
+          Span<const std::int32_t>(insta.data(), 3), Span<const double>(nshis.data(), 5),
+          Span<const double>(ul), take, 9);
     EXPECT_NEAR(k(1, 1), c.kStiff, 1e-12) << c.selector;
     std::array<double, 12> fl{}, elfor{};
     double u = 4.0, f = f4;
     takefor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-            Span<std::int32_t>(insta.data(), 3), u, f, Span<const std::int32_t>(ip),
-            Span<const double>(rp), Span<const double>(ul), 1, take, 9);
+            Span<std::int32_t>(insta.data(), 3), u, f, Span<double>(nshis.data(), 5),
+            Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), 1, take,
+            9);
     EXPECT_NEAR(f, c.fBack, 1e-9) << c.selector;
     EXPECT_NEAR(fl[6], c.fBack, 1e-9) << c.selector;
     EXPECT_EQ(u, 3.5);
+    EXPECT_EQ(nshis, (std::array<double, 5>{7, 8, 9, 10, 11})) << c.selector;
   }
 }
 

@@ -19,11 +19,10 @@ namespace {
 
 constexpr double kP = 0.5, kK1 = 100, kK2 = 10, kFy = 50;
 
+const PlayLink kLink{kP, kK1, kK2, kFy};
+
 // Committed state of one link carried from step to step (every step commits).
-struct Link {
-  double f = 0, u = 0, x1 = 0, x2 = 0;
-  std::int32_t s = 0;
-};
+using Link = LinkState;
 
 struct Step {
   double du;
@@ -50,7 +49,7 @@ TEST(Pccalaw, PlayClosesYieldsUnloadsAndRecontactsAtThePermanentSet) {
   double u = 0;
   for (const Step &st : path) {
     double k = -1;
-    pccalaw(kP, kK1, kK2, kFy, st.du, k, l.f, l.s, l.u, l.x1, out);
+    pccalaw(kLink, st.du, k, l, out);
     u += st.du;
     EXPECT_EQ(l.s, st.s) << u;
     EXPECT_NEAR(l.f, st.f, 1e-12) << u;
@@ -85,7 +84,7 @@ TEST(Pccalaw, FirstCallStartsFromZeroDeformationAndANegativeStepStaysOpen) {
   Link l;
   l.u = 7.0; // whatever the row held: the first call starts from 0
   double k = -1;
-  pccalaw(kP, kK1, kK2, kFy, -2.0, k, l.f, l.s, l.u, l.x1, out);
+  pccalaw(kLink, -2.0, k, l, out);
   EXPECT_EQ(l.s, 1);
   EXPECT_EQ(l.f, 0.0);
   EXPECT_EQ(k, 0.0);
@@ -93,7 +92,7 @@ TEST(Pccalaw, FirstCallStartsFromZeroDeformationAndANegativeStepStaysOpen) {
   EXPECT_EQ(l.x1, 1.0);
   // A single step straight past X0 from the open play.
   Link m;
-  pccalaw(kP, kK1, kK2, kFy, 1.5, k, m.f, m.s, m.u, m.x1, out);
+  pccalaw(kLink, 1.5, k, m, out);
   EXPECT_EQ(m.s, 3);
   EXPECT_NEAR(m.f, 55.0, 1e-12);
   EXPECT_EQ(k, kK2);
@@ -116,7 +115,7 @@ TEST(Pivolaw, BothSidesCloseYieldAndMoveTheirYieldPoints) {
   double u = 0;
   for (const Step &st : path) {
     double k = -1;
-    pivolaw(kP, kK1, kK2, kFy, st.du, k, l.f, l.s, l.u, l.x1, l.x2);
+    pivolaw(kLink, st.du, k, l);
     u += st.du;
     EXPECT_EQ(l.s, st.s) << u;
     EXPECT_NEAR(l.f, st.f, 1e-12) << u;
@@ -130,19 +129,19 @@ TEST(Pivolaw, BothSidesCloseYieldAndMoveTheirYieldPoints) {
 TEST(Pivolaw, YieldingSideReturnsThroughItsOwnContact) {
   Link l;
   double k = 0;
-  pivolaw(kP, kK1, kK2, kFy, 2.0, k, l.f, l.s, l.u, l.x1, l.x2); // yields at 1: F = 60
+  pivolaw(kLink, 2.0, k, l); // yields at 1: F = 60
   ASSERT_EQ(l.s, 3);
   // Back by 0.3: XP := 2, elastic from 60; the new contact is 2 - 60 / k1 = 1.4.
-  pivolaw(kP, kK1, kK2, kFy, -0.3, k, l.f, l.s, l.u, l.x1, l.x2);
+  pivolaw(kLink, -0.3, k, l);
   EXPECT_EQ(l.s, 2);
   EXPECT_NEAR(l.f, 30.0, 1e-12);
   EXPECT_EQ(l.x1, 2.0);
   // Back past 1.4 into the play.
-  pivolaw(kP, kK1, kK2, kFy, -0.5, k, l.f, l.s, l.u, l.x1, l.x2);
+  pivolaw(kLink, -0.5, k, l);
   EXPECT_EQ(l.s, 1);
   EXPECT_EQ(l.f, 0.0);
   // Again from 1.2 up to 2.5: contact at 1.4, yield again only at 2.
-  pivolaw(kP, kK1, kK2, kFy, 1.3, k, l.f, l.s, l.u, l.x1, l.x2);
+  pivolaw(kLink, 1.3, k, l);
   EXPECT_EQ(l.s, 3);
   EXPECT_NEAR(l.f, 60.0 + 0.5 * kK2, 1e-12);
 }
@@ -164,9 +163,9 @@ TEST(Pivolaw, StepsEndingExactlyOnTheOtherSidesPointsTakeThatSide) {
   for (const Case &c : cases) {
     Link l;
     double k = 0;
-    pivolaw(kP, kK1, kK2, kFy, c.du1, k, l.f, l.s, l.u, l.x1, l.x2);
+    pivolaw(kLink, c.du1, k, l);
     ASSERT_EQ(std::abs(l.s), 2);
-    pivolaw(kP, kK1, kK2, kFy, c.du2, k, l.f, l.s, l.u, l.x1, l.x2);
+    pivolaw(kLink, c.du2, k, l);
     EXPECT_EQ(l.s, c.s) << c.du1 << " " << c.du2;
     EXPECT_EQ(l.f, c.f) << c.du1 << " " << c.du2;
   }
@@ -175,14 +174,14 @@ TEST(Pivolaw, StepsEndingExactlyOnTheOtherSidesPointsTakeThatSide) {
 TEST(Pivolaw, WithoutPlayTheOpenStateHasTheFirstStiffness) {
   Link l;
   double k = -1;
-  pivolaw(0.0, kK1, kK2, kFy, 0.0, k, l.f, l.s, l.u, l.x1, l.x2);
+  pivolaw(PlayLink{0.0, kK1, kK2, kFy}, 0.0, k, l);
   EXPECT_EQ(l.s, 1);
   EXPECT_EQ(l.f, 0.0);
   EXPECT_EQ(k, kK1);
   EXPECT_EQ(l.x1, 0.5);
   EXPECT_EQ(l.x2, -0.5);
   // Without play any step takes force at once.
-  pivolaw(0.0, kK1, kK2, kFy, -0.2, k, l.f, l.s, l.u, l.x1, l.x2);
+  pivolaw(PlayLink{0.0, kK1, kK2, kFy}, -0.2, k, l);
   EXPECT_EQ(l.s, -2);
   EXPECT_NEAR(l.f, -20.0, 1e-12);
 }

@@ -25,9 +25,20 @@ struct Take {
   TakeHistory *hist = nullptr; // takelw3's records
   double u = 0, f = 0, k = 0;
   std::int32_t s = 0;
-  void lw1(double du) { takelw1(kFy, kDy, 0, 0, 0, du, k, u, f, s); }
+  // Runs one step of a law on the state and keeps what it returns.
+  template <class Step> void run(Step step) {
+    LinkState st{.s = s, .u = u, .f = f};
+    step(st);
+    s = st.s;
+    u = st.u;
+    f = st.f;
+  }
+  void lw1(double du) {
+    run([&](LinkState &st) { takelw1(TakeLink{.fy = kFy, .dy = kDy}, du, k, st); });
+  }
   void lw3(double du, double a = 0.5, std::int32_t row = 5) {
-    takelw3(kFy, kDy, 0, 0, a, du, k, u, f, s, *hist, row);
+    const TakeLink c{.law = 2, .fy = kFy, .dy = kDy, .a = a};
+    run([&](LinkState &st) { takelw3(c, du, k, st, *hist, row); });
   }
 };
 
@@ -92,7 +103,15 @@ struct Lw2 {
   double p1 = 100, d1 = 1, p2 = 150, d2 = 3, n1 = -80, e1 = -1, n2 = -120, e2 = -2;
   double u = 0, f = 0, k = 0;
   std::int32_t s = 0;
-  void step(double du) { takelw2(p1, d1, p2, d2, n1, e1, n2, e2, 0, 0, 0, 0, du, k, u, f, s, 3); }
+  void step(double du) {
+    const TakeLink c{
+        .law = 3, .p1 = p1, .d1 = d1, .p2 = p2, .d2 = d2, .n1 = n1, .e1 = e1, .n2 = n2, .e2 = e2};
+    LinkState st{.s = s, .u = u, .f = f};
+    takelw2(c, du, k, st);
+    s = st.s;
+    u = st.u;
+    f = st.f;
+  }
 };
 
 TEST(Takelw2, BranchesAndIncrementalMiddleRange) {

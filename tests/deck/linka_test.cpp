@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/deckbuild.hpp"
 #include "support/deckfixture.hpp"
 
 namespace tamos {
@@ -13,9 +14,7 @@ namespace {
 using test::CardText;
 using test::ReadDeck;
 
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
+using test::card;
 
 const std::string kLoad = "/node\n" + card(CardText().ints({1, 0, 0})) + "/forc\n" +
                           card(CardText().ints({1, 1, 0, 0, 3, 100})) + "/anal\n" +

@@ -5,6 +5,7 @@
 
 #include "common/units.hpp"
 #include "deck/reader.hpp"
+#include "support/deckbuild.hpp"
 #include "support/deckfixture.hpp"
 
 namespace tamos {
@@ -13,9 +14,7 @@ namespace {
 using test::CardText;
 using test::ReadDeck;
 
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
+using test::card;
 std::string ints(std::initializer_list<long long> v) {
   return card(CardText().ints(v));
 }

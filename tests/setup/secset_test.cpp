@@ -7,6 +7,7 @@
 
 #include "common/units.hpp"
 #include "sectionkit.hpp"
+#include "support/deckbuild.hpp"
 #include "support/deckfixture.hpp"
 
 namespace tamos {
@@ -374,9 +375,7 @@ TEST(Secset, IntegerShortfallAndNoSections) {
 
 // ---- a section read from its cards
 
-std::string card(const test::CardText &c) {
-  return c.str() + "\n";
-}
+using test::card;
 
 TEST(Secset, SectionReadFromTheDeck) {
   // An I section of two materials: flanges 100 x 10 at z = +-100 (the lower one with division

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/setup.hpp"
+#include "support/deckbuild.hpp"
 #include "support/deckfixture.hpp"
 #include "tables.hpp"
 #include "testutil.hpp"
@@ -21,9 +22,7 @@ using test::linesWith;
 using test::ReadDeck;
 using test::Tables;
 
-std::string card(const CardText &c) {
-  return c.str() + "\n";
-}
+using test::card;
 std::string ints(std::initializer_list<long long> v) {
   return card(CardText().ints(v));
 }

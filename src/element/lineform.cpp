@@ -1,0 +1,286 @@
+// The line formulations: the kernels of each formulation of the two-node elements, in the form the
+// loops call them, and the one row of kernels per formulation.
+#include "element/lineform.hpp"
+
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "material/material.hpp"
+
+namespace tamos {
+
+Span<const std::int32_t> LineElement::ints() const {
+  return m.prop(p).ints();
+}
+
+Span<const double> LineElement::reals() const {
+  return m.prop(p).reals();
+}
+
+bool lineFrame(LineFrames &fr, LineFrameKind kind, const ElemEnds &ends, std::int32_t kanal,
+               ElementFault &fault, Trace tr) {
+  switch (kind) {
+  case LineFrameKind::fibre:
+    fr.beam = BeamFrame{};
+    return geofib(fr.beam, ends, kanal, fault, tr) == 0;
+  case LineFrameKind::beam:
+    fr.beam = BeamFrame{};
+    if (bmgeo(fr.beam, ends, kanal, fault, tr) != 0) return false;
+    rotaxes(fr.axes, Span<const double>(fr.beam.a), Span<const double>(fr.beam.b));
+    return true;
+  case LineFrameKind::chord:
+    fr.link = LinkFrame{};
+    return geotru(fr.link, ends, kanal, fault, tr) == 0;
+  case LineFrameKind::link:
+    fr.link = LinkFrame{};
+    return lnkgeo(fr.link, ends, fault, tr) == 0;
+  case LineFrameKind::none:
+    break;
+  }
+  return true;
+}
+
+const Mat<6, 6> &lineRotation(const LineFrames &fr, LineFrameKind kind) {
+  switch (kind) {
+  case LineFrameKind::fibre:
+    return fr.beam.t;
+  case LineFrameKind::beam:
+    return fr.axes;
+  default:
+    return fr.link.t;
+  }
+}
+
+namespace {
+
+std::int32_t commitFlag(const Pass &pass) {
+  return pass.commit ? 1 : 0;
+}
+
+// The spring row's three state words and five history words of element el.
+Span<std::int32_t> instaRow(const LineElement &el) {
+  return el.an.insta.sub(3 * (el.r - 1), 3);
+}
+Span<double> nshisRow(const LineElement &el) {
+  return el.an.nshis.sub(5 * (el.r - 1), 5);
+}
+Span<double> elforRow(const LineElement &el) {
+  return el.an.elfor.sub(12 * (std::int64_t{el.e} - 1), 12);
+}
+// The element's two stored orientation vectors.
+Span<double> dvec1Row(const LineElement &el) {
+  return el.an.dvec1.sub(6 * (std::int64_t{el.e} - 1), 6);
+}
+Span<double> dvec2Row(const LineElement &el) {
+  return el.an.dvec2.sub(6 * (std::int64_t{el.e} - 1), 6);
+}
+
+// ---- fibre beam
+
+bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
+                    ElementFault &) {
+  Mat<12, 12> ks{};
+  const FibreTables ft = fibreTables(el.m, el.p);
+  const FibreCellsIn cells(fibreCells(el.an));
+  if (el.older)
+    fibmat(k, ks, el.r, fr.beam, ft, cells, pass.iteration, pass.kanal, el.id, pass.trace);
+  else
+    sfibmat(k, ks, el.r, fr.beam, ft, cells, pass.iteration, pass.kanal, el.id, pass.trace);
+  return true;
+}
+
+std::int32_t fibreForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                         Span<double> f, ElementFault &) {
+  const std::int32_t laws = pass.mode == MaterialMode::laws ? 1 : 0, commit = commitFlag(pass);
+  const FibreTables ft = fibreTables(el.m, el.p);
+  std::int32_t ierr = 0;
+  if (el.older)
+    fibfor(f, el.r, fr.beam, ft, fibreCells(el.an), laws, commit, el.id, ierr, pass.trace);
+  else
+    sfibfor(f, el.r, fr.beam, ft, fibreCells(el.an), laws, commit, el.id, ierr, pass.trace);
+  if (ierr != 0 || !pass.commit) return ierr;
+  const Span<double> stored = elforRow(el);
+  for (int i = 0; i < 12; ++i) stored[i] = f[i];
+  if (pass.kanal > 0) rotupd(dvec1Row(el), dvec2Row(el), Span<const double>(fr.beam.h), 2);
+  return 0;
+}
+
+// ---- elastic beam
+
+// The beam's modulus E and shear modulus G (fields 1 and 2 of its material row).
+struct Moduli {
+  double e, g;
+};
+Moduli moduli(const LineElement &el) {
+  const std::int64_t mat = el.m.prop(el.p).material(), lmreal = el.m.cp->lmreal;
+  return {el.m.rmtab(lmreal * (mat - 1) + 1), el.m.rmtab(lmreal * (mat - 1) + 2)};
+}
+
+bool elasticBeamDead(const LineElement &el) {
+  return moduli(el).e <= 0;
+}
+
+Span<double> rodRow(const LineElement &el) {
+  return el.an.rodst.sub(6 * (el.r - 1), 6);
+}
+
+bool elasticBeamStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                          Mat<12, 12> &k, ElementFault &) {
+  const Moduli mo = moduli(el);
+  Mat<12, 12> ks{};
+  propstf(k, ks, mo.e, mo.g, el.reals(), Span<const double>(fr.beam.d),
+          Span<const double>(fr.beam.x), rodRow(el), fr.axes, pass.kanal, el.id, pass.trace);
+  if (pass.trace.at(2)) {
+    lput(listing(), " ** global element stiffness (Kd+Ks)**");
+    lput(listing(), " ielem=", el.e);
+    static const Format row("(i5,1p,6e12.5,/,5x,1p,6e12.5)");
+    for (int i = 1; i <= 12; ++i) {
+      double v[12];
+      for (int j = 1; j <= 12; ++j) v[j - 1] = k(i, j);
+      fput(listing(), row, i, Span<const double>(v));
+    }
+  }
+  return true;
+}
+
+std::int32_t elasticBeamForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                               Span<double> f, ElementFault &) {
+  const Moduli mo = moduli(el);
+  const Span<double> rod = rodRow(el);
+  double s[6];
+  propfor(f, Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(fr.beam.d),
+          Span<const double>(fr.beam.x), rod, fr.axes, pass.kanal, pass.trace);
+  if (!pass.commit) return 0;
+  if (pass.kanal > 0) {
+    // The formulation works with the frame turned to mid-increment; the stored frame turns by
+    // the whole mean rotation increment of the ends, so that it follows them.
+    double h[6];
+    for (int i = 0; i < 6; ++i) h[i] = 2 * fr.beam.h[i];
+    rotupd(dvec1Row(el), dvec2Row(el), Span<const double>(h), 2);
+  }
+  for (int i = 0; i < 6; ++i) rod[i] = s[i];
+  const Span<double> stored = elforRow(el);
+  for (int i = 0; i < 12; ++i) stored[i] = f[i];
+  return 0;
+}
+
+// ---- general truss (on the current chord, with the initial-stress terms under kanal 2, or on
+// the link frame) and axial member
+
+TrussData trussData(const LineElement &el) {
+  return TrussData{el.ints(), el.reals(), el.m.mtype, el.m.rmtab, el.m.cp->lmreal};
+}
+
+template <bool Chord>
+bool trussStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
+                    ElementFault &fault) {
+  return trumat(k, trussData(el), trussRow(el.an, el.r), Span<const double>(fr.link.du),
+                fr.link.len, pass.iteration, Chord ? pass.kanal : 0, el.id, fault, pass.trace) == 0;
+}
+
+template <bool Chord>
+std::int32_t trussForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                         Span<double> f, ElementFault &fault) {
+  const std::int32_t status =
+      trufor(f, elforRow(el), trussData(el), trussRow(el.an, el.r), Span<const double>(fr.link.du),
+             fr.link.len, commitFlag(pass), Chord ? pass.kanal : 0, el.id, fault);
+  // A truss on its chord takes its frame along when the increment is committed.
+  if (Chord && status == 0 && pass.commit && pass.kanal > 0)
+    (void)trudir(dvec1Row(el), dvec2Row(el), el.ends.x1, el.ends.x2, el.ends.u1, el.ends.u2, el.id,
+                 fault);
+  return fault.code();
+}
+
+bool axialStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
+                    ElementFault &fault) {
+  return extrk(k, fr.link.len, el.ints(), el.reals(), instaRow(el), nshisRow(el), pass.iteration,
+               el.id, fault) == 0;
+}
+
+std::int32_t axialForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                         Span<double> f, ElementFault &fault) {
+  (void)extrfor(f, elforRow(el), nshisRow(el), instaRow(el), el.reals(), el.ints(),
+                Span<const double>(fr.link.du), fr.link.len, commitFlag(pass), el.id, fault);
+  return fault.code();
+}
+
+// ---- springs, gaps and the links with a uniaxial law
+
+bool linkStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
+                   ElementFault &fault) {
+  return lnkstf(k, el.m, el.an, el.take, el.e, el.type, el.p, el.r, pass.iteration,
+                Span<const double>(fr.link.du), fault);
+}
+
+std::int32_t linkForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                        Span<double> f, ElementFault &) {
+  return lnkfor(f, el.m, el.an, el.take, el.e, el.type, el.p, el.r, commitFlag(pass),
+                Span<const double>(fr.link.du), pass.trace);
+}
+
+// ---- rubber bearing
+
+bool bearingStiffness(const LineElement &el, const LineFrames &fr, const Pass &, Mat<12, 12> &k,
+                      ElementFault &) {
+  nsp2stf(k, el.ints(), el.reals(), el.an.nsst2(el.r), el.an.nsst3(el.r), el.an.nsst1(el.r),
+          instaRow(el), nshisRow(el), Span<const double>(fr.link.du));
+  return true;
+}
+
+std::int32_t bearingForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                           Span<double> f, ElementFault &) {
+  nsp2f(f, elforRow(el), el.an.nsst1(el.r), instaRow(el), el.an.nsst2(el.r), el.an.nsst3(el.r),
+        nshisRow(el), el.ints(), el.reals(), Span<const double>(fr.link.du), commitFlag(pass));
+  return 0;
+}
+
+// ---- sliding supports: the law acts in one local direction d (integer word 1)
+
+bool supportStiffness(const LineElement &el, const LineFrames &fr, const Pass &, Mat<12, 12> &k,
+                      ElementFault &) {
+  const std::int32_t d = el.ints()(PropInt::Direction);
+  double kk = 0.0;
+  hsupk(kk, el.an.nsst3(el.r), el.an.nsst2(el.r), fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(),
+        el.reals(), instaRow(el), nshisRow(el));
+  k(d, d) = k(d + 6, d + 6) = kk;
+  k(d, d + 6) = k(d + 6, d) = -kk;
+  return true;
+}
+
+std::int32_t supportForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
+                           Span<double> f, ElementFault &) {
+  const std::int32_t d = el.ints()(PropInt::Direction);
+  hsupf(f, elforRow(el), d, el.an.nsst3(el.r), el.an.nsst2(el.r),
+        fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(), el.reals(), instaRow(el), nshisRow(el),
+        commitFlag(pass));
+  return 0;
+}
+
+using F = LineFrameKind;
+
+// One row per formulation, in the order of the enum. The axial member forms its matrix on the
+// link frame and its forces on the current chord.
+constexpr LineKernels kLineKernels[kFormulations] = {
+    /* none           */ {},
+    /* rigidLink      */ {},
+    /* fibreBeam      */ {F::fibre, F::fibre, false, nullptr, fibreStiffness, fibreForces},
+    /* elasticBeam    */
+    {F::beam, F::beam, true, elasticBeamDead, elasticBeamStiffness, elasticBeamForces},
+    /* truss          */
+    {F::chord, F::chord, false, nullptr, trussStiffness<true>, trussForces<true>},
+    /* linkTruss      */
+    {F::link, F::link, false, nullptr, trussStiffness<false>, trussForces<false>},
+    /* axialMember    */ {F::link, F::chord, false, nullptr, axialStiffness, axialForces},
+    /* link           */ {F::link, F::link, false, nullptr, linkStiffness, linkForces},
+    /* rubberBearing  */ {F::link, F::link, false, nullptr, bearingStiffness, bearingForces},
+    /* slidingSupport */ {F::link, F::link, false, nullptr, supportStiffness, supportForces},
+    /* quadShell      */ {},
+    /* triShell       */ {},
+};
+
+} // namespace
+
+const LineKernels &lineKernels(Formulation form) {
+  return kLineKernels[static_cast<int>(form)];
+}
+
+} // namespace tamos

@@ -15,7 +15,7 @@ namespace tamos {
 namespace {
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
-  return m.rmtab.sub(m.cp->lmreal * (mat - 1), m.cp->lmreal);
+  return m.material(mat).row();
 }
 
 // The element vector after the element's user id: six values a line, continuation lines from
@@ -145,8 +145,7 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
     double s = 0;
     for (std::int64_t r = first + 1; r <= last; ++r) {
       const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-      const Span<const double> row =
-          m.rmtab.sub(m.cp->lmreal * (rec[3] % kCodeBase - 1), m.cp->lmreal);
+      const Span<const double> row = m.material(rec[3] % kCodeBase).row();
       if (!(row(1) > 0)) continue;
       const double rho = row(3) / divisor;
       const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
@@ -222,8 +221,7 @@ void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor
   double s = 0;
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-    const Span<const double> row =
-        m.rmtab.sub(m.cp->lmreal * (rec[3] % kCodeBase - 1), m.cp->lmreal);
+    const Span<const double> row = m.material(rec[3] % kCodeBase).row();
     if (!(row(1) > 0)) continue;
     const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
     for (std::int64_t i = 1; i <= cells; ++i)

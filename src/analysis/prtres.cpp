@@ -76,8 +76,9 @@ void beamStress(const Model &m, const Analysis &an) {
     if (prop.type() == 0 && nrec > 0) {
       for (std::int64_t b = 1; b <= nrec; ++b) {
         const std::int64_t rec = prop.word(PropInt::FirstBlock) + b;
-        const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
-        const std::int64_t c0 = m.isblk(4 * rec - 1);
+        const BlockRecord blk = m.block(rec);
+        const std::int32_t ka = blk.along(), kb = blk.across();
+        const std::int64_t c0 = blk.firstCell();
         blockLine(b, nb);
         if (std::int64_t{ka} * kb <= 0) continue;
         auto line = [&](std::int32_t c) {
@@ -108,8 +109,9 @@ void beam3Stress(const Model &m, const Analysis &an) {
     const std::int32_t nrec = nb + prop.word(PropInt::Decks);
     for (std::int64_t b = 1; b <= nrec; ++b) {
       const std::int64_t rec = prop.word(PropInt::FirstBlock) + b;
-      const std::int32_t ka = m.isblk(4 * rec - 3), kb = m.isblk(4 * rec - 2);
-      const std::int64_t c0 = m.isblk(4 * rec - 1);
+      const BlockRecord blk = m.block(rec);
+      const std::int32_t ka = blk.along(), kb = blk.across();
+      const std::int64_t c0 = blk.firstCell();
       blockLine(b, nb);
       fput(listing(), "(8x,'  ipp, cel')");
       const std::int64_t ncell = std::int64_t{ka} * kb;

@@ -73,12 +73,12 @@ struct Record {
 };
 
 Record record(const Model &m, std::int64_t r) {
-  const Span<const std::int32_t> w = m.isblk.sub(4 * (r - 1), 4);
-  return {w[0] * w[1], w[2], w[3] % kCodeBase};
+  const BlockRecord w = m.block(r);
+  return {static_cast<std::int32_t>(w.cells()), w.firstCell(), w.material()};
 }
 
 Span<const double> matRow(const Model &m, std::int64_t mat) {
-  return m.rmtab.sub(m.cp->lmreal * (mat - 1), m.cp->lmreal);
+  return m.material(mat).row();
 }
 
 // Whether an item cannot be applied; its message is then written.

@@ -22,16 +22,15 @@ template <class T> void zero(Span<T> v, std::int64_t n) {
 // Seeds the history of every cell point of a fibre element from the material rows of its
 // section's block records; `points` stations per cell (1 two-node, 2 three-node).
 void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row0, int points) {
-  const std::int64_t lmreal = m.cp->lmreal;
   const PropRecord pr = m.prop(prop);
   const std::int64_t nrec = std::int64_t{pr.word(PropInt::Blocks)} + pr.word(PropInt::Decks),
                      r0 = pr.word(PropInt::FirstBlock);
   for (std::int64_t b = 1; b <= nrec; ++b) {
-    auto blk = [&](int k) { return m.isblk(4 * (r0 + b - 1) + k); };
-    const std::int64_t ncell = std::int64_t{blk(1)} * blk(2), c0 = blk(3);
-    const std::int64_t mat = blk(4) % 1000000;
+    const BlockRecord blk = m.block(r0 + b);
+    const std::int64_t ncell = blk.cells(), c0 = blk.firstCell();
+    const std::int64_t mat = blk.material();
     const std::int32_t type = m.mtype(mat);
-    auto field = [&](int k) { return m.rmtab(lmreal * (mat - 1) + k); };
+    const Span<const double> field = m.material(mat).row();
     for (std::int64_t c = 0; c < ncell; ++c)
       for (int p = 0; p < points; ++p) {
         const std::int64_t r = row0 + (c0 + c) * points + p + 1;
@@ -104,7 +103,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     case 30:
     case 31:
     case 32: // sliding supports: their law gives the initial state
-      hsupini(an.nshis.sub(5 * (row - 1), 5), an.insta.sub(3 * (row - 1), 3), m.prop(prop).ints(),
+      hsupini(an.springRow(row).nshis, an.springRow(row).insta, m.prop(prop).ints(),
               m.prop(prop).reals());
       break;
     default:

@@ -152,16 +152,62 @@ struct Model {
   // The run's control parameters: the model counts and record widths every loop reads. Owned by
   // the run context; the deck reader still writes the load-case count and the print words.
   const ControlParameters *cp = nullptr;
-  Span<std::int32_t> msnd, lnods, lnodqb, lpros, lproqb, lpros4, jsinf, ispc, iptab, lctab, mtype,
-      ndeqtb, mpcdof, mpcnd, lnods4, lcprt, lcout, idel, idqb, idsh, idnp, idmat, idpro, isblk,
-      lcset, ildat, lcmeth, newnum, ltypdir, lsetno, ildpnt, rldpnt, graph, xnpn, npn;
+  // Integer views of the first placement (one line each: what a record holds, per what).
+  Span<std::int32_t> msnd;    // per node: master node of its rigid link, -(mpctb entry), or 0
+  Span<std::int32_t> lnods;   // 2 per two-node element: its end nodes
+  Span<std::int32_t> lnodqb;  // 3 per three-node beam: its nodes
+  Span<std::int32_t> lpros;   // 2 per two-node element: property, first row of its state
+  Span<std::int32_t> lproqb;  // 2 per three-node beam: property, first row of its state
+  Span<std::int32_t> lpros4;  // 2 per shell: property, first row of its state
+  Span<std::int32_t> jsinf;   // per element of all families: rigid-link / slave flag word
+  Span<std::int32_t> ispc;    // 2 per support record: node, restraint code
+  Span<std::int32_t> iptab;   // lpint (8) per property: integer words, see prop(p)
+  Span<std::int32_t> lctab;   // llcase (31) per load case: increments, then 10 load-type slots
+  Span<std::int32_t> mtype;   // per material: type code
+  Span<std::int32_t> ndeqtb;  // 3 per node-equality record: two nodes and the dof code
+  Span<std::int32_t> mpcdof;  // 6 per MPC record: the tied dofs
+  Span<std::int32_t> mpcnd;   // 3 per MPC record: its nodes
+  Span<std::int32_t> lnods4;  // 4 per shell (5 reserved): corner nodes, a triangle's 4th = 3rd
+  Span<std::int32_t> lcprt;   // 5 per load case: print and output intervals
+  Span<std::int32_t> lcout;   // per load case: output flag
+  Span<std::int32_t> idel;    // per two-node element: user id
+  Span<std::int32_t> idqb;    // per three-node beam: user id
+  Span<std::int32_t> idsh;    // per shell: user id
+  Span<std::int32_t> idnp;    // per node: user id
+  Span<std::int32_t> idmat;   // per material: user id
+  Span<std::int32_t> idpro;   // per property: user id
+  Span<std::int32_t> isblk;   // 4 per section block record, see block(r)
+  Span<std::int32_t> lcset;   // per load case: its load set
+  Span<std::int32_t> ildat;   // integer load data of all load items
+  Span<std::int32_t> lcmeth;  // per load case: solution method (0 Newton, 1 arc length)
+  Span<std::int32_t> newnum;  // per node: new number after the renumbering
+  Span<std::int32_t> ltypdir; // 2 per load type: directory of the load items by type
+  Span<std::int32_t> lsetno;  // per load item (+1): its load set
+  Span<std::int32_t> ildpnt;  // per load item (+1): first word in ildat
+  Span<std::int32_t> rldpnt;  // per load item (+1): first word in rldat
+  Span<std::int32_t> graph;   // per element group: item codes of the renumbering graph
+  Span<std::int32_t> xnpn;    // per element group: first entry in npn
+  Span<std::int32_t> npn;     // the nodes of every element group, for the renumbering
   // The element families read as one array from their first slice: reference pairs
   // (lpros, lproqb, lpros4) and user ids (idel, idqb, idsh).
   Span<std::int32_t> lproAll, idAll;
   Span<std::int32_t> iwk; // integer work space after the renumbering lists
-  Span<double> mpctb, coord, coord0, vvec, pextra, rptab, rmtab, rsblk, nsptb, celtb, shax, shthk,
-      thtab, rldat;
-  Span<double> rwk; // real work space after `rldat`
+  // Real views of the first placement.
+  Span<double> mpctb;  // 36 per MPC record: its 6 x 6 matrix
+  Span<double> coord;  // 3 per node: current coordinates
+  Span<double> coord0; // 3 per node: initial coordinates
+  Span<double> vvec;   // 3 per property: orientation vector, see prop(p).vvec()
+  Span<double> pextra; // per property: extra damping factor
+  Span<double> rptab;  // lpreal (24) per property: real words, see prop(p)
+  Span<double> rmtab;  // lmreal (23) per material: its row, see material(i)
+  Span<double> rsblk;  // 6 per section block record: its geometry
+  Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs
+  Span<double> celtb;  // 6 per section cell: y, z, area, wy, wz, wn
+  Span<double> shax;   // 12 per shell: corner normals (3 per corner)
+  Span<double> shthk;  // 4 per shell: corner thicknesses
+  Span<double> thtab;  // 3 x lthtab per thickness-rule row: positions, weights, layers
+  Span<double> rldat;  // real load data of all load items
+  Span<double> rwk;    // real work space after `rldat`
   // The deck lines of the records, for messages (not in the work areas; may be absent).
   CardLines *lines = nullptr;
 
@@ -169,16 +215,59 @@ struct Model {
   PropRecord prop(std::int64_t p) const {
     return PropRecord(iptab, rptab, vvec, cp->lpint, cp->lpreal, p);
   }
+  // Section block record r (from 1).
+  BlockRecord block(std::int64_t r) const { return BlockRecord(isblk.sub(4 * (r - 1), 4)); }
+  // Material row i (from 1).
+  MatRecord material(std::int64_t i) const {
+    return MatRecord(rmtab.sub(cp->lmreal * (i - 1), cp->lmreal));
+  }
 };
 
 // The analysis arrays (valid once the second storage check passed).
 struct Analysis {
-  Span<std::int32_t> stcel, idof, mht, maxa, leqns, leqqb, insta, igsta, itsta;
-  Span<double> sgsh, hssh, essh, disp, dvec1, dvec2, dvecq1, dvecq2, elfor, qbfor, sgcel, epcel,
-      hicel, nsst1, nsst2, nsst3, nshis, gapst, rodst, eptru, sgtru, hitru, rload, dload, iterv,
-      edvec, solv, unbal, ddisp, resid, fint, eicel, eacel, stiff;
-  Span<double> rwk;       // real work space after `stiff`
-  Span<std::int32_t> iwk; // integer work space after `itsta`
+  // Integer views of the second placement.
+  Span<std::int32_t> stcel; // per fibre-cell point: state code
+  Span<std::int32_t> idof;  // 6 per node: dof codes, then equation numbers
+  Span<std::int32_t> mht;   // per equation: column height of the skyline
+  Span<std::int32_t> maxa;  // per equation + 1: address of the diagonal in stiff
+  Span<std::int32_t> leqns; // 12 per two-node element: equation numbers
+  Span<std::int32_t> leqqb; // 18 per three-node beam: equation numbers
+  Span<std::int32_t> insta; // 3 per spring row: state words, see springRow(r)
+  Span<std::int32_t> igsta; // per gap row: 1 closed, 0 open
+  Span<std::int32_t> itsta; // 3 per truss row: state code per component
+  // Real views of the second placement.
+  Span<double> sgsh, hssh, essh; // lshsta per shell: layer stresses, histories, strains
+  Span<double> disp;             // 6 per node: total displacement
+  Span<double> dvec1, dvec2;     // 6 per two-node element: orientation vectors at its ends
+  Span<double> dvecq1, dvecq2;   // 9 per three-node beam: orientation vectors at its nodes
+  Span<double> elfor;            // 12 per two-node element: committed end forces
+  Span<double> qbfor;            // 18 per three-node beam: committed end forces
+  Span<double> sgcel, epcel;     // 3 per fibre-cell point: stress, strain (axial, two shears)
+  Span<double> hicel;            // 4 per fibre-cell point: law history
+  Span<double> nsst1, nsst2, nsst3, nshis; // per spring row (nshis 5): see springRow(r)
+  Span<double> gapst;                      // per gap row: distance of its nodes
+  Span<double> rodst;                      // 6 per rod row: elastic-beam section strains
+  Span<double> eptru, sgtru;               // 3 per truss row: strain, stress per component
+  Span<double> hitru;                      // 12 per truss row: 4 history words per component
+  Span<double> rload;                      // 6 per node: accumulated applied load
+  Span<double> dload;                      // per equation number: the increment's load
+  Span<double> iterv;                      // per equation: iteration vector
+  Span<double> edvec;                      // per equation: enforced displacements
+  Span<double> solv;                       // per equation: solution
+  Span<double> unbal;                      // 6 per node: unbalance force
+  Span<double> ddisp;                      // 6 per node: displacement increment
+  Span<double> resid, fint;                // per equation number: residual, internal forces
+  Span<double> eicel;                      // 3 per fibre-cell point: cell strain load
+  Span<double> eacel;                      // per fibre-cell point: cell axial strain load
+  Span<double> stiff;                      // skyline stiffness, nwktl + 1 words
+  Span<double> rwk;                        // real work space after `stiff`
+  Span<std::int32_t> iwk;                  // integer work space after `itsta`
+
+  // Spring row r (from 1).
+  SpringRow springRow(std::int64_t r) const {
+    return SpringRow{nsst1(r), nsst2(r), nsst3(r), nshis.sub(5 * (r - 1), 5),
+                     insta.sub(3 * (r - 1), 3)};
+  }
 };
 
 Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia,

@@ -93,4 +93,55 @@ private:
 
 using PropRecord = PropView<std::int32_t, double>;
 
+// ---- Material row i: `rmtab` (lmreal = 23 reals). Fields 1 to 4 are common to every type; the
+// fields after them are the constants of the type's law, which each law reads in its own order.
+struct MatReal {
+  enum Word : int {
+    Modulus = 1,      // elastic modulus E
+    ShearModulus = 2, // shear modulus G
+    Gravity = 3,      // specific gravity (weight per volume)
+    Expansion = 4,    // thermal expansion coefficient
+  };
+};
+
+template <class R> class MaterialView {
+public:
+  constexpr explicit MaterialView(Span<R> row) : row_(row) {}
+  constexpr R &field(MatReal::Word w) const { return row_(w); }
+  constexpr R &modulus() const { return row_(MatReal::Modulus); }
+  constexpr R &shearModulus() const { return row_(MatReal::ShearModulus); }
+  // The whole row, for the laws (field k is row(k)).
+  constexpr Span<R> row() const { return row_; }
+
+private:
+  Span<R> row_;
+};
+
+using MatRecord = MaterialView<double>;
+
+// ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells.
+class BlockRecord {
+public:
+  constexpr explicit BlockRecord(Span<const std::int32_t> w) : w_(w) {}
+  constexpr std::int32_t along() const { return w_(1); }     // cell divisions along the block
+  constexpr std::int32_t across() const { return w_(2); }    // cell divisions across it
+  constexpr std::int32_t firstCell() const { return w_(3); } // section cells before its first
+  constexpr std::int32_t code() const { return w_(4); }      // kind * 1000000 + material
+  constexpr std::int32_t material() const { return w_(4) % 1000000; }
+  constexpr std::int64_t cells() const { return std::int64_t{w_(1)} * w_(2); }
+
+private:
+  Span<const std::int32_t> w_;
+};
+
+// ---- Spring row r of the links and springs (types 3, 4, 5, 7, 8, 9, 30 to 33 and 50): what
+// their laws keep between increments. Gaps keep their own rows (`gapst`, `igsta`).
+struct SpringRow {
+  double &nsst1;            // the law's first state word (a spring: the largest deformation)
+  double &deformation;      // nsst2: the accumulated deformation
+  double &force;            // nsst3: the force (sliding supports, take links, springs)
+  Span<double> nshis;       // 5 history words of the law
+  Span<std::int32_t> insta; // 3 state words, word 1 the state code
+};
+
 } // namespace tamos

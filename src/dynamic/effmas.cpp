@@ -90,7 +90,6 @@ struct Lumped {
 void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, const Model &m,
             const Analysis &an, std::int32_t neqns, const NodalMasses &nm, double g,
             const StepVectors &sv) {
-  const std::int64_t lmreal = cp.lmreal;
   const std::int32_t numel = cp.numel, numqb = cp.numqb;
   const Lumped lumped{aeff, feff, cp, m, an, neqns, sv};
   // Damping coefficient of the elements of property p: alpha, plus the magnitude of a negative
@@ -124,7 +123,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
       const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
       const std::int64_t mat = m.prop(p).material();
       mass[0] = mass[1] =
-          m.rmtab(lmreal * (mat - 1) + 3) / g * 0.5 * m.prop(p).real(PropReal::Area) * len;
+          m.material(mat).field(MatReal::Gravity) / g * 0.5 * m.prop(p).real(PropReal::Area) * len;
     }
     lumped.add(2, mass, coefOf(p), m.jsinf(e),
                an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12), nodes);
@@ -157,7 +156,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     }
     const std::int64_t mat = m.prop(p).material();
     vol8(Span<double>(mass), m.shax.sub(12 * o, 12), m.shthk.sub(4 * o, 4), m.prop(p).reals(),
-         Span<const double>(x), m.rmtab(lmreal * (mat - 1) + 3) / g);
+         Span<const double>(x), m.material(mat).field(MatReal::Gravity) / g);
     lumped.add(4, mass, coefOf(p), m.jsinf(numel + numqb + s), Span<const std::int32_t>(eqin),
                nodes);
   }

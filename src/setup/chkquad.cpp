@@ -113,13 +113,12 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
 } // namespace
 
 void chkquad(const Model &m, std::int32_t &ierr) {
-  const std::int64_t lmreal = m.cp->lmreal;
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
     const PropRecord prop = m.prop(p);
     if (kindOf(prop.type()).type != ElemType::quadShell) continue;
     const std::int32_t mat = prop.material();
-    if (mat < 1 || m.rmtab(lmreal * (mat - 1) + 1) <= 0) continue; // the loops skip the element
+    if (mat < 1 || m.material(mat).modulus() <= 0) continue; // the loops skip the element
     std::int32_t n[4];
     V3 x[4];
     double t[4], e[4];

@@ -60,13 +60,12 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], con
 
 void chktri(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
-  const std::int64_t lmreal = cp.lmreal;
   for (std::int32_t s = 1; s <= cp.numels; ++s) {
     const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
     const PropRecord prop = m.prop(p);
     if (kindOf(prop.type()).type == ElemType::quadShell) continue;
     const std::int32_t mat = prop.material();
-    if (mat < 1 || !(m.rmtab(lmreal * (mat - 1) + 1) > 0)) continue; // the loops skip the element
+    if (mat < 1 || !(m.material(mat).modulus() > 0)) continue; // the loops skip the element
     std::int32_t n[3];
     P3 x[3];
     for (int a = 0; a < 3; ++a) {

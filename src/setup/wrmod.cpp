@@ -82,7 +82,7 @@ void wrmodn(LineSink &out, const Model &m, const RunBlocks &rb) {
 
   for (I32 i = 1; i <= m.cp->nmtab; ++i) {
     fput(out, intLine(), m.idmat(i), m.mtype(i));
-    fput(out, realLine(), m.rmtab.sub(static_cast<I64>(m.cp->lmreal) * (i - 1), m.cp->lmreal));
+    fput(out, realLine(), m.material(i).row());
   }
 }
 

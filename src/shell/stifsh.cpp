@@ -42,7 +42,7 @@ void runBlock(const Model &m, const ShellPass &pass, const ShellState &st,
     const std::int64_t k = blk.t.prop(lo);
     const ShellRun run{blk.base, lo, i, m.prop(k).ints(), m.prop(k).reals(), m.prop(k).material()};
     // Not above 0 also holds for a modulus that is not a number.
-    if (m.rmtab(std::int64_t{cp.lmreal} * (run.mat - 1) + 1) > 0.0) {
+    if (m.material(run.mat).modulus() > 0.0) {
       if (run.iprow(5) == kQuad)
         quadsh(run, pass, st, tabs, blk, fault);
       else

@@ -13,8 +13,6 @@ namespace tamos {
 
 namespace {
 
-constexpr std::int32_t kQuad = code(ElemType::quadShell);
-
 // Stiffness extension word of a slot for its own nodes. A triangle is stored with its third node
 // repeated as the fourth, so a third node that is an MPC slave with free dofs is counted twice in
 // the shell's word (the pressure and acceleration loads read it over four nodes); the triangle's
@@ -43,7 +41,7 @@ void runBlock(const Model &m, const ShellPass &pass, const ShellState &st,
     const ShellRun run{blk.base, lo, i, m.prop(k).ints(), m.prop(k).reals(), m.prop(k).material()};
     // Not above 0 also holds for a modulus that is not a number.
     if (m.material(run.mat).modulus() > 0.0) {
-      if (run.iprow(5) == kQuad)
+      if (kindOf(run.iprow(5)).form == Formulation::quadShell)
         quadsh(run, pass, st, tabs, blk, fault);
       else
         trish(run, pass, st, tabs, blk, fault);
@@ -132,10 +130,11 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
     runBlock(m, pass, st, tabs, blk, fault, [](const ShellRun &) {});
     for (int s = 1; s <= blk.nslot; ++s) {
       const std::int32_t type = m.prop(blk.t.prop(s)).type();
-      const std::int32_t ndof = type == kQuad ? 24 : 18;
+      const bool quad = kindOf(type).form == Formulation::quadShell;
+      const std::int32_t ndof = quad ? 24 : 18;
       std::int32_t nodes[4], eqs[24], n = 0;
       slotDofs(blk, an, s, nodes, eqs);
-      rigcon(Span<double>(pc), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), type == kQuad),
+      rigcon(Span<double>(pc), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), quad),
              Span<const std::int32_t>(eqs, ndof), blk.matrix(s).sub(0, ndof * (ndof + 1) / 2),
              Span<const std::int32_t>(nodes, ndof / 6), m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
       if (tr.at(2))
@@ -173,7 +172,7 @@ void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
     blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
     runBlock(m, ps, st, tabs, blk, fault, dead);
     for (int s = 1; s <= blk.nslot; ++s) {
-      const bool quad = m.prop(blk.t.prop(s)).type() == kQuad;
+      const bool quad = kindOf(m.prop(blk.t.prop(s)).type()).form == Formulation::quadShell;
       const std::int32_t nnode = quad ? 4 : 3;
       std::int32_t nodes[4], eqs[24], n = 0;
       slotDofs(blk, an, s, nodes, eqs);

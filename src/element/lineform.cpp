@@ -58,10 +58,10 @@ std::int32_t commitFlag(const Pass &pass) {
 
 // The spring row's three state words and five history words of element el.
 Span<std::int32_t> instaRow(const LineElement &el) {
-  return el.an.insta.sub(3 * (el.r - 1), 3);
+  return el.an.springRow(el.r).insta;
 }
 Span<double> nshisRow(const LineElement &el) {
-  return el.an.nshis.sub(5 * (el.r - 1), 5);
+  return el.an.springRow(el.r).nshis;
 }
 Span<double> elforRow(const LineElement &el) {
   return el.an.elfor.sub(12 * (std::int64_t{el.e} - 1), 12);
@@ -111,8 +111,8 @@ struct Moduli {
   double e, g;
 };
 Moduli moduli(const LineElement &el) {
-  const std::int64_t mat = el.m.prop(el.p).material(), lmreal = el.m.cp->lmreal;
-  return {el.m.rmtab(lmreal * (mat - 1) + 1), el.m.rmtab(lmreal * (mat - 1) + 2)};
+  const MatRecord mat = el.m.material(el.m.prop(el.p).material());
+  return {mat.modulus(), mat.shearModulus()};
 }
 
 bool elasticBeamDead(const LineElement &el) {

@@ -66,14 +66,14 @@ struct ElementKind {
   ElemType type;
   std::string_view name; // as messages name the kind
   Formulation form;
-  std::int8_t nodes;   // nodes of one element
-  std::int8_t dofs;    // dofs of each node it works in (3: translations only)
-  RowFamily rows;      // state rows it owns
-  MassKind mass;       // mass it carries
-  bool orientation;    // its property holds an orientation vector that must not be zero
-  bool linkEnds;       // damping turns its forces with the frame of the first coordinate set
-  bool viscous;        // damping takes its stored matrix as it stands (factor 1)
-  std::int8_t counter; // its slot in the per-type element counts (0: not counted)
+  std::int8_t nodes;    // nodes of one element
+  std::int8_t dofs;     // dofs of each node it works in (3: translations only)
+  RowFamily rows;       // state rows it owns
+  MassKind mass;        // mass it carries
+  bool orientation;     // its property holds an orientation vector that must not be zero
+  bool linkEnds;        // damping turns its forces with the frame of the first coordinate set
+  bool viscous;         // damping takes its stored matrix as it stands (factor 1)
+  std::uint8_t counter; // its slot in the per-type element counts (0: not counted)
 };
 
 // clang-format off

@@ -103,8 +103,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     case 30:
     case 31:
     case 32: // sliding supports: their law gives the initial state
-      hsupini(an.springRow(row).nshis, an.springRow(row).insta, m.prop(prop).ints(),
-              m.prop(prop).reals());
+      hsupini(an.nshisRow(row), an.instaRow(row), m.prop(prop).ints(), m.prop(prop).reals());
       break;
     default:
       break;

@@ -263,10 +263,12 @@ struct Analysis {
   Span<double> rwk;                        // real work space after `stiff`
   Span<std::int32_t> iwk;                  // integer work space after `itsta`
 
-  // Spring row r (from 1).
+  // Spring row r (from 1): the whole row, or only its history or state words (a kernel that
+  // reads only those does not touch the three state words, which a caller may not hold).
+  Span<double> nshisRow(std::int64_t r) const { return nshis.sub(5 * (r - 1), 5); }
+  Span<std::int32_t> instaRow(std::int64_t r) const { return insta.sub(3 * (r - 1), 3); }
   SpringRow springRow(std::int64_t r) const {
-    return SpringRow{nsst1(r), nsst2(r), nsst3(r), nshis.sub(5 * (r - 1), 5),
-                     insta.sub(3 * (r - 1), 3)};
+    return SpringRow{nsst1(r), nsst2(r), nsst3(r), nshisRow(r), instaRow(r)};
   }
 };
 

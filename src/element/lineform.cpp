@@ -58,10 +58,10 @@ std::int32_t commitFlag(const Pass &pass) {
 
 // The spring row's three state words and five history words of element el.
 Span<std::int32_t> instaRow(const LineElement &el) {
-  return el.an.springRow(el.r).insta;
+  return el.an.instaRow(el.r);
 }
 Span<double> nshisRow(const LineElement &el) {
-  return el.an.springRow(el.r).nshis;
+  return el.an.nshisRow(el.r);
 }
 Span<double> elforRow(const LineElement &el) {
   return el.an.elfor.sub(12 * (std::int64_t{el.e} - 1), 12);

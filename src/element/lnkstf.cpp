@@ -47,8 +47,8 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
   default:
     break;
   }
-  const Span<const std::int32_t> insta = an.springRow(r).insta;
-  const Span<const double> nshis = an.springRow(r).nshis;
+  const Span<const std::int32_t> insta = an.instaRow(r);
+  const Span<const double> nshis = an.nshisRow(r);
   switch (type) {
   case 3:
     nsprk(k, ip, rp, an.nsst2(r), an.nsst1(r), insta, cp.nsptab, m.nsptb, ul);
@@ -101,8 +101,8 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
   default:
     break;
   }
-  const Span<std::int32_t> insta = an.springRow(r).insta;
-  const Span<double> nshis = an.springRow(r).nshis;
+  const Span<std::int32_t> insta = an.instaRow(r);
+  const Span<double> nshis = an.nshisRow(r);
   switch (type) {
   case 3: {
     double a = 0, du = 0, force = 0;

@@ -10,6 +10,7 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/units.hpp"
+#include "support/counts.hpp"
 
 namespace tamos::test {
 
@@ -21,19 +22,7 @@ struct AnlModel {
     ia.assign(static_cast<std::size_t>(std::max(first.reqInt, second.reqInt) + 16), 0);
     m = modelViews(first, Span<double>(a), Span<std::int32_t>(ia), cp);
     an = analysisViews(second, Span<double>(a), Span<std::int32_t>(ia));
-    cp.numnp = static_cast<std::int32_t>(c.numnp);
-    cp.numel = static_cast<std::int32_t>(c.numel);
-    cp.numqb = static_cast<std::int32_t>(c.numqb);
-    cp.numels = static_cast<std::int32_t>(c.numels);
-    cp.numspc = static_cast<std::int32_t>(c.numspc);
-    cp.numsec = static_cast<std::int32_t>(c.numsec);
-    cp.nptab = static_cast<std::int32_t>(c.nptab);
-    cp.nmtab = static_cast<std::int32_t>(c.nmtab);
-    cp.numndeq = static_cast<std::int32_t>(c.numndeq);
-    cp.nummpc = static_cast<std::int32_t>(c.nummpc);
-    cp.nlcase = static_cast<std::int32_t>(c.nlcase);
-    cp.mxild = static_cast<std::int32_t>(c.mxild);
-    cp.mxrld = static_cast<std::int32_t>(c.mxrld);
+    setCounts(cp, c);
     cp.lpint = static_cast<std::int32_t>(c.lpint);
     cp.lpreal = static_cast<std::int32_t>(c.lpreal);
     cp.lmreal = static_cast<std::int32_t>(c.lmreal);

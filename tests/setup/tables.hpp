@@ -12,6 +12,7 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/units.hpp"
+#include "support/counts.hpp"
 #include "support/deckfixture.hpp"
 
 namespace tamos::test {
@@ -33,19 +34,7 @@ struct Capture {
 struct Tables {
   // Counts of the model; the control parameters take them (nltype 10).
   explicit Tables(const LayoutCounts &c, std::int64_t spare = 100000) : spare(spare) {
-    cp.numnp = static_cast<std::int32_t>(c.numnp);
-    cp.numel = static_cast<std::int32_t>(c.numel);
-    cp.numqb = static_cast<std::int32_t>(c.numqb);
-    cp.numels = static_cast<std::int32_t>(c.numels);
-    cp.numspc = static_cast<std::int32_t>(c.numspc);
-    cp.numsec = static_cast<std::int32_t>(c.numsec);
-    cp.nptab = static_cast<std::int32_t>(c.nptab);
-    cp.nmtab = static_cast<std::int32_t>(c.nmtab);
-    cp.numndeq = static_cast<std::int32_t>(c.numndeq);
-    cp.nummpc = static_cast<std::int32_t>(c.nummpc);
-    cp.nlcase = static_cast<std::int32_t>(c.nlcase);
-    cp.mxild = static_cast<std::int32_t>(c.mxild);
-    cp.mxrld = static_cast<std::int32_t>(c.mxrld);
+    setCounts(cp, c);
     cp.mxlset = static_cast<std::int32_t>(c.mxlset);
     cp.lthtab = static_cast<std::int32_t>(c.lthtab);
     cp.nthtab = static_cast<std::int32_t>(c.nthtab);

@@ -481,6 +481,90 @@ TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
   }
 }
 
+// The forces take a corner's rotation increment in the frame of the middle of the increment and
+// drop its component about that frame's normal; the matrix turns the rotations with the frame at
+// the end and gives only the turn about the end normal the drilling stiffness alone. Within an
+// increment that tilts the triangle the two normals differ by an angle phi, and then:
+// - a turn about the mid normal changes no force;
+// - a turn about the end normal changes the forces by sin(phi) times what the same turn about the
+//   in-plane axis t = (n_end - cos(phi) n_mid) / sin(phi) does (the elastic forces are linear in
+//   the rotation increments, which do not move the geometry);
+// - the matrix answers a turn about the end normal with a moment about that normal alone.
+// So the matrix stiffens the turn about the mid normal by sin(phi) times an in-plane rotational
+// stiffness, while the forces do not respond to it at all: a residual along that stiffness is
+// answered by a step that the forces ignore, and the equilibrium iteration keeps it for ever. This
+// is what holds a rolled-up free corner (a tip node in one triangle) at a residual under tight
+// tolerances, growing with the turn.
+TEST(Trish, ForcesDropTheTurnAboutTheMidIncrementNormalAndTheMatrixTheEndOne) {
+  LoopScope scope;
+  auto s = tangentTriangle(0.9, -1, 0, 0);
+  for (int g = 1; g <= 4; ++g)
+    for (int k = 1; k <= 2; ++k) {
+      s->sg(s->sgsh, 1, k, g, 1) = 105.0 + (k == 2 ? 105.0 : -105.0);
+      s->sg(s->sgsh, 1, k, g, 2) = 52.5;
+    }
+  test::Vec u(18);
+  for (int i = 0; i < 18; ++i) u[static_cast<size_t>(i)] = 0.05 * std::sin(1.0 + 2.0 * i);
+  using V3 = std::array<double, 3>;
+  auto normal = [&](double share) { // the unit normal at X + share u
+    V3 x[3];
+    for (int a = 0; a < 3; ++a)
+      for (int c = 0; c < 3; ++c)
+        x[a][static_cast<size_t>(c)] =
+            s->coord0[static_cast<size_t>(3 * a + c)] + share * u[static_cast<size_t>(6 * a + c)];
+    V3 e12, e13, n;
+    for (size_t c = 0; c < 3; ++c) {
+      e12[c] = x[1][c] - x[0][c];
+      e13[c] = x[2][c] - x[0][c];
+    }
+    n = {e12[1] * e13[2] - e12[2] * e13[1], e12[2] * e13[0] - e12[0] * e13[2],
+         e12[0] * e13[1] - e12[1] * e13[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double &v : n) v /= len;
+    return n;
+  };
+  const V3 nmid = normal(0.5), nend = normal(1.0);
+  const double cosphi = nmid[0] * nend[0] + nmid[1] * nend[1] + nmid[2] * nend[2];
+  const double sinphi = std::sqrt(1.0 - cosphi * cosphi);
+  ASSERT_GT(sinphi, 0.01); // the increment tilts the triangle
+  V3 t;
+  for (size_t c = 0; c < 3; ++c) t[c] = (nend[c] - cosphi * nmid[c]) / sinphi;
+
+  const test::LoopElement loop{s->m, s->an, s->neqns, 2, 2};
+  const test::ForceFn force = loop.force();
+  const double turn = 1e-3;
+  auto response = [&](const V3 &axis) { // force change of a turn about `axis` at corner 2
+    test::Vec ut = u, f0(18), f1(18);
+    for (size_t c = 0; c < 3; ++c) ut[9 + c] += turn * axis[c];
+    force(u, f0);
+    force(ut, f1);
+    for (size_t i = 0; i < 18; ++i) f1[i] -= f0[i];
+    return f1;
+  };
+  const test::Vec dmid = response(nmid), dend = response(nend), dt = response(t);
+  double big = 0;
+  for (const double v : dt) big = std::max(big, std::abs(v));
+  ASSERT_GT(big, 1e-3); // the in-plane turn bends the stressed triangle
+  for (size_t i = 0; i < 18; ++i) {
+    EXPECT_NEAR(dmid[i], 0.0, 1e-10 * big) << "dof " << i + 1;
+    EXPECT_NEAR(dend[i], sinphi * dt[i], 1e-7 * big) << "dof " << i + 1;
+  }
+
+  test::Vec k(18 * 18);
+  loop.stiffness()(u, k);
+  double kmax = 0;
+  for (const double v : k) kmax = std::max(kmax, std::abs(v));
+  test::Vec kz(18, 0.0); // K times the turn about the end normal at corner 2
+  for (size_t i = 0; i < 18; ++i)
+    for (size_t c = 0; c < 3; ++c) kz[i] += k[i + 18 * (9 + c)] * nend[c];
+  const double drill = kz[9] * nend[0] + kz[10] * nend[1] + kz[11] * nend[2];
+  EXPECT_GT(drill, 0.0);
+  for (size_t i = 0; i < 18; ++i) {
+    const double along = i >= 9 && i < 12 ? drill * nend[i - 9] : 0.0;
+    EXPECT_NEAR(kz[i], along, 1e-9 * kmax) << "dof " << i + 1;
+  }
+}
+
 TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {
   // The same triangle in the x-y plane and turned in space: K_turned = R K_flat R^T node block by
   // node block, outside the drilling term (which takes the largest global rotational diagonal).

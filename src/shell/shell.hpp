@@ -114,7 +114,7 @@ struct ShellBlock {
 // force pass; iref, a word that no routine writes (0); commit > 0 makes a force pass store the
 // new layer state (every stiffness pass passes 0); itflag 0 in the first pass of a load
 // increment, 1 later (the force pass hands down its pass flag in its place); kanal the analysis
-// control (the four-node shell reads it); trace the print level.
+// control; trace the print level.
 struct ShellPass {
   std::int32_t iphase = 2;
   std::int32_t iref = 0;
@@ -122,6 +122,13 @@ struct ShellPass {
   std::int32_t itflag = 0;
   std::int32_t kanal = 0;
   Trace trace{};
+
+  // Material nonlinear analysis only (control 0, which the linear analysis passes as well): the
+  // shells stay on their initial geometry and directors and take the strains linear in the
+  // displacements, as the line elements do under that control, so that their forces are the
+  // derivative-consistent partner of the matrix they assemble (K u when elastic). Under the
+  // other controls they follow the moving geometry.
+  bool initialGeometry() const { return kanal <= 0; }
 };
 
 // One run of a block: its slots lo..hi, its property record (integer and real rows) and the

@@ -14,15 +14,16 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   TriFrame tcur;
   // Corners 1-3 (a triangle's fourth node repeats its third). The current configuration is the
   // reference plus the total translation reached in the pass; the mid-increment one lies half
-  // the increment's translation back.
+  // the increment's translation back. On the initial geometry both are the reference.
+  const bool moving = !pass.initialGeometry();
   for (int s = lo; s <= hi; ++s)
     for (int a = 1; a <= 3; ++a) {
       const std::int64_t n = blk.t.n(a, s);
       for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.increment(6 * (n - 1) + c);
       for (int c = 1; c <= 3; ++c) {
-        const double u = st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c);
+        const double u = moving ? st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c) : 0.0;
         xc(corner(a, c), s) = st.coord0(3 * (n - 1) + c) + u;
-        xm(corner(a, c), s) = xc(corner(a, c), s) - 0.5 * dinc(6 * (a - 1) + c, s);
+        xm(corner(a, c), s) = xc(corner(a, c), s) - (moving ? 0.5 * dinc(6 * (a - 1) + c, s) : 0.0);
       }
     }
 

@@ -120,6 +120,10 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
 
     laygeo(tp.zeta, e, lo, hi, pt.dstr, pt.thinc, l.qframe, pt.lgeo, el.ddir, el.dirm, el.xyzm,
            el.dxd, el.vcm, el.thk);
+    // On the initial geometry the stresses keep their axes: no turn of the layer.
+    if (pass.initialGeometry())
+      for (int c = 1; c <= 3; ++c)
+        for (int s = lo; s <= hi; ++s) pt.thinc(c, s) = 0.0;
     cayrot(pt.thinc(1), pt.thinc(2), pt.thinc(3), lo, hi, pt.rinc);
     halfrot(lo, hi, pt.rinc, l.rhalf);
     roteps(lo, hi, l.depl(4), l.depl(5), l.depl(6), pt.dstr, l.qframe, l.wk9);

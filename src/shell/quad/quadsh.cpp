@@ -2,6 +2,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "shell/quad/quad.hpp"
+#include "shell/quad/quadkit.hpp"
 
 namespace tamos {
 
@@ -22,7 +23,9 @@ void putIncrements(const ShellRun &run, const ShellBlock &blk, const QuadElement
 
 // Every pass starts from the committed directors and turns them by the whole increment so far;
 // the element is built from the initial coordinates plus the total translation, never from the
-// moved coordinates of the model.
+// moved coordinates of the model. On the initial geometry the corners stay where they were, the
+// directors keep their committed (initial) values and a director moves by theta x d, linear in
+// the rotation increment theta.
 void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             const IntegrationTables &tabs, ShellBlock &blk, ElementFault &fault) {
   const int lo = run.lo, hi = run.hi;
@@ -44,8 +47,15 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   }
   if (pass.trace.at(2)) putIncrements(run, blk, el);
 
+  const bool moving = !pass.initialGeometry();
+  const NodalSlots still{};
   triadup(st.shthk.from(4 * std::int64_t{run.base}), lo, hi, el.dirn, el.dirm, el.dxd, el.vcm,
-          el.vce, el.thk, el.ddir, el.dxyz, el.dir0, el.hrot);
+          el.vce, el.thk, el.ddir, el.dxyz, el.dir0, moving ? el.hrot : still);
+  if (!moving)
+    for (int a = 1; a <= 4; ++a)
+      for (int s = lo; s <= hi; ++s)
+        quad::put(el.ddir, nodal(a, 1), s,
+                  quad::cross(2.0 * quad::node(el.hrot, a, s), quad::node(el.dir0, a, s)));
   if (pass.commit > 0 && pass.iphase > 2)
     for (int s = lo; s <= hi; ++s) {
       const std::int64_t e = std::int64_t{run.base} + s;
@@ -53,8 +63,8 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     }
   for (int m = 1; m <= 12; ++m)
     for (int s = lo; s <= hi; ++s) {
-      el.xyzc(m, s) = el.xyz0(m, s) + el.utot(m, s);
-      el.xyzm(m, s) = el.xyzc(m, s) - 0.5 * el.dxyz(m, s);
+      el.xyzc(m, s) = moving ? el.xyz0(m, s) + el.utot(m, s) : el.xyz0(m, s);
+      el.xyzm(m, s) = moving ? el.xyzc(m, s) - 0.5 * el.dxyz(m, s) : el.xyz0(m, s);
     }
   hlshll(run, pass, st, tabs, el, w.pt, blk, fault);
 }

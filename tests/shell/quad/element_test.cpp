@@ -51,7 +51,7 @@ struct TangentState {
   double sigma;   // committed membrane stress xx (half of it in yy), global components
   double bend;    // committed bending stress, + at the upper points, - at the lower
   double u, r;    // size of the translation and rotation increments
-  int kanal;      // 2: initial-stress terms
+  int kanal;      // 2: initial-stress terms; 1: moving geometry without them
   double bound;   // largest error accepted
   double pre = 0; // size of a committed increment before the state (rotations 10 times it)
 };
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 1e-6, 1e-6, 2, 1e-3},
         TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2, 5e-4},
         TangentState{"turned, membrane stress E/200, no initial stress", 0.9, 1050, 0, 1e-6, 1e-6,
-                     0, 1e-2},
+                     1, 1e-2},
         TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2, 1e-2},
         TangentState{"turned, bending stress E/200", 0.9, 0, 1050, 1e-6, 1e-6, 2, 3e-3},
         TangentState{"after a committed increment 1e-3, turns 1e-2", 0.9, 0, 0, 1e-6, 1e-6, 2, 5e-3,

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "trimodel.hpp"
@@ -155,7 +156,10 @@ TEST_P(SmallDisplacement, ForcesAreTheStressForcesPlusTheMatrixTimesTheIncrement
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SmallDisplacement,
                          ::testing::Values(Shape{"four-node shell", 20, 4},
-                                           Shape{"triangle", 21, 3}));
+                                           Shape{"triangle", 21, 3}),
+                         [](const ::testing::TestParamInfo<Shape> &i) {
+                           return std::string(i.param.type == 20 ? "FourNode" : "Triangle");
+                         });
 
 } // namespace
 } // namespace tamos

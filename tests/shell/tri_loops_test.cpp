@@ -354,15 +354,16 @@ struct TangentFit {
 // The stiffness of pass `iter` against the symmetric part of the central differences of the
 // forces about the increments u, both with the rotations about the current normal projected out
 // (the forces carry no drilling term), entries on the scale sqrt(d_i d_j).
-TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter) {
-  const test::LoopElement loop{s.m, s.an, s.neqns, 2, iter};
+TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
+                        std::int32_t kanal = 2) {
+  const test::LoopElement loop{s.m, s.an, s.neqns, kanal, iter};
   const test::TangentCheck t =
       test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(3, 1e-7, 1e-7));
   std::array<double, 3> x[3];
   for (int a = 0; a < 3; ++a)
     for (int cc = 0; cc < 3; ++cc)
-      x[a][static_cast<size_t>(cc)] =
-          s.coord0[static_cast<size_t>(3 * a + cc)] + u[static_cast<size_t>(6 * a + cc)];
+      x[a][static_cast<size_t>(cc)] = s.coord0[static_cast<size_t>(3 * a + cc)] +
+                                      (kanal > 0 ? u[static_cast<size_t>(6 * a + cc)] : 0.0);
   std::array<double, 3> e12, e13, nrm;
   for (int cc = 0; cc < 3; ++cc) {
     e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
@@ -407,14 +408,18 @@ TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter) {
 // (about the rotation increment in radians). Measured: at rest 1.3e-10; increments 1e-6 1.2e-6;
 // rotations 0.01 6.2e-3; membrane stress E/2000 7.4e-4, E/200 7.3e-3; bending stress E/2000
 // 3.5e-5; stressed with rotations 0.01 6.6e-3. The bounds below hold those with a margin.
+// Under analysis control 0 the element stays on its initial geometry and its forces are linear
+// in the increments: the matrix is their derivative at any state, to the differences' error
+// (measured 1.0e-9 with stresses of E/200 and turns of 0.2).
 struct TangentState {
   const char *name;
-  double angle; // turn of the triangle in space
-  double sigma; // committed membrane stress xx (and half of it in yy) at every layer point
-  double bend;  // committed bending stress: +bend at the upper point, -bend at the lower
-  double u;     // size of the translation increments
-  double r;     // size of the rotation increments
-  double bound; // largest error accepted
+  double angle;  // turn of the triangle in space
+  double sigma;  // committed membrane stress xx (and half of it in yy) at every layer point
+  double bend;   // committed bending stress: +bend at the upper point, -bend at the lower
+  double u;      // size of the translation increments
+  double r;      // size of the rotation increments
+  double bound;  // largest error accepted
+  int kanal = 2; // analysis control
 };
 
 class TriTangent : public ::testing::TestWithParam<TangentState> {};
@@ -431,7 +436,7 @@ TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
   test::Vec u(18);
   for (int i = 0; i < 18; ++i)
     u[static_cast<size_t>(i)] = (i % 6 < 3 ? st.u : st.r) * std::sin(1.0 + 2.0 * i);
-  const TangentFit fit = projectedFit(*s, u, 2);
+  const TangentFit fit = projectedFit(*s, u, 2, st.kanal);
   EXPECT_LT(fit.err, st.bound) << st.name << ", skew of the derivative " << fit.skew << "\n"
                                << fit.report;
   RecordProperty("error", std::to_string(fit.err));
@@ -446,7 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
         TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 1e-6, 1e-6, 2e-3},
         TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2e-2},
         TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2e-4},
-        TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 1e-3, 1e-2, 2e-2}));
+        TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 1e-3, 1e-2, 2e-2},
+        TangentState{"control 0, turned, stressed, rotations 0.2", 0.9, 1050, 1050, 5e-2, 0.2, 1e-6,
+                     0}));
 
 // A von Mises layer on its yield surface (uniaxial stress sy = E/1000 along local x at every
 // layer point) stretched further along local x, with increments of 1e-8 of every dof on top; every

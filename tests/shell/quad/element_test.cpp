@@ -44,7 +44,10 @@ Vec3 turned(const Vec3 &d, const Vec3 &theta) {
 // rotations 0.01 4.1e-3; membrane stress E/2000 4.4e-4, E/200 4.4e-3 (4.7e-3 without the
 // initial-stress terms: the remainder sits on the rotational diagonals); bending stress E/2000
 // 1.1e-4, E/200 1.1e-3; after a committed increment of 1e-3 (turns 1e-2) 2.2e-3, of 1e-2 (turns
-// 0.1, stresses about E/100) 3.0e-2. The bounds hold those with a margin.
+// 0.1, stresses about E/100) 3.0e-2. The bounds hold those with a margin. Under analysis control 0
+// the shell stays on its initial geometry, its forces are linear in the increments and the
+// matrix is their derivative at any state (measured 7.9e-9 with stresses of E/200 and turns of
+// 0.2 after a committed increment: the figure at rest).
 struct TangentState {
   const char *name;
   double angle;   // turn of the shell in space
@@ -97,8 +100,10 @@ TEST_P(QuadTangent, AgainstCentralDifferencesOfTheForces) {
       test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(4, 1e-7, 1e-7));
   std::vector<Vec3> dir(4);
   for (size_t a = 0; a < 4; ++a)
-    dir[a] = turned({s->shax[12 * 0 + 3 * a], s->shax[3 * a + 1], s->shax[3 * a + 2]},
-                    {u[6 * a + 3], u[6 * a + 4], u[6 * a + 5]});
+    dir[a] = st.kanal > 0
+                 ? turned({s->shax[12 * 0 + 3 * a], s->shax[3 * a + 1], s->shax[3 * a + 2]},
+                          {u[6 * a + 3], u[6 * a + 4], u[6 * a + 5]})
+                 : Vec3{s->shax[3 * a], s->shax[3 * a + 1], s->shax[3 * a + 2]};
   std::vector<double> sym(24 * 24);
   for (int i = 0; i < 24; ++i)
     for (int j = 0; j < 24; ++j)
@@ -139,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         TangentState{"after a committed increment 1e-3, turns 1e-2", 0.9, 0, 0, 1e-6, 1e-6, 2, 5e-3,
                      1e-3},
         TangentState{"after a committed increment 1e-2, turns 0.1", 0.9, 0, 0, 1e-6, 1e-6, 2, 6e-2,
-                     1e-2}));
+                     1e-2},
+        TangentState{"control 0, stressed, rotations 0.2, after a committed increment", 0.9, 1050,
+                     1050, 5e-2, 0.2, 0, 1e-6, 1e-2}));
 
 TEST(QuadElement, ATangentWithoutThicknessNormalStiffnessEndsTheAnalysisNamingTheShell) {
   // An elastic layer of Poisson's ratio 0.7 (G = E/3.4, between E/4 and E/3): its thickness-normal

@@ -15,6 +15,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/skyline_kernels.hpp"
+#include "analysis/workers.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 
@@ -611,16 +612,9 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     ierr = -1;
     return;
   }
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < rows.size(); ++t) {
-    try {
-      helpers.emplace_back([&f, r = std::span(rows[t].get(), words)] { f.work(r); });
-    } catch (...) {
-      break; // the threads already started and this one take all the panels
-    }
-  }
-  f.work(std::span(rows[0].get(), words));
-  for (std::thread &t : helpers) t.join();
+  // Workers that do not start take no panels: the others take them all.
+  runWorkers(static_cast<int>(rows.size()),
+             [&f, &rows, words](int t) { f.work(std::span(rows[t].get(), words)); });
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());
     return;
@@ -657,16 +651,7 @@ void clearStiffness(Span<double> stiff, std::int64_t n) {
     for (std::int64_t c; (c = next.fetch_add(kChunk)) < n;)
       std::fill_n(a + c, std::min(kChunk, n - c), 0.0);
   };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (...) {
-      break;
-    }
-  }
-  work();
-  for (std::thread &t : helpers) t.join();
+  runWorkers(threads, [&work](int) { work(); });
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

@@ -1,0 +1,135 @@
+#include "analysis/workers.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tamos {
+
+namespace {
+
+// Calls job(t) for t = 1..count - 1 on threads started for this call alone (as many as start).
+void runOnNewThreads(int count, const std::function<void(int)> &job) {
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < count; ++t) {
+    try {
+      helpers.emplace_back(job, t);
+    } catch (...) {
+      break;
+    }
+  }
+  job(0);
+  for (std::thread &h : helpers) h.join();
+}
+
+class Pool {
+public:
+  Pool() : owner_(getpid()) {}
+  Pool(const Pool &) = delete;
+  Pool &operator=(const Pool &) = delete;
+  ~Pool() {
+    {
+      const std::lock_guard lock(m_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread &t : threads_) t.join();
+  }
+
+  // The process that started the threads (a forked child has none of them).
+  pid_t owner() const { return owner_; }
+
+  void run(int count, const std::function<void(int)> &job) {
+    std::unique_lock busy(busy_, std::try_to_lock);
+    if (!busy.owns_lock()) {
+      runOnNewThreads(count, job);
+      return;
+    }
+    {
+      const std::lock_guard lock(m_);
+      while (static_cast<int>(threads_.size()) < count - 1) {
+        try {
+          threads_.emplace_back([this, seen = generation_]() mutable { serve(seen); });
+        } catch (...) {
+          break;
+        }
+      }
+      job_ = &job;
+      open_ = std::min<int>(count - 1, static_cast<int>(threads_.size()));
+      taken_ = 0;
+      running_ = 0;
+      ++generation_;
+    }
+    wake_.notify_all();
+    job(0);
+    std::unique_lock lock(m_);
+    open_ = taken_; // helpers still asleep stay out of this call
+    done_.wait(lock, [this] { return running_ == 0; });
+    job_ = nullptr;
+  }
+
+private:
+  void serve(std::uint64_t seen) {
+    std::unique_lock lock(m_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || (generation_ != seen && taken_ < open_); });
+      if (quit_) return;
+      seen = generation_;
+      const int t = ++taken_;
+      ++running_;
+      const std::function<void(int)> *job = job_;
+      lock.unlock();
+      (*job)(t);
+      lock.lock();
+      if (--running_ == 0) done_.notify_one();
+    }
+  }
+
+  const pid_t owner_;
+  std::mutex busy_; // held by the call the helpers serve
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> threads_;
+  const std::function<void(int)> *job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  int open_ = 0;    // helpers the current call takes
+  int taken_ = 0;   // helpers that joined it
+  int running_ = 0; // helpers in it now
+  bool quit_ = false;
+};
+
+// The one pool of the process, joined at exit. A forked child (a death test) inherits the
+// object but not its threads: it leaves the inherited one alone and starts its own.
+class PoolHolder {
+public:
+  ~PoolHolder() {
+    if (pool_ != nullptr && pool_->owner() == getpid()) delete pool_;
+  }
+  Pool &get() {
+    const std::lock_guard lock(m_);
+    if (pool_ == nullptr || pool_->owner() != getpid()) pool_ = new Pool;
+    return *pool_;
+  }
+
+private:
+  std::mutex m_;
+  Pool *pool_ = nullptr;
+};
+
+} // namespace
+
+void runWorkers(int count, const std::function<void(int)> &job) {
+  if (count <= 1) {
+    job(0);
+    return;
+  }
+  static PoolHolder holder;
+  holder.get().run(count, job);
+}
+
+} // namespace tamos

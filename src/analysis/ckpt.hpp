@@ -97,7 +97,7 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
 
 // Start point after the saved step (case c, increment s): (c, s + 1), or (c + 1, 1) when s is
 // the last increment of case c; (1, 1) when c names no load case (0 included). The load cases
-// and their increments come from m.lctab and m.cp.
+// and their increments come from m.loadCase(c) and m.cp.
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved);
 
 // ---- the file itself

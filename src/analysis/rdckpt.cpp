@@ -151,7 +151,7 @@ std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, 
     return fstr("(' restart file damaged: the increment in its header (word 2) is negative:',i12)",
                 s);
   if (!continuing || c < 1 || c > m.cp->nlcase) return {};
-  const std::int32_t ninc = m.lctab(std::int64_t{m.cp->llcase} * (c - 1) + 1);
+  const std::int32_t ninc = m.loadCase(c).increments();
   if (s > ninc)
     return fstr("(' restart file damaged: the increment in its header (word 2),',i12,"
                 "', is above the',i8,' increments of load case',i8)",
@@ -313,7 +313,7 @@ void rdckpt0(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const S
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved) {
   const std::int32_t c = saved[0], s = saved[1];
   if (c < 1 || c > m.cp->nlcase) return {1, 1};
-  const std::int32_t ninc = m.lctab(std::int64_t{m.cp->llcase} * (c - 1) + 1);
+  const std::int32_t ninc = m.loadCase(c).increments();
   if (s == ninc) return {c + 1, 1};
   return {c, s + 1};
 }

@@ -162,7 +162,7 @@ struct Model {
   Span<std::int32_t> jsinf;   // per element of all families: rigid-link / slave flag word
   Span<std::int32_t> ispc;    // 2 per support record: node, restraint code
   Span<std::int32_t> iptab;   // lpint (8) per property: integer words, see prop(p)
-  Span<std::int32_t> lctab;   // llcase (31) per load case: increments, then 10 load-type slots
+  Span<std::int32_t> lctab;   // llcase (31) per load case: see loadCase(c)
   Span<std::int32_t> mtype;   // per material: type code
   Span<std::int32_t> ndeqtb;  // 3 per node-equality record: two nodes and the dof code
   Span<std::int32_t> mpcdof;  // 6 per MPC record: the tied dofs
@@ -221,6 +221,8 @@ struct Model {
   MatRecord material(std::int64_t i) const {
     return MatRecord(rmtab.sub(cp->lmreal * (i - 1), cp->lmreal));
   }
+  // Load case c (from 1).
+  LoadCaseRecord loadCase(std::int64_t c) const { return LoadCaseRecord(lctab, cp->llcase, c); }
 };
 
 // The analysis arrays (valid once the second storage check passed).

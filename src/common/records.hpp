@@ -144,4 +144,35 @@ struct SpringRow {
   Span<std::int32_t> insta; // 3 state words, word 1 the state code
 };
 
+// ---- Load case c of `lctab` (llcase = 31 integers): its number of increments, then one slot of
+// three words per load type t (1 to 10): the number of the case's items of that type and the
+// words of `ildat` and `rldat` before the first of them.
+struct LoadCaseInt {
+  enum Word : int {
+    Increments = 1, // increments the case is applied in
+    SlotCount = 2,  // slot 1: items of load type 1 (slot t at word + 3 (t - 1))
+    SlotInts = 3,   // slot 1: `ildat` words before its first item
+    SlotReals = 4,  // slot 1: `rldat` words before its first item
+  };
+  static constexpr int kSlotWords = 3;
+};
+
+template <class I> class LoadCaseView {
+public:
+  constexpr LoadCaseView(Span<I> lctab, std::int64_t llcase, std::int64_t c)
+      : row_(lctab.sub(llcase * (c - 1), llcase)) {}
+  constexpr I &increments() const { return row_(LoadCaseInt::Increments); }
+  constexpr I &count(int t) const { return slot(LoadCaseInt::SlotCount, t); }
+  constexpr I &intsBefore(int t) const { return slot(LoadCaseInt::SlotInts, t); }
+  constexpr I &realsBefore(int t) const { return slot(LoadCaseInt::SlotReals, t); }
+
+private:
+  constexpr I &slot(LoadCaseInt::Word w, int t) const {
+    return row_(w + LoadCaseInt::kSlotWords * (t - 1));
+  }
+  Span<I> row_;
+};
+
+using LoadCaseRecord = LoadCaseView<std::int32_t>;
+
 } // namespace tamos

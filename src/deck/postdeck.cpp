@@ -217,6 +217,7 @@ void ldsets(DeckState &s) {
   Model &m = s.m;
   const std::int64_t ll = s.cp.llcase;
   for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
+    const LoadCaseRecord lc(m.lctab, ll, i);
     bool any = false;
     for (int t = 1; t <= 10; ++t) {
       const std::int32_t n = m.ltypdir(t), before = m.ltypdir(s.cp.nltype + t);
@@ -224,12 +225,12 @@ void ldsets(DeckState &s) {
       for (std::int32_t item = before + 1; item <= before + n; ++item) {
         if (m.lsetno(item) != m.lcset(i)) continue;
         if (count == 0) {
-          m.lctab(ll * (i - 1) + 3 * t) = m.ildpnt(item);
-          m.lctab(ll * (i - 1) + 3 * t + 1) = m.rldpnt(item);
+          lc.intsBefore(t) = m.ildpnt(item);
+          lc.realsBefore(t) = m.rldpnt(item);
         }
         ++count;
       }
-      m.lctab(ll * (i - 1) + 3 * t - 1) = count;
+      lc.count(t) = count;
       any = any || count > 0;
     }
     if (!any) {
@@ -244,7 +245,8 @@ void chkcrp(DeckState &s) {
   Model &m = s.m;
   const std::int64_t ll = s.cp.llcase;
   for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
-    auto c = [&](int t) { return m.lctab(ll * (i - 1) + 3 * t - 1); };
+    const LoadCaseRecord lc(m.lctab, ll, i);
+    auto c = [&](int t) { return lc.count(t); };
     if (c(6) > 0 && (c(1) > 0 || c(3) > 0 || c(4) > 0 || c(5) > 0 || c(7) > 0)) {
       fput(listing(), "(' must not load creep with other kinds of load')");
       putCardLine(m.lines, CardLines::cases, i);

@@ -236,7 +236,7 @@ void Reader::rdanal() {
     if (m.lines != nullptr) m.lines->set(CardLines::cases, k, card.line);
     m.lcset(k) = intAt(card, col, 10);
     m.lcmeth(k) = intAt(card, col + 10, 1);
-    m.lctab(static_cast<std::int64_t>(s.cp.llcase) * (k - 1) + 1) = intAt(card, col + 11, 9);
+    LoadCaseRecord(m.lctab, s.cp.llcase, k).increments() = intAt(card, col + 11, 9);
   };
   for (std::int32_t k = 1; k <= std::min(ncase, 3); ++k) store(k, c, 51 + 20 * (k - 1));
   if (nlcase >= 4) {
@@ -248,7 +248,7 @@ void Reader::rdanal() {
   }
   if (ac.kanal != -1) {
     for (std::int32_t k = 1; k <= ncase; ++k) {
-      const std::int32_t inc = m.lctab(static_cast<std::int64_t>(s.cp.llcase) * (k - 1) + 1);
+      const std::int32_t inc = LoadCaseRecord(m.lctab, s.cp.llcase, k).increments();
       if (inc <= 0) {
         fput(listing(), "(' ** error ** load case',i5,' has',i6,' increments')", k, inc);
         putCardLine(m.lines, CardLines::cases, k);

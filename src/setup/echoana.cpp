@@ -29,8 +29,8 @@ struct SlotItems {
   I32 count, ipos, rpos;
 };
 SlotItems slotOf(const Model &m, I32 c, int t) {
-  const I64 w = static_cast<I64>(m.cp->llcase) * (c - 1);
-  return {m.lctab(w + 3 * t - 1), m.lctab(w + 3 * t), m.lctab(w + 3 * t + 1)};
+  const LoadCaseRecord lc = m.loadCase(c);
+  return {lc.count(t), lc.intsBefore(t), lc.realsBefore(t)};
 }
 
 // User id of an element index over all element families (0: all elements), and of a shell
@@ -124,7 +124,7 @@ void echoana(const Model &m, const AnalysisControls &ac) {
       I64 k = 0;
       for (I32 d = c; d <= n && d < c + 2; ++d) {
         row[k++] = m.lcset(d);
-        row[k++] = m.lctab(static_cast<I64>(m.cp->llcase) * (d - 1) + 1);
+        row[k++] = m.loadCase(d).increments();
         row[k++] = m.lcmeth(d);
       }
       fput(listing(), cases, Span<const I32>(row, k));

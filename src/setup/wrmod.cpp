@@ -93,29 +93,29 @@ void wrmodc(LineSink &out, const Model &m) {
   static const Format count("(i8)");
   static const Format shell("(i8,4e15.6)");
   for (I32 c = 1; c <= m.cp->nlcase; ++c) {
-    const I64 w = static_cast<I64>(m.cp->llcase) * (c - 1);
-    auto word = [&](int k) { return m.lctab(w + k); };
-    fput(out, intLine(), m.lcset(c), word(1), word(2), word(5), word(8), word(11), word(23));
+    const LoadCaseRecord lc = m.loadCase(c);
+    fput(out, intLine(), m.lcset(c), lc.increments(), lc.count(1), lc.count(2), lc.count(3),
+         lc.count(4), lc.count(8));
 
     // Nodal forces (slot 1) and enforced displacements (slot 2): node, dof, value.
     for (int t = 1; t <= 2; ++t) {
-      const I64 ip = word(3 * t), rp = word(3 * t + 1);
-      for (I32 k = 0; k < word(3 * t - 1); ++k)
+      const I64 ip = lc.intsBefore(t), rp = lc.realsBefore(t);
+      for (I32 k = 0; k < lc.count(t); ++k)
         fput(out, nodal, m.idnp(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
              m.rldat(rp + k + 1));
     }
     // Element loads (slot 3): element, direction, four reals.
     {
-      const I64 ip = word(9), rp = word(10);
-      for (I32 k = 0; k < word(8); ++k)
+      const I64 ip = lc.intsBefore(3), rp = lc.realsBefore(3);
+      for (I32 k = 0; k < lc.count(3); ++k)
         fput(out, element, m.idAll(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
              m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
     }
     // Prestress (slot 4): items of 2 + m integers (element, signed pair count n, m words) and
     // m reals, m = max(|n|, 1); one record per pair.
     {
-      I64 ip = word(12), rp = word(13);
-      for (I32 k = 0; k < word(11); ++k) {
+      I64 ip = lc.intsBefore(4), rp = lc.realsBefore(4);
+      for (I32 k = 0; k < lc.count(4); ++k) {
         const I32 e = m.idAll(m.ildat(ip + 1));
         const I32 n = std::abs(m.ildat(ip + 2));
         const I32 sub = n > 1 ? n : 1;
@@ -127,8 +127,8 @@ void wrmodc(LineSink &out, const Model &m) {
     }
     // Pressure (slot 8): shell, four reals.
     {
-      const I64 ip = word(24), rp = word(25);
-      for (I32 k = 0; k < word(23); ++k)
+      const I64 ip = lc.intsBefore(8), rp = lc.realsBefore(8);
+      for (I32 k = 0; k < lc.count(8); ++k)
         fput(out, shell, m.idsh(m.ildat(ip + k + 1)), m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
     }
   }

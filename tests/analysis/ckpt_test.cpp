@@ -99,7 +99,7 @@ struct State {
     setCases();
   }
   void setCases() {
-    for (int c = 0; c < 3; ++c) m.lctab[31 * c] = kIncrements[c];
+    for (int c = 0; c < 3; ++c) m.loadCase(c + 1).increments() = kIncrements[c];
   }
   std::int64_t at(Span<double> s) const { return s.data() - a.data(); }
   std::int64_t at(Span<std::int32_t> s) const { return s.data() - ia.data(); }

@@ -57,8 +57,9 @@ struct OneBeam {
     m.mtype(1) = -1;
     m.rmtab(1) = kE, m.rmtab(2) = kE / 2.6;
     m.ispc(1) = 1, m.ispc(2) = 111111;
-    m.lctab(1) = 1;                                 // one increment
-    m.lctab(2) = 1, m.lctab(3) = 0, m.lctab(4) = 0; // slot 1: one nodal force
+    const LoadCaseRecord lc = m.loadCase(1);
+    lc.increments() = 1;                                          // one increment
+    lc.count(1) = 1, lc.intsBefore(1) = 0, lc.realsBefore(1) = 0; // slot 1: one nodal force
     m.ildat(1) = 2, m.ildat(2) = 3;
     m.rldat(1) = -100;
     m.lcset(1) = 1, m.lcout(1) = 1;

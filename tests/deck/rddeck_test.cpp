@@ -174,9 +174,9 @@ TEST(Rddeck, AnalysisCardDefaultsAndContinuations) {
   EXPECT_EQ(r.cp.nlcase, 10);
   EXPECT_EQ(r.m.lcset(1), 11);
   EXPECT_EQ(r.m.lcmeth(2), 1);
-  EXPECT_EQ(r.m.lctab(31 * 2 + 1), 6);
+  EXPECT_EQ(r.m.loadCase(3).increments(), 6);
   EXPECT_EQ(r.m.lcset(10), 20);
-  EXPECT_EQ(r.m.lctab(31 * 9 + 1), 13);
+  EXPECT_EQ(r.m.loadCase(10).increments(), 13);
   // Only load set 11 has items: the other nine cases report their missing load set.
   EXPECT_EQ(r.ierr, 9) << r.listing;
 }

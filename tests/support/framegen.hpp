@@ -112,7 +112,7 @@ inline void fillFrame(const FrameShape &f, Model &m, RunBlocks &rb) {
   m.rmtab(2) = 8.0e10;
   // Load case 1: set 1, one increment, one nodal force.
   m.lcset(1) = 1;
-  m.lctab(1) = 1;
+  m.loadCase(1).increments() = 1;
   m.ltypdir(1) = 1;
   m.ltypdir(m.cp->nltype + 1) = 0;
   m.lsetno(1) = 1;

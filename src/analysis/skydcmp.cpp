@@ -30,8 +30,6 @@ constexpr std::int64_t kBlock = sky::kBlock;
 // panel's own columns this many rows at a time.
 constexpr int kBatch = 4 * kBlock;
 static_assert(kPanel % kBlock == 0);
-// The rows of the panel before are added to the sums of its columns this many rows at a time.
-constexpr int kAhead = 32;
 // Below this much work (sum of squared column heights) one thread does it all.
 constexpr double kThreadedWork = 4e7;
 
@@ -97,8 +95,7 @@ public:
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
                 std::int32_t autoConstraint, AutoConstrained *constrained)
       : sk_(sk), kern_(kern), neqns_(neqns), autoConstraint_(autoConstraint),
-        constrained_(constrained), w_{sk.diag(1), sk.diag(1)},
-        stored_(new std::atomic<std::int64_t>[static_cast<std::size_t>(panels())]()) {}
+        constrained_(constrained), w_{sk.diag(1), sk.diag(1)} {}
 
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
@@ -188,16 +185,6 @@ private:
     // and column by column (kBatch values a target, the last row first).
     alignas(64) double lRows[kBatch * kPanel];
     alignas(64) double lCols[kPanel * kBatch];
-    // The columns of the panel before, a0..j0 - 1 (a0 = 0 when there is none), sorted by their
-    // top rows, and the sums of their rows in this panel's targets over the rows done so far:
-    // ahead[a * kPanel + b] = sum of L(r, k_a) g(r, n_b) over the rows before aheadRow, for the
-    // column k_a in position a. They are added as the panel before stores its multipliers, so
-    // that its rows here are short sums once its columns are finished.
-    std::int64_t a0;
-    std::int64_t aheadRow;
-    Column before[kPanel];
-    int beforePos[kPanel]; // position of column a0 + i among them
-    alignas(64) double ahead[kPanel * kPanel];
   };
 
   void runPanel(std::int64_t j0, std::int64_t j1, std::span<double> rows);
@@ -214,8 +201,6 @@ private:
   }
   void storeMultipliers(Panel &pn, std::int64_t k0, std::int64_t k1, bool toProfile);
   void addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1);
-  void addAhead(Panel &pn, std::int64_t last);
-  void finishBlock(const Panel &pn, std::int64_t k0, std::int64_t k1);
   int vectorsFrom(const Panel &pn, std::int64_t r) const {
     int nv = 0;
     while (nv < pn.vectors && pn.vecTop[nv] <= r) ++nv;
@@ -231,8 +216,6 @@ private:
   std::atomic<std::int64_t> next_{0};
   std::atomic<std::int32_t> finished_{0};
   std::atomic<std::int64_t> stopAt_{0};
-  // Per panel, the last row whose multipliers above the panel's own rows are in the profile.
-  const std::unique_ptr<std::atomic<std::int64_t>[]> stored_;
 };
 
 // Reduces the columns j0..j1 against the finished columns before them, row block by row block.
@@ -258,17 +241,6 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
   // From the first row of the first row block that reaches a target, and at least the panel's
   // own rows.
   pn.r0 = std::min((pn.targets[0].top - 1) / kBlock * kBlock + 1, j0);
-  const std::int64_t index = (j0 - 1) / kPanel;
-  pn.a0 = index > 0 ? j0 - kPanel : 0;
-  pn.aheadRow = j0;
-  if (pn.a0 > 0) {
-    for (std::int64_t k = pn.a0; k < j0; ++k) pn.before[k - pn.a0] = column(k);
-    sortByTop(pn.before, kPanel);
-    for (int a = 0; a < kPanel; ++a) pn.beforePos[pn.before[a].n - pn.a0] = a;
-    std::fill_n(pn.ahead, kPanel * kPanel, 0.0);
-    // Rows above the highest of those columns add nothing.
-    pn.aheadRow = std::max(pn.r0, (pn.before[0].top - 1) / kBlock * kBlock + 1);
-  }
 
   // The copy, on a 64-byte boundary.
   assert(rows.size() >= static_cast<std::size_t>(j1 - pn.r0 + 1) * kPanel + 8);
@@ -294,27 +266,14 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
     const std::int64_t k1 = k0 + kBlock - 1;
     prefetchRows(pn, k0 + kBlock);
     if (!waitFor(k1)) return;
-    if (pn.a0 > 0 && k0 >= pn.a0) {
-      // Columns of the panel before: every row before the block is there now.
-      addAhead(pn, k0 - 1);
-      finishBlock(pn, k0, k1);
-    } else {
-      updateRows(pn, k0, k1);
-    }
+    updateRows(pn, k0, k1);
     double d[kBlock];
     for (std::int64_t k = k0; k <= k1; ++k) d[k - k0] = sk_.diag(k);
     const std::int64_t b0 = (k0 - pn.r0) / kBatch * kBatch + pn.r0; // first row of the batch
     kern_.divideRows(pn.row(k0), d, kBlock, pn.lRows + (k0 - b0) * kPanel, pn.vectors);
     if (k1 - b0 + 1 == kBatch || k1 + 1 == j0) {
       storeMultipliers(pn, b0, k1, true);
-      stored_[index].store(k1, std::memory_order_release);
       addToOwn(pn, b0, k1);
-    }
-    // The rows of the panel before that it has stored, a whole batch at a time.
-    if (pn.a0 > 0 && k1 < pn.a0) {
-      const std::int64_t ready = std::min(k1, stored_[index - 1].load(std::memory_order_acquire));
-      const std::int64_t batches = (ready - pn.aheadRow + 1) / kAhead;
-      if (batches > 0) addAhead(pn, pn.aheadRow + batches * kAhead - 1);
     }
   }
   for (std::int64_t k0 = j0 + kBlock; k0 <= j1; k0 += kBlock) prefetchRows(pn, k0);
@@ -393,56 +352,6 @@ void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1
     const std::int64_t from = std::max(k0, kc.top);
     kern_.finishRow(kc.base - from, pn.row(from), k - from, c + slot[k - k0] * kPanel, pn.row(k),
                     nv);
-  }
-}
-
-// Adds the rows aheadRow..last (whole row blocks, finished in this panel and stored by the panel
-// before) to the sums of the panel before's columns, kAhead rows at a time. The multipliers are
-// read in the profile, or, for a column that starts or ends within the rows, gathered with 0
-// outside its rows top..n - 1.
-void Factorization::addAhead(Panel &pn, std::int64_t last) {
-  const int w = kern_.w;
-  alignas(64) double gathered[kPanel * kAhead];
-  while (pn.aheadRow <= last) {
-    const std::int64_t k0 = pn.aheadRow, k1 = std::min(k0 + kAhead - 1, last);
-    pn.aheadRow = k1 + 1;
-    const int nv = vectorsFrom(pn, k1);
-    int ak = 0;
-    while (ak < kPanel && pn.before[ak].top <= k1) ++ak;
-    if (nv == 0 || ak == 0) continue;
-    const int m = static_cast<int>(k1 - k0 + 1);
-    const double *l[kPanel];
-    for (int a = 0; a < ak; ++a) {
-      const Column &c = pn.before[a];
-      if (c.top <= k0 && k1 < c.n) {
-        l[a] = c.base - k0; // l[a][-i] = L(k0 + i, c.n) in the profile
-        continue;
-      }
-      double *lc = gathered + a * kAhead + (kAhead - 1);
-      for (int i = 0; i < m; ++i) {
-        const std::int64_t r = k0 + i;
-        lc[-i] = r >= c.top && r < c.n ? c.base[-r] : 0.0;
-      }
-      l[a] = lc;
-    }
-    const double *p = pn.row(k0);
-    for (int a = 0; a < ak; a += kern_.maxK)
-      for (int v = 0; v < nv; v += kern_.maxV)
-        kern_.block[std::min(kern_.maxK, ak - a) - 1][std::min(kern_.maxV, nv - v) - 1](
-            l + a, p + v * w, m, pn.ahead + a * kPanel + v * w);
-  }
-}
-
-// Rows k0..k1 of the panel's targets, from the columns k0..k1 of the panel before, whose sums
-// over the rows above the block are in ahead: row by row down the block.
-void Factorization::finishBlock(const Panel &pn, std::int64_t k0, std::int64_t k1) {
-  const int nv = vectorsFrom(pn, k1);
-  if (nv == 0) return;
-  for (std::int64_t k = k0; k <= k1; ++k) {
-    const int a = pn.beforePos[k - pn.a0];
-    const Column &kc = pn.before[a];
-    const std::int64_t from = std::max(k0, kc.top);
-    kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.ahead + a * kPanel, pn.row(k), nv);
   }
 }
 
@@ -562,12 +471,9 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // finished columns before it in blocks of rows, every multiplier column read once for the whole
 // panel and broadcast against rows of all its targets; each finished row block is divided at
 // once and its share of the sums among the panel's own columns added, so that the panel's own
-// rows, which wait for the panel before, are only short sums and divisions. The rows of the panel
-// before are formed the same way: their sums over the rows above that panel are added batch by
-// batch while it stores its multipliers, so that a panel is ready for its own rows a few
-// microseconds after the panel before has finished. Workers take the panels in order and wait
-// only for the columns a block needs, so the panels overlap; the pivots are tested, replaced and
-// reported in column order by whichever worker finishes them.
+// rows, which wait for the panel before, are only short sums and divisions. Workers take the
+// panels in order and wait only for the columns a block needs, so the panels overlap; the pivots
+// are tested, replaced and reported in column order by whichever worker finishes them.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
              AutoConstrained *constrained) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/workers.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "support/colsol.hpp"
@@ -189,6 +190,7 @@ void loadLapack(const char *name, const char *path, const char *blasFirst, bool 
 void factorOurs(benchmark::State &state, const std::string &mname, int threads) {
   const SkylineMatrix &m = matrix(mname);
   std::vector<double> work(m.stiff.size());
+  tamos::Workers workers; // kept from call to call, as an analysis keeps them
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(work.data(), m.stiff.data(), m.stiff.size() * sizeof(double));
@@ -197,7 +199,7 @@ void factorOurs(benchmark::State &state, const std::string &mname, int threads) 
     std::int32_t ierr = 0;
     tamos::skydcmp(tamos::Span<double>(work.data(), m.nwk()),
                    tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, 0, ierr,
-                   {.threads = threads});
+                   {.threads = threads, .workers = &workers});
     if (ierr != 0) state.SkipWithError("skydcmp stopped");
   }
   state.counters["flops"] =

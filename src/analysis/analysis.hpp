@@ -23,6 +23,7 @@
 namespace tamos {
 
 class TakeHistory;
+class Workers;
 
 // Factorizes stiff in place into L D L^T: the diagonal addresses receive the pivots d(n), the
 // other addresses the multipliers of L. A pivot of magnitude 1e-20 or less is replaced by 1.0
@@ -42,6 +43,8 @@ struct SkylineOptions {
   // Workers: 0 takes one per processor (at most TAMOS_THREADS when that is set to a positive
   // number), and one only for a small system.
   std::int32_t threads = 0;
+  // The helper threads to run on; none: threads started for the call.
+  Workers *workers = nullptr;
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -59,8 +62,9 @@ const char *skylineKernelName(SkylineKernel which);
 
 // Zeroes the first n words of stiff before a stiffness is assembled into it. A large profile is
 // zeroed on several threads (the threads of skydcmp), in 2 MB pieces: the first touch of freshly
-// mapped pages, which the system zeroes as it maps them, is most of its cost.
-void clearStiffness(Span<double> stiff, std::int64_t n);
+// mapped pages, which the system zeroes as it maps them, is most of its cost. workers: as for
+// skydcmp (none: threads started for the call).
+void clearStiffness(Span<double> stiff, std::int64_t n, Workers *workers);
 
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
 // the solution on return. Nothing is done when neqns < 1.
@@ -435,10 +439,11 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // from the initial state, with one committing force pass, writing the result files and the
 // result listing. nwktlPlaced is the skyline length the stiffness slice was placed for;
 // realFree the real words after it (an exact skyline beyond the placed one must fit there).
-// rb gives the /sets digits; t and take are the run's analysis tables and take-law history.
+// rb gives the /sets digits; t and take are the run's analysis tables and take-law history;
+// workers the run's helper threads for the solver.
 void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
-            AnalysisTables &t, TakeHistory &take, std::int64_t nwktlPlaced, std::int64_t realFree,
-            const std::string &deckText, std::int32_t &ierr);
+            AnalysisTables &t, TakeHistory &take, Workers &workers, std::int64_t nwktlPlaced,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
 
 // ---- the incremental analysis
 
@@ -454,10 +459,11 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
 // method is not 0 is solved by load increments (there is no arc length solver) unless it carries
 // loads other than forces (-30). Ends with the status file. rb gives the /sets digits and the
 // check-point and restart requests; t and take are the run's analysis tables and take-law
-// history (saved with the check point and restored from the restart file).
+// history (saved with the check point and restored from the restart file); workers the run's
+// helper threads for the solver.
 void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, std::int64_t realFree,
-            const std::string &deckText, std::int32_t &ierr);
+            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, Workers &workers,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
 // increment, resid the increment's load and edvec its enforced displacements by equation, iterv
@@ -469,10 +475,11 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
 // at the start of the last pass. an.stiff must cover nwktl + 1 words. tr: the increment's print
 // level. autoconReported: whether the equations that a factorization of the load case constrained
 // automatically have been reported (autocon); the first factorization that constrains any reports
-// them and sets it.
-void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, std::int64_t nwktl,
-            const AnalysisControls &ac, std::int32_t nonForce, Trace tr, std::int32_t &passes,
-            double &rmax, double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr);
+// them and sets it. workers: the helper threads of the solver.
+void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, std::int32_t neqns,
+            std::int64_t nwktl, const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
+            std::int32_t &passes, double &rmax, double &ewi, double &epi, bool &autoconReported,
+            std::int32_t &ierr);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

@@ -133,7 +133,7 @@ bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &s
 
 // Runs the load cases from the start point; icase and istep end as the case and increment in
 // progress when an error ended the analysis, or one past the last ones after a normal end.
-void runCases(Model &m, Analysis &an, TakeHistory &take, AnalysisTables &t,
+void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, AnalysisTables &t,
               const SetupResults &setup, const StateRows &rows, const AnalysisControls &ac,
               const RunBlocks &rb, std::int64_t realFree, const std::array<std::int32_t, 2> &start,
               std::int32_t &icase, std::int32_t &istep, std::int32_t &ierr) {
@@ -221,8 +221,8 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, AnalysisTables &t,
       }
       std::int32_t passes = 0;
       double rmax = 0, ewi = 0, epi = 0;
-      lodinc(m, a, take, neqns, nwktl, ac, nonForce, tr, passes, rmax, ewi, epi, autoconReported,
-             ierr);
+      lodinc(m, a, take, workers, neqns, nwktl, ac, nonForce, tr, passes, rmax, ewi, epi,
+             autoconReported, ierr);
       if (ierr != 0) return;
 
       for (TextUnit *u : {&listing(), &screen()})
@@ -248,8 +248,8 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, AnalysisTables &t,
 } // namespace
 
 void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, std::int64_t realFree,
-            const std::string &deckText, std::int32_t &ierr) {
+            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, Workers &workers,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   ierr = 0;
@@ -264,7 +264,7 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
   if (ierr == 0) {
     if (cp.numels > 0) shthkset(m.shthk, m, cp.numels);
     opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
-    runCases(m, an, take, t, setup, rows, ac, rb, realFree, start, icase, istep, ierr);
+    runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, icase, istep, ierr);
     clsres(t.rs);
   }
   wrstat(deckText, ierr, icase, istep);

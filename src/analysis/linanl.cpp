@@ -41,8 +41,8 @@ void listByEquation(const char *title, Span<const double> v, std::int32_t neqns)
 } // namespace
 
 void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
-            AnalysisTables &t, TakeHistory &take, std::int64_t nwktlPlaced, std::int64_t realFree,
-            const std::string &deckText, std::int32_t &ierr) {
+            AnalysisTables &t, TakeHistory &take, Workers &workers, std::int64_t nwktlPlaced,
+            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
@@ -111,7 +111,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
     a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap) ? 1 : 0;
   }
 
-  clearStiffness(a.stiff, nwktl);
+  clearStiffness(a.stiff, nwktl, &workers);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
   ierr = sstiff(m, a, take, neqns, Pass{.iteration = 1, .kanal = 0, .trace = tr});
@@ -123,7 +123,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
   AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
   if (ierr != 0) {
     clsres(t.rs);
     return;

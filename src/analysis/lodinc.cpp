@@ -69,9 +69,10 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
   epi = e / d;
 }
 
-void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, std::int64_t nwktl,
-            const AnalysisControls &ac, std::int32_t nonForce, Trace tr, std::int32_t &passes,
-            double &rmax, double &ewi, double &epi, bool &autoconReported, std::int32_t &ierr) {
+void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, std::int32_t neqns,
+            std::int64_t nwktl, const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
+            std::int32_t &passes, double &rmax, double &ewi, double &epi, bool &autoconReported,
+            std::int32_t &ierr) {
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
   const std::int64_t nd = 6 * std::int64_t{numnp};
   const Span<double> p = an.unbal; // the reference load of the ratios, by equation
@@ -105,7 +106,7 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
 
-    clearStiffness(an.stiff, nwktl);
+    clearStiffness(an.stiff, nwktl, &workers);
     // Until the first solution, ddisp holds the last increment unless the starting force pass
     // rebuilt it.
     ierr = sstiff(
@@ -132,7 +133,7 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
     if (tr.at(3)) listMatrix(an, neqns);
 
     AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
-    skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{}, &constrained);
+    skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
     if (ierr != 0) return;
     if (constrained.count > 0 && !autoconReported) {
       autocon(m, an, neqns, constrained);

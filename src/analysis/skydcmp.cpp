@@ -519,7 +519,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     return;
   }
   // Workers that do not start take no panels: the others take them all.
-  runWorkers(static_cast<int>(rows.size()),
+  runWorkers(options.workers, static_cast<int>(rows.size()),
              [&f, &rows, words](int t) { f.work(std::span(rows[t].get(), words)); });
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());
@@ -541,7 +541,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   skydcmp(stiff, maxa, neqns, autoConstraint, ierr, SkylineOptions{});
 }
 
-void clearStiffness(Span<double> stiff, std::int64_t n) {
+void clearStiffness(Span<double> stiff, std::int64_t n, Workers *workers) {
   // Below this many words one thread does it: the pages are mapped by then.
   constexpr std::int64_t kThreadedWords = std::int64_t{1} << 23;
   double *a = stiff.sub(0, n).data();
@@ -557,7 +557,7 @@ void clearStiffness(Span<double> stiff, std::int64_t n) {
     for (std::int64_t c; (c = next.fetch_add(kChunk)) < n;)
       std::fill_n(a + c, std::min(kChunk, n - c), 0.0);
   };
-  runWorkers(threads, [&work](int) { work(); });
+  runWorkers(workers, threads, [&work](int) { work(); });
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

@@ -27,7 +27,9 @@ void runOnNewThreads(int count, const std::function<void(int)> &job) {
   for (std::thread &h : helpers) h.join();
 }
 
-class Pool {
+} // namespace
+
+class Workers::Pool {
 public:
   Pool() : owner_(getpid()) {}
   Pool(const Pool &) = delete;
@@ -103,33 +105,36 @@ private:
   bool quit_ = false;
 };
 
-// The one pool of the process, joined at exit. A forked child (a death test) inherits the
-// object but not its threads: it leaves the inherited one alone and starts its own.
-class PoolHolder {
-public:
-  ~PoolHolder() {
-    if (pool_ != nullptr && pool_->owner() == getpid()) delete pool_;
-  }
-  Pool &get() {
-    const std::lock_guard lock(m_);
-    if (pool_ == nullptr || pool_->owner() != getpid()) pool_ = new Pool;
-    return *pool_;
-  }
+Workers::Workers() : pool_(std::make_unique<Pool>()) {}
 
-private:
-  std::mutex m_;
-  Pool *pool_ = nullptr;
-};
+Workers::~Workers() {
+  // A forked child (a death test) inherits the pool but not its threads, which it could neither
+  // wake nor join: it leaves them to the parent.
+  if (pool_->owner() != getpid()) static_cast<void>(pool_.release());
+}
 
-} // namespace
-
-void runWorkers(int count, const std::function<void(int)> &job) {
+void Workers::run(int count, const std::function<void(int)> &job) {
   if (count <= 1) {
     job(0);
     return;
   }
-  static PoolHolder holder;
-  holder.get().run(count, job);
+  if (pool_->owner() != getpid()) {
+    runOnNewThreads(count, job);
+    return;
+  }
+  pool_->run(count, job);
+}
+
+void runWorkers(Workers *workers, int count, const std::function<void(int)> &job) {
+  if (workers != nullptr) {
+    workers->run(count, job);
+    return;
+  }
+  if (count <= 1) {
+    job(0);
+    return;
+  }
+  runOnNewThreads(count, job);
 }
 
 } // namespace tamos

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analysis.hpp"
+#include "analysis/workers.hpp"
 #include "common/control.hpp"
 #include "common/span.hpp"
 #include "deck/deck.hpp"
@@ -15,7 +16,8 @@ namespace tamos {
 // Everything a run keeps besides the work areas, owned by the main program and handed by the
 // main driver to each stage as the parts it reads or writes: the control parameters, the run
 // blocks, the card counts of the pre-scan, the take-law history (model state that the check
-// point saves) and the tables and result files of the analysis. Large (the result set and the
+// point saves), the tables and result files of the analysis, and the helper threads of the skyline
+// solver (joined when the context goes). Large (the result set and the
 // history table): it lives on the heap, made once before the run starts.
 struct RunContext {
   ControlParameters cp;
@@ -23,6 +25,7 @@ struct RunContext {
   CardCounter ncard;
   TakeHistory take;
   AnalysisTables tables;
+  Workers workers;
 };
 
 // Writes the start-up box on the screen and keeps the edition name for the model-file header.

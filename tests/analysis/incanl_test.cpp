@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/workers.hpp"
 #include "material/material.hpp"
 #include "support/testutil.hpp"
 
@@ -91,7 +92,8 @@ TEST(Incanl, SkylineBeyondTheEstimateMustFitInTheFreeRealArea) {
     const std::size_t first = static_cast<std::size_t>(b.t.second.a[aStiff].start - 1);
     for (std::size_t k = first; k < b.t.a.size(); ++k) b.t.a[k] = 555.0;
     std::int32_t ierr = 0;
-    incanl(b.t.m, b.t.an, b.setup, b.ac, b.rb, *b.tables, b.take, free, deckText, ierr);
+    Workers workers;
+    incanl(b.t.m, b.t.an, b.setup, b.ac, b.rb, *b.tables, b.take, workers, free, deckText, ierr);
     const std::string lst = cap.text();
     if (free == 35) {
       EXPECT_EQ(ierr, -1);

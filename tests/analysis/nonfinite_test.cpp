@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/workers.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
 #include "setup/eqnum.hpp"
@@ -63,7 +64,9 @@ struct TwoBars {
     std::int32_t passes = 0, ierr = 0;
     double rmax = 0, ewi = 0, epi = 0;
     bool reported = false;
-    lodinc(t.m, t.an, take, neqns, nwktl, ac, 0, Trace{}, passes, rmax, ewi, epi, reported, ierr);
+    Workers workers;
+    lodinc(t.m, t.an, take, workers, neqns, nwktl, ac, 0, Trace{}, passes, rmax, ewi, epi, reported,
+           ierr);
     return ierr;
   }
 

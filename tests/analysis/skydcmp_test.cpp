@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/workers.hpp"
 #include "common/units.hpp"
 #include "support/colsol.hpp"
 #include "support/testutil.hpp"
@@ -203,8 +204,10 @@ TEST_F(SkydcmpRandom, FactorsAndSolutionsMatchDenseReferences) {
 
 // Larger systems, many column groups wide: a band, a ragged profile with columns up to row 1, an
 // indefinite one. Each kernel's factors agree with the column-by-column reduction to rounding,
-// and its bits do not depend on the number of threads.
+// and its bits do not depend on the number of threads, started for the call or kept in a pool
+// from call to call.
 TEST_F(SkydcmpRandom, EveryKernelMatchesTheColumnReductionWithTheSameBitsOnAnyThreadCount) {
+  Workers pool;
   std::vector<System> systems;
   {
     std::vector<int> h(500);
@@ -234,12 +237,14 @@ TEST_F(SkydcmpRandom, EveryKernelMatchesTheColumnReductionWithTheSameBitsOnAnyTh
         worst =
             std::max(worst, std::fabs(one.stiff[i] - ref[i]) / std::max(1.0, std::fabs(ref[i])));
       EXPECT_LT(worst, 1e-13);
-      for (int threads : {2, 3, 8}) {
-        System many = s0;
-        many.factor(0, ierr, {.kernel = kernel, .threads = threads});
-        ASSERT_EQ(ierr, 0);
-        EXPECT_TRUE(many.stiff == one.stiff) << threads << " threads";
-      }
+      for (int threads : {2, 3, 8})
+        for (Workers *workers : {static_cast<Workers *>(nullptr), &pool}) {
+          System many = s0;
+          many.factor(0, ierr, {.kernel = kernel, .threads = threads, .workers = workers});
+          ASSERT_EQ(ierr, 0);
+          EXPECT_TRUE(many.stiff == one.stiff)
+              << threads << " threads" << (workers != nullptr ? " of the pool" : "");
+        }
     }
   }
 }
@@ -447,8 +452,11 @@ TEST_F(SkydcmpPivots, AutomaticConstraintInsideABandMatchesTheDenseReplacement) 
 
 TEST_F(SkydcmpPivots, StopInsideABandReportsItsEquation) {
   // Unit diagonal with a unit coupling between equations c - 1 and c: d(c) = 1 - 1 = 0. The
-  // larger system stops while later column groups are under way on other threads.
-  for (auto [n, c, threads] : {std::tuple{20, 13, 1}, {20, 13, 3}, {600, 413, 8}}) {
+  // larger system stops while later column groups are under way on other threads (of a pool
+  // the next factorization runs on again).
+  Workers pool;
+  for (auto [n, c, threads] :
+       {std::tuple{20, 13, 1}, {20, 13, 3}, {600, 413, 8}, {600, 413, 8}, {600, 300, 4}}) {
     SCOPED_TRACE(::testing::Message() << "n=" << n << " threads=" << threads);
     SetUp();
     std::vector<int> h(n);
@@ -457,7 +465,7 @@ TEST_F(SkydcmpPivots, StopInsideABandReportsItsEquation) {
     for (int k = 1; k <= n; ++k) s.set(k, k, 1.0);
     s.set(c - 1, c, 1.0);
     std::int32_t ierr = -1;
-    s.factor(0, ierr, {.threads = threads});
+    s.factor(0, ierr, {.threads = threads, .workers = n > 20 ? &pool : nullptr});
     EXPECT_EQ(ierr, c);
     const std::vector<std::string> lines = listed();
     ASSERT_EQ(lines.size(), 8u);
@@ -488,14 +496,16 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
-TEST(ClearStiffness, ZeroesExactlyTheProfileSmallOrLarge) {
-  for (std::int64_t n : {std::int64_t{0}, std::int64_t{37}, (std::int64_t{1} << 23) + 12345}) {
-    std::vector<double> v(static_cast<size_t>(n) + 3, 7.0);
-    clearStiffness(Span<double>(v), n);
-    EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), n) << n;
-    EXPECT_EQ(v[n], 7.0);
-    EXPECT_EQ(v[n + 2], 7.0);
-  }
+TEST(ClearStiffness, ZeroesExactlyTheProfileSmallOrLargeOnAPoolOrNot) {
+  Workers pool;
+  for (Workers *workers : {static_cast<Workers *>(nullptr), &pool})
+    for (std::int64_t n : {std::int64_t{0}, std::int64_t{37}, (std::int64_t{1} << 23) + 12345}) {
+      std::vector<double> v(static_cast<size_t>(n) + 3, 7.0);
+      clearStiffness(Span<double>(v), n, workers);
+      EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), n) << n;
+      EXPECT_EQ(v[n], 7.0);
+      EXPECT_EQ(v[n + 2], 7.0);
+    }
 }
 
 TEST(Dotv, SumsProductsAndIsZeroForNoTerms) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -26,33 +27,41 @@ struct SharedJob {
   }
 };
 
-// The helpers are kept from call to call: counts up and down, each call does all its work, every
-// call runs index 0 on the caller and no index twice or out of range.
+// The helpers of a pool are kept from call to call: counts up and down, each call does all its
+// work, every call runs index 0 on the caller and no index twice or out of range. Without a pool
+// the helpers are started for the call. Pools made and dropped one after another join their
+// helpers (a pool left with sleeping helpers would hang or leak here).
 TEST(RunWorkers, EveryCallDoesAllItsWorkWithDistinctIndicesWhateverTheCount) {
-  for (int round = 0; round < 40; ++round)
-    for (int count : {1, 2, 8, 3}) {
-      SharedJob job;
-      const std::thread::id caller = std::this_thread::get_id();
-      std::atomic<bool> zeroOnCaller{false};
-      runWorkers(count, [&](int t) {
-        if (t == 0) zeroOnCaller = std::this_thread::get_id() == caller;
-        job(t, 5000);
-      });
-      ASSERT_EQ(job.done.load(), 5000) << "count " << count;
-      EXPECT_TRUE(zeroOnCaller);
-      const std::set<int> distinct(job.indices.begin(), job.indices.end());
-      EXPECT_EQ(distinct.size(), job.indices.size());
-      EXPECT_EQ(*distinct.begin(), 0);
-      EXPECT_LT(*distinct.rbegin(), count);
-    }
+  for (int pools = 0; pools < 3; ++pools) {
+    Workers pool;
+    for (Workers *workers : {&pool, static_cast<Workers *>(nullptr)})
+      for (int round = 0; round < 20; ++round)
+        for (int count : {1, 2, 8, 3}) {
+          SharedJob job;
+          const std::thread::id caller = std::this_thread::get_id();
+          std::atomic<bool> zeroOnCaller{false};
+          runWorkers(workers, count, [&](int t) {
+            if (t == 0) zeroOnCaller = std::this_thread::get_id() == caller;
+            job(t, 5000);
+          });
+          ASSERT_EQ(job.done.load(), 5000) << "count " << count;
+          EXPECT_TRUE(zeroOnCaller);
+          const std::set<int> distinct(job.indices.begin(), job.indices.end());
+          EXPECT_EQ(distinct.size(), job.indices.size());
+          EXPECT_EQ(*distinct.begin(), 0);
+          EXPECT_LT(*distinct.rbegin(), count);
+        }
+  }
 }
 
-// Two callers at once: the second does not wait for the first's helpers and both finish.
+// Two callers of one pool at once: the second does not wait for the first's helpers and both
+// finish.
 TEST(RunWorkers, CallsFromTwoThreadsAtOnceBothFinish) {
+  Workers pool;
   SharedJob a, b;
   std::atomic<int> inside{0};
   std::thread other([&] {
-    runWorkers(4, [&](int t) {
+    pool.run(4, [&](int t) {
       if (t == 0) {
         ++inside;
         while (inside.load() < 2) std::this_thread::yield(); // both calls under way together
@@ -60,7 +69,7 @@ TEST(RunWorkers, CallsFromTwoThreadsAtOnceBothFinish) {
       a(t, 20000);
     });
   });
-  runWorkers(4, [&](int t) {
+  pool.run(4, [&](int t) {
     if (t == 0) {
       ++inside;
       while (inside.load() < 2) std::this_thread::yield();
@@ -73,14 +82,17 @@ TEST(RunWorkers, CallsFromTwoThreadsAtOnceBothFinish) {
 }
 
 // A forked child (as a death test is) inherits the pool but not its threads: it must start its
-// own rather than wait for helpers that are not there.
+// own rather than wait for helpers that are not there, and may drop the pool without joining
+// them.
 TEST(RunWorkersDeathTest, AForkedChildStartsHelpersOfItsOwn) {
-  runWorkers(4, [](int) {}); // the parent's helpers exist
+  auto pool = std::make_unique<Workers>();
+  pool->run(4, [](int) {}); // the parent's helpers exist
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         SharedJob job;
-        runWorkers(4, [&](int t) { job(t, 1000); });
+        pool->run(4, [&](int t) { job(t, 1000); });
+        pool.reset();
         std::_Exit(job.done.load() == 1000 ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");

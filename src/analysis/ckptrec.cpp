@@ -28,7 +28,8 @@ bool hasDegradingTake(const Model &m) {
   for (std::int64_t e = 1; e <= cp.numel; ++e) {
     const std::int64_t p = m.lpros(2 * e - 1);
     if (p < 1 || p > cp.nptab) continue;
-    if (m.prop(p).type() == 33 && std::trunc(m.prop(p).real(PropReal::TakeLaw)) == 2.0) return true;
+    if (m.prop(p).type() == 33 && std::trunc(m.prop(p).real(PropReal::Take::Law)) == 2.0)
+      return true;
   }
   return false;
 }

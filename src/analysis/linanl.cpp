@@ -108,7 +108,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
     const std::int32_t p = m.lpros(2 * e - 1);
     if (m.prop(p).type() != 6) continue;
     const std::int32_t r = m.lpros(2 * e);
-    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap) ? 1 : 0;
+    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
   }
 
   clearStiffness(a.stiff, nwktl, &workers);

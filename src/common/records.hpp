@@ -54,14 +54,121 @@ struct PropReal {
     CentreY = 13,     // fibre section: (ymin + ymax) / (ymin - ymax)
     CentreZ = 14,     // fibre section: (zmin + zmax) / (zmin - zmax)
     Warping = 15,     // fibre section: warping constant
-    // Links and springs.
-    Gap = 1,          // gap (6): the distance at which it closes
-    GapStiffness = 2, // gap (6): its stiffness when closed
-    TakeLaw = 6,      // take link (33): its law, 1, 2 (degrading, with a history) or 3
     // Shells (20, 21).
     ShellShear = 1,     // transverse shear factor
     Thickness1 = 9,     // thickness at corner 1 (2, 3, 4 follow)
     Eccentricity1 = 13, // offset of the reference surface at corner 1 (2, 3, 4 follow)
+  };
+
+  // ---- The constants of the link and spring laws, one group per property card: the reader
+  // that stores a word and the law that reads it use the same name. Words no law reads are
+  // named for the card only where a reader stores them.
+
+  // /scal (1, 2, 22): the six-dof linear spring.
+  struct Scal {
+    static constexpr Word K1 = Word(1);       // stiffness of local dof 1 (dofs 2 to 6 follow)
+    static constexpr Word Couple26 = Word(7); // |coupling| of dofs 2 and 6 (entered negative)
+    static constexpr Word Couple35 = Word(8); // |coupling| of dofs 3 and 5
+  };
+  // /nspr (3): the nonlinear nodal spring; its curve columns scale the first two words.
+  struct Nspr {
+    static constexpr Word Strength = Word(1);  // factor of curve column 3: the strength
+    static constexpr Word Stiffness = Word(2); // factor of curve column 2: the second slope k2
+    static constexpr Word Ratio = Word(3);     // p3: the first slope k1 = p3 k2
+  };
+  // /gap (6).
+  struct Gap {
+    static constexpr Word Distance = Word(1);  // the distance at which it closes
+    static constexpr Word Stiffness = Word(2); // its stiffness when closed
+    static constexpr Word Extra1 = Word(3);    // the second card's five values (to word 7), unread
+  };
+  // /nsp2 (4): the rubber bearing. Words 3 to 5 hold integer codes as reals.
+  struct Nsp2 {
+    static constexpr Word Area = Word(1);      // bearing area A
+    static constexpr Word Thickness = Word(2); // total rubber thickness t
+    static constexpr Word Kind = Word(3);      // kind of bearing KB
+    static constexpr Word Grade = Word(4);     // rubber grade KG
+    static constexpr Word Unit = Word(5);      // unit code 1 to 4
+  };
+  // /hsup (30, 31, 32): the eight constants in card order; each sliding law reads its own.
+  struct Hsup {
+    static constexpr Word Constant1 = Word(1); // the first of the eight (words 1 to 8)
+    static constexpr Word Ds2 = Word(8);       // the negative-side position, 0 or negative
+  };
+  // Type 30 (law usrmdlt): a gap with a yielding stopper and a loading/unloading stopper.
+  struct Usrmdlt {
+    static constexpr Word K1 = Word(1);      // stiffness of the positive stopper
+    static constexpr Word K2 = Word(2);      // loading stiffness of the negative stopper
+    static constexpr Word K3 = Word(3);      // its unloading and reloading stiffness
+    static constexpr Word Limit = Word(6);   // Fy: limit force of the positive stopper
+    static constexpr Word Gap0 = Word(7);    // dA0: initial positive gap
+    static constexpr Word NegStop = Word(8); // dB: position of the negative stopper
+  };
+  // Type 31 (law fsupport): a fixing that breaks and then slides.
+  struct Fsupport {
+    static constexpr Word K1 = Word(1);       // stiffness of the fixing and the post-break branches
+    static constexpr Word K0 = Word(3);       // stick stiffness
+    static constexpr Word Break = Word(4);    // Fb: break force of the fixing
+    static constexpr Word Friction = Word(5); // Fy: friction force
+  };
+  // Type 32 (law msupport): a friction slider between two breakable stoppers.
+  struct Msupport {
+    static constexpr Word K0 = Word(1);       // stick stiffness
+    static constexpr Word KS = Word(2);       // stopper stiffness, also the post-break decay
+    static constexpr Word Friction = Word(4); // Fy: friction force
+    static constexpr Word Break = Word(5);    // Fu: break force of a stopper
+    static constexpr Word Residual = Word(6); // Fr: residual friction after a break
+    static constexpr Word PosStop = Word(7);  // dP: position of the positive stopper
+    static constexpr Word NegStop = Word(8);  // dM: position of the negative stopper
+  };
+  // /pcca (5) and /pivo (7), which share their card: the links with play.
+  struct Pcca {
+    static constexpr Word Play = Word(1);  // p: the initial play (/pivo: its magnitude)
+    static constexpr Word K1 = Word(2);    // first stiffness
+    static constexpr Word K2 = Word(3);    // second stiffness, after yielding
+    static constexpr Word Yield = Word(4); // Fy: yield force
+  };
+  // /dans (8): the skeleton points (p1, p2) and (p3, p4) as (deformation, force).
+  struct Dans {
+    static constexpr Word P1 = Word(1); // first skeleton deformation
+    static constexpr Word P2 = Word(2); // first skeleton force
+    static constexpr Word P3 = Word(3); // second skeleton deformation
+    static constexpr Word P4 = Word(4); // second skeleton force
+    static constexpr Word K3 = Word(5); // third slope
+    static constexpr Word Fs = Word(6); // the sliding force fs
+  };
+  // /oons (9): the skeleton points (d1, f1), (d2, f2), (d3, f3).
+  struct Oons {
+    static constexpr Word D1 = Word(1);
+    static constexpr Word F1 = Word(2);
+    static constexpr Word D2 = Word(3);
+    static constexpr Word F2 = Word(4);
+    static constexpr Word D3 = Word(5);
+    static constexpr Word F3 = Word(6);
+  };
+  // /take (33): word 6 selects the law; words 1 and 2 mean one thing to the bilinear and the
+  // degrading laws (selector 1 and 2) and another to the piecewise-linear law (selector 3).
+  struct Take {
+    static constexpr Word Yield = Word(1);    // selector 1, 2: yield force Fy
+    static constexpr Word YieldDef = Word(2); // selector 1, 2: yield deformation dy
+    static constexpr Word P1 = Word(1);       // selector 3: positive breakpoints (d1, p1), (d2, p2)
+    static constexpr Word D1 = Word(2);
+    static constexpr Word P2 = Word(3);
+    static constexpr Word D2 = Word(4);
+    static constexpr Word Exponent = Word(5); // selector 2: exponent a of the unloading stiffness
+    static constexpr Word Law = Word(6);      // 1, 2 (degrading, with a history) or 3, as a real
+    static constexpr Word Extra = Word(7);    // the first card's last value, unread
+    static constexpr Word N1 = Word(8);       // selector 3: negative breakpoints (e1, n1), (e2, n2)
+    static constexpr Word E1 = Word(9);
+    static constexpr Word N2 = Word(10);
+    static constexpr Word E2 = Word(11); // words 12 and 13 hold the second card's last values
+  };
+  // /extr (50): the axial member.
+  struct Extr {
+    static constexpr Word Modulus = Word(1);  // E
+    static constexpr Word Modulus2 = Word(2); // E2: the slope beyond a limit
+    static constexpr Word Area = Word(4);     // A
+    static constexpr Word Yield = Word(5);    // sy: half the width of the elastic range
   };
 };
 

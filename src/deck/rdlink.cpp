@@ -26,13 +26,14 @@ void badValue(DeckState &s, const char *kw, std::int32_t id, std::int32_t p, con
 
 // The first stiffness of the links with play: the laws divide the force by it.
 void checkFirstStiffness(DeckState &s, const char *kw, std::int32_t id, std::int32_t p) {
-  if (rpt(s, p, 2) == 0.0) badValue(s, kw, id, p, "the first stiffness k1 may not be 0");
+  if (propRecord(s, p).real(PropReal::Pcca::K1) == 0.0)
+    badValue(s, kw, id, p, "the first stiffness k1 may not be 0");
 }
 
 // The one local direction of the one-dof springs and links: their element routines act on it.
 void checkDirection(DeckState &s, const char *kw, std::int32_t id, std::int32_t p) {
-  if (ipt(s, p, 1) < 1 || ipt(s, p, 1) > 6)
-    badValue(s, kw, id, p, "the local direction must lie from 1 to 6");
+  const std::int32_t d = propRecord(s, p).word(PropInt::Direction);
+  if (d < 1 || d > 6) badValue(s, kw, id, p, "the local direction must lie from 1 to 6");
 }
 
 // Column c (1..3) of row r of the nonlinear-spring curve table.
@@ -50,9 +51,13 @@ void rdplay(CardStream &in, DeckState &s, std::int32_t ncard, const char *kw, st
     for (double &v : r) v = f.r(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, type);
-    ipt(s, p, 1) = dir;
-    rpt(s, p, 1) = absPlay ? std::fabs(r[0]) : r[0];
-    for (int k = 2; k <= 4; ++k) rpt(s, p, k) = r[k - 1];
+    const PropRecord pr = propRecord(s, p);
+    using W = PropReal::Pcca;
+    pr.word(PropInt::Direction) = dir;
+    pr.real(W::Play) = absPlay ? std::fabs(r[0]) : r[0];
+    pr.real(W::K1) = r[1];
+    pr.real(W::K2) = r[2];
+    pr.real(W::Yield) = r[3];
     readVvec(in, s, p, flag);
     checkDirection(s, kw, id, p);
     checkFirstStiffness(s, kw, id, p);
@@ -86,10 +91,11 @@ void rdscal(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &v : w) v = f.r(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, variant == 0 ? 1 : variant == 1 ? 2 : 22);
-    for (int k = 1; k <= 6; ++k) rpt(s, p, k) = w[k - 1];
+    const PropRecord pr = propRecord(s, p);
+    for (int k = 0; k < 6; ++k) pr.reals()(PropReal::Scal::K1 + k) = w[k];
     if (const Card *v = readVvec(in, s, p, flag)) {
-      rpt(s, p, 7) = std::fabs(realAt(*v, 31, 10));
-      rpt(s, p, 8) = std::fabs(realAt(*v, 41, 10));
+      pr.real(PropReal::Scal::Couple26) = std::fabs(realAt(*v, 31, 10));
+      pr.real(PropReal::Scal::Couple35) = std::fabs(realAt(*v, 41, 10));
     }
   }
 }
@@ -102,9 +108,12 @@ void rdnspr(CardStream &in, DeckState &s) {
   const std::int32_t points = std::max<std::int32_t>(f.i(10), 2);
   const bool flag = f.i(5) != 0;
   const std::int32_t p = newProperty(in, s, id, 3);
-  ipt(s, p, 1) = word1;
-  for (int k = 1; k <= 3; ++k) rpt(s, p, k) = w[k - 1];
-  ipt(s, p, 2) = points;
+  const PropRecord pr = propRecord(s, p);
+  pr.word(PropInt::Direction) = word1;
+  pr.real(PropReal::Nspr::Strength) = w[0];
+  pr.real(PropReal::Nspr::Stiffness) = w[1];
+  pr.real(PropReal::Nspr::Ratio) = w[2];
+  pr.word(PropInt::Points) = points;
   readVvec(in, s, p, flag);
 
   // The curve: three values per point, two points per card, in the next free rows.
@@ -112,7 +121,7 @@ void rdnspr(CardStream &in, DeckState &s) {
   if (static_cast<std::int64_t>(r0) + points > s.cp.nsptab ||
       3 * static_cast<std::int64_t>(s.cp.nsptab) > s.m.nsptb.size())
     stopRun(StopTo::both, {" ** error ** /nspr: more curve points than the pre-scan counted"});
-  ipt(s, p, 4) = r0;
+  pr.word(PropInt::CurveRow) = r0;
   for (std::int32_t j = 1; j <= points; j += 2) {
     const Card &c = in.next();
     for (std::int32_t q = j; q <= std::min(j + 1, points); ++q)
@@ -124,7 +133,8 @@ void rdnspr(CardStream &in, DeckState &s) {
   checkDirection(s, "nspr", id, p);
   // The spring law divides by k1 - k2 = (p3 - 1) k2, and interpolates the end segments of the
   // curve between distinct abscissae (an interior repeat is a step and is never interpolated).
-  if (rpt(s, p, 3) == 1.0) badValue(s, "nspr", id, p, "the stiffness ratio p3 may not be 1");
+  if (pr.real(PropReal::Nspr::Ratio) == 1.0)
+    badValue(s, "nspr", id, p, "the stiffness ratio p3 may not be 1");
   if (nspCell(s, r0 + 1, 1) == nspCell(s, r0 + 2, 1))
     badValue(s, "nspr", id, p, "the first two curve points have the same abscissa");
   if (points > 2 && nspCell(s, r0 + points - 1, 1) == nspCell(s, r0 + points, 1))
@@ -139,17 +149,18 @@ void rdgap(CardStream &in, DeckState &s) {
   for (double &x : v) x = f.r(10);
   const bool second = f.i(5) > 0;
   const std::int32_t p = newProperty(in, s, id, 6);
-  rpt(s, p, 1) = r1;
-  rpt(s, p, 2) = r2;
+  const PropRecord pr = propRecord(s, p);
+  pr.real(PropReal::Gap::Distance) = r1;
+  pr.real(PropReal::Gap::Stiffness) = r2;
   if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] <= 1e-15) {
     v[0] = 1.0;
     v[1] = 0.0;
     v[2] = 1.0;
   }
-  for (int k = 1; k <= 3; ++k) vvc(s, p, k) = v[k - 1];
+  for (int k = 1; k <= 3; ++k) pr.vvec()(k) = v[k - 1];
   if (second) {
     FieldCursor g(in.next());
-    for (int k = 3; k <= 7; ++k) rpt(s, p, k) = g.r(10);
+    for (int k = 0; k < 5; ++k) pr.reals()(PropReal::Gap::Extra1 + k) = g.r(10);
   }
 }
 
@@ -160,12 +171,14 @@ void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double r1 = f.r(10), r2 = f.r(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, 4);
-    ipt(s, p, 1) = dir;
-    rpt(s, p, 1) = r1;
-    rpt(s, p, 2) = r2;
-    rpt(s, p, 3) = kind;
-    rpt(s, p, 4) = grade;
-    rpt(s, p, 5) = unit;
+    const PropRecord pr = propRecord(s, p);
+    using W = PropReal::Nsp2;
+    pr.word(PropInt::Direction) = dir;
+    pr.real(W::Area) = r1;
+    pr.real(W::Thickness) = r2;
+    pr.real(W::Kind) = kind;
+    pr.real(W::Grade) = grade;
+    pr.real(W::Unit) = unit;
     readVvec(in, s, p, flag);
     // The bearing acts in one local direction; its law divides by the area and the thickness.
     checkDirection(s, "nsp2", id, p);
@@ -182,9 +195,10 @@ void rdhsup(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &v : w) v = f.r(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, variant == 1 ? 32 : variant == 2 ? 31 : 30);
-    ipt(s, p, 1) = dir;
-    for (int k = 1; k <= 8; ++k) rpt(s, p, k) = w[k - 1];
-    const double ds2 = w[7];
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Direction) = dir;
+    for (int k = 0; k < 8; ++k) pr.reals()(PropReal::Hsup::Constant1 + k) = w[k];
+    const double ds2 = pr.real(PropReal::Hsup::Ds2);
     if (ds2 > 0) {
       fput(listing(), "('** error ds2 must be negative or zero but ds2=',f12.4)", ds2);
       cardError(s);
@@ -207,23 +221,25 @@ void rddans(CardStream &in, DeckState &s, std::int32_t ncard) {
     const SixReals v = readSix(in.next());
     const double *r = v.r;
     const std::int32_t p = newProperty(in, s, v.id, 8);
-    ipt(s, p, 1) = v.word1;
+    const PropRecord pr = propRecord(s, p);
+    using W = PropReal::Dans;
+    pr.word(PropInt::Direction) = v.word1;
     // Without a first force the first skeleton point is a fifth of the second one.
     const bool own = r[2] > 0;
-    rpt(s, p, 1) = own ? r[2] : 0.2 * r[4];
-    rpt(s, p, 2) = own ? r[1] : 0.2 * r[3];
-    rpt(s, p, 3) = r[4];
-    rpt(s, p, 4) = r[3];
-    rpt(s, p, 5) = r[5];
-    rpt(s, p, 6) = std::max(r[1], r[6]);
+    pr.real(W::P1) = own ? r[2] : 0.2 * r[4];
+    pr.real(W::P2) = own ? r[1] : 0.2 * r[3];
+    pr.real(W::P3) = r[4];
+    pr.real(W::P4) = r[3];
+    pr.real(W::K3) = r[5];
+    pr.real(W::Fs) = std::max(r[1], r[6]);
     readVvec(in, s, p, v.flag);
     checkDirection(s, "dans", v.id, p);
     // The law's slopes are p2 / p1 and (p4 - p2) / (p3 - p1), and it divides by the second.
-    if (rpt(s, p, 1) == 0.0)
+    if (pr.real(W::P1) == 0.0)
       badValue(s, "dans", v.id, p, "the first skeleton value p1 may not be 0");
-    if (rpt(s, p, 3) == rpt(s, p, 1))
+    if (pr.real(W::P3) == pr.real(W::P1))
       badValue(s, "dans", v.id, p, "the skeleton values p3 and p1 may not be equal");
-    if (rpt(s, p, 4) == rpt(s, p, 2))
+    if (pr.real(W::P4) == pr.real(W::P2))
       badValue(s, "dans", v.id, p, "the skeleton values p4 and p2 may not be equal");
   }
 }
@@ -233,20 +249,23 @@ void rdoons(CardStream &in, DeckState &s, std::int32_t ncard) {
     const SixReals v = readSix(in.next());
     const double *r = v.r;
     const std::int32_t p = newProperty(in, s, v.id, 9);
-    ipt(s, p, 1) = v.word1;
-    rpt(s, p, 1) = r[2];
-    rpt(s, p, 2) = r[1];
-    rpt(s, p, 3) = r[4];
-    rpt(s, p, 4) = r[3];
-    rpt(s, p, 5) = r[6];
-    rpt(s, p, 6) = r[5];
+    const PropRecord pr = propRecord(s, p);
+    using W = PropReal::Oons;
+    pr.word(PropInt::Direction) = v.word1;
+    pr.real(W::D1) = r[2];
+    pr.real(W::F1) = r[1];
+    pr.real(W::D2) = r[4];
+    pr.real(W::F2) = r[3];
+    pr.real(W::D3) = r[6];
+    pr.real(W::F3) = r[5];
     readVvec(in, s, p, v.flag);
-    // The law's slopes divide by d1, d2 - d1 and d3 - d2 (words 1, 3 and 5).
+    // The law's slopes divide by d1, d2 - d1 and d3 - d2.
     checkDirection(s, "oons", v.id, p);
-    if (rpt(s, p, 1) == 0.0) badValue(s, "oons", v.id, p, "the first deformation d1 may not be 0");
-    if (rpt(s, p, 3) == rpt(s, p, 1))
+    if (pr.real(W::D1) == 0.0)
+      badValue(s, "oons", v.id, p, "the first deformation d1 may not be 0");
+    if (pr.real(W::D2) == pr.real(W::D1))
       badValue(s, "oons", v.id, p, "the deformations d2 and d1 may not be equal");
-    if (rpt(s, p, 5) == rpt(s, p, 3))
+    if (pr.real(W::D3) == pr.real(W::D2))
       badValue(s, "oons", v.id, p, "the deformations d3 and d2 may not be equal");
   }
 }
@@ -259,14 +278,17 @@ void rdtake(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &v : r) v = f.r(10);
     const bool flag2 = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, 33);
-    ipt(s, p, 1) = word1;
-    rpt(s, p, 6) = law;
-    for (int k = 1; k <= 5; ++k) rpt(s, p, k) = r[k - 1];
-    rpt(s, p, 7) = r[5];
+    const PropRecord pr = propRecord(s, p);
+    using W = PropReal::Take;
+    pr.word(PropInt::Direction) = word1;
+    pr.real(W::Law) = law;
+    // r1 .. r5 in words 1 to 5 whatever the law; each law reads them by its own names.
+    for (int k = 0; k < 5; ++k) pr.reals()(W::Yield + k) = r[k];
+    pr.real(W::Extra) = r[5];
     bool flag3 = false;
     if (flag2) {
       FieldCursor g(in.next(), 31);
-      for (int k = 8; k <= 13; ++k) rpt(s, p, k) = g.r(10);
+      for (int k = 0; k < 6; ++k) pr.reals()(W::N1 + k) = g.r(10);
       flag3 = g.i(5) != 0;
     }
     if (const Card *v = readVvec(in, s, p, flag3)) {
@@ -279,13 +301,14 @@ void rdtake(CardStream &in, DeckState &s, std::int32_t ncard) {
     // bilinear or the degrading law whatever the selector); the piecewise-linear law (3) divides
     // by the spans of its breakpoints.
     checkDirection(s, "take", id, p);
-    if (rpt(s, p, 2) == 0.0) badValue(s, "take", id, p, "the deformation of word 2 may not be 0");
+    if (pr.real(W::YieldDef) == 0.0)
+      badValue(s, "take", id, p, "the deformation of word 2 may not be 0");
     if (law == 3) {
-      if (rpt(s, p, 2) == rpt(s, p, 9))
+      if (pr.real(W::D1) == pr.real(W::E1))
         badValue(s, "take", id, p, "the breakpoint deformations D1 and E1 may not be equal");
-      if (rpt(s, p, 4) == rpt(s, p, 2))
+      if (pr.real(W::D2) == pr.real(W::D1))
         badValue(s, "take", id, p, "the breakpoint deformations D2 and D1 may not be equal");
-      if (rpt(s, p, 11) == rpt(s, p, 9))
+      if (pr.real(W::E2) == pr.real(W::E1))
         badValue(s, "take", id, p, "the breakpoint deformations E2 and E1 may not be equal");
     }
   }

@@ -81,6 +81,10 @@ const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag);
 // The twelve single-column pin-release flags from column `col` on, as one integer (the first
 // flag the highest bit). Any non-zero flag is an input error with its message.
 std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
+// Property record p, as the readers write it.
+inline PropRecord propRecord(DeckState &s, std::int32_t p) {
+  return PropRecord(s.m.iptab, s.m.rptab, s.m.vvec, s.cp.lpint, s.cp.lpreal, p);
+}
 // The record words of property p (1-based word k).
 inline std::int32_t &ipt(DeckState &s, std::int32_t p, int k) {
   return s.m.iptab(static_cast<std::int64_t>(s.cp.lpint) * (p - 1) + k);

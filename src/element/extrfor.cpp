@@ -2,7 +2,7 @@
 // width 2 sy moves with the stress each time a limit is passed; beyond a limit the stress
 // follows the slope E2.
 //
-// Property: integer word 1 the dof d; real words 1 E, 2 E2, 4 area A, 5 sy.
+// Property: the dof d, and the reals E, E2, area A and sy (PropReal::Extr).
 // Spring row: nshis 1 total strain, 2 stress, 3 upper limit u, 4 lower limit l (0 stands for
 // +sy and -sy), 5 slope word; insta 1 committed state (0 inside the range, -1 last passed the
 // upper limit, 1 the lower one), 2 the state of the last force pass.
@@ -44,18 +44,19 @@ double beyond(double limit, double e2, double over, double rise, double de) {
 std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
                    Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
                    std::int32_t id, ElementFault &fault) {
-  const std::int32_t d = ip(1);
+  const std::int32_t d = ip(PropInt::Direction);
   if (d < 1 || d > 6) return badDof(fault, id, d);
+  const double e = rp(PropReal::Extr::Modulus);
   const double c = nshis(5);
-  if (c <= 0) nshis(5) = rp(1);
-  double m = rp(1);
+  if (c <= 0) nshis(5) = e;
+  double m = e;
   if (iter >= 2) {
     if (insta(2) != insta(1))
-      m = insta(2) != 0 ? c : rp(1);
+      m = insta(2) != 0 ? c : e;
     else
-      m = c > 0 ? c : rp(1);
+      m = c > 0 ? c : e;
   }
-  const double kk = rp(4) * m / len;
+  const double kk = rp(PropReal::Extr::Area) * m / len;
   k(d, d) = k(d + 6, d + 6) = kk;
   k(d, d + 6) = k(d + 6, d) = -kk;
   return 0;
@@ -66,9 +67,10 @@ std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
                      Span<const double> du, double len, std::int32_t commit, std::int32_t id,
                      ElementFault &fault) {
   for (int i = 0; i < 12; ++i) f[i] = 0.0;
-  const std::int32_t d = ip(1);
+  const std::int32_t d = ip(PropInt::Direction);
   if (d < 1 || d > 6) return badDof(fault, id, d);
-  const double e = rp(1), e2 = rp(2), area = rp(4), sy = rp(5);
+  const double e = rp(PropReal::Extr::Modulus), e2 = rp(PropReal::Extr::Modulus2),
+               area = rp(PropReal::Extr::Area), sy = rp(PropReal::Extr::Yield);
   const double de = (du(d + 6) - du(d)) / len;
 
   double u = nshis(3) == 0.0 ? sy : nshis(3);

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "common/records.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
 
-// The element's local dof: property integer word 1, or 0 when it lies outside 1..6 (the property
-// readers refuse such a word; an element routine given one forms nothing).
+// The element's local dof: the property's direction word, or 0 when it lies outside 1..6 (the
+// property readers refuse such a word; an element routine given one forms nothing).
 inline std::int32_t linkDof(Span<const std::int32_t> ip) {
-  const std::int32_t d = ip(1);
+  const std::int32_t d = ip(PropInt::Direction);
   return d >= 1 && d <= 6 ? d : 0;
 }
 

@@ -92,19 +92,22 @@ void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   const std::int32_t s = iter < 2 ? insta(1) : insta(2);
+  using W = PropReal::Oons;
+  const double d1 = rp(W::D1), f1 = rp(W::F1), d2 = rp(W::D2), f2 = rp(W::F2), d3 = rp(W::D3),
+               f3 = rp(W::F3);
   double kv = 0;
   switch (s) {
   case 0:
-    kv = rp(2) / rp(1);
+    kv = f1 / d1;
     break;
   case 1:
-    kv = (rp(4) - rp(2)) / (rp(3) - rp(1));
+    kv = (f2 - f1) / (d2 - d1);
     break;
   case 2:
-    kv = (rp(6) - rp(4)) / (rp(5) - rp(3));
+    kv = (f3 - f2) / (d3 - d2);
     break;
   default: // the secant to the reversal point; a link that never reversed has the first slope
-    kv = nshis(3) == 0.0 ? rp(2) / rp(1) : nshis(4) / nshis(3);
+    kv = nshis(3) == 0.0 ? f1 / d1 : nshis(4) / nshis(3);
     break;
   }
   placeOneDof(k, d, kv);
@@ -114,7 +117,9 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const std::int32_t> insta, std::int32_t iter) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  const double k0 = rp(2) / rp(1), k1 = (rp(4) - rp(2)) / (rp(3) - rp(1));
+  using W = PropReal::Dans;
+  const double p1 = rp(W::P1), p2 = rp(W::P2), p3 = rp(W::P3), p4 = rp(W::P4);
+  const double k0 = p2 / p1, k1 = (p4 - p2) / (p3 - p1);
   double kv = k1;
   if (iter > 1) {
     switch (insta(3)) {
@@ -126,7 +131,7 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
       kv = k1;
       break;
     case 2:
-      kv = rp(5);
+      kv = rp(W::K3);
       break;
     case 3:
       kv = insta(1) == 2 ? k1 : k0;
@@ -195,7 +200,9 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
     oneDofForces(fl, 1, 0.0);
     return;
   }
-  const double d1 = rp(1), f1 = rp(2), d2 = rp(3), f2 = rp(4), d3 = rp(5), f3 = rp(6);
+  using W = PropReal::Oons;
+  const double d1 = rp(W::D1), f1 = rp(W::F1), d2 = rp(W::D2), f2 = rp(W::F2), d3 = rp(W::D3),
+               f3 = rp(W::F3);
   const double k0 = f1 / d1, k1 = (f2 - f1) / (d2 - d1), k2 = (f3 - f2) / (d3 - d2);
   double f = nshis(2), x = nshis(1), xm = nshis(3), fm = nshis(4);
   double delta = linkDelta(ul, d);
@@ -338,8 +345,9 @@ void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<d
     oneDofForces(fl, 1, 0.0);
     return;
   }
-  const double p1 = rp(1), p2 = rp(2), p3 = rp(3), p4 = rp(4);
-  const double k1 = p2 / p1, k2 = (p4 - p2) / (p3 - p1), k3 = rp(5), fs = rp(6);
+  using W = PropReal::Dans;
+  const double p1 = rp(W::P1), p2 = rp(W::P2), p3 = rp(W::P3), p4 = rp(W::P4);
+  const double k1 = p2 / p1, k2 = (p4 - p2) / (p3 - p1), k3 = rp(W::K3), fs = rp(W::Fs);
   double x = linkDelta(ul, d); // the part of the step still to apply
   double dd = nshis(1), f = nshis(2);
   const std::int32_t s = insta(1);

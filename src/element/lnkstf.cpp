@@ -13,7 +13,7 @@ namespace {
 
 // A take link of the degrading law needs a row of that law's history table.
 bool takeRowMissing(Span<const double> rp, std::int64_t r) {
-  return std::trunc(rp(6)) == 2.0 && (r < 1 || r > kTakeRows);
+  return std::trunc(rp(PropReal::Take::Law)) == 2.0 && (r < 1 || r > kTakeRows);
 }
 
 std::int32_t takeRowFault(std::int32_t id, std::int64_t r) {

@@ -19,10 +19,11 @@ double nsprAmplitude(double nsst2, double du, double nsst1) {
   return std::max(std::abs(nsst2 + du), nsst1);
 }
 
-// Column c (1..3) of the nspr curve of a property: its n points start after row word 4.
+// Column c (1..3) of the nspr curve of a property: its points start after its curve row word.
 Span<const double> nsprColumn(Span<const double> nsptb, std::int32_t nsptab,
                               Span<const std::int32_t> ip, int c) {
-  return nsptb.sub(static_cast<std::int64_t>(c - 1) * nsptab + ip(4), ip(2));
+  return nsptb.sub(static_cast<std::int64_t>(c - 1) * nsptab + ip(PropInt::CurveRow),
+                   ip(PropInt::Points));
 }
 
 } // namespace
@@ -30,9 +31,9 @@ Span<const double> nsprColumn(Span<const double> nsptb, std::int32_t nsptab,
 void scalk(Mat<12, 12> &k, Span<const double> rp) {
   k = Mat<12, 12>{};
   Mat<6, 6> s;
-  for (int i = 1; i <= 6; ++i) s(i, i) = rp(i);
-  s(2, 6) = s(6, 2) = -rp(7);
-  s(3, 5) = s(5, 3) = rp(8);
+  for (int i = 1; i <= 6; ++i) s(i, i) = rp(PropReal::Scal::K1 + i - 1);
+  s(2, 6) = s(6, 2) = -rp(PropReal::Scal::Couple26);
+  s(3, 5) = s(5, 3) = rp(PropReal::Scal::Couple35);
   for (int j = 1; j <= 6; ++j)
     for (int i = 1; i <= 6; ++i) {
       k(i, j) = k(i + 6, j + 6) = s(i, j);
@@ -46,10 +47,10 @@ void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, d
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   const double x = nsprAmplitude(nsst2, linkDelta(ul, d), nsst1);
-  const double f =
-      nsprlaw(1, ip(2), nsprColumn(nsptb, nsptab, ip, 1), nsprColumn(nsptb, nsptab, ip, 2), x);
-  double kv = rp(2) * f;
-  if (insta(1) == 0) kv *= rp(3); // the elastic branch
+  const double f = nsprlaw(1, ip(PropInt::Points), nsprColumn(nsptb, nsptab, ip, 1),
+                           nsprColumn(nsptb, nsptab, ip, 2), x);
+  double kv = rp(PropReal::Nspr::Stiffness) * f;
+  if (insta(1) == 0) kv *= rp(PropReal::Nspr::Ratio); // the elastic branch
   placeOneDof(k, d, kv);
 }
 
@@ -68,9 +69,11 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
   du = linkDelta(ul, d);
   a = nsprAmplitude(nsst2, du, nsst1);
   const Span<const double> amp = nsprColumn(nsptb, nsptab, ip, 1);
-  const double f1 = nsprlaw(1, ip(2), amp, nsprColumn(nsptb, nsptab, ip, 3), a);
-  const double f2 = nsprlaw(1, ip(2), amp, nsprColumn(nsptb, nsptab, ip, 2), a);
-  const double strength = rp(1) * f1, k2 = rp(2) * f2, k1 = rp(3) * k2;
+  const std::int32_t n = ip(PropInt::Points);
+  const double f1 = nsprlaw(1, n, amp, nsprColumn(nsptb, nsptab, ip, 3), a);
+  const double f2 = nsprlaw(1, n, amp, nsprColumn(nsptb, nsptab, ip, 2), a);
+  const double strength = rp(PropReal::Nspr::Strength) * f1,
+               k2 = rp(PropReal::Nspr::Stiffness) * f2, k1 = rp(PropReal::Nspr::Ratio) * k2;
   std::int32_t s = insta(1);
   if (k2 == 0.0) {
     // Both slopes vanish (beyond the end of the curve, or a curve value of 0): the spring
@@ -117,12 +120,12 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
 }
 
 void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta) {
-  if (igsta != 0) placeOneDof(k, 1, rp(2));
+  if (igsta != 0) placeOneDof(k, 1, rp(PropReal::Gap::Stiffness));
 }
 
 void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
           double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id, Trace tr) {
-  const double g = rp(1), kv = rp(2);
+  const double g = rp(PropReal::Gap::Distance), kv = rp(PropReal::Gap::Stiffness);
   const double du = ul(7) - ul(1);
   const double dn = gapst + du;
   double f = 0.0;

@@ -2,6 +2,7 @@
 // (gap with a yielding positive stopper and a hysteretic negative stopper) and 31 (a fixing that
 // breaks, then a friction slider).
 #include "common/fortfmt.hpp"
+#include "common/records.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
@@ -310,21 +311,25 @@ void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> 
            Span<const double> rp, Span<const std::int32_t> insta, Span<const double> nshis) {
   std::int32_t s = insta(1), a = insta(2), b = insta(3);
   double w2 = nshis(2), w3 = nshis(3), w4 = nshis(4);
-  const std::int32_t n = ip(1);
+  const std::int32_t n = ip(PropInt::Direction);
   double f = 0.0;
-  switch (ip(5)) {
+  using U = PropReal::Usrmdlt;
+  using F = PropReal::Fsupport;
+  using M = PropReal::Msupport;
+  switch (ip(PropInt::Type)) {
   case 30:
     k = nshis(5);
-    usrmdlt(n, s, k, rp(1), rp(2), rp(3), du, u0, w2, rp(8), f0, rp(6), f, w4, w3, a, b);
+    usrmdlt(n, s, k, rp(U::K1), rp(U::K2), rp(U::K3), du, u0, w2, rp(U::NegStop), f0, rp(U::Limit),
+            f, w4, w3, a, b);
     break;
   case 31:
     k = nshis(5);
-    fsupport(n, s, k, rp(1), rp(3), rp(4), rp(5), du, f, f0, w4, a, b);
+    fsupport(n, s, k, rp(F::K1), rp(F::K0), rp(F::Break), rp(F::Friction), du, f, f0, w4, a, b);
     break;
   case 32:
     k = nshis(5);
-    msupport(n, s, k, rp(1), rp(2), rp(2), rp(4), rp(5), rp(6), du, u0, f, f0, w4, rp(7), rp(8), a,
-             b);
+    msupport(n, s, k, rp(M::K0), rp(M::KS), rp(M::KS), rp(M::Friction), rp(M::Break),
+             rp(M::Residual), du, u0, f, f0, w4, rp(M::PosStop), rp(M::NegStop), a, b);
     break;
   default:
     break;
@@ -334,19 +339,24 @@ void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> 
 void hsupf(Span<double> f, Span<double> elfor, std::int32_t n, double &f0, double &u0, double du,
            Span<const std::int32_t> ip, Span<const double> rp, Span<std::int32_t> insta,
            Span<double> nshis, std::int32_t commit) {
-  const std::int32_t type = ip(5);
+  const std::int32_t type = ip(PropInt::Type);
   if (type < 30 || type > 32) return;
   std::int32_t s = insta(1), a = insta(2), b = insta(3);
   double w[5] = {nshis(1), nshis(2), nshis(3), nshis(4), nshis(5)};
   double k = w[4];
   double force = 0.0;
+  using U = PropReal::Usrmdlt;
+  using F = PropReal::Fsupport;
+  using M = PropReal::Msupport;
   if (type == 30)
-    usrmdlt(n, s, k, rp(1), rp(2), rp(3), du, u0, w[1], rp(8), f0, rp(6), force, w[3], w[2], a, b);
+    usrmdlt(n, s, k, rp(U::K1), rp(U::K2), rp(U::K3), du, u0, w[1], rp(U::NegStop), f0,
+            rp(U::Limit), force, w[3], w[2], a, b);
   else if (type == 31)
-    fsupport(n, s, k, rp(1), rp(3), rp(4), rp(5), du, force, f0, w[3], a, b);
+    fsupport(n, s, k, rp(F::K1), rp(F::K0), rp(F::Break), rp(F::Friction), du, force, f0, w[3], a,
+             b);
   else
-    msupport(n, s, k, rp(1), rp(2), rp(2), rp(4), rp(5), rp(6), du, u0, force, f0, w[3], rp(7),
-             rp(8), a, b);
+    msupport(n, s, k, rp(M::K0), rp(M::KS), rp(M::KS), rp(M::Friction), rp(M::Break),
+             rp(M::Residual), du, u0, force, f0, w[3], rp(M::PosStop), rp(M::NegStop), a, b);
   w[4] = k;
 
   for (int i = 1; i <= 12; ++i) f(i) = 0.0;
@@ -366,22 +376,22 @@ void hsupf(Span<double> f, Span<double> elfor, std::int32_t n, double &f0, doubl
 
 void hsupini(Span<double> nshis, Span<std::int32_t> insta, Span<const std::int32_t> ip,
              Span<const double> rp) {
-  const std::int32_t type = ip(5);
+  const std::int32_t type = ip(PropInt::Type);
   if (type < 30 || type > 32) return;
   insta(1) = type == 31 ? 2 : 0;
   insta(2) = -1;
   insta(3) = -1;
   nshis(1) = 1.0;
   if (type == 30) {
-    nshis(2) = rp(7);
+    nshis(2) = rp(PropReal::Usrmdlt::Gap0);
     nshis(3) = 0.0;
     nshis(5) = 0.0;
   } else if (type == 31) {
     nshis(4) = 0.0;
-    nshis(5) = rp(1);
+    nshis(5) = rp(PropReal::Fsupport::K1);
   } else {
     nshis(2) = 0.0;
-    nshis(5) = rp(1);
+    nshis(5) = rp(PropReal::Msupport::K0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
+#include "common/records.hpp"
 #include "material/material.hpp"
 
 namespace tamos {
@@ -24,7 +25,8 @@ constexpr std::string_view kXyLabel = "\x8F\x89\x8A\xFA\x8D\x7E\x95\x9A\x95\xCF\
 } // namespace
 
 PlayLink playLink(Span<const double> rp) {
-  return PlayLink{.p = rp(1), .k1 = rp(2), .k2 = rp(3), .fy = rp(4)};
+  using W = PropReal::Pcca;
+  return PlayLink{.p = rp(W::Play), .k1 = rp(W::K1), .k2 = rp(W::K2), .fy = rp(W::Yield)};
 }
 
 void pccalaw(const PlayLink &c, double du, double &k, LinkState &st, LineSink &out) {

@@ -184,11 +184,11 @@ double nsprlaw(std::int32_t mode, std::int32_t n, Span<const double> x, Span<con
 // Parameters of a take link: the law selector and the constants of its law, from the property
 // reals.
 struct TakeLink {
-  std::int32_t law = 1; // the integer part of word 6: 2 takelw3, 3 takelw2, any other 1 takelw1
-  double fy = 0.0, dy = 0.0; // takelw1 and takelw3: yield force and deformation (words 1, 2)
-  double a = 0.0;            // takelw3: exponent of the unloading stiffness (word 5)
-  // takelw2: the positive breakpoints (d1, p1), (d2, p2) (words 2, 1, 4, 3) and the negative
-  // ones (e1, n1), (e2, n2) (words 9, 8, 11, 10).
+  std::int32_t law = 1;      // the integer part of the selector: 2 takelw3, 3 takelw2, else takelw1
+  double fy = 0.0, dy = 0.0; // takelw1 and takelw3: yield force and deformation
+  double a = 0.0;            // takelw3: exponent of the unloading stiffness
+  // takelw2: the positive breakpoints (d1, p1), (d2, p2) and the negative ones (e1, n1),
+  // (e2, n2). Each field reads the PropReal::Take word of its name.
   double p1 = 0.0, d1 = 0.0, p2 = 0.0, d2 = 0.0;
   double n1 = 0.0, e1 = 0.0, n2 = 0.0, e2 = 0.0;
 };
@@ -255,7 +255,8 @@ void takelw3(const TakeLink &c, double du, double &k, LinkState &st, TakeHistory
 // deformation u0 (nsst2, the sum of the committed increments), insta (3 words: the state code s,
 // the positive-side flag A and the negative-side flag B; a flag is set when its lowest bit is 1)
 // and nshis (5 words: word 1 is 1.0 and read by no law, words 2 to 4 belong to the law, word 5
-// is the tangent K). The law constants are rptab words 1 to 8 of the property:
+// is the tangent K). The law constants are rptab words 1 to 8 of the property, named per law in
+// PropReal::Usrmdlt, PropReal::Fsupport and PropReal::Msupport:
 //
 //   word  type 30 (usrmdlt)        type 31 (fsupport)        type 32 (msupport)
 //   1     k1 positive stopper      k1 fixing, post-break     k0 stick stiffness

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/fortfmt.hpp"
+#include "common/records.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
 
@@ -39,20 +40,21 @@ void TakeHistory::clear() {
 }
 
 TakeLink takeLink(Span<const double> rp) {
-  const double w = std::trunc(rp(6));
+  using W = PropReal::Take;
+  const double w = std::trunc(rp(W::Law));
   TakeLink c;
   c.law = w == 2.0 ? 2 : w == 3.0 ? 3 : 1;
-  c.fy = rp(1);
-  c.dy = rp(2);
-  c.a = rp(5);
-  c.p1 = rp(1);
-  c.d1 = rp(2);
-  c.p2 = rp(3);
-  c.d2 = rp(4);
-  c.n1 = rp(8);
-  c.e1 = rp(9);
-  c.n2 = rp(10);
-  c.e2 = rp(11);
+  c.fy = rp(W::Yield);
+  c.dy = rp(W::YieldDef);
+  c.a = rp(W::Exponent);
+  c.p1 = rp(W::P1);
+  c.d1 = rp(W::D1);
+  c.p2 = rp(W::P2);
+  c.d2 = rp(W::D2);
+  c.n1 = rp(W::N1);
+  c.e1 = rp(W::E1);
+  c.n2 = rp(W::N2);
+  c.e2 = rp(W::E2);
   return c;
 }
 

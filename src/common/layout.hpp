@@ -198,7 +198,7 @@ struct Model {
   Span<double> coord0; // 3 per node: initial coordinates
   Span<double> vvec;   // 3 per property: orientation vector, see prop(p).vvec()
   Span<double> pextra; // per property: extra damping factor
-  Span<double> rptab;  // lpreal (24) per property: real words, see prop(p)
+  Span<double> rptab;  // lpreal (24) per property: real words (PropReal), see prop(p)
   Span<double> rmtab;  // lmreal (23) per material: its row, see material(i)
   Span<double> rsblk;  // 6 per section block record: its geometry
   Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs

@@ -55,9 +55,11 @@ struct PropReal {
     CentreZ = 14,     // fibre section: (zmin + zmax) / (zmin - zmax)
     Warping = 15,     // fibre section: warping constant
     // Shells (20, 21).
-    ShellShear = 1,     // transverse shear factor
-    Thickness1 = 9,     // thickness at corner 1 (2, 3, 4 follow)
-    Eccentricity1 = 13, // offset of the reference surface at corner 1 (2, 3, 4 follow)
+    ShellShear = 1,        // transverse shear factor
+    ShellPointsListed = 2, // listed by the echo under "npnts"; no reader writes it (stays 0)
+    ShellRuleListed = 4,   // listed by the echo under "Integral"; no reader writes it (stays 0)
+    Thickness1 = 9,        // thickness at corner 1 (2, 3, 4 follow)
+    Eccentricity1 = 13,    // offset of the reference surface at corner 1 (2, 3, 4 follow)
   };
 
   // ---- The constants of the link and spring laws, one group per property card: the reader

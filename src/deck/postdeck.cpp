@@ -129,14 +129,17 @@ void chkdeck(DeckState &s) {
   });
   IdIndex(first(m.idpro, s.c.props)).forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
     fput(lst, "(' *error =>double defined pid')");
-    fput(lst, "('pid=',i8,2x,a4)", id, typeName(ipt(s, static_cast<std::int32_t>(k), 5)));
+    fput(lst, "('pid=',i8,2x,a4)", id,
+         typeName(propRecord(s, static_cast<std::int32_t>(k)).type()));
     putCardLine(m.lines, CardLines::props, k);
     ++s.ierr;
   });
   // A four-node shell section with equally spaced thickness points needs two of them at least:
   // one point would sit on the bottom face with half the weight of the whole thickness.
   for (std::int32_t p = 1; p <= s.c.props; ++p) {
-    if (ipt(s, p, 5) != code(ElemType::quadShell) || ipt(s, p, 4) <= 0 || ipt(s, p, 2) >= 2)
+    const PropRecord pr = propRecord(s, p);
+    if (pr.type() != code(ElemType::quadShell) || pr.word(PropInt::Selector) <= 0 ||
+        pr.word(PropInt::Points) >= 2)
       continue;
     fput(lst, "(' ** error ** /pshe id=',i8,': equally spaced thickness points need at least 2')",
          m.idpro(p));

@@ -7,20 +7,21 @@ namespace tamos {
 std::int32_t newProperty(const CardStream &in, DeckState &s, std::int32_t id, std::int32_t type) {
   const std::int32_t p = ++s.c.props;
   s.m.idpro(p) = id;
-  ipt(s, p, 5) = type;
+  propRecord(s, p).type() = type;
   if (s.m.lines != nullptr) s.m.lines->set(CardLines::props, p, in.line());
   return p;
 }
 
 const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag) {
+  const Span<double> v = propRecord(s, p).vvec();
   if (!flag) {
-    vvc(s, p, 1) = 0.0;
-    vvc(s, p, 2) = 0.0;
-    vvc(s, p, 3) = 1.0;
+    v(1) = 0.0;
+    v(2) = 0.0;
+    v(3) = 1.0;
     return nullptr;
   }
   const Card &c = in.next();
-  for (int k = 1; k <= 3; ++k) vvc(s, p, k) = realAt(c, 1 + 10 * (k - 1), 10);
+  for (int k = 1; k <= 3; ++k) v(k) = realAt(c, 1 + 10 * (k - 1), 10);
   return &c;
 }
 

@@ -23,14 +23,15 @@ void ds2Check(double ds2, std::int32_t &ierr) {
 // The V-vector: columns 1-30 of the next card when the flag is set, else (0, 0, 1). The card is
 // returned for its further fields.
 const Card *vector(CardStream &in, const PropertyRecord &rec, bool flag) {
+  const Span<double> v = rec.prop.vvec();
   if (!flag) {
-    rec.vvec(1) = 0.0;
-    rec.vvec(2) = 0.0;
-    rec.vvec(3) = 1.0;
+    v(1) = 0.0;
+    v(2) = 0.0;
+    v(3) = 1.0;
     return nullptr;
   }
   const Card &c = in.next();
-  for (int k = 1; k <= 3; ++k) rec.vvec(k) = realAt(c, 1 + 10 * (k - 1), 10);
+  for (int k = 1; k <= 3; ++k) v(k) = realAt(c, 1 + 10 * (k - 1), 10);
   return &c;
 }
 
@@ -48,10 +49,11 @@ void rdhsup0(CardStream &in, const PropertyRecord &rec, std::int32_t &ierr) {
   for (double &v : r) v = f.r(10);
   const bool flag = f.i(5) != 0;
   rec.id = id;
-  rec.ipt(1) = word1;
-  rec.ipt(5) = 22;
+  rec.prop.word(PropInt::Direction) = word1;
+  rec.prop.type() = 22;
+  // The eight sliding-support constants in the order of the live card.
   const double words[8] = {r[0], r[1], r[1], r[2], r[3], r[4], r[5], r[6]};
-  for (int k = 0; k < 8; ++k) rec.rpt(k + 1) = words[k];
+  for (int k = 0; k < 8; ++k) rec.prop.reals()(PropReal::Hsup::Constant1 + k) = words[k];
   ds2Check(r[6], ierr);
   if (const Card *v = vector(in, rec, flag))
     for (int k = 3; k < 6; ++k) (void)realAt(*v, 1 + 10 * k, 10); // read, no effect
@@ -64,16 +66,19 @@ void rdhsup1(CardStream &in, const PropertyRecord &rec, std::int32_t &ierr) {
   for (double &v : r) v = f.r(10);
   const bool flag = f.i(5) != 0;
   rec.id = id;
-  rec.ipt(1) = word1;
-  rec.ipt(5) = 20;
+  rec.prop.word(PropInt::Direction) = word1;
+  rec.prop.type() = 20;
+  // Seven sliding-support constants, the last from the vector card.
+  const Span<double> w = rec.prop.reals();
+  constexpr int first = PropReal::Hsup::Constant1;
   const double words[6] = {r[4], r[0], r[1], r[5], r[2], r[3]};
-  for (int k = 0; k < 6; ++k) rec.rpt(k + 1) = words[k];
+  for (int k = 0; k < 6; ++k) w(first + k) = words[k];
   ds2Check(r[3], ierr);
   if (const Card *v = vector(in, rec, flag)) {
-    rec.rpt(7) = realAt(*v, 31, 10);
+    w(first + 6) = realAt(*v, 31, 10);
     for (int k = 4; k < 7; ++k) (void)realAt(*v, 1 + 10 * k, 10); // read, no effect
   } else {
-    rec.rpt(7) = 0.0;
+    w(first + 6) = 0.0;
   }
 }
 
@@ -85,10 +90,11 @@ void rdptri0(CardStream &in, const PropertyRecord &rec) {
   for (double &v : r) v = f.r(10);
   const bool flag = intAt(c, 71, 5) != 0;
   rec.id = id;
-  rec.ipt(1) = word1;
-  rec.ipt(5) = 21;
+  rec.prop.material() = word1;
+  rec.prop.type() = 21;
+  // The shear factor and four reals of the old card, in the record's first five words.
   const double words[5] = {r[0], r[0], r[1], r[2], r[3]};
-  for (int k = 0; k < 5; ++k) rec.rpt(k + 1) = words[k];
+  for (int k = 0; k < 5; ++k) rec.prop.reals()(PropReal::ShellShear + k) = words[k];
   vector(in, rec, flag);
 }
 

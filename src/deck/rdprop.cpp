@@ -12,14 +12,15 @@ void rdprop(CardStream &in, DeckState &s) {
   const double area = f.r(10), iy = f.r(10), iz = f.r(10), tor = f.r(10);
   const bool flag = intAt(c, 76, 5) != 0;
   const std::int32_t p = newProperty(in, s, id, 10);
-  ipt(s, p, 1) = mat;
-  rpt(s, p, 1) = area;
-  rpt(s, p, 4) = iy;
-  rpt(s, p, 5) = iz;
-  rpt(s, p, 7) = tor;
-  rpt(s, p, 8) = 1.0;
-  rpt(s, p, 9) = 1.0;
-  ipt(s, p, 7) = pinCode(c, 61, id, s);
+  const PropRecord pr = propRecord(s, p);
+  pr.word(PropInt::Material) = mat;
+  pr.real(PropReal::Area) = area;
+  pr.real(PropReal::InertiaY) = iy;
+  pr.real(PropReal::InertiaZ) = iz;
+  pr.real(PropReal::Torsion) = tor;
+  pr.real(PropReal::ShearY) = 1.0;
+  pr.real(PropReal::ShearZ) = 1.0;
+  pr.word(PropInt::Pins) = pinCode(c, 61, id, s);
   if (const Card *v = readVvec(in, s, p, flag)) {
     // Columns 31-60 are read and have no effect.
     (void)intAt(*v, 31, 10);
@@ -35,15 +36,16 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double w1 = f.r(10), w4 = f.r(10), w5 = f.r(10), w7 = f.r(10), w2 = f.r(10), w3 = f.r(10);
     const bool flag2 = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, 10);
-    ipt(s, p, 1) = mat;
-    rpt(s, p, 1) = w1;
-    rpt(s, p, 2) = w2;
-    rpt(s, p, 3) = w3;
-    rpt(s, p, 4) = w4;
-    rpt(s, p, 5) = w5;
-    rpt(s, p, 7) = w7;
-    rpt(s, p, 8) = 1.0;
-    rpt(s, p, 9) = 1.0;
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Material) = mat;
+    pr.real(PropReal::Area) = w1;
+    pr.real(PropReal::FirstMomentY) = w2;
+    pr.real(PropReal::FirstMomentZ) = w3;
+    pr.real(PropReal::InertiaY) = w4;
+    pr.real(PropReal::InertiaZ) = w5;
+    pr.real(PropReal::Torsion) = w7;
+    pr.real(PropReal::ShearY) = 1.0;
+    pr.real(PropReal::ShearZ) = 1.0;
     bool flag3 = false;
     if (flag2) {
       const Card &c2 = in.next();
@@ -52,10 +54,10 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
       (void)g.i(10);
       (void)g.r(10);
       (void)g.r(10);
-      rpt(s, p, 6) = w6;
-      rpt(s, p, 8) = w8 > 0 ? w8 : 1.0;
-      rpt(s, p, 9) = w9 > 0 ? w9 : 1.0;
-      ipt(s, p, 7) = pinCode(c2, 61, id, s);
+      pr.real(PropReal::InertiaYZ) = w6;
+      pr.real(PropReal::ShearY) = w8 > 0 ? w8 : 1.0;
+      pr.real(PropReal::ShearZ) = w9 > 0 ? w9 : 1.0;
+      pr.word(PropInt::Pins) = pinCode(c2, 61, id, s);
       flag3 = intAt(c2, 76, 5) != 0;
     }
     readVvec(in, s, p, flag3);
@@ -70,12 +72,13 @@ void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t variant = f.i(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, variant == 0 ? 11 : 111);
-    ipt(s, p, 1) = m1;
-    ipt(s, p, 2) = m2;
-    ipt(s, p, 3) = m3;
-    rpt(s, p, 1) = r1;
-    rpt(s, p, 8) = r2 > 0 ? r2 : 1.0;
-    rpt(s, p, 9) = r3 > 0 ? r3 : 1.0;
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Material) = m1;
+    pr.word(PropInt::Material2) = m2;
+    pr.word(PropInt::Material3) = m3;
+    pr.real(PropReal::Area) = r1;
+    pr.real(PropReal::ShearY) = r2 > 0 ? r2 : 1.0;
+    pr.real(PropReal::ShearZ) = r3 > 0 ? r3 : 1.0;
     if (const Card *v = readVvec(in, s, p, flag)) {
       (void)intAt(*v, 31, 10);
       (void)realAt(*v, 41, 10);
@@ -93,8 +96,9 @@ void rdextr(CardStream &in, DeckState &s, std::int32_t ncard) {
     f.skip(10);
     const bool flag = f.i(5) != 0;
     const std::int32_t p = newProperty(in, s, id, 50);
-    ipt(s, p, 1) = word1;
-    for (int k = 0; k < 5; ++k) rpt(s, p, k + 1) = w[k];
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Direction) = word1;
+    for (int k = 0; k < 5; ++k) pr.reals()(PropReal::Extr::Modulus + k) = w[k];
     readVvec(in, s, p, flag);
   }
 }

@@ -65,18 +65,20 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
 
     const std::int64_t b0 = s.c.blocks;
     const std::int32_t p = newProperty(in, s, id, 0);
-    ipt(s, p, 1) = nb;
-    ipt(s, p, 2) = nd;
-    ipt(s, p, 4) = static_cast<std::int32_t>(b0);
-    ipt(s, p, 6) = 0;
-    ipt(s, p, 7) = pinCode(h, 41, id, s);
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Blocks) = nb;
+    pr.word(PropInt::Decks) = nd;
+    pr.word(PropInt::FirstBlock) = static_cast<std::int32_t>(b0);
+    pr.word(PropInt::Kind) = 0;
+    pr.word(PropInt::Pins) = pinCode(h, 41, id, s);
     if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) <= 0) {
       v[0] = 0.0;
       v[1] = 0.0;
       v[2] = 1.0;
     }
-    for (int k = 0; k < 3; ++k) vvc(s, p, k + 1) = v[k];
-    for (int k = 0; k < 3; ++k) rpt(s, p, 8 + k) = factor[k] > 0 ? factor[k] : 1.0;
+    for (int k = 0; k < 3; ++k) pr.vvec()(k + 1) = v[k];
+    // The shear factors in y and z and of the torsion.
+    for (int k = 0; k < 3; ++k) pr.reals()(PropReal::ShearY + k) = factor[k] > 0 ? factor[k] : 1.0;
 
     // The pre-scan refuses negative counts; should one reach here it reads no card and stores
     // no record.

@@ -44,9 +44,9 @@ void storeShells(DeckState &s, const Range &r, std::int32_t prop, const std::int
 }
 
 // The section's shear factor, thickness-point count and zero words common to both keywords.
-void shellDefaults(DeckState &s, std::int32_t p, double shear, std::int32_t npts) {
-  rpt(s, p, 1) = shear > 0 ? shear : kShearFactor;
-  ipt(s, p, 2) = npts == 0 ? 2 : npts;
+void shellDefaults(const PropRecord &pr, double shear, std::int32_t npts) {
+  pr.real(PropReal::ShellShear) = shear > 0 ? shear : kShearFactor;
+  pr.word(PropInt::Points) = npts == 0 ? 2 : npts;
 }
 
 } // namespace
@@ -79,21 +79,24 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double shear = f.r(10);
     const std::int32_t npts = f.i(10), rule = f.i(10), shape = f.i(10);
     const std::int32_t p = newProperty(in, s, id, shape == 0 ? 20 : 21);
-    ipt(s, p, 1) = mat;
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Material) = mat;
 
+    // The four corner thicknesses, then one offset for every corner.
     FieldCursor t(in.next());
-    for (int k = 9; k <= 13; ++k) rpt(s, p, k) = t.r(10);
-    shellDefaults(s, p, shear, npts);
-    const std::int32_t m = ipt(s, p, 2);
-    ipt(s, p, 3) = rule;
-    for (int k = 14; k <= 16; ++k) rpt(s, p, k) = rpt(s, p, 13);
+    for (int c = 1; c <= 4; ++c) pr.thickness(c) = t.r(10);
+    pr.eccentricity(1) = t.r(10);
+    shellDefaults(pr, shear, npts);
+    const std::int32_t m = pr.word(PropInt::Points);
+    pr.word(PropInt::Rule) = rule;
+    for (int c = 2; c <= 4; ++c) pr.eccentricity(c) = pr.eccentricity(1);
 
     if (rule <= 0) {
-      ipt(s, p, 4) = 0;
+      pr.word(PropInt::Selector) = 0;
       continue;
     }
     if (rule == 1) {
-      ipt(s, p, 4) = 1;
+      pr.word(PropInt::Selector) = 1;
       continue;
     }
 
@@ -134,7 +137,7 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (std::int32_t k = 1; k <= m; ++k) sum += cell(2, k);
     if (sum > 0 && std::abs(sum - 2.0) > 1e-5)
       for (std::int32_t k = 1; k <= m; ++k) cell(2, k) *= 2.0 / sum;
-    ipt(s, p, 4) = -r;
+    pr.word(PropInt::Selector) = -r;
   }
 }
 
@@ -145,13 +148,14 @@ void rdptri(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double shear = f.r(10);
     const std::int32_t npts = f.i(10);
     const std::int32_t p = newProperty(in, s, id, 21);
-    ipt(s, p, 1) = mat;
-    shellDefaults(s, p, shear, npts);
-    ipt(s, p, 3) = 0;
-    ipt(s, p, 4) = 0;
+    const PropRecord pr = propRecord(s, p);
+    pr.word(PropInt::Material) = mat;
+    shellDefaults(pr, shear, npts);
+    pr.word(PropInt::Rule) = 0;
+    pr.word(PropInt::Selector) = 0;
     const double thick = realAt(in.next(), 1, 10);
-    for (int k = 9; k <= 12; ++k) rpt(s, p, k) = thick;
-    for (int k = 13; k <= 16; ++k) rpt(s, p, k) = 0.0;
+    for (int c = 1; c <= 4; ++c) pr.thickness(c) = thick;
+    for (int c = 1; c <= 4; ++c) pr.eccentricity(c) = 0.0;
   }
 }
 

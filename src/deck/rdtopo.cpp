@@ -168,7 +168,7 @@ void rdrigi(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card &c = in.next();
     const std::int32_t p = newProperty(in, s, intAt(c, 1, 10), 99);
-    ipt(s, p, 1) = intAt(c, 11, 10);
+    propRecord(s, p).word(PropInt::Master) = intAt(c, 11, 10);
   }
 }
 

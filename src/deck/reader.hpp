@@ -85,16 +85,6 @@ std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
 inline PropRecord propRecord(DeckState &s, std::int32_t p) {
   return PropRecord(s.m.iptab, s.m.rptab, s.m.vvec, s.cp.lpint, s.cp.lpreal, p);
 }
-// The record words of property p (1-based word k).
-inline std::int32_t &ipt(DeckState &s, std::int32_t p, int k) {
-  return s.m.iptab(static_cast<std::int64_t>(s.cp.lpint) * (p - 1) + k);
-}
-inline double &rpt(DeckState &s, std::int32_t p, int k) {
-  return s.m.rptab(static_cast<std::int64_t>(s.cp.lpreal) * (p - 1) + k);
-}
-inline double &vvc(DeckState &s, std::int32_t p, int k) {
-  return s.m.vvec(3 * static_cast<std::int64_t>(p - 1) + k);
-}
 
 // ---- model card readers (keywords 2-33). Each reads exactly `ncard` card groups of its
 // keyword from the scratch deck (a property reader called once per property takes one).

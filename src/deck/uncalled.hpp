@@ -8,19 +8,17 @@
 #include <cstdint>
 
 #include "common/card.hpp"
+#include "common/records.hpp"
 #include "common/span.hpp"
 #include "common/units.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
 
-// The words of one property: its id entry and its integer, real and V-vector records
-// (rec.ipt(k), rec.rpt(k), rec.vvec(k) are words k from 1; ipt(5) is the type code).
+// One property: its id entry and its record.
 struct PropertyRecord {
   std::int32_t &id;
-  Span<std::int32_t> ipt; // lpint words
-  Span<double> rpt;       // lpreal words
-  Span<double> vvec;      // 3 words
+  PropRecord prop;
 };
 
 // The load-item tables and the load data, from the first item on.

@@ -31,8 +31,8 @@ Vec3 node(const Model &m, std::int32_t n) {
   return {m.coord(b + 1), m.coord(b + 2), m.coord(b + 3)};
 }
 Vec3 vvecOf(const Model &m, std::int32_t p) {
-  const std::int64_t b = 3 * std::int64_t{p - 1};
-  return {m.vvec(b + 1), m.vvec(b + 2), m.vvec(b + 3)};
+  const Span<const double> v = m.prop(p).vvec();
+  return {v(1), v(2), v(3)};
 }
 
 void vline(const Vec3 &v) {

@@ -17,19 +17,9 @@ namespace {
 using I32 = std::int32_t;
 using I64 = std::int64_t;
 
-// Word k (from 1) of property p's integer and real records and of its orientation vector.
-I32 ipt(const Model &m, I32 p, int k) {
-  return m.iptab(static_cast<I64>(m.cp->lpint) * (p - 1) + k);
-}
-double rpt(const Model &m, I32 p, int k) {
-  return m.rptab(static_cast<I64>(m.cp->lpreal) * (p - 1) + k);
-}
 // The kind of property p.
 const ElementKind &kindAt(const Model &m, I32 p) {
-  return kindOf(ipt(m, p, 5));
-}
-Span<double> vvecOf(const Model &m, I32 p) {
-  return m.vvec.sub(3 * static_cast<I64>(p - 1), 3);
+  return kindOf(m.prop(p).type());
 }
 // Field k (from 1) of material i's row.
 double rmt(const Model &m, I32 i, int k) {
@@ -72,7 +62,7 @@ void twoNodeElements(const Model &m) {
   for (I32 k = 1; k <= m.cp->numel; ++k) {
     const I32 p = m.lpros(2 * k - 1);
     const I32 a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
-    fput(listing(), line, k, m.idel(k), m.idpro(p), m.idnp(a), m.idnp(b), ipt(m, p, 5),
+    fput(listing(), line, k, m.idel(k), m.idpro(p), m.idnp(a), m.idnp(b), m.prop(p).type(),
          distance(m, a, b));
   }
 }
@@ -272,10 +262,11 @@ void sections(const Model &m) {
     if (kindAt(m, p).type != ElemType::fibreBeam) continue;
     if (first) fput(listing(), "(/,/,5x,'section data')");
     first = false;
-    fput(listing(), "(/,5x,' section  no.  ',i8,' v-vector=',3g12.4)", m.idpro(p), vvecOf(m, p));
+    const PropRecord pr = m.prop(p);
+    fput(listing(), "(/,5x,' section  no.  ',i8,' v-vector=',3g12.4)", m.idpro(p), pr.vvec());
     // Arc blocks only; straight blocks and the decks after the blocks are not listed.
-    for (I32 i = 1; i <= ipt(m, p, 1); ++i) {
-      const I64 b = ipt(m, p, 4) + i;
+    for (I32 i = 1; i <= pr.word(PropInt::Blocks); ++i) {
+      const I64 b = pr.word(PropInt::FirstBlock) + i;
       const I32 code = m.isblk(4 * (b - 1) + 4);
       const I32 kind = code / 1000000;
       if (kind != 1) continue;
@@ -289,12 +280,12 @@ void sections(const Model &m) {
     fput(listing(),
          "(5x,' a =',g12.4,2x,' gy=',g12.4,2x,' gz=',g12.4,2x,/,5x,' iy=',g12.4,2x,'  iz=',"
          "g12.4,2x,' iyz=',g12.4,2x,/,5x,' j =',g12.4)",
-         m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), 7));
+         pr.reals().sub(PropReal::Area - 1, 7));
   }
 }
 
 void vvecLine(const Model &m, I32 p) {
-  fput(listing(), "(' v-vector =',3g12.4)", vvecOf(m, p));
+  fput(listing(), "(' v-vector =',3g12.4)", m.prop(p).vvec());
 }
 
 // Runs `body` for every property whose type code passes `pick`, after the heading `head` before
@@ -322,10 +313,11 @@ void scalars(const Model &m) {
         fput(listing(), "(5x,'scalar id   const (kx,ky,kz,kmx,kmy,kmz,krz,kry)')");
       },
       [&](I32 p) {
+        // The six stiffnesses and the two couplings.
         fput(listing(), "(2x,i8,8g11.4)", m.idpro(p),
-             m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1), 8));
+             m.prop(p).reals().sub(PropReal::Scal::K1 - 1, 8));
         fput(listing(), "(5x,a,' v-vector =',3g12.4)", kindAt(m, p).viscous ? "visc" : "spri",
-             vvecOf(m, p));
+             m.prop(p).vvec());
       });
 }
 
@@ -338,13 +330,15 @@ void nonlinearSprings(const Model &m) {
                         "' ke/kp')");
       },
       [&](I32 p) {
-        fput(listing(), "(2x,i8,5x,i5,7x,3g12.5)", m.idpro(p), ipt(m, p, 1), rpt(m, p, 1),
-             rpt(m, p, 2), rpt(m, p, 3));
+        const PropRecord pr = m.prop(p);
+        using W = PropReal::Nspr;
+        fput(listing(), "(2x,i8,5x,i5,7x,3g12.5)", m.idpro(p), pr.word(PropInt::Direction),
+             pr.real(W::Strength), pr.real(W::Stiffness), pr.real(W::Ratio));
         fput(listing(), "(7x,' disp ',2x,' coef. of yield',1x,' coef. of 2-grad.')");
-        // Curve point j is row word 4 + j of the curve table, its columns nsptab apart.
+        // Curve point j is row (curve row word + j) of the curve table, its columns nsptab apart.
         const I64 rows = m.cp->nsptab;
-        for (I32 j = 1; j <= ipt(m, p, 2); ++j) {
-          const I64 r = ipt(m, p, 4) + j;
+        for (I32 j = 1; j <= pr.word(PropInt::Points); ++j) {
+          const I64 r = pr.word(PropInt::CurveRow) + j;
           fput(listing(), "(i5,3g13.5)", j, m.nsptb(r), m.nsptb(rows + r), m.nsptb(2 * rows + r));
         }
       });
@@ -356,7 +350,8 @@ void gaps(const Model &m) {
       [] { fput(listing(), "(/,5x,'/* gap element input data */')"); },
       [&](I32 p) {
         fput(listing(), "(6x,'prop id  gap_length  spring const.',/,2x,i8,4x,1p,e11.5,2x,1p,e11.5)",
-             m.idpro(p), rpt(m, p, 1), rpt(m, p, 2));
+             m.idpro(p), m.prop(p).real(PropReal::Gap::Distance),
+             m.prop(p).real(PropReal::Gap::Stiffness));
         vvecLine(m, p);
       });
 }
@@ -370,10 +365,13 @@ void elasticBeams(const Model &m) {
                         "'       GY        Gz        IYZ      AKY     AKZ')");
       },
       [&](I32 p) {
+        const PropRecord pr = m.prop(p);
+        using W = PropReal;
         fput(listing(), "(2x,i8,4x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
-             rpt(m, p, 1), rpt(m, p, 4), rpt(m, p, 5), rpt(m, p, 7));
+             pr.real(W::Area), pr.real(W::InertiaY), pr.real(W::InertiaZ), pr.real(W::Torsion));
         fput(listing(), "(14x,1p,e11.4,1x,1p,e11.4,1x,1p,e12.4,1x,1p,e12.4,1x,1p,e12.4)",
-             rpt(m, p, 2), rpt(m, p, 3), rpt(m, p, 6), rpt(m, p, 8), rpt(m, p, 9));
+             pr.real(W::FirstMomentY), pr.real(W::FirstMomentZ), pr.real(W::InertiaYZ),
+             pr.real(W::ShearY), pr.real(W::ShearZ));
         vvecLine(m, p);
       });
 }
@@ -390,9 +388,11 @@ void trusses(const Model &m) {
         fput(listing(), "(6x,'prop_id       AX       Emat      Gmat','     AKY        AKZ')");
       },
       [&](I32 p) {
+        const PropRecord pr = m.prop(p);
         fput(listing(), "(2x,i8,4x,1p,e11.4,i8,2x,i8,2x,1p,e11.4,2x,1p,e11.4)", m.idpro(p),
-             rpt(m, p, 1), matId(m, ipt(m, p, 1)), matId(m, ipt(m, p, 2)), rpt(m, p, 8),
-             rpt(m, p, 9));
+             pr.real(PropReal::Area), matId(m, pr.material()),
+             matId(m, pr.word(PropInt::Material2)), pr.real(PropReal::ShearY),
+             pr.real(PropReal::ShearZ));
         vvecLine(m, p);
       });
 }
@@ -433,7 +433,9 @@ void rigidLinks(const Model &m) {
   byType(
       m, [&](I32 p) { return kindAt(m, p).form == Formulation::rigidLink; },
       [] { fput(listing(), "(/,5x,' rigid link',/,5x,'prop=id    Master node')"); },
-      [&](I32 p) { fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(ipt(m, p, 1))); });
+      [&](I32 p) {
+        fput(listing(), "(5x,i8,2x,i8)", m.idpro(p), m.idnp(m.prop(p).word(PropInt::Master)));
+      });
 }
 
 // What a triangle section (/pshe of a triangle shape) gives that the three-node shell does not
@@ -442,11 +444,13 @@ void rigidLinks(const Model &m) {
 void triangleIgnores(const Model &m, I32 p) {
   std::string what;
   auto add = [&](const char *item) { what += (what.empty() ? "" : ", ") + std::string(item); };
-  if (ipt(m, p, 3) != 0 || ipt(m, p, 4) != 0) add("thickness rule");
-  if (rpt(m, p, 10) != rpt(m, p, 9) || rpt(m, p, 11) != rpt(m, p, 9) ||
-      rpt(m, p, 12) != rpt(m, p, 9))
+  const PropRecord pr = m.prop(p);
+  if (pr.word(PropInt::Rule) != 0 || pr.word(PropInt::Selector) != 0) add("thickness rule");
+  if (pr.thickness(2) != pr.thickness(1) || pr.thickness(3) != pr.thickness(1) ||
+      pr.thickness(4) != pr.thickness(1))
     add("thicknesses at nodes 2 to 4");
-  if (rpt(m, p, 13) != 0 || rpt(m, p, 14) != 0 || rpt(m, p, 15) != 0 || rpt(m, p, 16) != 0)
+  if (pr.eccentricity(1) != 0 || pr.eccentricity(2) != 0 || pr.eccentricity(3) != 0 ||
+      pr.eccentricity(4) != 0)
     add("offset (zbar)");
   if (what.empty()) return;
   fput(listing(), "(' ** note ** triangle section',i8,': ignored: ',a)", m.idpro(p), what);
@@ -470,15 +474,17 @@ void shellProperties(const Model &m) {
     if (!quad)
       fput(listing(), "(3x,'prop_id    mat=id     Kappa         npnts      ','  Integral',/,10x,"
                       "'    fibl(1) ')");
-    fput(listing(), first, m.idpro(p), matId(m, ipt(m, p, 1)), rpt(m, p, 1), rpt(m, p, 2),
-         rpt(m, p, 4));
-    fput(listing(), thick, m.rptab.sub(static_cast<I64>(m.cp->lpreal) * (p - 1) + 8, 5));
+    const PropRecord pr = m.prop(p);
+    fput(listing(), first, m.idpro(p), matId(m, pr.material()), pr.real(PropReal::ShellShear),
+         pr.real(PropReal::ShellPointsListed), pr.real(PropReal::ShellRuleListed));
+    // The four corner thicknesses and the first corner's offset.
+    fput(listing(), thick, pr.reals().sub(PropReal::Thickness1 - 1, 5));
     if (!quad) triangleIgnores(m, p);
-    const I32 row = -ipt(m, p, 4);
-    if (!quad || ipt(m, p, 3) < 2 || row < 1) continue;
+    const I32 row = -pr.word(PropInt::Selector);
+    if (!quad || pr.word(PropInt::Rule) < 2 || row < 1) continue;
     fput(listing(), "('  Integral table ',/,2x,'  zsi',5x,'weight',6x,'mid')");
     const I64 len = m.cp->lthtab, base = 3 * len * (row - 1);
-    for (I32 k = 1; k <= ipt(m, p, 2); ++k) {
+    for (I32 k = 1; k <= pr.word(PropInt::Points); ++k) {
       const double mat = m.thtab(base + 2 * len + k);
       fput(listing(), "(f8.5,2x,f8.4,2x,i8)", m.thtab(base + k), m.thtab(base + len + k),
            matId(m, static_cast<I32>(mat)));

@@ -29,10 +29,6 @@ void addSetupCounts(LayoutCounts &c, const SetupResults &r) {
 
 namespace {
 
-// Word k of property record p.
-std::int32_t &ipt(const Model &m, std::int32_t p, int k) {
-  return m.iptab(static_cast<std::int64_t>(m.cp->lpint) * (p - 1) + k);
-}
 std::int32_t &blk(const Model &m, std::int32_t r, int k) {
   return m.isblk(4 * std::int64_t{r - 1} + k);
 }
@@ -40,7 +36,10 @@ std::int32_t &blk(const Model &m, std::int32_t r, int k) {
 // Cells of a fibre section: word 1 x word 2 summed over its block and deck records.
 std::int32_t sectionCells(const Model &m, std::int32_t p) {
   std::int32_t cells = 0;
-  const std::int32_t first = ipt(m, p, 4) + 1, last = ipt(m, p, 4) + ipt(m, p, 1) + ipt(m, p, 2);
+  const PropRecord pr = m.prop(p);
+  const std::int32_t first = pr.word(PropInt::FirstBlock) + 1, last = pr.word(PropInt::FirstBlock) +
+                                                                      pr.word(PropInt::Blocks) +
+                                                                      pr.word(PropInt::Decks);
   for (std::int32_t r = first; r <= last; ++r) cells += blk(m, r, 1) * blk(m, r, 2);
   return cells;
 }
@@ -195,13 +194,15 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   };
   std::int32_t cellsBefore = 0;
   for (std::int32_t p = 1; p <= nptab; ++p) {
-    const std::int32_t type = ipt(m, p, 5), pid = m.idpro(p);
+    const PropRecord pr = m.prop(p);
+    const std::int32_t type = pr.type(), pid = m.idpro(p);
     switch (kindOf(type).form) {
     case Formulation::fibreBeam: {
-      ipt(m, p, 8) = cellsBefore;
+      pr.word(PropInt::FirstCell) = cellsBefore;
       std::int32_t cells = 0;
-      const std::int32_t first = ipt(m, p, 4) + 1,
-                         last = ipt(m, p, 4) + ipt(m, p, 1) + ipt(m, p, 2);
+      const std::int32_t first = pr.word(PropInt::FirstBlock) + 1,
+                         last = pr.word(PropInt::FirstBlock) + pr.word(PropInt::Blocks) +
+                                pr.word(PropInt::Decks);
       for (std::int32_t r = first; r <= last; ++r) {
         blk(m, r, 3) = cells;
         const std::int32_t code = blk(m, r, 4), kind = code / 1000000, id = code - kind * 1000000;
@@ -216,28 +217,29 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       break;
     }
     case Formulation::elasticBeam:
-      if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
+      if (!material(pr.material(), "**error * material id ", pr.material()))
         missingIn("(' in rod =',i8)", p);
       break;
     case Formulation::truss:
     case Formulation::linkTruss:
-      for (int w = 1; w <= 3; ++w) {
-        if (ipt(m, p, w) <= 0) continue;
-        if (!material(ipt(m, p, w), "**error * material id ", ipt(m, p, w)))
+      // The axial component and the two shear components.
+      for (const PropInt::Word w : {PropInt::Material, PropInt::Material2, PropInt::Material3}) {
+        if (pr.word(w) <= 0) continue;
+        if (!material(pr.word(w), "**error * material id ", pr.word(w)))
           missingIn("(' in section =',i8)", p);
       }
       break;
     case Formulation::quadShell:
     case Formulation::triShell: {
-      if (!material(ipt(m, p, 1), "**error * material id ", ipt(m, p, 1)))
+      if (!material(pr.material(), "**error * material id ", pr.material()))
         missingIn("(' in pshell =',i8)", p);
-      const std::int32_t row = -ipt(m, p, 4);
-      if (type != code(ElemType::quadShell) || ipt(m, p, 3) < 2 || ipt(m, p, 2) < 1 || row < 1 ||
-          row > m.cp->nthtab)
+      const std::int32_t row = -pr.word(PropInt::Selector), points = pr.word(PropInt::Points);
+      if (type != code(ElemType::quadShell) || pr.word(PropInt::Rule) < 2 || points < 1 ||
+          row < 1 || row > m.cp->nthtab)
         break;
       // Layer materials: the third vector of the rule's row, ids stored as reals.
       const std::int64_t lth = m.cp->lthtab;
-      for (std::int32_t k = 1; k <= ipt(m, p, 2) && k <= lth; ++k) {
+      for (std::int32_t k = 1; k <= points && k <= lth; ++k) {
         double &v = m.thtab(3 * lth * (row - 1) + 2 * lth + k);
         const auto id = static_cast<std::int32_t>(v);
         if (id <= 0) continue;
@@ -252,9 +254,9 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       break;
     }
     case Formulation::rigidLink: {
-      const std::int32_t id = ipt(m, p, 1), at = nodes.first(id);
+      const std::int32_t id = pr.word(PropInt::Master), at = nodes.first(id);
       if (at != 0) {
-        ipt(m, p, 1) = at;
+        pr.word(PropInt::Master) = at;
       } else {
         ++ierr;
         lput(lst, "* error * master node ", id, " not found", "(setup0)");
@@ -303,7 +305,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       "/,' Master node=',i8,' Refer rigid link=',i8,' refer rigid id=',i8)");
   for (std::int32_t k = 1; k <= numel; ++k) {
     const std::int32_t p = m.lpros(2 * k - 1);
-    const ElementKind &kind = kindOf(ipt(m, p, 5));
+    const ElementKind &kind = kindOf(m.prop(p).type());
     std::int32_t &row = m.lpros(2 * k);
     if (kind.rows == RowFamily::cells) {
       row = storedRows();
@@ -318,7 +320,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       row = ++res.numtru;
     } else if (kind.form == Formulation::rigidLink) {
       ++res.nrlink;
-      const std::int32_t master = ipt(m, p, 1);
+      const std::int32_t master = m.prop(p).word(PropInt::Master);
       const std::int32_t a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
       auto otherGroup = [&](std::int32_t n) { return m.msnd(n) != 0 && m.msnd(n) != p; };
       if (otherGroup(a)) {
@@ -342,11 +344,12 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       }
       // The orientation vector of the group: across x for a link with an x extent, else x.
       const double len = std::sqrt(len2);
+      const Span<double> v = m.prop(p).vvec();
       if (len > 0 && std::fabs(dx[0]) > 0.0001 * len) {
-        m.vvec(3 * std::int64_t{p - 1} + 2) = 1.0;
-        m.vvec(3 * std::int64_t{p - 1} + 3) = 1.0;
+        v(2) = 1.0;
+        v(3) = 1.0;
       } else {
-        m.vvec(3 * std::int64_t{p - 1} + 1) = 1.0;
+        v(1) = 1.0;
       }
     }
   }
@@ -357,7 +360,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // elements. A beam whose property is not a fibre section has no cells to count.
   static const Format badRef("('** invalid property reference **','elid=',i8,' element type=',i3)");
   for (std::int32_t b = 1; b <= numqb; ++b) {
-    const std::int32_t p = m.lproqb(2 * b - 1), type = ipt(m, p, 5);
+    const std::int32_t p = m.lproqb(2 * b - 1), type = m.prop(p).type();
     m.lproqb(2 * b) = storedRows();
     if (kindOf(type).type != ElemType::fibreBeam) {
       ++ierr;
@@ -370,7 +373,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   res.numcel = storedRows();
   // A shell whose third and fourth nodes coincide is a triangle.
   for (std::int32_t s = 1; s <= numels; ++s) {
-    const std::int32_t type = ipt(m, m.lpros4(2 * s - 1), 5);
+    const std::int32_t type = m.prop(m.lpros4(2 * s - 1)).type();
     const bool triangle = m.lnods4(4 * std::int64_t{s} - 1) == m.lnods4(4 * std::int64_t{s});
     if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell)) {
       ++ierr;
@@ -383,7 +386,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   for (std::int32_t i = 1; i <= numnp; ++i) {
     const std::int32_t p = m.msnd(i);
     if (p <= 0) continue;
-    const std::int32_t master = ipt(m, p, 1);
+    const std::int32_t master = m.prop(p).word(PropInt::Master);
     m.msnd(i) = master == i ? 0 : master;
   }
   static const Format slaveMaster("('** error  Master node=',i8,' must not be a slave node')");

@@ -27,22 +27,19 @@ const Format &realLine() {
   return f;
 }
 
-I32 ipt(const Model &m, I32 p, int k) {
-  return m.iptab(static_cast<I64>(m.cp->lpint) * (p - 1) + k);
-}
-
 void properties(LineSink &out, const Model &m) {
   static const Format vector("(3e15.6)");
   for (I32 p = 1; p <= m.cp->nptab; ++p) {
-    fput(out, intLine(), m.idpro(p), m.prop(p).ints());
-    fput(out, vector, m.vvec.sub(3 * static_cast<I64>(p - 1), 3));
-    if (ipt(m, p, 5) != 0) {
-      fput(out, realLine(), m.prop(p).reals());
+    const PropRecord pr = m.prop(p);
+    fput(out, intLine(), m.idpro(p), pr.ints());
+    fput(out, vector, pr.vvec());
+    if (pr.type() != 0) {
+      fput(out, realLine(), pr.reals());
       continue;
     }
     // A fibre section: its block records (blocks, then decks) after the record offset.
-    const I64 first = ipt(m, p, 4);
-    for (I64 b = first + 1; b <= first + ipt(m, p, 1) + ipt(m, p, 2); ++b) {
+    const I64 first = pr.word(PropInt::FirstBlock);
+    for (I64 b = first + 1; b <= first + pr.word(PropInt::Blocks) + pr.word(PropInt::Decks); ++b) {
       fput(out, realLine(), m.rsblk.sub(6 * (b - 1), 6));
       fput(out, intLine(), m.isblk.sub(4 * (b - 1), 4));
     }

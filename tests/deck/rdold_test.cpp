@@ -48,7 +48,7 @@ struct Prop {
   std::vector<double> rpt = std::vector<double>(24);
   std::vector<double> vv = std::vector<double>(3, -9.0);
   PropertyRecord rec() {
-    return {id, Span<std::int32_t>(ipt), Span<double>(rpt), Span<double>(vv)};
+    return {id, PropRecord(Span<std::int32_t>(ipt), Span<double>(rpt), Span<double>(vv), 8, 24, 1)};
   }
   std::vector<double> words(int n) const { return {rpt.begin(), rpt.begin() + n}; }
 };

@@ -366,8 +366,8 @@ void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
 
 // ---- general elastic beam
 
-// Section rigidity D from E, G and the section values w (property reals 1 to 9: AX, GY, Gz, IY,
-// IZ, IYZ, AJG, AKY, AKZ); every entry not listed is 0.
+// Section rigidity D from E, G and the property's real record w (the PropReal section words Area
+// to ShearZ); every entry not listed is 0.
 void dmatbm(Mat<6, 6> &d, double e, double g, Span<const double> w);
 
 // S w = v x w: writes the six terms off the diagonal and leaves the diagonal as it is.
@@ -558,8 +558,8 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
 
 // ---- rubber bearing (nsp2, type 4)
 //
-// The bearing acts in the local direction d = ip(1) (1..6) of a two-node link; ul holds the 12
-// local end increments of the step, the deformation increment is ul(d+6) - ul(d). Its spring
+// The bearing acts in the local direction d (1..6, the direction word) of a two-node link; ul holds
+// the 12 local end increments of the step, the deformation increment is ul(d+6) - ul(d). Its spring
 // row r holds the largest deformation reached (nsst1), the accumulated deformation (nsst2), the
 // force (nsst3), the loop's branch points (nshis words 1 and 2) and the state code (insta word
 // 1). The property reals are the area (word 1), the rubber thickness (2), and the bearing kind,

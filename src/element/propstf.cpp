@@ -14,16 +14,18 @@
 namespace tamos {
 
 void dmatbm(Mat<6, 6> &d, double e, double g, Span<const double> w) {
+  using W = PropReal;
+  const double a = w(W::Area);
   d = Mat<6, 6>{};
-  d(1, 1) = e * w(1);
-  d(2, 2) = g * w(1) * w(8);
-  d(3, 3) = g * w(1) * w(9);
-  d(4, 4) = g * w(7);
-  d(5, 5) = e * w(4);
-  d(6, 6) = e * w(5);
-  d(1, 5) = d(5, 1) = e * w(2);
-  d(1, 6) = d(6, 1) = -e * w(3);
-  d(5, 6) = d(6, 5) = -e * w(6);
+  d(1, 1) = e * a;
+  d(2, 2) = g * a * w(W::ShearY);
+  d(3, 3) = g * a * w(W::ShearZ);
+  d(4, 4) = g * w(W::Torsion);
+  d(5, 5) = e * w(W::InertiaY);
+  d(6, 6) = e * w(W::InertiaZ);
+  d(1, 5) = d(5, 1) = e * w(W::FirstMomentY);
+  d(1, 6) = d(6, 1) = -e * w(W::FirstMomentZ);
+  d(5, 6) = d(6, 5) = -e * w(W::InertiaYZ);
 }
 
 void skew3(Mat<3, 3> &s, Span<const double> v) {

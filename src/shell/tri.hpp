@@ -118,9 +118,11 @@ void trilam(int lo, int hi, TriLaminate &lam, const Slots &zpt, const Slots &wpt
 // transverse shear; the drilling rows and columns (6, 12, 18) stay as they are.
 void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k);
 
-// Turns k to global axes (every 3 x 3 block R K R^T, R the current frame) and packs it into the
-// first 171 places of each slot's matrix.
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k);
+// Turns k to global axes (every 3 x 3 block R_I K_IJ R_J^T, R_I the current frame for a node's
+// translations and the mid-increment frame for its rotations, the frame in which the forces take
+// the rotation increments) and packs it into the first 171 places of each slot's matrix.
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &tmid,
+            TriMatrix &k);
 
 // Adds the drilling stiffness kd n n^T to the rotation block of each node of the packed matrix,
 // kd = 0.001 (single precision) times the largest of the node's three rotational diagonal terms,

@@ -46,22 +46,27 @@ void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k)
   }
 }
 
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k) {
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &tmid,
+            TriMatrix &k) {
+  // Groups 0, 2, 4 are the translations of nodes 1-3 (current frame), 1, 3, 5 their rotations
+  // (mid-increment frame: the forces take the rotation increments in it).
+  auto frame = [&](int g) -> const TriFrame & { return g % 2 == 0 ? tcur : tmid; };
   for (int s = lo; s <= hi; ++s) {
     for (int bi = 0; bi < 6; ++bi)
       for (int bj = 0; bj < 6; ++bj) {
-        // K_IJ := R K_IJ R^T.
+        // K_IJ := R_I K_IJ R_J^T.
+        const TriFrame &ri = frame(bi), &rj = frame(bj);
         double w[3][3];
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) {
             double sum = 0.0;
-            for (int q = 1; q <= 3; ++q) sum += tcur(i, q, s) * k(3 * bi + q, 3 * bj + j, s);
+            for (int q = 1; q <= 3; ++q) sum += ri(i, q, s) * k(3 * bi + q, 3 * bj + j, s);
             w[i - 1][j - 1] = sum;
           }
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) {
             double sum = 0.0;
-            for (int q = 1; q <= 3; ++q) sum += w[i - 1][q - 1] * tcur(j, q, s);
+            for (int q = 1; q <= 3; ++q) sum += w[i - 1][q - 1] * rj(j, q, s);
             k(3 * bi + i, 3 * bj + j, s) = sum;
           }
       }

@@ -119,7 +119,7 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   }
   TriMatrix kt;
   trik(lo, hi, b, lam, kt);
-  trirot(lo, hi, blk, tcur, kt);
+  trirot(lo, hi, blk, tcur, tmid, kt);
   drill3(lo, hi, blk, tcur);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,8 +353,10 @@ struct TangentFit {
 };
 
 // The stiffness of pass `iter` against the symmetric part of the central differences of the
-// forces about the increments u, both with the rotations about the current normal projected out
-// (the forces carry no drilling term), entries on the scale sqrt(d_i d_j).
+// The stiffness of pass `iter` against the symmetric part of the central differences of the
+// forces about the increments u, both with the rotations about the mid-increment normal projected
+// out (the forces take the rotation increments in that frame and carry no drilling term), entries
+// on the scale sqrt(d_i d_j). On the initial geometry (kanal 0) that normal is the initial one.
 TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
                         std::int32_t kanal = 2) {
   const test::LoopElement loop{s.m, s.an, s.neqns, kanal, iter};
@@ -363,7 +366,7 @@ TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
   for (int a = 0; a < 3; ++a)
     for (int cc = 0; cc < 3; ++cc)
       x[a][static_cast<size_t>(cc)] = s.coord0[static_cast<size_t>(3 * a + cc)] +
-                                      (kanal > 0 ? u[static_cast<size_t>(6 * a + cc)] : 0.0);
+                                      (kanal > 0 ? 0.5 * u[static_cast<size_t>(6 * a + cc)] : 0.0);
   std::array<double, 3> e12, e13, nrm;
   for (int cc = 0; cc < 3; ++cc) {
     e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
@@ -439,7 +442,7 @@ TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
   const TangentFit fit = projectedFit(*s, u, 2, st.kanal);
   EXPECT_LT(fit.err, st.bound) << st.name << ", skew of the derivative " << fit.skew << "\n"
                                << fit.report;
-  RecordProperty("error", std::to_string(fit.err));
+  RecordProperty("error", (std::ostringstream{} << std::scientific << fit.err).str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -489,20 +492,20 @@ TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
 }
 
 // The forces take a corner's rotation increment in the frame of the middle of the increment and
-// drop its component about that frame's normal; the matrix turns the rotations with the frame at
-// the end and gives only the turn about the end normal the drilling stiffness alone. Within an
-// increment that tilts the triangle the two normals differ by an angle phi, and then:
+// drop its component about that frame's normal; the matrix turns the rotation groups with the same
+// frame. Within an increment that tilts the triangle the mid and end normals differ by an angle
+// phi, and then:
 // - a turn about the mid normal changes no force;
 // - a turn about the end normal changes the forces by sin(phi) times what the same turn about the
 //   in-plane axis t = (n_end - cos(phi) n_mid) / sin(phi) does (the elastic forces are linear in
 //   the rotation increments, which do not move the geometry);
-// - the matrix answers a turn about the end normal with a moment about that normal alone.
-// So the matrix stiffens the turn about the mid normal by sin(phi) times an in-plane rotational
-// stiffness, while the forces do not respond to it at all: a residual along that stiffness is
-// answered by a step that the forces ignore, and the equilibrium iteration keeps it for ever. This
-// is what holds a rolled-up free corner (a tip node in one triangle) at a residual under tight
-// tolerances, growing with the turn.
-TEST(Trish, ForcesDropTheTurnAboutTheMidIncrementNormalAndTheMatrixTheEndOne) {
+// - the matrix answers a turn about the mid normal with the drilling moment alone (the drilling
+//   stiffness kd about the end normal, so kd cos(phi) n_end at that corner), nothing else.
+// A matrix that turned the rotations with the end frame would stiffen the turn about the mid
+// normal by sin(phi) times an in-plane rotational stiffness that no force has: a residual along
+// that stiffness would be answered by a step the forces ignore, and a rolled-up free corner would
+// stay at a residual under tight tolerances.
+TEST(Trish, TheMatrixTurnsTheRotationsWithTheFrameOfTheForces) {
   LoopScope scope;
   auto s = tangentTriangle(0.9, -1, 0, 0);
   for (int g = 1; g <= 4; ++g)
@@ -561,14 +564,22 @@ TEST(Trish, ForcesDropTheTurnAboutTheMidIncrementNormalAndTheMatrixTheEndOne) {
   loop.stiffness()(u, k);
   double kmax = 0;
   for (const double v : k) kmax = std::max(kmax, std::abs(v));
-  test::Vec kz(18, 0.0); // K times the turn about the end normal at corner 2
-  for (size_t i = 0; i < 18; ++i)
-    for (size_t c = 0; c < 3; ++c) kz[i] += k[i + 18 * (9 + c)] * nend[c];
-  const double drill = kz[9] * nend[0] + kz[10] * nend[1] + kz[11] * nend[2];
+  auto times = [&](const V3 &axis) { // K times a unit turn about `axis` at corner 2
+    test::Vec kz(18, 0.0);
+    for (size_t i = 0; i < 18; ++i)
+      for (size_t c = 0; c < 3; ++c) kz[i] += k[i + 18 * (9 + c)] * axis[c];
+    return kz;
+  };
+  const test::Vec kmid = times(nmid), kt = times(t);
+  const double drill = kmid[9] * nend[0] + kmid[10] * nend[1] + kmid[11] * nend[2];
   EXPECT_GT(drill, 0.0);
+  EXPECT_LT(drill, 2e-3 * kmax); // a thousandth of the corner's largest rotational diagonal
+  double ktmax = 0;
+  for (const double v : kt) ktmax = std::max(ktmax, std::abs(v));
+  ASSERT_GT(ktmax, 1e3 * drill); // the in-plane turn is held by bending and shear
   for (size_t i = 0; i < 18; ++i) {
     const double along = i >= 9 && i < 12 ? drill * nend[i - 9] : 0.0;
-    EXPECT_NEAR(kz[i], along, 1e-9 * kmax) << "dof " << i + 1;
+    EXPECT_NEAR(kmid[i], along, 1e-9 * kmax) << "dof " << i + 1;
   }
 }
 

@@ -89,6 +89,12 @@ using TriMatrix = SlotMatrices<18, 18>;
 void trifrm(TriFrame &tmid, TriFrame &tcur, EdgeSlots &edmid, EdgeSlots &edcur,
             const CornerSlots &xm, const CornerSlots &xc, int lo, int hi);
 
+// Guards on the length of the normal of the mid-increment and of the current frame.
+inline constexpr double kMidGuard = 1e-10, kCurGuard = 1e-20;
+
+// Edges and frame of one configuration x as trifrm builds them, with the guard g.
+void triframe(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, int hi);
+
 // Strain increments of the load increment in the mid-increment frame from the corner increments;
 // also leaves the mid-increment geometric terms in geo.
 void trigeo(const TriFrame &tmid, const EdgeSlots &edmid, TriGeom &geo,
@@ -118,10 +124,11 @@ void trilam(int lo, int hi, TriLaminate &lam, const Slots &zpt, const Slots &wpt
 // transverse shear; the drilling rows and columns (6, 12, 18) stay as they are.
 void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k);
 
-// Turns k to global axes (every 3 x 3 block R_I K_IJ R_J^T, R_I the current frame for a node's
-// translations and the mid-increment frame for its rotations, the frame in which the forces take
-// the rotation increments) and packs it into the first 171 places of each slot's matrix.
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &tmid,
+// Turns k to global axes (every 3 x 3 block R_I K_IJ R_J^T, R_I the current frame tcur for a
+// node's translations and trot for its rotations) and packs it into the first 171 places of each
+// slot's matrix. trot is the frame of the mid-increment positions, in which the forces take the
+// rotation increments.
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &trot,
             TriMatrix &k);
 
 // Adds the drilling stiffness kd n n^T to the rotation block of each node of the packed matrix,

@@ -5,10 +5,7 @@
 
 namespace tamos {
 
-namespace {
-
-// Edges and frame of one configuration x, with the guard g on the length of the normal.
-void frame(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, int hi) {
+void triframe(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, int hi) {
   for (int s = lo; s <= hi; ++s) {
     for (int c = 1; c <= 3; ++c) {
       ed(c, s) = x(corner(2, c), s) - x(corner(1, c), s);
@@ -36,12 +33,10 @@ void frame(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, i
   }
 }
 
-} // namespace
-
 void trifrm(TriFrame &tmid, TriFrame &tcur, EdgeSlots &edmid, EdgeSlots &edcur,
             const CornerSlots &xm, const CornerSlots &xc, int lo, int hi) {
-  frame(tmid, edmid, xm, 1e-10, lo, hi);
-  frame(tcur, edcur, xc, 1e-20, lo, hi);
+  triframe(tmid, edmid, xm, kMidGuard, lo, hi);
+  triframe(tcur, edcur, xc, kCurGuard, lo, hi);
 }
 
 } // namespace tamos

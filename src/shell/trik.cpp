@@ -46,11 +46,10 @@ void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k)
   }
 }
 
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &tmid,
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &trot,
             TriMatrix &k) {
-  // Groups 0, 2, 4 are the translations of nodes 1-3 (current frame), 1, 3, 5 their rotations
-  // (mid-increment frame: the forces take the rotation increments in it).
-  auto frame = [&](int g) -> const TriFrame & { return g % 2 == 0 ? tcur : tmid; };
+  // Groups 0, 2, 4 are the translations of nodes 1-3, groups 1, 3, 5 their rotations.
+  auto frame = [&](int g) -> const TriFrame & { return g % 2 == 0 ? tcur : trot; };
   for (int s = lo; s <= hi; ++s) {
     for (int bi = 0; bi < 6; ++bi)
       for (int bj = 0; bj < 6; ++bj) {

@@ -117,9 +117,15 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     trifgl(lo, hi, tcur, f, blk);
     return;
   }
+  // The rotations turn with the frame of the mid-increment positions, as the forces take them,
+  // but with the current frame's guard: at the start of an increment (no increment yet) that is
+  // the current frame bit for bit.
+  TriFrame trot;
+  EdgeSlots edrot;
+  triframe(trot, edrot, xm, kCurGuard, lo, hi);
   TriMatrix kt;
   trik(lo, hi, b, lam, kt);
-  trirot(lo, hi, blk, tcur, tmid, kt);
+  trirot(lo, hi, blk, tcur, trot, kt);
   drill3(lo, hi, blk, tcur);
 }
 

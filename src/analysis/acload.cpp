@@ -144,14 +144,13 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
   for (std::int32_t k = 0; k < n; ++k) {
     double s = 0;
     for (std::int64_t r = first + 1; r <= last; ++r) {
-      const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-      const Span<const double> row = m.material(rec[3] % kCodeBase).row();
+      const BlockRecord rec = m.block(r);
+      const Span<const double> row = m.material(rec.material()).row();
       if (!(row(1) > 0)) continue;
       const double rho = row(3) / divisor;
-      const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
-      for (std::int64_t i = 1; i <= cells; ++i) {
-        const Span<const double> c = m.celtb.sub(6 * (cell0 + rec[2] + i - 1), 6);
-        const double etay = 2 * c[0] / a + cy, etaz = 2 * c[1] / b + cz;
+      for (std::int64_t i = 1; i <= rec.cells(); ++i) {
+        const CellRecord c = m.cell(cell0 + rec.firstCell() + i);
+        const double etay = 2 * c.y() / a + cy, etaz = 2 * c.z() / b + cz;
         // The blocks of the two end nodes; a third node (the middle of a three-node beam) has a
         // zero block, so the Jacobian follows the straight line between the ends. A small
         // determinant is reported by qbjacob and enters as it is.
@@ -164,7 +163,7 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
         std::int32_t count = 0;
         qbjacob(jinv, det, gx, n, blocks, x, a, b, v1, v2, count);
         // A section without extent has no volume to integrate.
-        if (a * b > 0) s += det * rho * (4 * c[2] / (a * b));
+        if (a * b > 0) s += det * rho * (4 * c.area() / (a * b));
         if (tr.at(3)) {
           lput(listing(), "icel=", static_cast<std::int32_t>(i), " elid=", id);
           fput(listing(), "('a,b,xi,det=',1p,4e12.4)", a, b, xi[k], det);
@@ -220,12 +219,11 @@ void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor
   const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
   double s = 0;
   for (std::int64_t r = first + 1; r <= last; ++r) {
-    const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-    const Span<const double> row = m.material(rec[3] % kCodeBase).row();
+    const BlockRecord rec = m.block(r);
+    const Span<const double> row = m.material(rec.material()).row();
     if (!(row(1) > 0)) continue;
-    const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
-    for (std::int64_t i = 1; i <= cells; ++i)
-      s += row(3) / divisor * m.celtb(6 * (cell0 + rec[2] + i - 1) + 3);
+    for (std::int64_t i = 1; i <= rec.cells(); ++i)
+      s += row(3) / divisor * m.cell(cell0 + rec.firstCell() + i).area();
   }
   masses[0] = masses[1] = 0.5 * len * s;
 }

@@ -283,9 +283,9 @@ double psstrn(double stress, std::int32_t mtype, Span<const double> row);
 //     shear parts added; for the other types all three are replaced;
 //   crload (creep): eicel(1) += v / nincr and the shear parts cleared.
 // crload first sets every eacel to 1.0 and every eicel to 0 (numcel cell points).
-void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, std::int32_t nincr,
-            const LoadSlot &items, const Model &m);
-void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
+void isload(const CellPointRecords &cells, std::int32_t nincr, const LoadSlot &items,
+            const Model &m);
+void crload(const CellPointRecords &cells, std::int32_t numcel, std::int32_t nincr,
             const LoadSlot &items, const Model &m);
 
 // Surface pressure on shells, per item (shell) and (p1 .. p4 at its corners): the bilinear

@@ -63,10 +63,10 @@ std::int32_t applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, st
     if (k.nonForce) ++nonForce;
     switch (k.slot) {
     case kSlotStrain:
-      isload(a.eicel, a.eacel, a.epcel, nincr, s, m);
+      isload(a.cells(), nincr, s, m);
       break;
     case kSlotCreep:
-      crload(a.eicel, a.eacel, numcel, nincr, s, m);
+      crload(a.cells(), numcel, nincr, s, m);
       break;
     case kSlotElement:
       elload(a.dload, nincr, s, m, a.leqns, a.leqqb, t.g3, tr);

@@ -32,15 +32,15 @@ bool concrete(std::int32_t type) {
 
 } // namespace
 
-void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, std::int32_t nincr,
-            const LoadSlot &items, const Model &m) {
+void isload(const CellPointRecords &cells, std::int32_t nincr, const LoadSlot &items,
+            const Model &m) {
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
     const double f = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
     const bool conc = concrete(m.mtype(mat));
     eachCellPoint(m, e, mat, [&](std::int64_t r) {
-      const Span<double> ei = eicel.sub(3 * (r - 1), 3);
-      const Span<const double> ep = epcel.sub(3 * (r - 1), 3);
+      const Span<double> ei = cells.imposed(r);
+      const Span<const double> ep = cells.strain(r);
       if (conc) {
         // Concrete takes the imposed strain in compression only.
         if (ep[0] < 0)
@@ -50,25 +50,26 @@ void isload(Span<double> eicel, Span<double> eacel, Span<const double> epcel, st
         ei[1] += ep[1] * f;
         ei[2] += ep[2] * f;
       } else {
-        for (int j = 0; j < 3; ++j) ei[j] = ep[j] * f;
+        for (int j = 0; j < CellComp::kComps; ++j) ei[j] = ep[j] * f;
       }
-      eacel(r) = c;
+      cells.factor(r) = c;
     });
   }
 }
 
-void crload(Span<double> eicel, Span<double> eacel, std::int32_t numcel, std::int32_t nincr,
+void crload(const CellPointRecords &cells, std::int32_t numcel, std::int32_t nincr,
             const LoadSlot &items, const Model &m) {
-  for (std::int64_t r = 0; r < numcel; ++r) eacel[r] = 1.0;
-  for (std::int64_t r = 0; r < 3 * std::int64_t{numcel}; ++r) eicel[r] = 0.0;
+  for (std::int64_t r = 0; r < numcel; ++r) cells.eacel[r] = 1.0;
+  for (std::int64_t r = 0; r < CellComp::kComps * std::int64_t{numcel}; ++r) cells.eicel[r] = 0.0;
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
     const double v = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
     eachCellPoint(m, e, mat, [&](std::int64_t r) {
-      eacel(r) = c;
-      eicel(3 * r - 1) = 0.0;
-      eicel(3 * r) = 0.0;
-      eicel(3 * r - 2) += v;
+      const Span<double> ei = cells.imposed(r);
+      cells.factor(r) = c;
+      ei(CellComp::ShearY) = 0.0;
+      ei(CellComp::ShearZ) = 0.0;
+      ei(CellComp::Axial) += v;
     });
   }
 }

@@ -163,7 +163,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
       if (s.count <= 0) continue;
       switch (k) {
       case kSlotCreep:
-        crload(a.eicel, a.eacel, rows.numcel, 1, s, m);
+        crload(a.cells(), rows.numcel, 1, s, m);
         break;
       case kSlotElement:
         elload(a.dload, 1, s, m, a.leqns, a.leqqb, t.g3, tr);

@@ -83,8 +83,9 @@ void beamStress(const Model &m, const Analysis &an) {
         if (std::int64_t{ka} * kb <= 0) continue;
         auto line = [&](std::int32_t c) {
           const std::int64_t r = row0 + c0 + c;
-          fput(listing(), f, m.idAll(e), c, an.sgcel.sub(3 * (r - 1), 3),
-               an.epcel.sub(3 * (r - 1), 3), an.hicel(4 * r - 3), an.hicel(4 * r - 2), an.stcel(r));
+          const CellPointRecords pt = an.cells();
+          fput(listing(), f, m.idAll(e), c, pt.stress(r), pt.strain(r), pt.history(r)(1),
+               pt.history(r)(2), pt.code(r));
         };
         line(1);
         if (ka > 1) line(ka);
@@ -123,9 +124,9 @@ void beam3Stress(const Model &m, const Analysis &an) {
         last = c;
         for (int ip = 1; ip <= 2; ++ip) {
           const std::int64_t r = row0 + 2 * (c0 + c - 1) + ip;
-          fput(listing(), f, m.idAll(e), ip, static_cast<std::int32_t>(c),
-               an.sgcel.sub(3 * (r - 1), 3), an.epcel.sub(3 * (r - 1), 3), an.hicel(4 * r - 3),
-               an.hicel(4 * r - 2));
+          const CellPointRecords pt = an.cells();
+          fput(listing(), f, m.idAll(e), ip, static_cast<std::int32_t>(c), pt.stress(r),
+               pt.strain(r), pt.history(r)(1), pt.history(r)(2));
         }
       }
     }

@@ -135,8 +135,8 @@ void loadRecord(Analysis &an, const Elem &x, const Record &rec, double s, double
   for (std::int32_t i = 1; i <= rec.cells; ++i)
     for (std::int32_t q = 1; q <= x.np; ++q) {
       const std::int64_t row = x.w + std::int64_t{rec.c0 + i - 1} * x.np + q;
-      an.sgcel(3 * row - 2) += s;
-      an.epcel(3 * row - 2) += e;
+      an.cells().stress(row)(CellComp::Axial) += s;
+      an.cells().strain(row)(CellComp::Axial) += e;
     }
 }
 
@@ -164,10 +164,10 @@ void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, doub
   const std::int64_t mat = m.prop(x.p).material();
   const double e = matRow(m, mat)(1), g = matRow(m, mat)(2);
   const Span<const double> w = m.prop(x.p).reals();
-  const Span<double> rod = an.rodst.sub(6 * (std::int64_t{x.w} - 1), 6);
+  const Span<double> rod = an.rodRow(x.w);
   if (it.m == 0) {
     // A beam without axial rigidity takes no axial prestrain.
-    if (e * w(1) != 0) rod(1) += it.vals(1) * rm / (e * w(1));
+    if (e * w(1) != 0) rod(RodReal::Axial) += it.vals(1) * rm / (e * w(1));
     return;
   }
   double f[12] = {};
@@ -186,8 +186,9 @@ void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
   const double e = matRow(m, mat)(1);
   if (e <= 1e-16) return;
   const double s = it.vals(1) * rm;
-  an.sgtru(3 * std::int64_t{x.w} - 2) += s;
-  an.eptru(3 * std::int64_t{x.w} - 2) += s / e;
+  const TrussRow row = an.trussRow(x.w);
+  row.stress(1) += s;
+  row.strain(1) += s / e;
 }
 
 // The listing of kdebug > 0: every item by its kind, after all items are applied.
@@ -218,7 +219,8 @@ void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
         std::int32_t n = 0;
         bool started = false;
         for (std::int32_t i = 1; i <= rec.cells; ++i) {
-          five[n++] = an.sgcel(3 * (x.w + std::int64_t{rec.c0 + i - 1} * x.np + 1) - 2);
+          const std::int64_t row = x.w + std::int64_t{rec.c0 + i - 1} * x.np + 1;
+          five[n++] = an.cells().stress(row)(CellComp::Axial);
           if (n == 5 || i == rec.cells) {
             fput(listing(), started ? next5 : first5, Span<const double>(five, n));
             started = true;

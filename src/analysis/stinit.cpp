@@ -34,7 +34,7 @@ void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row
     for (std::int64_t c = 0; c < ncell; ++c)
       for (int p = 0; p < points; ++p) {
         const std::int64_t r = row0 + (c0 + c) * points + p + 1;
-        auto hi = [&](int k) -> double & { return an.hicel(4 * (r - 1) + k); };
+        const Span<double> hi = an.cells().history(r);
         if (type <= 3 || type == 7 || type == 9) {
           hi(2) = field(8);
         } else if (type == 5 || type == 6 || type == 10) {
@@ -98,7 +98,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
       break;
     }
     case 10:
-      for (int k = 1; k <= 6; ++k) an.rodst(6 * (row - 1) + k) = 0.0;
+      for (double &v : an.rodRow(row)) v = 0.0;
       break;
     case 30:
     case 31:

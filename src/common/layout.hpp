@@ -202,7 +202,7 @@ struct Model {
   Span<double> rmtab;  // lmreal (23) per material: its row, see material(i)
   Span<double> rsblk;  // 6 per section block record: its geometry
   Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs
-  Span<double> celtb;  // 6 per section cell: y, z, area, wy, wz, wn
+  Span<double> celtb;  // 6 per section cell: see cell(k)
   Span<double> shax;   // 12 per shell: corner normals (3 per corner)
   Span<double> shthk;  // 4 per shell: corner thicknesses
   Span<double> thtab;  // 3 x lthtab per thickness-rule row: positions, weights, layers
@@ -216,11 +216,13 @@ struct Model {
     return PropRecord(iptab, rptab, vvec, cp->lpint, cp->lpreal, p);
   }
   // Section block record r (from 1).
-  BlockRecord block(std::int64_t r) const { return BlockRecord(isblk.sub(4 * (r - 1), 4)); }
+  BlockRecord block(std::int64_t r) const { return BlockRecord(isblk, r); }
   // Material row i (from 1).
   MatRecord material(std::int64_t i) const {
     return MatRecord(rmtab.sub(cp->lmreal * (i - 1), cp->lmreal));
   }
+  // Section cell k (from 1).
+  CellRecord cell(std::int64_t k) const { return CellRecord(celtb, k); }
   // Load case c (from 1).
   LoadCaseRecord loadCase(std::int64_t c) const { return LoadCaseRecord(lctab, cp->llcase, c); }
 };
@@ -244,12 +246,12 @@ struct Analysis {
   Span<double> dvecq1, dvecq2;   // 9 per three-node beam: orientation vectors at its nodes
   Span<double> elfor;            // 12 per two-node element: committed end forces
   Span<double> qbfor;            // 18 per three-node beam: committed end forces
-  Span<double> sgcel, epcel;     // 3 per fibre-cell point: stress, strain (axial, two shears)
+  Span<double> sgcel, epcel;     // 3 per fibre-cell point: stress, strain, see cells()
   Span<double> hicel;            // 4 per fibre-cell point: law history
   Span<double> nsst1, nsst2, nsst3, nshis; // per spring row (nshis 5): see springRow(r)
   Span<double> gapst;                      // per gap row: distance of its nodes
-  Span<double> rodst;                      // 6 per rod row: elastic-beam section strains
-  Span<double> eptru, sgtru;               // 3 per truss row: strain, stress per component
+  Span<double> rodst;                      // 6 per rod row: see rodRow(r)
+  Span<double> eptru, sgtru;               // 3 per truss row: see trussRow(r)
   Span<double> hitru;                      // 12 per truss row: 4 history words per component
   Span<double> rload;                      // 6 per node: accumulated applied load
   Span<double> dload;                      // per equation number: the increment's load
@@ -272,6 +274,16 @@ struct Analysis {
   SpringRow springRow(std::int64_t r) const {
     return SpringRow{nsst1(r), nsst2(r), nsst3(r), nshisRow(r), instaRow(r)};
   }
+  // Truss row r (from 1) and elastic-beam row r (from 1).
+  TrussRow trussRow(std::int64_t r) const {
+    constexpr int n = TrussRow::kComps;
+    return TrussRow{itsta.sub(n * (r - 1), n),
+                    hitru.sub(n * TrussRow::kHistory * (r - 1), n * TrussRow::kHistory),
+                    eptru.sub(n * (r - 1), n), sgtru.sub(n * (r - 1), n)};
+  }
+  Span<double> rodRow(std::int64_t r) const { return tamos::rodRow(rodst, r); }
+  // The fibre-cell points: state and strain load of point r, by name.
+  CellPointRecords cells() const { return {sgcel, epcel, hicel, stcel, eicel, eacel}; }
 };
 
 Model modelViews(const FirstLayout &l, Span<double> a, Span<std::int32_t> ia,

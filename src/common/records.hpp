@@ -231,7 +231,11 @@ using MatRecord = MaterialView<double>;
 // ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells.
 class BlockRecord {
 public:
+  static constexpr int kWords = 4;
   constexpr explicit BlockRecord(Span<const std::int32_t> w) : w_(w) {}
+  // Record r (from 1) of the block records.
+  constexpr BlockRecord(Span<const std::int32_t> isblk, std::int64_t r)
+      : w_(isblk.sub(kWords * (r - 1), kWords)) {}
   constexpr std::int32_t along() const { return w_(1); }     // cell divisions along the block
   constexpr std::int32_t across() const { return w_(2); }    // cell divisions across it
   constexpr std::int32_t firstCell() const { return w_(3); } // section cells before its first
@@ -283,5 +287,109 @@ private:
 };
 
 using LoadCaseRecord = LoadCaseView<std::int32_t>;
+
+// ---- Section cell k of `celtb` (6 reals), written by the section set-up: the cell's centre and
+// area, and its torsion and warping terms (a solid section's block cell: wy = -z, wz = y; a
+// thin-walled section's: from its wall profile; a deck point: 0).
+struct CellReal {
+  enum Word : int {
+    Y = 1,        // centre y
+    Z = 2,        // centre z
+    Area = 3,     // area
+    TorsionY = 4, // torsion term wy
+    TorsionZ = 5, // torsion term wz
+    Warping = 6,  // warping function wn
+  };
+  static constexpr int kWords = 6;
+};
+
+template <class R> class CellView {
+public:
+  constexpr CellView(Span<R> celtb, std::int64_t k)
+      : row_(celtb.sub(CellReal::kWords * (k - 1), CellReal::kWords)) {}
+  constexpr R &word(CellReal::Word w) const { return row_(w); }
+  constexpr R &y() const { return row_(CellReal::Y); }
+  constexpr R &z() const { return row_(CellReal::Z); }
+  constexpr R &area() const { return row_(CellReal::Area); }
+  constexpr R &torsionY() const { return row_(CellReal::TorsionY); }
+  constexpr R &torsionZ() const { return row_(CellReal::TorsionZ); }
+  constexpr R &warping() const { return row_(CellReal::Warping); }
+
+private:
+  Span<R> row_;
+};
+
+using CellRecord = CellView<double>;
+
+// ---- Fibre-cell point r: one row per cell at every station of the fibre elements (the
+// element's first state row plus the cell's place in its section). Its material point is its
+// stress `sgcel` and total strain `epcel` (three components each: axial, then the shears in y
+// and z), its law history `hicel` (4 words) and its state code `stcel`; the strain load of the
+// current increment is `eicel` (three components) with its factor `eacel`. `R` is the state's
+// word type, `I` the state code's and `L` the load's (const for a reader).
+struct CellComp {
+  enum : int { Axial = 1, ShearY = 2, ShearZ = 3 };
+  static constexpr int kComps = 3, kHistory = 4;
+};
+
+template <class R, class I, class L> struct CellPoints {
+  Span<R> sgcel, epcel, hicel;
+  Span<I> stcel;
+  Span<L> eicel, eacel;
+
+  constexpr CellPoints() = default;
+  constexpr CellPoints(Span<R> sg, Span<R> ep, Span<R> hi, Span<I> st, Span<L> ei, Span<L> ea)
+      : sgcel(sg), epcel(ep), hicel(hi), stcel(st), eicel(ei), eacel(ea) {}
+  // A writable view reads as well.
+  template <class R2, class I2, class L2>
+  constexpr CellPoints(const CellPoints<R2, I2, L2> &c) // NOLINT(google-explicit-constructor)
+      : sgcel(c.sgcel), epcel(c.epcel), hicel(c.hicel), stcel(c.stcel), eicel(c.eicel),
+        eacel(c.eacel) {}
+
+  constexpr Span<R> stress(std::int64_t r) const { return comps(sgcel, r); }
+  constexpr Span<R> strain(std::int64_t r) const { return comps(epcel, r); }
+  constexpr Span<R> history(std::int64_t r) const {
+    return hicel.sub(CellComp::kHistory * (r - 1), CellComp::kHistory);
+  }
+  constexpr I &code(std::int64_t r) const { return stcel(r); }
+  constexpr Span<L> imposed(std::int64_t r) const { return comps(eicel, r); }
+  constexpr L &factor(std::int64_t r) const { return eacel(r); }
+
+private:
+  template <class T> static constexpr Span<T> comps(Span<T> s, std::int64_t r) {
+    return s.sub(CellComp::kComps * (r - 1), CellComp::kComps);
+  }
+};
+
+// The cell points as the analysis holds them, all writable.
+using CellPointRecords = CellPoints<double, std::int32_t, double>;
+
+// ---- Truss row r of a general truss (types 11 and 111): one material point per component c
+// (1 axial, 2 and 3 the shears in y and z), each with its state code `itsta`, total strain
+// `eptru`, stress `sgtru` and 4 law history words `hitru`.
+struct TrussRow {
+  static constexpr int kComps = 3, kHistory = 4;
+  Span<std::int32_t> itsta; // kComps
+  Span<double> hitru;       // kComps x kHistory
+  Span<double> eptru;       // kComps
+  Span<double> sgtru;       // kComps
+
+  std::int32_t &code(int c) const { return itsta(c); }
+  double &strain(int c) const { return eptru(c); }
+  double &stress(int c) const { return sgtru(c); }
+  Span<double> history(int c) const { return hitru.sub(kHistory * (c - 1), kHistory); }
+};
+
+// ---- Rod row r of `rodst` (6 reals): the section strains of an elastic beam (type 10), in
+// the order of its section forces, the axial strain first.
+struct RodReal {
+  enum Word : int { Axial = 1 };
+  static constexpr int kWords = 6;
+};
+
+// Row r (from 1) of a table of rod rows.
+template <class R> constexpr Span<R> rodRow(Span<R> rodst, std::int64_t r) {
+  return rodst.sub(RodReal::kWords * (r - 1), RodReal::kWords);
+}
 
 } // namespace tamos

@@ -145,29 +145,31 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
              Span<const std::int32_t> iptab, Span<const std::int32_t> isblk,
              Span<const std::int32_t> items, Span<const double> values, std::int32_t lpint,
              std::int32_t nincr, std::int32_t nitems) {
+  // Only the strain load of the cell points is written.
+  const CellPointRecords cells({}, {}, {}, {}, eicel, {});
   for (std::int32_t t = 1; t <= nitems; ++t) {
     const std::int64_t e = items(2 * t - 1);
     const std::int32_t mat = items(2 * t);
     const double share = values(2 * t - 1) / nincr;
     const std::int64_t p = lpros(2 * e - 1);
     const std::int64_t w = lpros(2 * e);
-    const Span<const std::int32_t> ip = iptab.sub(lpint * (p - 1), lpint);
-    if (ip(PropInt::Type) == 0) {
-      const std::int64_t first = ip(PropInt::FirstBlock) + 1,
-                         last = ip(PropInt::FirstBlock) + ip(PropInt::Blocks) + ip(PropInt::Decks);
+    const PropView<const std::int32_t, const double> prop(iptab, {}, {}, lpint, 0, p);
+    if (prop.type() == 0) {
+      const std::int64_t first = prop.word(PropInt::FirstBlock) + 1,
+                         last = prop.word(PropInt::FirstBlock) + prop.word(PropInt::Blocks) +
+                                prop.word(PropInt::Decks);
       for (std::int64_t rec = first; rec <= last; ++rec) {
-        const Span<const std::int32_t> blk = isblk.sub(4 * (rec - 1), 4);
-        if (blk(4) % 1000000 != mat) continue;
-        const std::int64_t ncell = static_cast<std::int64_t>(blk(1)) * blk(2);
-        for (std::int64_t i = 1; i <= ncell; ++i) {
-          const std::int64_t row = w + blk(3) + i;
-          eicel(3 * row - 2) += share;
-          eicel(3 * row - 1) = 0.0;
-          eicel(3 * row) = 0.0;
+        const BlockRecord blk(isblk, rec);
+        if (blk.material() != mat) continue;
+        for (std::int64_t i = 1; i <= blk.cells(); ++i) {
+          const Span<double> imposed = cells.imposed(w + blk.firstCell() + i);
+          imposed(CellComp::Axial) += share;
+          imposed(CellComp::ShearY) = 0.0;
+          imposed(CellComp::ShearZ) = 0.0;
         }
       }
-    } else if (ip(PropInt::Type) == 10) {
-      elinit(6 * w - 5) += share;
+    } else if (prop.type() == 10) {
+      rodRow(elinit, w)(RodReal::Axial) += share;
     }
   }
 }

@@ -401,19 +401,6 @@ void timmat(Span<double> fg, Span<double> fn, Span<double> strain, double e, dou
 
 // ---- general truss (types 11 and 111) and axial member (type 50)
 
-// The state row of a general truss: three components (axial, shear y, shear z); component c has
-// the state code itsta(c), the total strain eptru(c), the stress sgtru(c) and the history words
-// hitru(4(c-1)+1 .. 4c).
-struct TrussRow {
-  Span<std::int32_t> itsta; // 3
-  Span<double> hitru;       // 12
-  Span<double> eptru;       // 3
-  Span<double> sgtru;       // 3
-};
-
-// Truss row r (1-based) of the analysis state.
-TrussRow trussRow(const Analysis &an, std::int64_t r);
-
 // What a truss reads of its property and of the materials: integer words 1, 2 and 3 the
 // material indices of its axial, y-shear and z-shear components (below 1: no such component),
 // real word 1 the area, 8 and 9 the shear factors; the material types and rows (lmreal values
@@ -597,6 +584,8 @@ struct FibreTables {
   Span<const std::int32_t> ip, isblk, mtype;
   Span<const double> rp, celtb, rmtab;
   std::int32_t lmreal = 23;
+  // Cell k of the cell table.
+  CellView<const double> cell(std::int64_t k) const { return {celtb, k}; }
 };
 FibreTables fibreTables(const Model &m, std::int64_t prop);
 
@@ -610,23 +599,10 @@ struct FibreRecord {
 };
 FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec);
 
-// Fibre-cell point state: sgcel and epcel 3 per row, hicel 4, stcel 1 (committed), eicel 3 and
-// eacel 1 (imposed strain increment and factor of the current increment).
-struct FibreCells {
-  Span<double> sgcel, epcel, hicel;
-  Span<std::int32_t> stcel;
-  Span<const double> eicel, eacel;
-};
-// The same, read only.
-struct FibreCellsIn {
-  Span<const double> sgcel, epcel, hicel;
-  Span<const std::int32_t> stcel;
-  Span<const double> eicel, eacel;
-  FibreCellsIn() = default;
-  FibreCellsIn(const FibreCells &c) // NOLINT: a writable view reads as well
-      : sgcel(c.sgcel), epcel(c.epcel), hicel(c.hicel), stcel(c.stcel), eicel(c.eicel),
-        eacel(c.eacel) {}
-};
+// Fibre-cell point state (committed) with the strain load of the current increment, which the
+// element routines only read; the same, read only.
+using FibreCells = CellPoints<double, std::int32_t, const double>;
+using FibreCellsIn = CellPoints<const double, const std::int32_t, const double>;
 FibreCells fibreCells(const Analysis &an);
 
 // c_k := a_k x b_k for the n vectors of 3 values.

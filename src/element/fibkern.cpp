@@ -37,7 +37,7 @@ FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec) {
 }
 
 FibreCells fibreCells(const Analysis &an) {
-  return FibreCells{an.sgcel, an.epcel, an.hicel, an.stcel, an.eicel, an.eacel};
+  return an.cells();
 }
 
 void crossv(Span<double> c, std::int32_t n, Span<const double> a, Span<const double> b) {
@@ -235,12 +235,14 @@ void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const
 }
 
 MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype) {
-  const std::int64_t k = 3 * (r - 1) + (mtype == 10 ? 3 : 1);
+  // A shear-panel table law acts on the shear in z, every other law on the axial component.
+  const int k = mtype == 10 ? CellComp::ShearZ : CellComp::Axial;
   MatState old;
-  old.sig = c.sgcel(k);
-  old.eps = c.epcel(k);
-  old.code = c.stcel(r);
-  for (int h = 1; h <= 4; ++h) old.h(h) = c.hicel(4 * (r - 1) + h);
+  old.sig = c.stress(r)(k);
+  old.eps = c.strain(r)(k);
+  old.code = c.code(r);
+  const Span<const double> hist = c.history(r);
+  for (int h = 1; h <= CellComp::kHistory; ++h) old.h(h) = hist(h);
   return old;
 }
 
@@ -269,14 +271,15 @@ void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64
   if (iter < 2) {
     dm[0] = e;
     dm[1] = dm[2] = g;
-    sig[0] = e * de[0] + c.sgcel(3 * (r - 1) + 1);
-    sig[1] = g * de[1] + c.sgcel(3 * (r - 1) + 2);
-    sig[2] = g * de[2] + c.sgcel(3 * (r - 1) + 3);
+    const Span<const double> sgc = c.stress(r);
+    sig[0] = e * de[0] + sgc(CellComp::Axial);
+    sig[1] = g * de[1] + sgc(CellComp::ShearY);
+    sig[2] = g * de[2] + sgc(CellComp::ShearZ);
     return;
   }
   const MatState old = cellLaw(c, r, type);
-  const MatState t = celstr(Span<double>(sig), c.sgcel.sub(3 * (r - 1), 3), old,
-                            Span<const double>(de), row, type, ierr);
+  const MatState t =
+      celstr(Span<double>(sig), c.stress(r), old, Span<const double>(de), row, type, ierr);
   dm[1] = g;
   if (type == 10) {
     dm[0] = e;
@@ -290,7 +293,7 @@ void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64
 void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const FibreCells &c,
             std::int64_t r, Span<const double> row, std::int32_t type, const double (&de)[3],
             std::int32_t pass, bool keep, std::int32_t &ierr) {
-  const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), hic = c.hicel.sub(4 * (r - 1), 4);
+  const Span<double> sgc = c.stress(r), hic = c.history(r);
   if (pass != 0) {
     const MatState t = celstr(Span<double>(sig), sgc, cellLaw(c, r, type), Span<const double>(de),
                               row, type, ierr);
@@ -302,18 +305,19 @@ void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const Fibr
   sig[0] = e * de[0] + sgc[0];
   sig[1] = g * de[1] + sgc[1];
   sig[2] = g * de[2] + sgc[2];
-  cstat = keep ? c.stcel(r) : 0;
+  cstat = keep ? c.code(r) : 0;
   for (int k = 0; k < 4; ++k) hist[k] = keep ? hic[k] : 0.0;
 }
 
 void celcom(const FibreCells &c, std::int64_t r, const double (&sig)[3], const double (&hist)[4],
             std::int32_t cstat, const double (&eps)[3]) {
-  for (int s = 0; s < 3; ++s) {
-    c.sgcel(3 * (r - 1) + s + 1) = sig[s];
-    c.epcel(3 * (r - 1) + s + 1) += eps[s];
+  const Span<double> sgc = c.stress(r), epc = c.strain(r), hic = c.history(r);
+  for (int s = 0; s < CellComp::kComps; ++s) {
+    sgc[s] = sig[s];
+    epc[s] += eps[s];
   }
-  c.stcel(r) = cstat;
-  for (int k = 0; k < 4; ++k) c.hicel(4 * (r - 1) + k + 1) = hist[k];
+  c.code(r) = cstat;
+  for (int k = 0; k < CellComp::kHistory; ++k) hic[k] = hist[k];
 }
 
 namespace {

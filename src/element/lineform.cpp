@@ -120,7 +120,7 @@ bool elasticBeamDead(const LineElement &el) {
 }
 
 Span<double> rodRow(const LineElement &el) {
-  return el.an.rodst.sub(6 * (el.r - 1), 6);
+  return el.an.rodRow(el.r);
 }
 
 bool elasticBeamStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass,
@@ -173,15 +173,15 @@ TrussData trussData(const LineElement &el) {
 template <bool Chord>
 bool trussStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
                     ElementFault &fault) {
-  return trumat(k, trussData(el), trussRow(el.an, el.r), Span<const double>(fr.link.du),
-                fr.link.len, pass.iteration, Chord ? pass.kanal : 0, el.id, fault, pass.trace) == 0;
+  return trumat(k, trussData(el), el.an.trussRow(el.r), Span<const double>(fr.link.du), fr.link.len,
+                pass.iteration, Chord ? pass.kanal : 0, el.id, fault, pass.trace) == 0;
 }
 
 template <bool Chord>
 std::int32_t trussForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                          Span<double> f, ElementFault &fault) {
   const std::int32_t status =
-      trufor(f, elforRow(el), trussData(el), trussRow(el.an, el.r), Span<const double>(fr.link.du),
+      trufor(f, elforRow(el), trussData(el), el.an.trussRow(el.r), Span<const double>(fr.link.du),
              fr.link.len, commitFlag(pass), Chord ? pass.kanal : 0, el.id, fault);
   // A truss on its chord takes its frame along when the increment is committed.
   if (Chord && status == 0 && pass.commit && pass.kanal > 0)

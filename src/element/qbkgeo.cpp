@@ -102,13 +102,14 @@ void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRul
       const FibreRecord fr = fibreRecord(t, rec);
       if (!(std::abs(fr.row(1)) > 0)) continue;
       for (std::int64_t ic = 1; ic <= fr.ncell; ++ic) {
-        const Span<const double> cell = t.celtb.sub(6 * (cell0 + fr.c0 + ic - 1), 6);
+        const CellView<const double> cell = t.cell(cell0 + fr.c0 + ic);
         const std::int64_t r = row0 + 2 * (fr.c0 + ic - 1) + ip;
-        const double sig[3] = {c.sgcel(3 * r - 2), c.sgcel(3 * r - 1), c.sgcel(3 * r)};
+        const Span<const double> sgc = c.stress(r);
+        const double sig[3] = {sgc(CellComp::Axial), sgc(CellComp::ShearY), sgc(CellComp::ShearZ)};
         QbCell pt;
         std::int32_t jac = 0;
-        if (!qbcell(pt, st, xi, cell(1), cell(2), bw, bh, jac)) continue;
-        const double w = 4 * cell(3) / (bw * bh) * wgt * pt.det;
+        if (!qbcell(pt, st, xi, cell.y(), cell.z(), bw, bh, jac)) continue;
+        const double w = 4 * cell.area() / (bw * bh) * wgt * pt.det;
 
         double g[9], f[9];
         for (int k = 0; k < 3; ++k)

@@ -70,10 +70,11 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
               : kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);
 
     for (std::int64_t ic = 1; ic <= ncell; ++ic) {
-      const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
-      const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5);
+      const CellView<const double> cell = t.cell(cell0 + c0 + ic);
+      const double y = cell.y(), z = cell.z(), area = cell.area(), wy = cell.torsionY(),
+                   wz = cell.torsionZ();
       const std::int64_t r = row0 + c0 + ic;
-      const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), epc = c.epcel.sub(3 * (r - 1), 3);
+      const Span<double> sgc = c.stress(r), epc = c.strain(r);
 
       Mat<3, 3> jinv, d1, d2;
       double det = 0;
@@ -103,7 +104,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
         double v = 0;
         for (int j = 1; j <= 12; ++j) v += b(s, j) * du[j - 1];
         eb[s - 1] = v;
-        de[s - 1] = older ? v : (v - c.eicel(3 * (r - 1) + s)) * c.eacel(r);
+        de[s - 1] = older ? v : (v - c.imposed(r)(s)) * c.factor(r);
       }
 
       double sig[3], hist[4];
@@ -111,7 +112,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
       celtri(sig, hist, cstat, c, r, row, type, de, pass, older, ierr);
       if (pass != 0) {
         const bool pick = older ? (ic - 1) % 50 == 0 : ic == 1 || ic == ncell;
-        if (traced && pick) traceCell(older, ic, rec, eb, sig, c.stcel(r), cstat, epc[0], sgc[0]);
+        if (traced && pick) traceCell(older, ic, rec, eb, sig, c.code(r), cstat, epc[0], sgc[0]);
         if (ierr != 0) {
           leave(rec);
           return;

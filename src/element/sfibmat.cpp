@@ -222,8 +222,9 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
         !older && kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);
 
     for (std::int64_t ic = 1; ic <= ncell; ++ic) {
-      const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
-      const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5);
+      const CellView<const double> cell = t.cell(cell0 + c0 + ic);
+      const double y = cell.y(), z = cell.z(), area = cell.area(), wy = cell.torsionY(),
+                   wz = cell.torsionZ();
       const std::int64_t r = row0 + c0 + ic;
 
       Mat<3, 3> jinv, d1, d2;
@@ -252,7 +253,7 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
       for (int s = 1; s <= 3; ++s) {
         double v = 0;
         for (int j = 1; j <= 12; ++j) v += b(s, j) * du[j - 1];
-        de[s - 1] = older ? v : (v - c.eicel(3 * (r - 1) + s)) * c.eacel(r);
+        de[s - 1] = older ? v : (v - c.imposed(r)(s)) * c.factor(r);
       }
       Mat<9, 12> gd;
       if (older && kanal == 2)
@@ -266,7 +267,7 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
           lput(listing(), "***D matrix *** and area at icel=", ic, " elid=", id);
           lput(listing(), dm[0], gm, area);
         }
-        const double fac = c.eacel(r);
+        const double fac = c.factor(r);
         for (double &v : dm) v *= fac;
       }
 
@@ -303,7 +304,7 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
                     .b = &b,
                     .det = det,
                     .w = w,
-                    .sig = &c.sgcel(3 * (r - 1) + 1)};
+                    .sig = c.stress(r).data()};
         addCell(rates, p);
       }
     }

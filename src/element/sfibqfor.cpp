@@ -42,11 +42,11 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
       const bool traced = kdebug >= 1 && (rec == 1 || rec == nb + 1);
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {
-        const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
-        const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5),
-                     wn = cell(6);
+        const CellView<const double> cell = t.cell(cell0 + c0 + ic);
+        const double y = cell.y(), z = cell.z(), area = cell.area(), wy = cell.torsionY(),
+                     wz = cell.torsionZ(), wn = cell.warping();
         const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
-        const Span<double> sgc = c.sgcel.sub(3 * (r - 1), 3), epc = c.epcel.sub(3 * (r - 1), 3);
+        const Span<double> sgc = c.stress(r), epc = c.strain(r);
         const double wc = 4 * area / (bw * bh);
 
         QbCell pt;
@@ -73,7 +73,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
           double v = 0;
           for (int j = 1; j <= 18; ++j) v += bm(i, j) * st.d[j - 1];
           eps[i - 1] = v;
-          de[i - 1] = older ? v : (v - c.eicel(3 * (r - 1) + i)) * c.eacel(r);
+          de[i - 1] = older ? v : (v - c.imposed(r)(i)) * c.factor(r);
         }
 
         double sig[3], hist[4];
@@ -86,13 +86,13 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
               lput(listing(), "** incremental strain(1-3) &  epsi", " icel=", ic,
                    " strain at last step(intfor)");
               lput(listing(), eps[0], eps[1], eps[2], epc[0]);
-              lput(listing(), " **current  sig(1-3) pstat=", c.stcel(r), " icel=", ic,
+              lput(listing(), " **current  sig(1-3) pstat=", c.code(r), " icel=", ic,
                    " normal stress at last step");
             } else {
               lput(listing(), "** incremental strain(1-3) &  epsi", " icel=", ic,
                    " strain at last step(sfibqfor)");
               lput(listing(), eps[0], eps[1], eps[2], epc[0]);
-              lput(listing(), "**current sig(1-3) pstat=", c.stcel(r), " icel=", ic, "ii=", rec,
+              lput(listing(), "**current sig(1-3) pstat=", c.code(r), " icel=", ic, "ii=", rec,
                    " stress at last step");
             }
             lput(listing(), sig[0], sig[1], sig[2], " cstat=", cstat, sgc[0]);

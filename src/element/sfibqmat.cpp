@@ -43,9 +43,9 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
       if (!older && !(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {
-        const Span<const double> cell = t.celtb.sub(6 * (cell0 + c0 + ic - 1), 6);
-        const double y = cell(1), z = cell(2), area = cell(3), wy = cell(4), wz = cell(5),
-                     wn = cell(6);
+        const CellView<const double> cell = t.cell(cell0 + c0 + ic);
+        const double y = cell.y(), z = cell.z(), area = cell.area(), wy = cell.torsionY(),
+                     wz = cell.torsionZ(), wn = cell.warping();
         const std::int64_t r = row0 + 2 * (c0 + ic - 1) + ip;
         const double wc = 4 * area / (bw * bh);
 
@@ -72,7 +72,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
         for (int i = 1; i <= 3; ++i) {
           double v = 0;
           for (int j = 1; j <= 18; ++j) v += bm(i, j) * st.d[j - 1];
-          de[i - 1] = older ? v : (v - c.eicel(3 * (r - 1) + i)) * c.eacel(r);
+          de[i - 1] = older ? v : (v - c.imposed(r)(i)) * c.factor(r);
         }
         double dm[3], sig[3];
         celtan(dm, sig, c, r, row, type, de, iter, ierr);
@@ -81,7 +81,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
           lput(listing(), dm[0], row(2), area);
         }
         if (!older) {
-          const double fac = c.eacel(r);
+          const double fac = c.factor(r);
           for (double &v : dm) v *= fac;
         }
 

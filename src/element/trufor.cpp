@@ -15,11 +15,6 @@
 
 namespace tamos {
 
-TrussRow trussRow(const Analysis &an, std::int64_t r) {
-  return TrussRow{an.itsta.sub(3 * (r - 1), 3), an.hitru.sub(12 * (r - 1), 12),
-                  an.eptru.sub(3 * (r - 1), 3), an.sgtru.sub(3 * (r - 1), 3)};
-}
-
 namespace {
 
 constexpr double kTiny = 1e-8;
@@ -38,10 +33,11 @@ struct Component {
 Component component(const TrussData &d, const TrussRow &st, int c) {
   Component q;
   q.mat = d.ip(c);
-  q.old.sig = st.sgtru(c);
-  q.old.eps = st.eptru(c);
-  q.old.code = st.itsta(c);
-  for (int w = 1; w <= 4; ++w) q.old.h(w) = st.hitru(4 * (c - 1) + w);
+  q.old.sig = st.stress(c);
+  q.old.eps = st.strain(c);
+  q.old.code = st.code(c);
+  const Span<const double> hist = st.history(c);
+  for (int w = 1; w <= TrussRow::kHistory; ++w) q.old.h(w) = hist(w);
   if (q.mat >= 1) {
     q.type = d.mtype(q.mat);
     q.row = d.rmtab.sub(static_cast<std::int64_t>(d.lmreal) * (q.mat - 1), d.lmreal);
@@ -221,10 +217,11 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
   if (commit > 0) {
     const double inc[3] = {e.de, e.gy, e.gz};
     for (int c = 1; c <= 3; ++c) {
-      st.sgtru(c) = t[c - 1].sig;
-      st.eptru(c) += inc[c - 1];
-      st.itsta(c) = t[c - 1].code;
-      for (int w = 1; w <= 4; ++w) st.hitru(4 * (c - 1) + w) = t[c - 1].h(w);
+      st.stress(c) = t[c - 1].sig;
+      st.strain(c) += inc[c - 1];
+      st.code(c) = t[c - 1].code;
+      const Span<double> hist = st.history(c);
+      for (int w = 1; w <= TrussRow::kHistory; ++w) hist(w) = t[c - 1].h(w);
     }
     const double small[12] = {-n, -vy, -vz, 0, 0, 0, n, vy, vz, 0, 0, 0};
     for (int i = 0; i < 12; ++i) elfor[i] = small[i];

@@ -502,7 +502,7 @@ TEST(Isload, ImposedStrainFollowsTheCurrentStrain) {
   t.ep(2, 2) = 0.002;
   const Slot s = cellItems(
       {{1, 2, 0.5, 0.75}, {6, 2, 0.5, 2.0}, {1, 1, 0.5, 1.0}, {2, 4, 0.5, 3.0}, {3, 1, 0.5, 3.0}});
-  isload(t.an.eicel, t.an.eacel, t.an.epcel, 2, s.s, t.m);
+  isload(t.an.cells(), 2, s.s, t.m);
   // Concrete in compression: adds v/m times the strain; in tension: axial cleared.
   EXPECT_DOUBLE_EQ(t.ei(5, 1), 0.125 - 0.0005);
   EXPECT_DOUBLE_EQ(t.ei(5, 2), 0.125 + 0.001);
@@ -535,7 +535,7 @@ TEST(Crload, CreepAddsAxialStrainAndClearsTheShear) {
   // quarter of 0.001 at both stations, with their shear parts cleared; the elastic beam's item
   // changes nothing. Two items on the same cells add up.
   const Slot s = cellItems({{6, 1, 0.001, 1.5}, {2, 4, 0.1, 2.0}, {6, 1, 0.002, 2.5}});
-  crload(t.an.eicel, t.an.eacel, 15, 4, s.s, t.m);
+  crload(t.an.cells(), 15, 4, s.s, t.m);
   for (int row = 1; row <= 15; ++row) {
     const bool hit = row >= 6 && row <= 9;
     EXPECT_DOUBLE_EQ(t.ei(row, 1), hit ? 0.00075 : 0.0) << row;

@@ -419,7 +419,7 @@ struct Direct {
     return TrussData{Span<const std::int32_t>(ip), Span<const double>(rp),
                      Span<const std::int32_t>(t.b.mtype), Span<const double>(t.b.rmtab), 23};
   }
-  TrussRow row() { return trussRow(t.b.an, 1); }
+  TrussRow row() { return t.b.an.trussRow(1); }
 };
 
 TEST(Truss, FirstPassModuliAreElasticLaterOnesTheTangentsOfTheLaws) {

@@ -228,6 +228,149 @@ private:
 
 using MatRecord = MaterialView<double>;
 
+// Row i (from 1) of a material table `rmtab` of lmreal fields per material.
+template <class R>
+constexpr MaterialView<R> materialRow(Span<R> rmtab, std::int64_t lmreal, std::int64_t i) {
+  return MaterialView<R>(rmtab.sub(lmreal * (i - 1), lmreal));
+}
+
+// ---- Fields 5 to 23 of a material row, by material type. The /mate reader writes each type's
+// constants through these names and the type's law reads them through the same names. Several
+// types share a layout; each group says which types use it. Field 10 starts at 1.0 in every row
+// before the type's card is read. The names convert to the field number, so a law indexes its
+// row slice as row(MatCurve::Eps1); a run of fields (a table of curve points) is the first
+// field's name plus an offset.
+
+// Ultimate strains and the tension side of the uniaxial laws. The steels (0, 4, 5, 19, 21, 30)
+// store one ultimate strain in both 6 and 7 and 0 in 9; the shear table (10) its last strain.
+struct MatLimit {
+  enum Field : int {
+    UltCompression = 6, // ultimate compressive strain (a magnitude)
+    UltTension = 7,     // ultimate tensile strain
+    CrackStrain = 8,    // concrete: et0, the tension strain at cracking
+    TensionEnd = 9,     // concrete: et1, the strain where tension softening ends (0: no tension)
+  };
+};
+
+// Breakpoints (strain, stress) of the piecewise laws: types 0, 2, 9, 19 and the shear table 10
+// three, types 4 and 20 two, the table steel 6 five; types 5 and 22 use the first. Point k is at
+// Eps1 + 2 (k - 1) and Sig1 + 2 (k - 1).
+struct MatCurve {
+  enum Field : int {
+    Share = 5, // types 5, 6, 10: share c of the hardening that moves the other side's yield
+    Eps1 = 10,
+    Sig1 = 11,
+    Eps2 = 12,
+    Sig2 = 13,
+    Eps3 = 14,
+    Sig3 = 15,
+    Eps4 = 16,
+    Sig4 = 17,
+    Eps5 = 18,
+    Sig5 = 19,
+    Beyond = 20, // type 6: the pair after the table (20 = sig5, 21 = 10.0), for the tangent
+  };
+};
+
+// Concrete with a rising curve and a straight descending branch (types 1, 7 and 31); fields 6-9
+// as MatLimit.
+struct MatConcrete {
+  enum Field : int {
+    EpsPeak = 10,   // epscc, the strain at the peak (a magnitude)
+    SigPeak = 11,   // sigcc, the peak stress (a magnitude)
+    Unloading = 12, // Ec: types 1, 31 2 sigcc / epscc, type 7 the card's E
+    Descent = 13,   // Edes, the slope of the descending branch
+    Spare14 = 14,   // written 0; no law reads 14 and 15
+    Spare15 = 15,
+    UnloadShare = 16, // type 31: share of the stress that unloads linearly (0.8; type 7 0.2)
+  };
+};
+
+// Exponential concrete (type 3); fields 6-9 as MatLimit.
+struct MatExpConcrete {
+  enum Field : int {
+    EpsPeak = 10,   // strain at the peak
+    SigPeak = 11,   // peak stress
+    Stiffness = 12, // factor c1 of the initial modulus c1 sig1 / eps1 (2.0)
+    Height = 13,    // factor c2 of the envelope height c1 sig1 c2 (2.8571429)
+  };
+};
+
+// Menegotto-Pinto steel (type 4): breakpoints 1 and 2 as MatCurve, then the curvature terms.
+struct MatMenegotto {
+  enum Field : int {
+    R0 = 14, // initial curvature exponent (20.0)
+    A1 = 15, // its reduction terms (18.5 and 0.15)
+    A2 = 16,
+  };
+};
+
+// Multi-linear steel (type 5): share and first breakpoint as MatCurve, then the hardening.
+struct MatMultiLinear {
+  enum Field : int {
+    HardeningStart = 13, // epsst, the strain where hardening starts
+    Hardening = 14,      // Est, the hardening modulus
+    Decay = 15,          // guzi, the decay of the hardening modulus
+  };
+};
+
+// Cyclic plateau-hardening steel (type 8): first breakpoint as MatCurve, then the curve terms.
+struct MatPlateau {
+  enum Field : int {
+    Plateau = 12, // plateau length lp
+    A0 = 13,      // hardening terms a0, b0, c0
+    B0 = 14,
+    C0 = 15,
+    Ka = 16, // narrowing of the elastic range
+    La = 17, // transition-curve length terms
+    Lb = 18,
+    Ma = 19, // transition-curve exponent terms
+    Mb = 20,
+    Kc = 21, // narrowing exponent
+    M0 = 22, // exponent at zero hardening strain
+  };
+};
+
+// Ramberg-Osgood shear law (type 15).
+struct MatRambergOsgood {
+  enum Field : int {
+    GammaMax = 10, // reference shear strain
+    TauMax = 11,   // reference shear stress, G GammaMax
+    Alpha = 12,
+    Beta = 13,
+  };
+};
+
+// Laws with a different breakpoint on each side (types 21 and 30); 6, 7 as MatLimit.
+struct MatTwoSided {
+  enum Field : int {
+    EpsPlus = 10, // positive breakpoint
+    SigPlus = 11,
+    EpsMinus = 12, // negative breakpoint (stored with its sign)
+    SigMinus = 13,
+    SlopePlus = 14,  // second slope beyond the positive breakpoint
+    SlopeMinus = 15, // second slope beyond the negative one
+  };
+};
+
+// Shell layer laws (types 11, 12 and 13; type 14 is stored as 11). Field 23 is the stress
+// cut-off of every layer law (0: none); no card writes it.
+struct MatShell {
+  enum Field : int {
+    IsoShare = 5,      // von Mises: share of isotropic hardening
+    Curve = 10,        // von Mises: not 0 when the yield stress follows the curve 14-21
+    Yield = 11,        // von Mises: initial yield stress
+    Tangent = 12,      // von Mises: tangent modulus Et
+    DpK = 11,          // Drucker-Prager: k
+    DpAlpha = 12,      // Drucker-Prager: alpha
+    DpHyperbolic = 13, // Drucker-Prager (13): the hyperbolic term, squared
+    DpLimit = 15,      // Drucker-Prager: a cut-off below this makes the layer nearly void
+    CurveStrain1 = 14, // von Mises curve: four strains, then four stresses
+    CurveStress1 = 18,
+    Cutoff = 23,
+  };
+};
+
 // ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells.
 class BlockRecord {
 public:

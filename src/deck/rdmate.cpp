@@ -1,9 +1,10 @@
 // Reader of the /mate block: for every material its header card and the data cards of its type,
 // with the defaults and checks of each type, into idmat, mtype and the material row rmtab.
 //
-// Field k of row i is rmtab(lmreal*(i-1)+k). Readers of the single-precision types (1, 7, 15,
-// 20, 21, 30, 31) take each card value to float, compute in float and store the double of the
-// float result; the other readers work in double, some with single-precision constants.
+// The row's fields have their names per type in common/records.hpp. Readers of the single-precision
+// types (1, 7, 15, 20, 21, 30, 31) take each card value to float, compute in float and store the
+// double of the float result; the other readers work in double, some with single-precision
+// constants.
 #include <algorithm>
 
 #include "common/fields.hpp"
@@ -56,13 +57,13 @@ void valueError(DeckState &s, std::int32_t id, const char *what) {
 // Field 2: a value below 0.5 is Poisson's ratio and becomes G; otherwise G must give a Poisson
 // ratio between 0 and 0.5.
 void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
-  const double e = row(1), g = row(2);
+  const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (g < 0.5) {
     if (g + 1.0 == 0.0) {
       valueError(s, id, "Poisson ratio must not be -1");
       return;
     }
-    row(2) = e / (2.0 * (g + 1.0));
+    row(MatReal::ShearModulus) = e / (2.0 * (g + 1.0));
     return;
   }
   const double nu = e / (2.0 * g) - 1.0;
@@ -78,7 +79,7 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
 // E = sig1/eps1, or the strain message when eps1 is not positive (field 1 then stays).
 void modulusFrom(DeckState &s, Row row, std::int32_t id, double sig1, double eps1) {
   if (eps1 > 0.0)
-    row(1) = sig1 / eps1;
+    row(MatReal::Modulus) = sig1 / eps1;
   else
     strainError(s, id, eps1);
 }
@@ -89,7 +90,7 @@ void raiseStress(double &sig2, double &sig3, double sig1) {
 }
 
 void storeBreakpoints(Row row, const double (&v)[6]) {
-  for (int k = 0; k < 6; ++k) row(10 + k) = v[k];
+  for (int k = 0; k < 6; ++k) row(MatCurve::Eps1 + k) = v[k];
 }
 
 // Second card of the concrete types 2, 3 and 9: ultimate compressive strain, et0, et1 and
@@ -113,10 +114,10 @@ Tension readTension(CardStream &in, DeckState &s) {
 }
 
 void storeTension(Row row, const Tension &t, double eps1) {
-  row(6) = t.ultc;
-  row(8) = t.et0 > 0.0 ? t.et0 : eps1 * 0.0001;
-  row(7) = t.ultt;
-  row(9) = t.et1;
+  row(MatLimit::UltCompression) = t.ultc;
+  row(MatLimit::CrackStrain) = t.et0 > 0.0 ? t.et0 : eps1 * 0.0001;
+  row(MatLimit::UltTension) = t.ultt;
+  row(MatLimit::TensionEnd) = t.et1;
 }
 
 // ---- types 0 and 19: trilinear steel
@@ -128,9 +129,9 @@ void rdTrilinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   if (eps2 <= eps1) eps2 = 1.001 * eps1;
   if (eps3 <= eps2) eps3 = 1.001 * eps2;
   if (ult <= 0.0) ult = dbl(kUltStrain);
-  row(6) = ult;
-  row(7) = ult;
-  row(9) = 0.0;
+  row(MatLimit::UltCompression) = ult;
+  row(MatLimit::UltTension) = ult;
+  row(MatLimit::TensionEnd) = 0.0;
   storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
   modulusFrom(s, row, id, sig1, eps1);
 }
@@ -155,19 +156,19 @@ void rdmat1(CardStream &in, DeckState &s, Row row) {
   FieldCursor g(in.next());
   const float ultc = sgl(g.r(10)), et0 = sgl(g.r(10));
   float et1 = sgl(g.r(10)), ultt = sgl(g.r(10));
-  row(10) = dbl(epscc);
-  row(11) = dbl(sigcc);
-  row(13) = dbl(edes);
-  row(16) = dbl(0.8f);
-  row(6) = dbl(ultc);
-  if (epscc != 0.0f) row(12) = dbl(2.0f * sigcc / epscc);
-  row(14) = 0.0;
-  row(15) = 0.0;
-  row(8) = dbl(et0 > 0.0f ? et0 : epscc * 0.0001f);
+  row(MatConcrete::EpsPeak) = dbl(epscc);
+  row(MatConcrete::SigPeak) = dbl(sigcc);
+  row(MatConcrete::Descent) = dbl(edes);
+  row(MatConcrete::UnloadShare) = dbl(0.8f);
+  row(MatLimit::UltCompression) = dbl(ultc);
+  if (epscc != 0.0f) row(MatConcrete::Unloading) = dbl(2.0f * sigcc / epscc);
+  row(MatConcrete::Spare14) = 0.0;
+  row(MatConcrete::Spare15) = 0.0;
+  row(MatLimit::CrackStrain) = dbl(et0 > 0.0f ? et0 : epscc * 0.0001f);
   if (et1 <= 0.0f) et1 = kTensionEt1;
   if (ultt <= 0.0f) ultt = kUltStrain;
-  row(7) = dbl(ultt);
-  row(9) = dbl(et1);
+  row(MatLimit::UltTension) = dbl(ultt);
+  row(MatLimit::TensionEnd) = dbl(et1);
   if (et1 <= et0) tensionError(s, et0, et1);
 }
 
@@ -178,12 +179,12 @@ void rdExpConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   (void)f.r(10); // two values read and not used
   (void)f.r(10);
   const Tension t = readTension(in, s);
-  row(10) = eps1;
-  row(11) = sig1;
-  row(12) = 2.0;
-  row(13) = 2.8571429;
+  row(MatExpConcrete::EpsPeak) = eps1;
+  row(MatExpConcrete::SigPeak) = sig1;
+  row(MatExpConcrete::Stiffness) = 2.0;
+  row(MatExpConcrete::Height) = 2.8571429;
   if (eps1 > 0.0)
-    row(1) = 2.0 * sig1 / eps1;
+    row(MatReal::Modulus) = 2.0 * sig1 / eps1;
   else
     strainError(s, id, eps1);
   storeTension(row, t, eps1);
@@ -200,17 +201,17 @@ void rdMenegotto(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   double ult = f.r(10);
   if (sig2 <= sig1) sig2 = 1.001 * sig1;
   if (ult <= 0.0) ult = dbl(kUltStrain);
-  row(10) = eps1;
-  row(11) = sig1;
-  row(12) = eps2;
-  row(13) = sig2;
+  row(MatCurve::Eps1) = eps1;
+  row(MatCurve::Sig1) = sig1;
+  row(MatCurve::Eps2) = eps2;
+  row(MatCurve::Sig2) = sig2;
   modulusFrom(s, row, id, sig1, eps1);
-  row(14) = 20.0;
-  row(15) = 18.5;
-  row(16) = 0.15;
-  row(6) = ult;
-  row(7) = ult;
-  row(9) = 0.0;
+  row(MatMenegotto::R0) = 20.0;
+  row(MatMenegotto::A1) = 18.5;
+  row(MatMenegotto::A2) = 0.15;
+  row(MatLimit::UltCompression) = ult;
+  row(MatLimit::UltTension) = ult;
+  row(MatLimit::TensionEnd) = 0.0;
   if (eps2 == eps1) valueError(s, id, "eps2 - eps1 must not be 0");
 }
 
@@ -222,21 +223,21 @@ void rdMultiLinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   const double ratio = f.r(10), guzi = f.r(10), c = f.r(10);
   double ult = f.r(10);
   if (ult <= 0.0) ult = dbl(kUltStrain);
-  row(10) = eps1;
-  row(11) = sig1;
+  row(MatCurve::Eps1) = eps1;
+  row(MatCurve::Sig1) = sig1;
   if (epsst > 1.0) epsst *= eps1; // given as a multiple of eps1
-  row(13) = epsst;
+  row(MatMultiLinear::HardeningStart) = epsst;
   modulusFrom(s, row, id, sig1, eps1);
   if (ratio != 0.0)
-    row(14) = row(1) / ratio;
+    row(MatMultiLinear::Hardening) = row(MatReal::Modulus) / ratio;
   else
     valueError(s, id, "E/Est must not be 0");
-  row(5) = c;
-  row(15) = guzi;
+  row(MatCurve::Share) = c;
+  row(MatMultiLinear::Decay) = guzi;
   if (guzi == 0.0) valueError(s, id, "guzi must not be 0");
-  row(6) = ult;
-  row(7) = ult;
-  row(9) = 0.0;
+  row(MatLimit::UltCompression) = ult;
+  row(MatLimit::UltTension) = ult;
+  row(MatLimit::TensionEnd) = 0.0;
 }
 
 // ---- type 6: table steel with five breakpoints
@@ -258,13 +259,13 @@ void rdTable(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   double eps5 = g.r(10);
   if (eps4 < eps3) eps4 = 1.01 * eps3;
   if (eps5 < eps4) eps5 = 1.01 * eps4;
-  row(5) = c;
-  row(16) = eps4;
-  row(17) = sig4;
-  row(18) = eps5;
-  row(19) = sig5;
-  row(20) = sig5;
-  row(21) = 10.0;
+  row(MatCurve::Share) = c;
+  row(MatCurve::Eps4) = eps4;
+  row(MatCurve::Sig4) = sig4;
+  row(MatCurve::Eps5) = eps5;
+  row(MatCurve::Sig5) = sig5;
+  row(MatCurve::Beyond) = sig5;
+  row(MatCurve::Beyond + 1) = 10.0;
 }
 
 // ---- type 7: concrete confined by lateral reinforcement (single precision)
@@ -308,22 +309,22 @@ void rdmat7(CardStream &in, DeckState &s, Row row, std::int32_t id) {
     const float sigcc = alpha * 3.8f * rhos * sigsy + sigck;
     const float edes = 11.2f * sigck * sigck / (rhos * sigsy);
     if (ultc <= 0.0f) ultc = ultSwitch > 1 ? epscc + 0.2f * sigcc / edes : epscc;
-    row(10) = dbl(epscc);
-    row(11) = dbl(sigcc);
-    row(13) = dbl(edes);
-    row(6) = dbl(ultc);
+    row(MatConcrete::EpsPeak) = dbl(epscc);
+    row(MatConcrete::SigPeak) = dbl(sigcc);
+    row(MatConcrete::Descent) = dbl(edes);
+    row(MatLimit::UltCompression) = dbl(ultc);
   }
-  row(16) = dbl(0.2f);
-  row(12) = dbl(e);
-  row(1) = dbl(e);
-  row(14) = 0.0;
-  row(15) = 0.0;
+  row(MatConcrete::UnloadShare) = dbl(0.2f);
+  row(MatConcrete::Unloading) = dbl(e);
+  row(MatReal::Modulus) = dbl(e);
+  row(MatConcrete::Spare14) = 0.0;
+  row(MatConcrete::Spare15) = 0.0;
   if (et0 > 0.0f)
-    row(8) = dbl(et0);
+    row(MatLimit::CrackStrain) = dbl(et0);
   else if (derived)
-    row(8) = dbl(epscc * 0.0001f);
-  row(9) = dbl(et1);
-  row(7) = dbl(ultt);
+    row(MatLimit::CrackStrain) = dbl(epscc * 0.0001f);
+  row(MatLimit::TensionEnd) = dbl(et1);
+  row(MatLimit::UltTension) = dbl(ultt);
   if (et1 <= et0) tensionError(s, et0, et1);
 }
 
@@ -332,24 +333,24 @@ void rdPlateau(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
   const double sig1 = f.r(10), eps1 = f.r(10), lp = f.r(10), a0 = f.r(10), b0 = f.r(10),
                c0 = f.r(10), ka = f.r(10), kc = f.r(10);
-  row(10) = eps1;
-  row(11) = sig1;
-  row(12) = lp;
-  row(13) = a0;
-  row(14) = b0;
-  row(15) = c0;
-  row(16) = ka;
-  row(21) = kc;
+  row(MatCurve::Eps1) = eps1;
+  row(MatCurve::Sig1) = sig1;
+  row(MatPlateau::Plateau) = lp;
+  row(MatPlateau::A0) = a0;
+  row(MatPlateau::B0) = b0;
+  row(MatPlateau::C0) = c0;
+  row(MatPlateau::Ka) = ka;
+  row(MatPlateau::Kc) = kc;
   modulusFrom(s, row, id, sig1, eps1);
   FieldCursor g(in.next());
   const double la = g.r(10), lb = g.r(10), ma = g.r(10), mb = g.r(10);
   double m0 = g.r(10);
   if (m0 <= 0.0) m0 = -0.01;
-  row(17) = la;
-  row(18) = lb;
-  row(19) = ma;
-  row(20) = mb;
-  row(22) = m0;
+  row(MatPlateau::La) = la;
+  row(MatPlateau::Lb) = lb;
+  row(MatPlateau::Ma) = ma;
+  row(MatPlateau::Mb) = mb;
+  row(MatPlateau::M0) = m0;
 }
 
 // ---- type 10: shear-panel table; field 1 keeps the header modulus
@@ -365,13 +366,13 @@ void rdmat10(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   if (eps3 < eps2) eps3 = dbl(kTableRaise) * eps2;
   storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
   if (eps1 != 0.0)
-    row(2) = sig1 / eps1;
+    row(MatReal::ShearModulus) = sig1 / eps1;
   else
     valueError(s, id, "eps1 must not be 0");
-  row(5) = c;
-  row(6) = eps3;
-  row(7) = eps3;
-  row(9) = 0.0;
+  row(MatCurve::Share) = c;
+  row(MatLimit::UltCompression) = eps3;
+  row(MatLimit::UltTension) = eps3;
+  row(MatLimit::TensionEnd) = 0.0;
 }
 
 // ---- type 11: shell von Mises
@@ -379,12 +380,12 @@ void rdVonMises(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   chkgmod(s, row, id, 11);
   FieldCursor f(in.next());
   const double sy = f.r(10), et = f.r(10), share = f.r(10);
-  row(11) = sy;
-  row(12) = et;
-  row(5) = share;
-  row(10) = 0.0;
+  row(MatShell::Yield) = sy;
+  row(MatShell::Tangent) = et;
+  row(MatShell::IsoShare) = share;
+  row(MatShell::Curve) = 0.0;
   // The layer law's hardening modulus E Et / (E - Et) must be finite.
-  if (et >= row(1)) valueError(s, id, "Et must be less than E");
+  if (et >= row(MatReal::Modulus)) valueError(s, id, "Et must be less than E");
 }
 
 // ---- types 12 and 13: shell Drucker-Prager
@@ -399,51 +400,54 @@ void rdDrucker(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int3
     cardError(s);
     return;
   }
-  row(11) = k;
-  row(12) = alpha;
-  row(13) = third * third;
-  row(5) = 0.0;
+  row(MatShell::DpK) = k;
+  row(MatShell::DpAlpha) = alpha;
+  row(MatShell::DpHyperbolic) = third * third;
+  row(MatShell::IsoShare) = 0.0;
 }
 
 // ---- type 14: shell von Mises with a four-point curve, stored as type 11
 void rdVonMisesCurve(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
   for (int p = 0; p < 4; ++p) {
-    row(14 + p) = f.r(10); // strain
-    row(18 + p) = f.r(10); // stress
+    row(MatShell::CurveStrain1 + p) = f.r(10);
+    row(MatShell::CurveStress1 + p) = f.r(10);
   }
-  row(5) = 0.0;
+  row(MatShell::IsoShare) = 0.0;
   chkgmod(s, row, id, 14);
-  row(11) = row(18);
-  row(10) = 1.0;
-  if (row(15) == 0.0) {
+  row(MatShell::Yield) = row(MatShell::CurveStress1);
+  row(MatShell::Curve) = 1.0;
+  // Point k (1..4) of the curve: strain x(k), stress y(k).
+  auto x = [&](int k) { return row(MatShell::CurveStrain1 + k - 1); };
+  auto y = [&](int k) { return row(MatShell::CurveStress1 + k - 1); };
+  if (x(2) == 0.0) {
     valueError(s, id, "second curve strain must not be 0");
     return;
   }
   // The layer law's curve lookup divides by the strain step of each segment.
-  const int points = row(16) == 0.0 ? 2 : (row(17) == 0.0 ? 3 : 4);
+  const int points = x(3) == 0.0 ? 2 : (x(4) == 0.0 ? 3 : 4);
   for (int k = 2; k <= points; ++k) {
-    if (row(13 + k) <= row(12 + k)) {
+    if (x(k) <= x(k - 1)) {
       valueError(s, id, "curve strains must increase");
       return;
     }
   }
-  const double e = row(1), h = (row(19) - row(18)) / row(15);
+  const double e = row(MatReal::Modulus), h = (y(2) - y(1)) / x(2);
   if (h + e == 0.0) {
     valueError(s, id, "E + H must not be 0");
     return;
   }
-  row(12) = e * h / (h + e);
+  row(MatShell::Tangent) = e * h / (h + e);
 }
 
 // ---- type 15: Ramberg-Osgood (single precision)
 void rdmat15(CardStream &in, Row row) {
   FieldCursor f(in.next());
   const float gmax = sgl(f.r(10)), alpha = sgl(f.r(10)), beta = sgl(f.r(10));
-  row(10) = dbl(gmax);
-  row(11) = dbl(sgl(row(2)) * gmax);
-  row(12) = dbl(alpha);
-  row(13) = dbl(beta);
+  row(MatRambergOsgood::GammaMax) = dbl(gmax);
+  row(MatRambergOsgood::TauMax) = dbl(sgl(row(MatReal::ShearModulus)) * gmax);
+  row(MatRambergOsgood::Alpha) = dbl(alpha);
+  row(MatRambergOsgood::Beta) = dbl(beta);
 }
 
 // ---- type 20: bilinear nonlinear elastic (single precision)
@@ -453,14 +457,14 @@ void rdmat20(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   float sig2 = sgl(f.r(10));
   const float eps2 = sgl(f.r(10));
   if (sig2 <= sig1) sig2 = 1.001f * sig1;
-  row(10) = dbl(eps1);
-  row(11) = dbl(sig1);
-  row(12) = dbl(eps2);
-  row(13) = dbl(sig2);
+  row(MatCurve::Eps1) = dbl(eps1);
+  row(MatCurve::Sig1) = dbl(sig1);
+  row(MatCurve::Eps2) = dbl(eps2);
+  row(MatCurve::Sig2) = dbl(sig2);
   if (eps1 <= 0.0f)
     strainError(s, id, eps1);
   else
-    row(1) = dbl(sig1 / eps1);
+    row(MatReal::Modulus) = dbl(sig1 / eps1);
   if (eps2 == eps1) valueError(s, id, "eps2 - eps1 must not be 0");
 }
 
@@ -470,20 +474,20 @@ void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   const float sigp = sgl(f.r(10)), epsp = sgl(f.r(10)), sigm = sgl(f.r(10)), epsm = sgl(f.r(10)),
               e2p = sgl(f.r(10)), e2m = sgl(f.r(10));
   float ult = sgl(f.r(10));
-  row(10) = dbl(epsp);
-  row(11) = dbl(sigp);
+  row(MatTwoSided::EpsPlus) = dbl(epsp);
+  row(MatTwoSided::SigPlus) = dbl(sigp);
   if (ult <= 0.0f) ult = kUltStrain;
-  row(6) = dbl(ult);
-  row(7) = dbl(ult);
-  row(12) = dbl(-epsm);
+  row(MatLimit::UltCompression) = dbl(ult);
+  row(MatLimit::UltTension) = dbl(ult);
+  row(MatTwoSided::EpsMinus) = dbl(-epsm);
   if (epsp + epsm != 0.0f)
-    row(1) = dbl((sigp + sigm) / (epsp + epsm));
+    row(MatReal::Modulus) = dbl((sigp + sigm) / (epsp + epsm));
   else
     valueError(s, id, "eps+ + eps- must not be 0");
-  row(13) = dbl(-sigm);
-  row(14) = e2p >= 0.0f ? dbl(e2p) : 0.0;
-  row(15) = e2m >= 0.0f ? dbl(e2m) : 0.0;
-  row(9) = 0.0;
+  row(MatTwoSided::SigMinus) = dbl(-sigm);
+  row(MatTwoSided::SlopePlus) = e2p >= 0.0f ? dbl(e2p) : 0.0;
+  row(MatTwoSided::SlopeMinus) = e2m >= 0.0f ? dbl(e2m) : 0.0;
+  row(MatLimit::TensionEnd) = 0.0;
 }
 
 } // namespace
@@ -504,12 +508,12 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
 
     m.idmat(i) = id;
     if (m.lines != nullptr) m.lines->set(CardLines::mats, i, h.line);
-    const Row row = m.rmtab.sub(lrow * (i - 1), lrow);
-    row(2) = g;
-    row(3) = gravity;
-    row(4) = expansion;
-    row(10) = 1.0;
-    row(1) = eHeader;
+    const Row row = materialRow(m.rmtab, lrow, i).row();
+    row(MatReal::ShearModulus) = g;
+    row(MatReal::Gravity) = gravity;
+    row(MatReal::Expansion) = expansion;
+    row(MatCurve::Eps1) = 1.0; // every row starts so; a type-22 row divides by it
+    row(MatReal::Modulus) = eHeader;
 
     if (type >= 10 && type <= 14) {
       switch (type) {
@@ -541,8 +545,8 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
       case 1:
       case 31:
         rdmat1(in, s, row);
-        if (row(10) != 0.0)
-          row(1) = 2.0 * row(11) / row(10);
+        if (row(MatConcrete::EpsPeak) != 0.0)
+          row(MatReal::Modulus) = 2.0 * row(MatConcrete::SigPeak) / row(MatConcrete::EpsPeak);
         else
           valueError(s, id, "epscc must not be 0");
         break;
@@ -576,7 +580,7 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
         break;
       case 22:
         (void)in.next(); // its data card carries nothing
-        row(1) = row(11) / row(10);
+        row(MatReal::Modulus) = row(MatCurve::Sig1) / row(MatCurve::Eps1);
         break;
       default:
         // No law reads these types (the post-deck check reports them); the data card that the
@@ -587,7 +591,7 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
       // A modulus in the header makes the material linear elastic.
       if (eGiven) {
         if (type < 0 || eHeader > 0.0) {
-          row(1) = eHeader;
+          row(MatReal::Modulus) = eHeader;
           type = -1;
           chkgmod(s, row, id, type);
         } else {

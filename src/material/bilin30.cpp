@@ -26,8 +26,10 @@ MatState bilin30(Span<const double> row, const MatState &old, double deps) {
   if (std::abs(deps) < 1e-20) return old;
   MatState trial = old;
   double ap = old.h(1), an = old.h(2);
-  const double e = row(1), ep = row(10), sp = row(11), en = row(12), sn = row(13);
-  const double e2p = row(14), e2n = row(15);
+  const double e = row(MatReal::Modulus), ep = row(MatTwoSided::EpsPlus),
+               sp = row(MatTwoSided::SigPlus), en = row(MatTwoSided::EpsMinus),
+               sn = row(MatTwoSided::SigMinus);
+  const double e2p = row(MatTwoSided::SlopePlus), e2n = row(MatTwoSided::SlopeMinus);
   const double s = old.sig, d = deps;
 
   // A line parallel to the elastic one is never met: that yield point stays where it was

@@ -23,7 +23,8 @@ struct Skeleton {
   enum Kind { curve, straight, jump } kind;
 
   Skeleton(double modulus, Span<const double> row)
-      : m(modulus), epscc(row(10)), sigcc(row(11)), edes(row(13)), n(0.0), kind(curve) {
+      : m(modulus), epscc(row(MatConcrete::EpsPeak)), sigcc(row(MatConcrete::SigPeak)),
+        edes(row(MatConcrete::Descent)), n(0.0), kind(curve) {
     const double num = m * epscc, den = num - sigcc;
     if (den == 0.0)
       kind = straight;
@@ -71,7 +72,8 @@ struct Skeleton {
 
 MatState concr1(Span<const double> row, const MatState &old, double deps) {
   MatState trial = old;
-  const double e = row(1), et0 = row(8), et1 = row(9), ec = row(12);
+  const double e = row(MatReal::Modulus), et0 = row(MatLimit::CrackStrain),
+               et1 = row(MatLimit::TensionEnd), ec = row(MatConcrete::Unloading);
   const Skeleton sk(ec, row);
   const double s = old.sig, d = deps;
   double h1 = old.h(1), h2 = old.h(2);
@@ -167,7 +169,8 @@ MatState concr1(Span<const double> row, const MatState &old, double deps) {
 }
 
 void concr1t(double &et, Span<const double> row, const MatState &trial) {
-  const double et0 = row(8), et1 = row(9), ec = row(12);
+  const double et0 = row(MatLimit::CrackStrain), et1 = row(MatLimit::TensionEnd),
+               ec = row(MatConcrete::Unloading);
   switch (trial.code) {
   case -2:
     et = 0.0001 * ec;
@@ -217,7 +220,8 @@ struct Reload {
 
 MatState concr31(Span<const double> row, const MatState &old, double deps) {
   MatState trial = old;
-  const double e = row(1), et0 = row(8), et1 = row(9), r = row(16);
+  const double e = row(MatReal::Modulus), et0 = row(MatLimit::CrackStrain),
+               et1 = row(MatLimit::TensionEnd), r = row(MatConcrete::UnloadShare);
   const Skeleton sk(e, row);
   const double sigcc = sk.sigcc, edes = sk.edes, epscc = sk.epscc;
   double s = old.sig, d = deps;
@@ -343,7 +347,8 @@ MatState concr31(Span<const double> row, const MatState &old, double deps) {
 }
 
 void concr31t(double &et, Span<const double> row, const MatState &trial) {
-  const double e = row(1), et0 = row(8), r = row(16);
+  const double e = row(MatReal::Modulus), et0 = row(MatLimit::CrackStrain),
+               r = row(MatConcrete::UnloadShare);
   const double h1 = trial.h(1), x = trial.h(3);
   switch (trial.code) {
   case -1:

@@ -123,8 +123,10 @@ void update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Enve
 
 MatState concr3(Span<const double> row, const MatState &old, double deps) {
   MatState trial = old;
-  const double e = row(1), et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
-               c2 = row(13);
+  const double e = row(MatReal::Modulus), et0 = row(MatLimit::CrackStrain),
+               et1 = row(MatLimit::TensionEnd), eps1 = row(MatExpConcrete::EpsPeak),
+               sig1 = row(MatExpConcrete::SigPeak), c1 = row(MatExpConcrete::Stiffness),
+               c2 = row(MatExpConcrete::Height);
   const Envelope env{eps1, c1 * sig1 / eps1, c1 * sig1 * c2};
   const bool tensionSide = et1 > 0.0;
   const double ft = tensionSide ? e * et0 : 0.0;
@@ -138,8 +140,9 @@ MatState concr3(Span<const double> row, const MatState &old, double deps) {
 }
 
 void concr3t(double &et, Span<const double> row, const MatState &trial, const MatState &old) {
-  const double et0 = row(8), et1 = row(9), eps1 = row(10), sig1 = row(11), c1 = row(12),
-               c2 = row(13);
+  const double et0 = row(MatLimit::CrackStrain), et1 = row(MatLimit::TensionEnd),
+               eps1 = row(MatExpConcrete::EpsPeak), sig1 = row(MatExpConcrete::SigPeak),
+               c1 = row(MatExpConcrete::Stiffness), c2 = row(MatExpConcrete::Height);
   const double e1 = sig1 / eps1;
   switch (trial.code) {
   case -2:
@@ -151,7 +154,7 @@ void concr3t(double &et, Span<const double> row, const MatState &trial, const Ma
     if (h2 <= 0.0 || et1 <= 0.0)
       et = 0.0;
     else
-      et = softening::stress(h2, row(1) * et0, et0, et1) / h2;
+      et = softening::stress(h2, row(MatReal::Modulus) * et0, et0, et1) / h2;
     return;
   }
   case 1:
@@ -171,14 +174,30 @@ void concr3t(double &et, Span<const double> row, const MatState &trial, const Ma
   et = c1 * e1 * retention(old.h(1) / eps1);
 }
 
+namespace {
+// Fields of the row of the three-component variant below.
+struct OldRow {
+  enum Field : int {
+    Sig1 = 1,
+    Eps1 = 2,
+    Stiffness = 5,
+    Height = 6,
+    CrackStrain = 8,
+    TensionEnd = 9,
+    Shear = 11,
+  };
+};
+} // namespace
+
 // Three-component variant on a row of its own layout (1 peak stress, 2 peak strain, 5 and 6 the
 // initial-stiffness and envelope factors, 8 et0, 9 et1, 11 G), with a parabolic softening line;
 // returns the increments of the two history values and moves the two shear components with G.
 void concr3b(Span<double> sigNew, double &dh1, double &dh2, std::int32_t &cstat, double h1,
              double h2, Span<const double> deps, Span<const double> sigOld,
              Span<const double> row) {
-  const double sig1 = row(1), eps1 = row(2), c1 = row(5), c2 = row(6), et0 = row(8), et1 = row(9),
-               g = row(11);
+  const double sig1 = row(OldRow::Sig1), eps1 = row(OldRow::Eps1), c1 = row(OldRow::Stiffness),
+               c2 = row(OldRow::Height), et0 = row(OldRow::CrackStrain),
+               et1 = row(OldRow::TensionEnd), g = row(OldRow::Shear);
   const Envelope env{eps1, c1 * sig1 / eps1, c1 * sig1 * c2};
   const bool tensionSide = et1 > 0.0;
   const double ft = tensionSide ? et0 * sig1 / eps1 : 0.0;

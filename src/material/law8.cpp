@@ -83,19 +83,19 @@ struct Law8 {
   double y, hp, w, m, e; // skeleton stress and slope, range width, curve exponent and height
 
   Law8(Span<const double> row, double h3) {
-    sig1 = row(11);
-    e0 = sig1 / row(10);
-    lp = row(12);
-    a0 = row(13);
-    b0 = row(14);
-    c0 = row(15);
-    ka = row(16);
-    la = row(17);
-    lb = row(18);
-    ma = row(19);
-    mb = row(20);
-    kc = row(21);
-    m0 = row(22);
+    sig1 = row(MatCurve::Sig1);
+    e0 = sig1 / row(MatCurve::Eps1);
+    lp = row(MatPlateau::Plateau);
+    a0 = row(MatPlateau::A0);
+    b0 = row(MatPlateau::B0);
+    c0 = row(MatPlateau::C0);
+    ka = row(MatPlateau::Ka);
+    la = row(MatPlateau::La);
+    lb = row(MatPlateau::Lb);
+    ma = row(MatPlateau::Ma);
+    mb = row(MatPlateau::Mb);
+    kc = row(MatPlateau::Kc);
+    m0 = row(MatPlateau::M0);
     const double xp = std::max(h3 - lp, 0.0);
     y = sig1 + hard(xp);
     hp = fn8hyp(xp, a0, b0, c0);
@@ -402,7 +402,7 @@ void tan8(double &et, Span<const double> row, const MatState &trial) {
 }
 
 void tan8b(double &et, Span<const double> row, const MatState &trial, std::int32_t flag) {
-  et = flag == 1 ? row(11) / row(10) : tangent8(row, trial, 1e-8, false);
+  et = flag == 1 ? row(MatCurve::Sig1) / row(MatCurve::Eps1) : tangent8(row, trial, 1e-8, false);
 }
 
 } // namespace tamos

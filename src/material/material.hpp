@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/records.hpp"
 #include "common/span.hpp"
 #include "common/units.hpp"
 

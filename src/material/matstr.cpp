@@ -34,24 +34,28 @@ void ofTrial(double &et, Span<const double> row, const MatState &trial, const Ma
 
 MatState linear(Span<const double> row, const MatState &old, double deps) {
   MatState t = old;
-  t.sig = row(1) * deps + old.sig;
+  t.sig = row(MatReal::Modulus) * deps + old.sig;
   for (double &h : t.hist) h = 0.0;
   t.code = 0;
   return t;
 }
 
 void elastic(double &et, Span<const double> row, const MatState &) {
-  et = row(1);
+  et = row(MatReal::Modulus);
 }
 
 // Type 20: E inside the breakpoints, the secant slope of the second branch outside.
 void nlel20t(double &et, Span<const double> row, const MatState &t) {
-  et = t.code == 0 ? row(1) : (row(13) - row(11)) / (row(12) - row(10));
+  et = t.code == 0 ? row(MatReal::Modulus)
+                   : (row(MatCurve::Sig2) - row(MatCurve::Sig1)) /
+                         (row(MatCurve::Eps2) - row(MatCurve::Eps1));
 }
 
 // Types 21 and 30: field 14 beyond the positive breakpoint, 15 beyond the negative one.
 void bilint(double &et, Span<const double> row, const MatState &t) {
-  et = t.code == -1 ? row(14) : t.code == 1 ? row(15) : row(1);
+  et = t.code == -1  ? row(MatTwoSided::SlopePlus)
+       : t.code == 1 ? row(MatTwoSided::SlopeMinus)
+                     : row(MatReal::Modulus);
 }
 
 constexpr UniaxialLaw kTrilin{trilin, ofTrial<trilint>};

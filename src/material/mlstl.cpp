@@ -29,13 +29,13 @@ MatState mlstl(Span<const double> row, const MatState &old, double deps) {
   if (std::abs(deps) < 1e-20) return old;
   MatState trial = old;
   MlSteel m;
-  m.c = row(5);
-  m.eps1 = row(10);
-  m.sig1 = row(11);
-  m.epsst = row(13);
-  m.est = row(14);
+  m.c = row(MatCurve::Share);
+  m.eps1 = row(MatCurve::Eps1);
+  m.sig1 = row(MatCurve::Sig1);
+  m.epsst = row(MatMultiLinear::HardeningStart);
+  m.est = row(MatMultiLinear::Hardening);
   m.e = m.sig1 / m.eps1;
-  m.k = row(15) / m.eps1;
+  m.k = row(MatMultiLinear::Decay) / m.eps1;
 
   double acc = old.h(1) < m.eps1 ? m.eps1 : old.h(1);
   double u = old.h(2) == 0.0 ? m.sig1 : old.h(2);
@@ -143,7 +143,7 @@ MatState mlstl(Span<const double> row, const MatState &old, double deps) {
 }
 
 void mlstlt(double &et, Span<const double> row, const MatState &trial) {
-  const double est = row(14);
+  const double est = row(MatMultiLinear::Hardening);
   switch (trial.code) {
   case -1:
   case 1:
@@ -151,10 +151,11 @@ void mlstlt(double &et, Span<const double> row, const MatState &trial) {
     break;
   case -2:
   case 2:
-    et = est * std::exp(-row(15) / row(10) * (trial.h(1) - row(13)));
+    et = est * std::exp(-row(MatMultiLinear::Decay) / row(MatCurve::Eps1) *
+                        (trial.h(1) - row(MatMultiLinear::HardeningStart)));
     break;
   default:
-    et = row(11) / row(10);
+    et = row(MatCurve::Sig1) / row(MatCurve::Eps1);
     break;
   }
 }

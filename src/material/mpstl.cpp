@@ -20,16 +20,16 @@ struct MpSteel {
 
 MpSteel mpConst(Span<const double> row) {
   MpSteel c;
-  c.eps1 = row(10);
-  c.sig1 = row(11);
+  c.eps1 = row(MatCurve::Eps1);
+  c.sig1 = row(MatCurve::Sig1);
   c.e0 = c.sig1 / c.eps1;
-  c.eh = (row(13) - c.sig1) / (row(12) - c.eps1);
+  c.eh = (row(MatCurve::Sig2) - c.sig1) / (row(MatCurve::Eps2) - c.eps1);
   // With sig1 = 0 the elastic line is flat and the curve has no height; b only has to stay
   // finite there.
   c.b = c.e0 != 0.0 ? c.eh / c.e0 : 0.0;
-  c.r0 = row(14);
-  c.a1 = row(15);
-  c.a2 = row(16);
+  c.r0 = row(MatMenegotto::R0);
+  c.a1 = row(MatMenegotto::A1);
+  c.a2 = row(MatMenegotto::A2);
   return c;
 }
 

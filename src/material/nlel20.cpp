@@ -70,13 +70,16 @@ MatState nlel(const MatState &old, double deps, double e, const Side &pos, const
 } // namespace
 
 MatState nlel20(Span<const double> row, const MatState &old, double deps) {
-  const double eps1 = row(10), sig1 = row(11);
-  const double e2 = (row(13) - sig1) / (row(12) - eps1);
-  return nlel(old, deps, row(1), {eps1, sig1, e2, 1}, {-eps1, -sig1, e2, 1});
+  const double eps1 = row(MatCurve::Eps1), sig1 = row(MatCurve::Sig1);
+  const double e2 = (row(MatCurve::Sig2) - sig1) / (row(MatCurve::Eps2) - eps1);
+  return nlel(old, deps, row(MatReal::Modulus), {eps1, sig1, e2, 1}, {-eps1, -sig1, e2, 1});
 }
 
 MatState nlel21(Span<const double> row, const MatState &old, double deps) {
-  return nlel(old, deps, row(1), {row(10), row(11), row(14), -1}, {row(12), row(13), row(15), 1});
+  return nlel(
+      old, deps, row(MatReal::Modulus),
+      {row(MatTwoSided::EpsPlus), row(MatTwoSided::SigPlus), row(MatTwoSided::SlopePlus), -1},
+      {row(MatTwoSided::EpsMinus), row(MatTwoSided::SigMinus), row(MatTwoSided::SlopeMinus), 1});
 }
 
 } // namespace tamos

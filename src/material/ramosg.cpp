@@ -40,7 +40,8 @@ void roinv(double &y, double &xChk, double &dxdy, double x, double alpha, double
 
 MatState ramosg(Span<const double> row, const MatState &old, double deps, double &gt, double &h) {
   MatState trial = old;
-  const double gr = row(10), tr = row(11), alpha = row(12), beta = row(13);
+  const double gr = row(MatRambergOsgood::GammaMax), tr = row(MatRambergOsgood::TauMax),
+               alpha = row(MatRambergOsgood::Alpha), beta = row(MatRambergOsgood::Beta);
   // A zero reference strain (and so a zero reference stress) leaves no skeleton: no stress and
   // no stiffness.
   const double g0 = gr != 0.0 ? tr / gr : 0.0;

@@ -34,7 +34,8 @@ double onSegment(Span<const double> table, std::int32_t j, double x) {
 MatState tablaw(Span<const double> row, const MatState &old, double deps, std::int32_t n) {
   if (std::abs(deps) < 1e-20) return old;
   MatState trial = old;
-  const double c = row(5), eps1 = row(10), sig1 = row(11), e = sig1 / eps1;
+  const double c = row(MatCurve::Share), eps1 = row(MatCurve::Eps1), sig1 = row(MatCurve::Sig1),
+               e = sig1 / eps1;
   double acc = old.h(1) < eps1 ? eps1 : old.h(1);
   double u = old.h(2) == 0.0 ? sig1 : old.h(2);
   double l = old.h(3) == 0.0 ? -sig1 : old.h(3);
@@ -68,7 +69,7 @@ MatState tablaw(Span<const double> row, const MatState &old, double deps, std::i
     }
   }
 
-  const Span<const double> table = row.sub(9, 2 * n);
+  const Span<const double> table = row.sub(MatCurve::Eps1 - 1, 2 * n);
   double ds = 0.0;
   std::int32_t seg = 0;
   switch (step) {
@@ -102,15 +103,15 @@ MatState tablaw(Span<const double> row, const MatState &old, double deps, std::i
 }
 
 void tablawt(double &et, Span<const double> row, const MatState &trial) {
-  const double e = row(11) / row(10);
+  const double e = row(MatCurve::Sig1) / row(MatCurve::Eps1);
   if (trial.code == 0) {
     et = e;
     return;
   }
   // Segment k runs from point k to point k+1; point n+1 is the pair after the table.
   const std::int32_t k = std::abs(trial.code);
-  const double x0 = row(10 + 2 * (k - 1)), y0 = row(11 + 2 * (k - 1));
-  const double x1 = row(10 + 2 * k), y1 = row(11 + 2 * k);
+  const double x0 = row(MatCurve::Eps1 + 2 * (k - 1)), y0 = row(MatCurve::Sig1 + 2 * (k - 1));
+  const double x1 = row(MatCurve::Eps1 + 2 * k), y1 = row(MatCurve::Sig1 + 2 * k);
   et = x1 == x0 ? 0.001 * e : std::max(0.001 * e, (y1 - y0) / (x1 - x0));
 }
 

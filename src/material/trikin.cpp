@@ -26,11 +26,11 @@ struct Trikin {
 
 Trikin trikinConst(Span<const double> row) {
   Trikin k;
-  k.sig1 = row(11);
-  k.sig2 = row(13);
-  k.e = k.sig1 / row(10);
-  k.e2 = (k.sig2 - k.sig1) / (row(12) - row(10));
-  k.e3 = (row(15) - k.sig2) / (row(14) - row(12));
+  k.sig1 = row(MatCurve::Sig1);
+  k.sig2 = row(MatCurve::Sig2);
+  k.e = k.sig1 / row(MatCurve::Eps1);
+  k.e2 = (k.sig2 - k.sig1) / (row(MatCurve::Eps2) - row(MatCurve::Eps1));
+  k.e3 = (row(MatCurve::Sig3) - k.sig2) / (row(MatCurve::Eps3) - row(MatCurve::Eps2));
   return k;
 }
 

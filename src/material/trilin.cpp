@@ -38,14 +38,14 @@ struct Trilinear {
 
 Trilinear constants(Span<const double> row) {
   Trilinear c;
-  c.e = row(1);
-  c.et0 = row(8);
-  c.et1 = row(9);
+  c.e = row(MatReal::Modulus);
+  c.et0 = row(MatLimit::CrackStrain);
+  c.et1 = row(MatLimit::TensionEnd);
   c.ft = c.et1 > 0.0 ? c.e * c.et0 : 0.0;
-  const double eps1 = row(10), eps2 = row(12), eps3 = row(14);
-  c.sig1 = row(11);
-  c.sig2 = row(13);
-  const double sig3 = row(15);
+  const double eps1 = row(MatCurve::Eps1), eps2 = row(MatCurve::Eps2), eps3 = row(MatCurve::Eps3);
+  c.sig1 = row(MatCurve::Sig1);
+  c.sig2 = row(MatCurve::Sig2);
+  const double sig3 = row(MatCurve::Sig3);
   c.e2 = cappedSlope(c.sig2 - c.sig1, eps2 - eps1, kCap2 * c.e);
   c.e3 = cappedSlope(sig3 - c.sig2, eps3 - eps2, kCap3 * c.e);
   // With E = 0 the elastic part of the second breakpoint has no meaning; all of it is plastic.
@@ -177,7 +177,7 @@ MatState run(Span<const double> row, const MatState &old, double s, double d, bo
 } // namespace
 
 MatState trilin(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr) {
-  return run(row, old, old.sig, deps, row(9) > 0.0, 1.0, ierr);
+  return run(row, old, old.sig, deps, row(MatLimit::TensionEnd) > 0.0, 1.0, ierr);
 }
 
 MatState trilinr(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr) {
@@ -185,9 +185,10 @@ MatState trilinr(Span<const double> row, const MatState &old, double deps, std::
 }
 
 void trilint(double &et, Span<const double> row, const MatState &trial) {
-  const double e = row(1), et0 = row(8), et1 = row(9);
-  const double eps1 = row(10), sig1 = row(11), eps2 = row(12), sig2 = row(13), eps3 = row(14),
-               sig3 = row(15);
+  const double e = row(MatReal::Modulus), et0 = row(MatLimit::CrackStrain),
+               et1 = row(MatLimit::TensionEnd);
+  const double eps1 = row(MatCurve::Eps1), sig1 = row(MatCurve::Sig1), eps2 = row(MatCurve::Eps2),
+               sig2 = row(MatCurve::Sig2), eps3 = row(MatCurve::Eps3), sig3 = row(MatCurve::Sig3);
   const double floor = 0.0004 * e;
   switch (trial.code) {
   case -2:

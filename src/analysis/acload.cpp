@@ -146,8 +146,8 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
     for (std::int64_t r = first + 1; r <= last; ++r) {
       const BlockRecord rec = m.block(r);
       const Span<const double> row = m.material(rec.material()).row();
-      if (!(row(1) > 0)) continue;
-      const double rho = row(3) / divisor;
+      if (!(row(MatReal::Modulus) > 0)) continue;
+      const double rho = row(MatReal::Gravity) / divisor;
       for (std::int64_t i = 1; i <= rec.cells(); ++i) {
         const CellRecord c = m.cell(cell0 + rec.firstCell() + i);
         const double etay = 2 * c.y() / a + cy, etaz = 2 * c.z() / b + cz;
@@ -221,9 +221,9 @@ void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const BlockRecord rec = m.block(r);
     const Span<const double> row = m.material(rec.material()).row();
-    if (!(row(1) > 0)) continue;
+    if (!(row(MatReal::Modulus) > 0)) continue;
     for (std::int64_t i = 1; i <= rec.cells(); ++i)
-      s += row(3) / divisor * m.cell(cell0 + rec.firstCell() + i).area();
+      s += row(MatReal::Gravity) / divisor * m.cell(cell0 + rec.firstCell() + i).area();
   }
   masses[0] = masses[1] = 0.5 * len * s;
 }

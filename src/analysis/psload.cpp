@@ -155,7 +155,7 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
     }
     const Record rec = record(m, r);
     const Span<const double> row = matRow(m, rec.mat);
-    if (row(1) <= 1e-16) continue;
+    if (row(MatReal::Modulus) <= 1e-16) continue;
     loadRecord(an, x, rec, s, psstrn(s, m.mtype(rec.mat), row));
   }
 }
@@ -261,9 +261,9 @@ double psstrn(double stress, std::int32_t mtype, Span<const double> row) {
   case 6:
   case 8:
   case 51:
-    return stress / row(1);
+    return stress / row(MatReal::Modulus);
   default:
-    return mtype <= 0 ? stress / row(1) : 0.0;
+    return mtype <= 0 ? stress / row(MatReal::Modulus) : 0.0;
   }
 }
 

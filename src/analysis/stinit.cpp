@@ -36,17 +36,17 @@ void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row
         const std::int64_t r = row0 + (c0 + c) * points + p + 1;
         const Span<double> hi = an.cells().history(r);
         if (type <= 3 || type == 7 || type == 9) {
-          hi(2) = field(8);
+          hi(2) = field(MatLimit::CrackStrain);
         } else if (type == 5 || type == 6 || type == 10) {
-          hi(1) = field(10);
-          hi(2) = field(11);
-          hi(3) = -field(11);
+          hi(1) = field(MatCurve::Eps1);
+          hi(2) = field(MatCurve::Sig1);
+          hi(3) = -field(MatCurve::Sig1);
         } else if (type == 30) {
-          hi(1) = field(10);
-          hi(2) = field(12);
+          hi(1) = field(MatTwoSided::EpsPlus);
+          hi(2) = field(MatTwoSided::EpsMinus);
         } else if (type == 31) {
           hi(1) = 0.0;
-          hi(2) = field(8);
+          hi(2) = field(MatLimit::CrackStrain);
         }
       }
   }

@@ -32,7 +32,7 @@ FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec) {
   r.c0 = blk(3);
   const std::int64_t mat = blk(4) % 1000000;
   r.type = t.mtype(mat);
-  r.row = t.rmtab.sub(std::int64_t{t.lmreal} * (mat - 1), t.lmreal);
+  r.row = materialRow(t.rmtab, t.lmreal, mat).row();
   return r;
 }
 
@@ -249,7 +249,7 @@ MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype) {
 MatState celstr(Span<double> sig, Span<const double> sigOld, const MatState &old,
                 Span<const double> deps, Span<const double> row, std::int32_t mtype,
                 std::int32_t &ierr) {
-  const double e = row(1), g = row(2);
+  const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (mtype == 10) {
     const MatState t = shrtab(row, old, deps[2]);
     sig[0] = e * deps[0] + sigOld[0];
@@ -267,7 +267,7 @@ MatState celstr(Span<double> sig, Span<const double> sigOld, const MatState &old
 void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64_t r,
             Span<const double> row, std::int32_t type, const double (&de)[3], std::int32_t iter,
             std::int32_t &ierr) {
-  const double e = row(1), g = row(2);
+  const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (iter < 2) {
     dm[0] = e;
     dm[1] = dm[2] = g;
@@ -301,7 +301,7 @@ void celtri(double (&sig)[3], double (&hist)[4], std::int32_t &cstat, const Fibr
     cstat = t.code;
     return;
   }
-  const double e = row(1), g = row(2);
+  const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   sig[0] = e * de[0] + sgc[0];
   sig[1] = g * de[1] + sgc[1];
   sig[2] = g * de[2] + sgc[2];
@@ -341,7 +341,7 @@ void listB(const Mat<3, 18> &b) {
 void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
             std::int32_t id, std::int32_t &ierr) {
   if (type != 1 && type != 2 && type != 3) return;
-  const double epsu = row(6), epsut = row(7);
+  const double epsu = row(MatLimit::UltCompression), epsut = row(MatLimit::UltTension);
   if (eps < -epsu) {
     lput(listing(), "**error * ultimate strain(compress) over **", label, id);
     lput(listing(), "epsi=", eps, " epsu=", -epsu);

@@ -100,7 +100,7 @@ void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRul
 
     for (std::int32_t rec = 1; rec <= nrec; ++rec) {
       const FibreRecord fr = fibreRecord(t, rec);
-      if (!(std::abs(fr.row(1)) > 0)) continue;
+      if (!(std::abs(fr.row(MatReal::Modulus)) > 0)) continue;
       for (std::int64_t ic = 1; ic <= fr.ncell; ++ic) {
         const CellView<const double> cell = t.cell(cell0 + fr.c0 + ic);
         const std::int64_t r = row0 + 2 * (fr.c0 + ic - 1) + ip;

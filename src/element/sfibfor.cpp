@@ -64,7 +64,7 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
     const std::int64_t ncell = fr.ncell, c0 = fr.c0;
     const std::int32_t type = fr.type;
     const Span<const double> row = fr.row;
-    if (!(std::abs(row(1)) > 0) || ncell <= 0) continue;
+    if (!(std::abs(row(MatReal::Modulus)) > 0) || ncell <= 0) continue;
     const bool traced =
         older ? kdebug >= 2 && (rec == 1 || rec == nb + 1)
               : kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);

@@ -215,8 +215,8 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
     const std::int32_t nt = fr.nt, nw = fr.nw, type = fr.type;
     const std::int64_t c0 = fr.c0, ncell = fr.ncell;
     const Span<const double> row = fr.row;
-    const double gm = row(2);
-    if (!older && !(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
+    const double gm = row(MatReal::ShearModulus);
+    if (!older && !(std::abs(row(MatReal::Modulus)) > 0)) continue; // E = 0 switches a block off
     if (older && ncell <= 0) continue;
     const bool traced =
         !older && kdebug >= 1 && (rec == 1 || rec == nb || rec == nb + 1 || rec == nrec);

@@ -38,7 +38,7 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
       const std::int64_t ncell = fr.ncell, c0 = fr.c0;
       const std::int32_t type = fr.type;
       const Span<const double> row = fr.row;
-      if (!(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
+      if (!(std::abs(row(MatReal::Modulus)) > 0)) continue; // E = 0 switches a block off
       const bool traced = kdebug >= 1 && (rec == 1 || rec == nb + 1);
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {

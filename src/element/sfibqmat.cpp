@@ -40,7 +40,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
       const std::int32_t nt = fr.nt, nw = fr.nw, type = fr.type;
       const std::int64_t c0 = fr.c0, ncell = fr.ncell;
       const Span<const double> row = fr.row;
-      if (!older && !(std::abs(row(1)) > 0)) continue; // E = 0 switches a block off
+      if (!older && !(std::abs(row(MatReal::Modulus)) > 0)) continue; // E = 0 switches a block off
 
       for (std::int64_t ic = 1; ic <= ncell; ++ic) {
         const CellView<const double> cell = t.cell(cell0 + c0 + ic);
@@ -78,7 +78,7 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
         celtan(dm, sig, c, r, row, type, de, iter, ierr);
         if (kdebug >= 3) {
           lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
-          lput(listing(), dm[0], row(2), area);
+          lput(listing(), dm[0], row(MatReal::ShearModulus), area);
         }
         if (!older) {
           const double fac = c.factor(r);

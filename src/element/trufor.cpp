@@ -40,7 +40,7 @@ Component component(const TrussData &d, const TrussRow &st, int c) {
   for (int w = 1; w <= TrussRow::kHistory; ++w) q.old.h(w) = hist(w);
   if (q.mat >= 1) {
     q.type = d.mtype(q.mat);
-    q.row = d.rmtab.sub(static_cast<std::int64_t>(d.lmreal) * (q.mat - 1), d.lmreal);
+    q.row = materialRow(d.rmtab, d.lmreal, q.mat).row();
   }
   return q;
 }
@@ -66,7 +66,7 @@ MatState shearTrial(const Component &q, double dg, double &gt) {
     return trikin(q.row, q.old, dg);
   default: {
     MatState t = q.old;
-    t.sig = q.old.sig + q.row(2) * dg;
+    t.sig = q.old.sig + q.row(MatReal::ShearModulus) * dg;
     return t;
   }
   }
@@ -109,7 +109,7 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   const Component ax = component(d, st, 1);
   if (ax.mat >= 1) {
     if (iter < 2) {
-      et = ax.row(1);
+      et = ax.row(MatReal::Modulus);
       s = ax.old.sig;
     } else {
       const MatState t = axialTrial(ax, e.de);
@@ -128,7 +128,8 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   auto shearModulus = [&](int c, double dg) {
     const Component q = component(d, st, c);
     if (q.mat < 1) return 0.0;
-    if (iter < 2 || (q.type != 10 && q.type != 15 && q.type != 19)) return q.row(2);
+    if (iter < 2 || (q.type != 10 && q.type != 15 && q.type != 19))
+      return q.row(MatReal::ShearModulus);
     double g = 0;
     const MatState t = shearTrial(q, dg, g);
     if (q.type == 10) shrtabt(g, q.row, t);

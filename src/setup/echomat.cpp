@@ -21,10 +21,6 @@ using I64 = std::int64_t;
 const ElementKind &kindAt(const Model &m, I32 p) {
   return kindOf(m.prop(p).type());
 }
-// Field k (from 1) of material i's row.
-double rmt(const Model &m, I32 i, int k) {
-  return m.rmtab(static_cast<I64>(m.cp->lmreal) * (i - 1) + k);
-}
 // User id of a material index; 0 stands for no material.
 I32 matId(const Model &m, I32 i) {
   return i >= 1 ? m.idmat(i) : 0;
@@ -164,6 +160,9 @@ struct MatValues {
 
 // Model name and values of the type codes that have them; nullptr for the others.
 const MatValues *matValues(I32 type) {
+  using C = MatCurve;
+  using L = MatLimit;
+  using T = MatTwoSided;
   static const Format steel3(pairLayout(pairs(3) + kUltimate));
   static const Format road(pairLayout(
       std::vector<std::string>{strainLabel(1), yieldLabel(1), "Young modulus", "descent modulus "} +
@@ -181,25 +180,57 @@ const MatValues *matValues(I32 type) {
                              "'strain ',g12.4,7x,'yield stress(minus)  ',g12.4,/,7x,"
                              "'2-modulus(plus)',g12.4,1x,'2-modulus(minus)',g12.4)");
   static const MatValues trilinearSteel{
-      " Trilinear (steel) model", &steel3, {10, 11, 12, 13, 14, 15, 6}};
-  static const MatValues roadV{" road V concrete model", &road, {10, 11, 12, 13, 8, 9, 6, 7}};
-  static const MatValues trilinearConcrete{
-      " Trilinear (concrete) model", &concrete3, {10, 11, 12, 13, 14, 15, 8, 9, 6, 7}};
-  static const MatValues okamuraConcrete{
-      " Okamura(concrete) model", &okamura, {10, 11, 8, 9, 6, 7}};
-  static const MatValues menegotto{" Menegotto Pinto(steel) model", &steel2, {10, 11, 12, 13, 6}};
-  static const MatValues multiLinear{" Multi Linear(steel) model", &multi, {10, 11, 13, 14, 15, 6}};
-  static const MatValues tableSteel{
-      " Multi Linear(steel) table model", &steel5, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 6}};
-  static const MatValues concrete7{" Concrete model(type=7)", nullptr, {10, 11, 12, 13}};
+      " Trilinear (steel) model",
+      &steel3,
+      {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, L::UltCompression}};
+  static const MatValues roadV{" road V concrete model",
+                               &road,
+                               {MatConcrete::EpsPeak, MatConcrete::SigPeak, MatConcrete::Unloading,
+                                MatConcrete::Descent, L::CrackStrain, L::TensionEnd,
+                                L::UltCompression, L::UltTension}};
+  static const MatValues trilinearConcrete{" Trilinear (concrete) model",
+                                           &concrete3,
+                                           {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3,
+                                            L::CrackStrain, L::TensionEnd, L::UltCompression,
+                                            L::UltTension}};
+  static const MatValues okamuraConcrete{" Okamura(concrete) model",
+                                         &okamura,
+                                         {MatExpConcrete::EpsPeak, MatExpConcrete::SigPeak,
+                                          L::CrackStrain, L::TensionEnd, L::UltCompression,
+                                          L::UltTension}};
+  static const MatValues menegotto{" Menegotto Pinto(steel) model",
+                                   &steel2,
+                                   {C::Eps1, C::Sig1, C::Eps2, C::Sig2, L::UltCompression}};
+  static const MatValues multiLinear{" Multi Linear(steel) model",
+                                     &multi,
+                                     {C::Eps1, C::Sig1, MatMultiLinear::HardeningStart,
+                                      MatMultiLinear::Hardening, MatMultiLinear::Decay,
+                                      L::UltCompression}};
+  static const MatValues tableSteel{" Multi Linear(steel) table model",
+                                    &steel5,
+                                    {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, C::Eps4,
+                                     C::Sig4, C::Eps5, C::Sig5, L::UltCompression}};
+  static const MatValues concrete7{
+      " Concrete model(type=7)",
+      nullptr,
+      {MatConcrete::EpsPeak, MatConcrete::SigPeak, MatConcrete::Unloading, MatConcrete::Descent}};
   static const MatValues shearPanel{
-      " Shear panel) table model", &steel3, {10, 11, 12, 13, 14, 15, 6}};
-  static const MatValues rambelgOsgood{" Rambelg Osgood model", &rambelg, {10, 11, 12, 13}};
+      " Shear panel) table model",
+      &steel3,
+      {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, L::UltCompression}};
+  static const MatValues rambelgOsgood{" Rambelg Osgood model",
+                                       &rambelg,
+                                       {MatRambergOsgood::GammaMax, MatRambergOsgood::TauMax,
+                                        MatRambergOsgood::Alpha, MatRambergOsgood::Beta}};
   static const MatValues nonsymElastic{
-      " Non symetric nonlinear elastic model", &nonsym, {10, 11, 12, 13, 14, 15}};
+      " Non symetric nonlinear elastic model",
+      &nonsym,
+      {T::EpsPlus, T::SigPlus, T::EpsMinus, T::SigMinus, T::SlopePlus, T::SlopeMinus}};
   // The type-0 layout with one value fewer: the ultimate-strain label ends the lines bare.
   static const MatValues nonsymBilinear{
-      " Non symetric bilinear plastic model", &steel3, {10, 11, 12, 13, 14, 15}};
+      " Non symetric bilinear plastic model",
+      &steel3,
+      {T::EpsPlus, T::SigPlus, T::EpsMinus, T::SigMinus, T::SlopePlus, T::SlopeMinus}};
   switch (type) {
   case 0:
   case 19:
@@ -238,11 +269,12 @@ void materials(const Model &m) {
                              "'thermal expansion',g12.4,7x,' Young modulus E ',g12.4)");
   for (I32 i = 1; i <= m.cp->nmtab; ++i) {
     fput(listing(), "(/,5x,' material no.',i8)", m.idmat(i));
+    const Span<const double> row = m.material(i).row();
     if (const MatValues *v = matValues(m.mtype(i))) {
       fput(listing(), "(a)", v->name);
       double vals[11];
       const I64 n = static_cast<I64>(v->fields.size());
-      for (I64 k = 0; k < n; ++k) vals[k] = rmt(m, i, v->fields[static_cast<size_t>(k)]);
+      for (I64 k = 0; k < n; ++k) vals[k] = row(v->fields[static_cast<size_t>(k)]);
       if (v->layout) {
         fput(listing(), *v->layout, Span<const double>(vals, n));
       } else { // type 7: a small table of its own
@@ -250,7 +282,8 @@ void materials(const Model &m) {
         fput(listing(), "(i8,4(1x,1p,4e12.4))", m.idmat(i), Span<const double>(vals, n));
       }
     }
-    fput(listing(), common, rmt(m, i, 2), rmt(m, i, 3), rmt(m, i, 4), rmt(m, i, 1));
+    fput(listing(), common, row(MatReal::ShearModulus), row(MatReal::Gravity),
+         row(MatReal::Expansion), row(MatReal::Modulus));
   }
 }
 

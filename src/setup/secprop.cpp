@@ -6,8 +6,9 @@
 namespace tamos {
 
 namespace {
-double matField(Span<const double> rmtab, std::int32_t lmreal, std::int32_t mat, int field) {
-  return rmtab(static_cast<std::int64_t>(lmreal) * (mat - 1) + field);
+double matField(Span<const double> rmtab, std::int32_t lmreal, std::int32_t mat,
+                MatReal::Word field) {
+  return materialRow(rmtab, lmreal, mat).field(field);
 }
 std::int32_t recCells(const SectionRecords &s, std::int32_t r) {
   return r <= s.nb ? s.iw(r, 1) * s.iw(r, 2) : std::max(s.iw(r, 2), 0);
@@ -21,14 +22,14 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
   // without records has none.
   double e0 = 0, g0 = 0;
   if (nrec > 0) {
-    e0 = matField(rmtab, lmreal, s.recMat(1), 1);
-    g0 = matField(rmtab, lmreal, s.recMat(1), 2);
+    e0 = matField(rmtab, lmreal, s.recMat(1), MatReal::Modulus);
+    g0 = matField(rmtab, lmreal, s.recMat(1), MatReal::ShearModulus);
   }
 
   if (e0 > 0) {
     double sa = 0, sz = 0, sy = 0, szz = 0, syy = 0, syz = 0;
     for (std::int32_t r = 1; r <= nrec; ++r) {
-      const double e = matField(rmtab, lmreal, s.recMat(r), 1);
+      const double e = matField(rmtab, lmreal, s.recMat(r), MatReal::Modulus);
       for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
         const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), ea = e * s.cell(r, k, 3);
         sa += ea;
@@ -43,8 +44,8 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
     double tors = 0, warp = 0;
     if (s.kind == 0 || thin) {
       for (std::int32_t r = 1; r <= s.nb; ++r) {
-        const double e = matField(rmtab, lmreal, s.recMat(r), 1);
-        const double g = matField(rmtab, lmreal, s.recMat(r), 2);
+        const double e = matField(rmtab, lmreal, s.recMat(r), MatReal::Modulus);
+        const double g = matField(rmtab, lmreal, s.recMat(r), MatReal::ShearModulus);
         for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
           const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), area = s.cell(r, k, 3);
           if (thin) {

@@ -59,7 +59,7 @@ void thinprf(const SectionRecords &s, Span<const double> rmtab, std::int32_t lmr
   for (std::int32_t b = 1; b <= s.nb; ++b) {
     const std::int32_t nt = s.iw(b, 1), nw = s.iw(b, 2);
     for (std::int32_t k = 1; k <= nt * nw; ++k) pf.cellSeg(s.iw(b, 3) + k) = 0;
-    const double g = rmtab(static_cast<std::int64_t>(lmreal) * (s.recMat(b) - 1) + 2);
+    const double g = materialRow(rmtab, lmreal, s.recMat(b)).shearModulus();
 
     if (s.recKind(b) == kArc) {
       // The middle line of the sector, at the mean radius, through three points.

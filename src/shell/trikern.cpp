@@ -30,7 +30,7 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   const std::int64_t lshsta = st.lshsta;
   LayerMaterial mat;
   const std::int64_t lm = st.lmreal;
-  const Span<const double> row = st.rmtab.sub(lm * (run.mat - 1), lm);
+  const Span<const double> row = materialRow(st.rmtab, lm, run.mat).row();
   for (std::int64_t k = 1; k <= std::min<std::int64_t>(lm, 24); ++k)
     mat(static_cast<int>(k)) = row(k);
   const std::int32_t type = st.mtype(run.mat);

@@ -32,8 +32,8 @@ void dpTangent(Cone cone, const LayerMaterial &mat, int lo, int hi, int itflag, 
   // 1. Every slot the elastic matrix; all of them 1e-6 of it when the cut-off lies below
   // field 15.
   const Mat<6, 6> cm = dela;
-  const double cut = mat(23) == 0.0 ? kNoCutF : mat(23);
-  const bool low = cut < mat(15);
+  const double cut = mat(MatShell::Cutoff) == 0.0 ? kNoCutF : mat(MatShell::Cutoff);
+  const bool low = cut < mat(MatShell::DpLimit);
   const double factor = low ? kSmallF : 1.0;
   for (int s = lo; s <= hi; ++s)
     for (int j = 1; j <= 6; ++j)
@@ -42,8 +42,8 @@ void dpTangent(Cone cone, const LayerMaterial &mat, int lo, int hi, int itflag, 
   // 2. Plastic slots, from the second pass of an increment on.
   if (itflag == 0) return;
   if (cone == Cone::Sharp && low) return;
-  const double alpha = mat(12);
-  const double a = cone == Cone::Hyperbolic ? mat(13) : 0.0;
+  const double alpha = mat(MatShell::DpAlpha);
+  const double a = cone == Cone::Hyperbolic ? mat(MatShell::DpHyperbolic) : 0.0;
   for (int s = lo; s <= hi; ++s) {
     if (plfl(s) == 0.0) continue;
     const double sx = sigl(1, s), sy = sigl(2, s), sz = sigl(3, s), txy = sigl(4, s),

@@ -11,12 +11,13 @@ void d3mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &d
   using namespace layer;
   // 1.
   const Mat<6, 6> cm = dela;
-  const double e = mat(1), et = mat(12);
+  const double e = mat(MatReal::Modulus), et = mat(MatShell::Tangent);
   double h = e * et / (e - et);
-  const double beta = mat(5);
-  const double cut = mat(23) == 0.0 ? kNoCutF : mat(23);
-  const bool curve = mat(10) != 0.0;
-  const std::span<const double, 4> cx(&mat.w[13], 4), cy(&mat.w[17], 4);
+  const double beta = mat(MatShell::IsoShare);
+  const double cut = mat(MatShell::Cutoff) == 0.0 ? kNoCutF : mat(MatShell::Cutoff);
+  const bool curve = mat(MatShell::Curve) != 0.0;
+  const std::span<const double, 4> cx(&mat.w[MatShell::CurveStrain1 - 1], 4),
+      cy(&mat.w[MatShell::CurveStress1 - 1], 4);
 
   // 2. Back stress in the layer frame, kept here: A' = T^T (A T), A T in wk9.
   Slots axx = hisl(1), ayy = hisl(2), axy = hisl(4), ayz = hisl(5), azx = hisl(6);
@@ -44,7 +45,7 @@ void d3mns(const LayerMaterial &mat, int lo, int hi, int itflag, TangentSlots &d
   // 3. Elastic part, 1e-6 of it beyond the cut-off.
   Slots sy;
   for (int s = lo; s <= hi; ++s) {
-    sy(s) = mat(11) + beta * h * hisl(3, s);
+    sy(s) = mat(MatShell::Yield) + beta * h * hisl(3, s);
     if (curve) {
       double slope;
       curvlk(cx, cy, hisl(3, s), sy(s), slope);

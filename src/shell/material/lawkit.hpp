@@ -59,8 +59,8 @@ struct Elastic {
 
 inline Elastic elastic(const LayerMaterial &mat) {
   Elastic c;
-  c.e = mat(1);
-  c.g = mat(2);
+  c.e = mat(MatReal::Modulus);
+  c.g = mat(MatReal::ShearModulus);
   c.nu = c.e / (2.0 * c.g) - 1.0;
   c.lam = c.e * c.nu / ((1.0 + c.nu) * (1.0 - 2.0 * c.nu));
   c.k3 = c.e / (1.0 - 2.0 * c.nu);
@@ -103,7 +103,7 @@ inline bool vonMisesBlend(const Mat<6, 6> &cm, const double (&sg)[6], const doub
 
 // Stress cut-off of the stress laws: field 23, or 1e20 when it is exactly 0.
 inline double cutoff(const LayerMaterial &mat) {
-  return mat(23) == 0.0 ? kNoCut : mat(23);
+  return mat(MatShell::Cutoff) == 0.0 ? kNoCut : mat(MatShell::Cutoff);
 }
 
 } // namespace tamos::layer

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/records.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
@@ -109,7 +110,8 @@ template <int R, int C> struct SlotMatrices {
 // strain with engineering shears to a stress with tensor shears.
 using TangentSlots = SlotMatrices<6, 6>;
 
-// Copy of a layer material's row: field k (1..23) at mat(k); one spare word.
+// Copy of a layer material's row: field k (1..23) at mat(k), named as in MatReal and MatShell;
+// one spare word.
 struct LayerMaterial {
   double w[24] = {};
   double &operator()(int k) {

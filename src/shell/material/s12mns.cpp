@@ -20,8 +20,8 @@ void druckerPrager(Cone cone, const LayerMaterial &mat, double kappa, int lo, in
   using namespace layer;
   const Elastic c = elastic(mat);
   const double g = c.g, g2 = 2.0 * g, g3 = 3.0 * g, k3 = c.k3, ks = kappa * g;
-  const double kk = mat(11), alpha = mat(12);
-  const double a = cone == Cone::Hyperbolic ? mat(13) : 0.0;
+  const double kk = mat(MatShell::DpK), alpha = mat(MatShell::DpAlpha);
+  const double a = cone == Cone::Hyperbolic ? mat(MatShell::DpHyperbolic) : 0.0;
   const double limit = cutoff(mat);
 
   // 1. Elastic matrix.

@@ -50,19 +50,19 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
               TensorSlots &sigl, HistorySlots &hisl, Slots &alzz, TensorSlots &depl,
               const Mat3Slots &rhalf, const Mat3Slots &qframe, Mat3Slots &wk9) {
   using namespace layer;
-  if (ed == Edition::Older && mat(1) - mat(12) <= 0.0)
-    fput(screen(), "('E,H=',1p,2e12.4)", mat(1), mat(12));
+  if (ed == Edition::Older && mat(MatReal::Modulus) - mat(MatShell::Tangent) <= 0.0)
+    fput(screen(), "('E,H=',1p,2e12.4)", mat(MatReal::Modulus), mat(MatShell::Tangent));
 
   // 1. Constants and the elastic matrix.
   const Elastic c = elastic(mat);
   const double g = c.g, g2 = 2.0 * g, g3 = 3.0 * g, ks = kappa * g;
-  const bool curve = mat(10) != 0.0;
-  const double beta = curve ? 1.0 : mat(5);
-  const double sy0 = mat(11), et = mat(12);
+  const bool curve = mat(MatShell::Curve) != 0.0;
+  const double beta = curve ? 1.0 : mat(MatShell::IsoShare);
+  const double sy0 = mat(MatShell::Yield), et = mat(MatShell::Tangent);
   const double h = c.e * et / (c.e - et);
   const bool tri = ed == Edition::Triangle;
   const double limit =
-      tri && mat(23) == 0.0 ? std::numeric_limits<double>::infinity() : cutoff(mat);
+      tri && mat(MatShell::Cutoff) == 0.0 ? std::numeric_limits<double>::infinity() : cutoff(mat);
   fillDela(dela, c, kappa);
   const bool turn = !tri && beta < kBetaOff;
   Slots &axx = hisl(1), &ayy = hisl(2), &epbar = hisl(3), &axy = hisl(4), &ayz = hisl(5),
@@ -93,7 +93,8 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
 
   // 4. Hardening curve at the committed plastic strain.
   if (curve) {
-    const std::span<const double, 4> cx(&mat.w[13], 4), cy(&mat.w[17], 4);
+    const std::span<const double, 4> cx(&mat.w[MatShell::CurveStrain1 - 1], 4),
+        cy(&mat.w[MatShell::CurveStress1 - 1], 4);
     for (int s = lo; s <= hi; ++s) curvlk(cx, cy, epbar(s), sy(s), hs(s));
   }
 

@@ -10,23 +10,24 @@ void tritan(const LayerMaterial &mat, double kappa, int lo, int hi, int itflag,
             Mat3Slots &dplane, Slots &gshear) {
   using namespace layer;
   const Mat<6, 6> cm = dmat;
-  const double e = mat(1), et = mat(12);
+  const double e = mat(MatReal::Modulus), et = mat(MatShell::Tangent);
   const double h = e * et / (e - et);
-  const double beta = mat(5);
-  const double cut = mat(23) == 0.0 ? kNoCutF : mat(23);
-  const bool curve = mat(10) != 0.0;
-  const std::span<const double, 4> cx(&mat.w[13], 4), cy(&mat.w[17], 4);
+  const double beta = mat(MatShell::IsoShare);
+  const double cut = mat(MatShell::Cutoff) == 0.0 ? kNoCutF : mat(MatShell::Cutoff);
+  const bool curve = mat(MatShell::Curve) != 0.0;
+  const std::span<const double, 4> cx(&mat.w[MatShell::CurveStrain1 - 1], 4),
+      cy(&mat.w[MatShell::CurveStress1 - 1], 4);
 
   // The elastic matrix; 1e-6 of it beyond the cut-off, in the first pass of an increment only.
   Slots sy, hs;
   for (int s = lo; s <= hi; ++s) {
-    sy(s) = mat(11) + beta * h * hist(3, s);
+    sy(s) = mat(MatShell::Yield) + beta * h * hist(3, s);
     hs(s) = h;
     if (curve) curvlk(cx, cy, hist(3, s), sy(s), hs(s));
     const double factor = sy(s) > cut && itflag <= 0 ? kSmallF : 1.0;
     for (int j = 1; j <= 6; ++j)
       for (int i = 1; i <= 6; ++i) dtan6(i, j, s) = factor * cm(i, j);
-    gshear(s) = kappa * mat(2);
+    gshear(s) = kappa * mat(MatReal::ShearModulus);
   }
 
   // The elasto-plastic blend of the slots that end plastic, in the first pass of an increment

@@ -15,8 +15,8 @@ enum : std::int32_t { kElastic = -1, kVonMises = 11, kDrucker = 12, kHyperbolic 
 
 // The layer material of material number m: its row into the law's record; returns its type.
 std::int32_t loadMaterial(const ShellState &st, std::int32_t m, LayerMaterial &row) {
-  const std::int64_t first = std::int64_t{st.lmreal} * (m - 1);
-  for (int k = 1; k <= st.lmreal; ++k) row(k) = st.rmtab(first + k);
+  const Span<const double> field = materialRow(st.rmtab, st.lmreal, m).row();
+  for (int k = 1; k <= st.lmreal; ++k) row(k) = field(k);
   return st.mtype(m);
 }
 

@@ -199,7 +199,7 @@ struct Model {
   Span<double> vvec;   // 3 per property: orientation vector, see prop(p).vvec()
   Span<double> pextra; // per property: extra damping factor
   Span<double> rptab;  // lpreal (24) per property: real words (PropReal), see prop(p)
-  Span<double> rmtab;  // lmreal (23) per material: its row, see material(i)
+  Span<double> rmtab;  // lmreal (23) per material: fields 1-4 MatReal, 5-23 by type (MatCurve, ...)
   Span<double> rsblk;  // 6 per section block record: its geometry
   Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs
   Span<double> celtb;  // 6 per section cell: see cell(k)
@@ -218,9 +218,7 @@ struct Model {
   // Section block record r (from 1).
   BlockRecord block(std::int64_t r) const { return BlockRecord(isblk, r); }
   // Material row i (from 1).
-  MatRecord material(std::int64_t i) const {
-    return MatRecord(rmtab.sub(cp->lmreal * (i - 1), cp->lmreal));
-  }
+  MatRecord material(std::int64_t i) const { return materialRow(rmtab, cp->lmreal, i); }
   // Section cell k (from 1).
   CellRecord cell(std::int64_t k) const { return CellRecord(celtb, k); }
   // Load case c (from 1).

@@ -134,13 +134,16 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
             std::int32_t id, Trace tr) {
   const Span<const std::int32_t> ip = m.prop(std::int64_t{p}).ints();
   const Span<const double> rp = m.prop(std::int64_t{p}).reals();
-  const double a = rp(11), b = rp(12), cy = rp(13), cz = rp(14);
+  const double a = rp(PropReal::Width), b = rp(PropReal::Height), cy = rp(PropReal::CentreY),
+               cz = rp(PropReal::CentreZ);
   // Stations and weights of the nodes: the single-precision 1/6 and 2/3 for three nodes.
   static const double xi[3] = {-1.0, 1.0, 0.0};
   const double w2[2] = {0.5, 0.5};
   const double w3[3] = {static_cast<double>(0.16666667f), static_cast<double>(0.16666667f),
                         static_cast<double>(0.6666667f)};
-  const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
+  const std::int64_t first = ip(PropInt::FirstBlock),
+                     last = first + ip(PropInt::Blocks) + ip(PropInt::Decks),
+                     cell0 = ip(PropInt::FirstCell);
   for (std::int32_t k = 0; k < n; ++k) {
     double s = 0;
     for (std::int64_t r = first + 1; r <= last; ++r) {
@@ -216,7 +219,9 @@ void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk
 
 void celmas0(Span<double> masses, std::int32_t p, const Model &m, double divisor, double len) {
   const Span<const std::int32_t> ip = m.prop(std::int64_t{p}).ints();
-  const std::int64_t first = ip(4), last = first + ip(1) + ip(2), cell0 = ip(8);
+  const std::int64_t first = ip(PropInt::FirstBlock),
+                     last = first + ip(PropInt::Blocks) + ip(PropInt::Decks),
+                     cell0 = ip(PropInt::FirstCell);
   double s = 0;
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const BlockRecord rec = m.block(r);

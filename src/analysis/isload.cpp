@@ -14,9 +14,10 @@ template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32
   const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
   const std::int64_t w = m.lproAll(2 * std::int64_t{e});
   const Span<const std::int32_t> ip = m.prop(p).ints();
-  if (ip(5) != 0) return;
+  if (ip(PropInt::Type) != 0) return;
   const std::int64_t np = e <= m.cp->numel ? 1 : 2;
-  const std::int64_t first = ip(4), last = first + ip(1) + ip(2);
+  const std::int64_t first = ip(PropInt::FirstBlock),
+                     last = first + ip(PropInt::Blocks) + ip(PropInt::Decks);
   for (std::int64_t r = first + 1; r <= last; ++r) {
     const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
     if (rec[3] % kCodeBase != mat) continue;

@@ -24,7 +24,8 @@ FibreTables fibreTables(const Model &m, std::int64_t prop) {
 }
 
 FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec) {
-  const Span<const std::int32_t> blk = t.isblk.sub(4 * (std::int64_t{t.ip(4)} + rec - 1), 4);
+  const Span<const std::int32_t> blk =
+      t.isblk.sub(4 * (std::int64_t{t.ip(PropInt::FirstBlock)} + rec - 1), 4);
   FibreRecord r;
   r.nt = blk(1);
   r.nw = blk(2);

@@ -81,10 +81,10 @@ void forceRows(double (&f)[9], const double (&gx)[9], const double (&sig)[3], do
 
 void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
             const FibreTables &t, const FibreCellsIn &c) {
-  const double bw = t.rp(11), bh = t.rp(12);
-  const double ry = std::sqrt(t.rp(8)), rz = std::sqrt(t.rp(9));
-  const std::int32_t nrec = t.ip(1) + t.ip(2);
-  const std::int64_t cell0 = t.ip(8);
+  const double bw = t.rp(PropReal::Width), bh = t.rp(PropReal::Height);
+  const double ry = std::sqrt(t.rp(PropReal::ShearY)), rz = std::sqrt(t.rp(PropReal::ShearZ));
+  const std::int32_t nrec = t.ip(PropInt::Blocks) + t.ip(PropInt::Decks);
+  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
   Mat<9, 9> df; // d f_i / d X_j: node and component of the force, node and component moved
 
   for (int ip = 1; ip <= 2; ++ip) {

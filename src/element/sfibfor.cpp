@@ -44,12 +44,13 @@ void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const Fi
   crossv(Span<double>(v3), 2, v1, v2);
   double sa[18] = {}, sb[18] = {};
   skewm(v1, v2, Span<double>(sa), Span<double>(sb), 2);
-  const double bw = t.rp(11), bh = t.rp(12);
-  const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
-  const std::int32_t nb = t.ip(1), nd = t.ip(2), nrec = nb + nd;
+  const double bw = t.rp(PropReal::Width), bh = t.rp(PropReal::Height);
+  const double ky = t.rp(PropReal::ShearY), kz = t.rp(PropReal::ShearZ),
+               kt = t.rp(PropReal::ShearT);
+  const std::int32_t nb = t.ip(PropInt::Blocks), nd = t.ip(PropInt::Decks), nrec = nb + nd;
   if (nrec < 1) return;
-  const std::int64_t cell0 = t.ip(8);
-  const bool warping = t.ip(6) > 0;
+  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
+  const bool warping = t.ip(PropInt::Kind) > 0;
 
   // The message that ends the element after a cell's stress step failed.
   auto leave = [&](std::int32_t rec) {

@@ -19,11 +19,12 @@ std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
   const std::int32_t kdebug = tr.level;
   if (!older && kdebug >= 1) lput(listing(), "**into sfibqfor");
   for (int j = 0; j < 18; ++j) f[j] = 0.0;
-  const double bw = t.rp(11), bh = t.rp(12);
-  const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
-  const std::int32_t nb = t.ip(1), nrec = nb + t.ip(2);
-  const std::int64_t cell0 = t.ip(8);
-  const bool warping = t.ip(6) > 0;
+  const double bw = t.rp(PropReal::Width), bh = t.rp(PropReal::Height);
+  const double ky = t.rp(PropReal::ShearY), kz = t.rp(PropReal::ShearZ),
+               kt = t.rp(PropReal::ShearT);
+  const std::int32_t nb = t.ip(PropInt::Blocks), nrec = nb + t.ip(PropInt::Decks);
+  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
+  const bool warping = t.ip(PropInt::Kind) > 0;
 
   for (int ip = 1; ip <= 2; ++ip) {
     const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];

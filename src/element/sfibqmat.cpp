@@ -21,11 +21,12 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
   const std::int32_t kdebug = tr.level;
   if (!older && kdebug >= 1) lput(listing(), "  ** into sfibqmat");
   k = Mat<18, 18>{};
-  const double bw = t.rp(11), bh = t.rp(12);
-  const double ky = t.rp(8), kz = t.rp(9), kt = t.rp(10);
-  const std::int32_t nrec = t.ip(1) + t.ip(2);
-  const std::int64_t cell0 = t.ip(8);
-  const bool warping = t.ip(6) > 0;
+  const double bw = t.rp(PropReal::Width), bh = t.rp(PropReal::Height);
+  const double ky = t.rp(PropReal::ShearY), kz = t.rp(PropReal::ShearZ),
+               kt = t.rp(PropReal::ShearT);
+  const std::int32_t nrec = t.ip(PropInt::Blocks) + t.ip(PropInt::Decks);
+  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
+  const bool warping = t.ip(PropInt::Kind) > 0;
 
   for (int ip = 1; ip <= 2; ++ip) {
     const double xi = rule.xi[ip - 1], wgt = rule.w[ip - 1];

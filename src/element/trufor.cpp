@@ -139,10 +139,10 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   const double gy = shearModulus(2, e.gy);
   const double gz = shearModulus(3, e.gz);
 
-  const double area = d.rp(1);
+  const double area = d.rp(PropReal::Area);
   const double ka = et * area / len;
-  const double ky = gy * area * d.rp(8) / len;
-  const double kz = gz * area * d.rp(9) / len;
+  const double ky = gy * area * d.rp(PropReal::ShearY) / len;
+  const double kz = gz * area * d.rp(PropReal::ShearZ) / len;
 
   if (kin != 2) {
     k(1, 1) = k(7, 7) = ka;
@@ -198,10 +198,10 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
     }
   }
 
-  const double area = d.rp(1);
+  const double area = d.rp(PropReal::Area);
   const double n = area * t[0].sig;
-  const double vy = d.rp(8) * area * t[1].sig;
-  const double vz = d.rp(9) * area * t[2].sig;
+  const double vy = d.rp(PropReal::ShearY) * area * t[1].sig;
+  const double vz = d.rp(PropReal::ShearZ) * area * t[2].sig;
 
   for (int i = 0; i < 12; ++i) f[i] = 0.0;
   if (large == 0) {

@@ -200,7 +200,7 @@ struct Model {
   Span<double> pextra; // per property: extra damping factor
   Span<double> rptab;  // lpreal (24) per property: real words (PropReal), see prop(p)
   Span<double> rmtab;  // lmreal (23) per material: fields 1-4 MatReal, 5-23 by type (MatCurve, ...)
-  Span<double> rsblk;  // 6 per section block record: its geometry
+  Span<double> rsblk;  // 6 per section block record: see blockReals(r)
   Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs
   Span<double> celtb;  // 6 per section cell: see cell(k)
   Span<double> shax;   // 12 per shell: corner normals (3 per corner)
@@ -219,6 +219,8 @@ struct Model {
   BlockRecord block(std::int64_t r) const { return BlockRecord(isblk, r); }
   // Material row i (from 1).
   MatRecord material(std::int64_t i) const { return materialRow(rmtab, cp->lmreal, i); }
+  // The reals of section block record r (from 1).
+  BlockRealView<double> blockReals(std::int64_t r) const { return {rsblk, r}; }
   // Section cell k (from 1).
   CellRecord cell(std::int64_t k) const { return CellRecord(celtb, k); }
   // Load case c (from 1).

@@ -535,4 +535,47 @@ template <class R> constexpr Span<R> rodRow(Span<R> rodst, std::int64_t r) {
   return rodst.sub(RodReal::kWords * (r - 1), RodReal::kWords);
 }
 
+// ---- Section block record r of `rsblk` (6 reals): the geometry of a block or a deck, whose
+// words depend on its kind (`BlockRecord::code()`).
+struct BlockReal {
+  enum Word : int {
+    // Straight block: a wall from (y1, z1) to (y2, z2), thick t1 at the first end and t2 at the
+    // second. Straight deck: points from (y1, z1) to (y2, z2).
+    Y1 = 1,
+    Z1 = 2,
+    Y2 = 3,
+    Z2 = 4,
+    Thickness1 = 5,
+    Thickness2 = 6,
+    // Arc block: the ring sector between radii r1 and r2 and angles th1 and th2 (radians)
+    // about (yc, zc).
+    Radius1 = 1,
+    Angle1 = 2,
+    Radius2 = 3,
+    Angle2 = 4,
+    ArcCentreY = 5,
+    ArcCentreZ = 6,
+    // Arc deck: points on radius r from angle th1 to th2 (radians) about (yc, zc).
+    PointRadius = 1,
+    PointAngle1 = 2,
+    PointAngle2 = 3,
+    PointCentreY = 4,
+    PointCentreZ = 5,
+    PointArea = 6, // a deck of either kind: the area of each point
+  };
+  static constexpr int kWords = 6;
+};
+
+template <class R> class BlockRealView {
+public:
+  constexpr BlockRealView(Span<R> rsblk, std::int64_t r)
+      : row_(rsblk.sub(BlockReal::kWords * (r - 1), BlockReal::kWords)) {}
+  constexpr R &word(BlockReal::Word w) const { return row_(w); }
+  // The whole record, in the order of its words.
+  constexpr Span<R> row() const { return row_; }
+
+private:
+  Span<R> row_;
+};
+
 } // namespace tamos

@@ -31,8 +31,10 @@ std::int32_t blockCode(std::int32_t kind, std::int32_t mat) {
 }
 
 void storeRecord(Model &m, std::int64_t b, const std::int64_t (&iw)[4], const double (&rw)[6]) {
-  for (int k = 0; k < 4; ++k) m.isblk(4 * (b - 1) + k + 1) = static_cast<std::int32_t>(iw[k]);
-  for (int k = 0; k < 6; ++k) m.rsblk(6 * (b - 1) + k + 1) = rw[k];
+  const Span<std::int32_t> words = m.isblk.sub(BlockRecord::kWords * (b - 1), BlockRecord::kWords);
+  for (int k = 0; k < BlockRecord::kWords; ++k) words[k] = static_cast<std::int32_t>(iw[k]);
+  const Span<double> reals = m.blockReals(b).row();
+  for (int k = 0; k < BlockReal::kWords; ++k) reals[k] = rw[k];
 }
 
 void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1, double z1,
@@ -47,7 +49,8 @@ void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1,
 
 void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
-  const std::int64_t capacity = std::min(m.isblk.size() / 4, m.rsblk.size() / 6);
+  const std::int64_t capacity =
+      std::min(m.isblk.size() / BlockRecord::kWords, m.rsblk.size() / BlockReal::kWords);
   for (std::int32_t sec = 0; sec < ncard; ++sec) {
     // Header: (4I10, 12I1, 3X, I10, 3R10, 2R10, I10, 3R10) over the first 155 columns.
     const Card &h = in.next();
@@ -120,26 +123,26 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       double r[7];
       for (double &x : r) x = g.r(10);
       const std::int32_t kind = g.i(10) < 0 ? 1 : 0;
-      double w[6];
+      double w[BlockReal::kWords] = {};
+      auto word = [&w](BlockReal::Word k) -> double & { return w[k - 1]; };
       if (kind == 0) {
         if (n >= 2 && distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
           wrongCentre(id, " deck no.=", static_cast<std::int32_t>(j), r[0], r[1], r[2], r[3]);
           cardError(s);
         }
-        w[0] = r[0];
-        w[1] = r[1];
-        w[2] = r[2];
-        w[3] = r[3];
-        w[4] = 0.0;
-        w[5] = r[4];
+        word(BlockReal::Y1) = r[0];
+        word(BlockReal::Z1) = r[1];
+        word(BlockReal::Y2) = r[2];
+        word(BlockReal::Z2) = r[3];
+        word(BlockReal::PointArea) = r[4];
       } else {
         // r, theta1, (unused), theta2, A, yc, zc on the card.
-        w[0] = r[0];
-        w[1] = radians(r[1]);
-        w[2] = radians(r[3]);
-        w[3] = r[5];
-        w[4] = r[6];
-        w[5] = r[4];
+        word(BlockReal::PointRadius) = r[0];
+        word(BlockReal::PointAngle1) = radians(r[1]);
+        word(BlockReal::PointAngle2) = radians(r[3]);
+        word(BlockReal::PointCentreY) = r[5];
+        word(BlockReal::PointCentreZ) = r[6];
+        word(BlockReal::PointArea) = r[4];
       }
       storeRecord(m, b0 + nblk + j, {1, n, cells, blockCode(kind, mat)}, w);
       cells += n;

@@ -305,7 +305,7 @@ void sections(const Model &m) {
       if (kind != 1) continue;
       fput(listing(), "(/,' block no. inner radius    deg1 -- outer radius',2x,'  deg2  ',/,10x,"
                       "'  r-div  th-div','  mat id')");
-      fput(listing(), "(i10,4g12.4)", i, m.rsblk.sub(6 * (b - 1), 4));
+      fput(listing(), "(i10,4g12.4)", i, m.blockReals(b).row().sub(0, 4));
       fput(listing(), "(10x,2i6,2x,i8)", m.isblk(4 * (b - 1) + 1), m.isblk(4 * (b - 1) + 2),
            matId(m, code - kind * 1000000));
     }

@@ -11,7 +11,7 @@ double matField(Span<const double> rmtab, std::int32_t lmreal, std::int32_t mat,
   return materialRow(rmtab, lmreal, mat).field(field);
 }
 std::int32_t recCells(const SectionRecords &s, std::int32_t r) {
-  return r <= s.nb ? s.iw(r, 1) * s.iw(r, 2) : std::max(s.iw(r, 2), 0);
+  return r <= s.nb ? s.block(r).along() * s.block(r).across() : std::max(s.block(r).across(), 0);
 }
 } // namespace
 
@@ -31,7 +31,7 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
     for (std::int32_t r = 1; r <= nrec; ++r) {
       const double e = matField(rmtab, lmreal, s.recMat(r), MatReal::Modulus);
       for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
-        const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), ea = e * s.cell(r, k, 3);
+        const double y = s.cell(r, k).y(), z = s.cell(r, k).z(), ea = e * s.cell(r, k).area();
         sa += ea;
         sz += ea * z;
         sy += ea * y;
@@ -47,10 +47,10 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
         const double e = matField(rmtab, lmreal, s.recMat(r), MatReal::Modulus);
         const double g = matField(rmtab, lmreal, s.recMat(r), MatReal::ShearModulus);
         for (std::int32_t k = 1; k <= recCells(s, r); ++k) {
-          const double y = s.cell(r, k, 1), z = s.cell(r, k, 2), area = s.cell(r, k, 3);
+          const double y = s.cell(r, k).y(), z = s.cell(r, k).z(), area = s.cell(r, k).area();
           if (thin) {
-            const double gy = s.cell(r, k, 4) - z, gz = s.cell(r, k, 5) + y;
-            const double wn = s.cell(r, k, 6);
+            const double gy = s.cell(r, k).torsionY() - z, gz = s.cell(r, k).torsionZ() + y;
+            const double wn = s.cell(r, k).warping();
             tors += g * area * (gy * gy + gz * gz);
             warp += e * area * wn * wn;
           } else {
@@ -82,17 +82,19 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
   };
   for (std::int32_t r = 1; r <= s.nb; ++r) {
     if (s.recKind(r) == kArc) {
-      const double th1 = s.rw(r, 2), r2 = s.rw(r, 3), th2 = s.rw(r, 4);
-      const double yc = s.rw(r, 5), zc = s.rw(r, 6);
-      const std::int32_t nw = s.iw(r, 2);
+      const double th1 = s.rw(r, BlockReal::Angle1), r2 = s.rw(r, BlockReal::Radius2),
+                   th2 = s.rw(r, BlockReal::Angle2);
+      const double yc = s.rw(r, BlockReal::ArcCentreY), zc = s.rw(r, BlockReal::ArcCentreZ);
+      const std::int32_t nw = s.block(r).across();
       for (std::int32_t i = 0; i <= nw; ++i) {
         const double th = th1 + i * (th2 - th1) / nw;
         take(yc + r2 * std::cos(th), zc + r2 * std::sin(th));
       }
       continue;
     }
-    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
-    const double t2 = s.rw(r, 6);
+    const double y1 = s.rw(r, BlockReal::Y1), z1 = s.rw(r, BlockReal::Z1),
+                 y2 = s.rw(r, BlockReal::Y2), z2 = s.rw(r, BlockReal::Z2);
+    const double t2 = s.rw(r, BlockReal::Thickness2);
     const double len = std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
     const double cy = (y2 - y1) / len, cz = (z2 - z1) / len;
     const double a = 0.5 * cz * t2, b = 0.5 * cy * t2;

@@ -11,22 +11,24 @@ namespace tamos {
 
 void blkcel(const SectionRecords &s) {
   for (std::int32_t r = 1; r <= s.nb; ++r) {
-    const std::int32_t nt = s.iw(r, 1), nw = s.iw(r, 2);
+    const std::int32_t nt = s.block(r).along(), nw = s.block(r).across();
     if (s.recKind(r) == kArc) {
-      const double r1 = s.rw(r, 1), th1 = s.rw(r, 2), r2 = s.rw(r, 3), th2 = s.rw(r, 4);
-      const double yc = s.rw(r, 5), zc = s.rw(r, 6);
+      const double r1 = s.rw(r, BlockReal::Radius1), th1 = s.rw(r, BlockReal::Angle1),
+                   r2 = s.rw(r, BlockReal::Radius2), th2 = s.rw(r, BlockReal::Angle2);
+      const double yc = s.rw(r, BlockReal::ArcCentreY), zc = s.rw(r, BlockReal::ArcCentreZ);
       const double dr = (r2 - r1) / nt, dth = (th2 - th1) / nw;
       for (std::int32_t k = 1; k <= nt * nw; ++k) {
         const std::int32_t i = (k - 1) % nt + 1, j = (k - 1) / nt + 1;
         const double rad = r1 + (i - 0.5) * dr, th = th1 + (j - 0.5) * dth;
-        s.cell(r, k, 1) = yc + rad * std::cos(th);
-        s.cell(r, k, 2) = zc + rad * std::sin(th);
-        s.cell(r, k, 3) = rad * dr * dth;
+        s.cell(r, k).y() = yc + rad * std::cos(th);
+        s.cell(r, k).z() = zc + rad * std::sin(th);
+        s.cell(r, k).area() = rad * dr * dth;
       }
       continue;
     }
-    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
-    const double t1 = s.rw(r, 5), t2 = s.rw(r, 6);
+    const double y1 = s.rw(r, BlockReal::Y1), z1 = s.rw(r, BlockReal::Z1),
+                 y2 = s.rw(r, BlockReal::Y2), z2 = s.rw(r, BlockReal::Z2);
+    const double t1 = s.rw(r, BlockReal::Thickness1), t2 = s.rw(r, BlockReal::Thickness2);
     const double len = std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
     const double cy = (y2 - y1) / len, cz = (z2 - z1) / len;
     const double ds = len / nw;
@@ -39,50 +41,53 @@ void blkcel(const SectionRecords &s) {
       const double t = ((len - sp) * t1 + sp * t2) / len;
       const double h = t / nt;
       const double u = (i - 0.5) * h;
-      s.cell(r, k, 1) = p0y + cy * sp + cz * u;
-      s.cell(r, k, 2) = p0z + cz * sp - cy * u;
-      s.cell(r, k, 3) = h * ds;
+      s.cell(r, k).y() = p0y + cy * sp + cz * u;
+      s.cell(r, k).z() = p0z + cz * sp - cy * u;
+      s.cell(r, k).area() = h * ds;
     }
   }
 }
 
 void dckcel(const SectionRecords &s) {
   for (std::int32_t r = s.nb + 1; r <= s.nb + s.nd; ++r) {
-    const std::int32_t n = s.iw(r, 2);
+    const std::int32_t n = s.block(r).across();
     if (s.recKind(r) == kArc) {
-      const double rad = s.rw(r, 1), th1 = s.rw(r, 2), th2 = s.rw(r, 3);
-      const double yc = s.rw(r, 4), zc = s.rw(r, 5), area = s.rw(r, 6);
+      const double rad = s.rw(r, BlockReal::PointRadius), th1 = s.rw(r, BlockReal::PointAngle1),
+                   th2 = s.rw(r, BlockReal::PointAngle2);
+      const double yc = s.rw(r, BlockReal::PointCentreY), zc = s.rw(r, BlockReal::PointCentreZ),
+                   area = s.rw(r, BlockReal::PointArea);
       for (std::int32_t k = 1; k <= n; ++k) {
         const double th = n == 1 ? th1 : th1 + (k - 1) * (th2 - th1) / (n - 1);
-        s.cell(r, k, 1) = yc + rad * std::cos(th);
-        s.cell(r, k, 2) = zc + rad * std::sin(th);
-        s.cell(r, k, 3) = area;
+        s.cell(r, k).y() = yc + rad * std::cos(th);
+        s.cell(r, k).z() = zc + rad * std::sin(th);
+        s.cell(r, k).area() = area;
       }
       continue;
     }
-    const double y1 = s.rw(r, 1), z1 = s.rw(r, 2), y2 = s.rw(r, 3), z2 = s.rw(r, 4);
-    const double area = s.rw(r, 6);
+    const double y1 = s.rw(r, BlockReal::Y1), z1 = s.rw(r, BlockReal::Z1),
+                 y2 = s.rw(r, BlockReal::Y2), z2 = s.rw(r, BlockReal::Z2);
+    const double area = s.rw(r, BlockReal::PointArea);
     for (std::int32_t k = 1; k <= n; ++k) {
       const double f = n == 1 ? 0.0 : static_cast<double>(k - 1) / (n - 1);
-      s.cell(r, k, 1) = y1 + f * (y2 - y1);
-      s.cell(r, k, 2) = z1 + f * (z2 - z1);
-      s.cell(r, k, 3) = area;
+      s.cell(r, k).y() = y1 + f * (y2 - y1);
+      s.cell(r, k).z() = z1 + f * (z2 - z1);
+      s.cell(r, k).area() = area;
     }
   }
 }
 
 void celtor(const SectionRecords &s) {
   for (std::int32_t r = 1; r <= s.nb; ++r) {
-    for (std::int32_t k = 1; k <= s.iw(r, 1) * s.iw(r, 2); ++k) {
-      s.cell(r, k, 4) = -s.cell(r, k, 2);
-      s.cell(r, k, 5) = s.cell(r, k, 1);
+    for (std::int32_t k = 1; k <= s.block(r).along() * s.block(r).across(); ++k) {
+      s.cell(r, k).torsionY() = -s.cell(r, k).z();
+      s.cell(r, k).torsionZ() = s.cell(r, k).y();
     }
   }
   for (std::int32_t r = s.nb + 1; r <= s.nb + s.nd; ++r) {
-    for (std::int32_t k = 1; k <= s.iw(r, 2); ++k) {
-      s.cell(r, k, 4) = 0;
-      s.cell(r, k, 5) = 0;
-      s.cell(r, k, 6) = 0;
+    for (std::int32_t k = 1; k <= s.block(r).across(); ++k) {
+      s.cell(r, k).torsionY() = 0;
+      s.cell(r, k).torsionZ() = 0;
+      s.cell(r, k).warping() = 0;
     }
   }
 }
@@ -162,7 +167,7 @@ bool thinWarping(const SectionRecords &s, const Model &m, const ProfileEstimate 
 void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::int32_t> iwk,
             std::int64_t freeInt, std::int32_t &ierr) {
   assert(freeReal <= rwk.size() && freeInt <= iwk.size());
-  const std::int64_t mxcels = m.celtb.size() / 6;
+  const std::int64_t mxcels = m.celtb.size() / CellReal::kWords;
   for (std::int64_t p = 1; p <= m.cp->nptab; ++p) {
     const PropRecord prop = m.prop(p);
     if (prop.type() != 0) continue;
@@ -173,8 +178,8 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
     s.kind = prop.word(PropInt::Kind);
     const std::int64_t r0 = prop.word(PropInt::FirstBlock), nrec = s.nb + s.nd;
     s.isblk = Span<const std::int32_t>(m.isblk.sub(4 * r0, 4 * nrec));
-    s.rsblk = Span<const double>(m.rsblk.sub(6 * r0, 6 * nrec));
-    s.cells = m.celtb.from(6 * static_cast<std::int64_t>(prop.word(PropInt::FirstCell)));
+    s.rsblk = Span<const double>(m.rsblk.sub(BlockReal::kWords * r0, BlockReal::kWords * nrec));
+    s.cells = m.celtb.from(CellReal::kWords * std::int64_t{prop.word(PropInt::FirstCell)});
 
     const ProfileEstimate est = profileEstimate(s);
     const std::int64_t needReal = 2 * est.points + 4 * est.segs + 1;

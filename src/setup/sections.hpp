@@ -15,9 +15,9 @@ inline constexpr std::int32_t kCodeBase = 1000000;
 inline constexpr std::int32_t kStraight = 0;
 inline constexpr std::int32_t kArc = 1;
 
-// The block records and the cell rows of one section. Records hold 4 integers (isblk) and
-// 6 reals (rsblk): the nb blocks first, then the nd decks. Word 3 of a record is the number
-// of cells of the section before it; cell rows (6 reals: ycel, zcel, area, wy, wz, wn) are
+// The block records and the cell rows of one section. Records hold 4 integers (isblk, see
+// BlockRecord) and 6 reals (rsblk, see BlockReal): the nb blocks first, then the nd decks. A
+// record's first cell counts the cells of the section before it; cell rows (see CellReal) are
 // counted from the section's first row.
 struct SectionRecords {
   std::int32_t nb = 0, nd = 0;
@@ -26,13 +26,15 @@ struct SectionRecords {
   Span<const double> rsblk;       // from the section's first record on
   Span<double> cells;             // celtb from the section's first row on
 
-  std::int32_t iw(std::int32_t rec, int k) const { return isblk(4 * (rec - 1) + k); }
-  double rw(std::int32_t rec, int k) const { return rsblk(6 * (rec - 1) + k); }
-  std::int32_t recKind(std::int32_t rec) const { return iw(rec, 4) / kCodeBase; }
-  std::int32_t recMat(std::int32_t rec) const { return iw(rec, 4) % kCodeBase; }
-  // Column c (1-6) of cell row k (from 1) of the section's record rec.
-  double &cell(std::int32_t rec, std::int32_t k, int c) const {
-    return cells(6 * (static_cast<std::int64_t>(iw(rec, 3)) + k - 1) + c);
+  BlockRecord block(std::int32_t rec) const { return BlockRecord(isblk, rec); }
+  double rw(std::int32_t rec, BlockReal::Word w) const {
+    return BlockRealView<const double>(rsblk, rec).word(w);
+  }
+  std::int32_t recKind(std::int32_t rec) const { return block(rec).code() / kCodeBase; }
+  std::int32_t recMat(std::int32_t rec) const { return block(rec).material(); }
+  // Cell row k (from 1) of the section's record rec.
+  CellRecord cell(std::int32_t rec, std::int32_t k) const {
+    return CellRecord(cells, std::int64_t{block(rec).firstCell()} + k);
   }
 };
 

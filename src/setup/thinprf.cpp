@@ -20,8 +20,8 @@ bool onFirstHalf(std::int32_t j, std::int32_t nw) {
 struct Wall {
   double y1, z1, cy, cz, len;
   Wall(const SectionRecords &s, std::int32_t r)
-      : y1(s.rw(r, 1)), z1(s.rw(r, 2)), cy(s.rw(r, 3) - y1), cz(s.rw(r, 4) - z1),
-        len(std::sqrt(cy * cy + cz * cz)) {
+      : y1(s.rw(r, BlockReal::Y1)), z1(s.rw(r, BlockReal::Z1)), cy(s.rw(r, BlockReal::Y2) - y1),
+        cz(s.rw(r, BlockReal::Z2) - z1), len(std::sqrt(cy * cy + cz * cz)) {
     cy /= len;
     cz /= len;
   }
@@ -52,19 +52,21 @@ void thinprf(const SectionRecords &s, Span<const double> rmtab, std::int32_t lmr
     return ns;
   };
   auto mapRow = [&](std::int32_t r, std::int32_t j, std::int32_t seg) {
-    const std::int32_t nt = s.iw(r, 1);
-    for (std::int32_t i = 1; i <= nt; ++i) pf.cellSeg(s.iw(r, 3) + (j - 1) * nt + i) = seg;
+    const std::int32_t nt = s.block(r).along();
+    for (std::int32_t i = 1; i <= nt; ++i)
+      pf.cellSeg(s.block(r).firstCell() + (j - 1) * nt + i) = seg;
   };
 
   for (std::int32_t b = 1; b <= s.nb; ++b) {
-    const std::int32_t nt = s.iw(b, 1), nw = s.iw(b, 2);
-    for (std::int32_t k = 1; k <= nt * nw; ++k) pf.cellSeg(s.iw(b, 3) + k) = 0;
+    const std::int32_t nt = s.block(b).along(), nw = s.block(b).across();
+    for (std::int32_t k = 1; k <= nt * nw; ++k) pf.cellSeg(s.block(b).firstCell() + k) = 0;
     const double g = materialRow(rmtab, lmreal, s.recMat(b)).shearModulus();
 
     if (s.recKind(b) == kArc) {
       // The middle line of the sector, at the mean radius, through three points.
-      const double r1 = s.rw(b, 1), th1 = s.rw(b, 2), r2 = s.rw(b, 3), th2 = s.rw(b, 4);
-      const double yc = s.rw(b, 5), zc = s.rw(b, 6);
+      const double r1 = s.rw(b, BlockReal::Radius1), th1 = s.rw(b, BlockReal::Angle1),
+                   r2 = s.rw(b, BlockReal::Radius2), th2 = s.rw(b, BlockReal::Angle2);
+      const double yc = s.rw(b, BlockReal::ArcCentreY), zc = s.rw(b, BlockReal::ArcCentreZ);
       const double rm = 0.5 * (r1 + r2), half = 0.5 * (th2 - th1);
       const std::int32_t pa = addPoint(yc + rm * std::cos(th1), zc + rm * std::sin(th1));
       const std::int32_t pm =
@@ -79,14 +81,14 @@ void thinprf(const SectionRecords &s, Span<const double> rmtab, std::int32_t lmr
     }
 
     const Wall w(s, b);
-    const double t2 = s.rw(b, 6);
+    const double t2 = s.rw(b, BlockReal::Thickness2);
     const std::int32_t first = addPoint(w.y1, w.z1);
-    addPoint(s.rw(b, 3), s.rw(b, 4));
+    addPoint(s.rw(b, BlockReal::Y2), s.rw(b, BlockReal::Z2));
     // Every other straight block whose line crosses this wall near it cuts the wall there.
     for (std::int32_t c = 1; c <= s.nb; ++c) {
       if (c == b || s.recKind(c) == kArc) continue;
       const Wall o(s, c);
-      const double tc = s.rw(c, 6);
+      const double tc = s.rw(c, BlockReal::Thickness2);
       const double det = w.cy * o.cz - w.cz * o.cy;
       if (std::fabs(det) < 0.0001) continue;
       const double dy = o.y1 - w.y1, dz = o.z1 - w.z1;
@@ -177,22 +179,23 @@ void thincel(const SectionRecords &s, const ThinProfile &pf, const WarpingField 
   static const Format head("(6x,'ycel    zcel       area        wy',8x,'wz         wn ')");
   static const Format line("(3f10.4,3(1x,1pe10.3))");
   for (std::int32_t b = 1; b <= s.nb; ++b) {
-    const std::int32_t nt = s.iw(b, 1), nw = s.iw(b, 2);
+    const std::int32_t nt = s.block(b).along(), nw = s.block(b).across();
     const bool arc = s.recKind(b) == kArc;
     for (std::int32_t k = 1; k <= nt * nw; ++k) {
-      const std::int32_t g = pf.cellSeg(s.iw(b, 3) + k);
-      const double y = s.cell(b, k, 1), z = s.cell(b, k, 2);
+      const std::int32_t g = pf.cellSeg(s.block(b).firstCell() + k);
+      const double y = s.cell(b, k).y(), z = s.cell(b, k).z();
       double cy, cz, sp;
       if (arc) {
         // Along the arc in the direction of its angles, at the cell's angle.
-        const double th1 = s.rw(b, 2), th2 = s.rw(b, 4);
+        const double th1 = s.rw(b, BlockReal::Angle1), th2 = s.rw(b, BlockReal::Angle2);
         const std::int32_t j = (k - 1) / nt + 1;
         const double th = th1 + (j - 0.5) * (th2 - th1) / nw;
         const double sgn = th2 >= th1 ? 1.0 : -1.0;
         cy = -sgn * std::sin(th);
         cz = sgn * std::cos(th);
         const double tha = onFirstHalf(j, nw) ? th1 : 0.5 * (th1 + th2);
-        sp = 0.5 * (s.rw(b, 1) + s.rw(b, 3)) * std::fabs(th - tha);
+        sp =
+            0.5 * (s.rw(b, BlockReal::Radius1) + s.rw(b, BlockReal::Radius2)) * std::fabs(th - tha);
       } else {
         const Wall w(s, b);
         cy = w.cy;
@@ -209,21 +212,21 @@ void thincel(const SectionRecords &s, const ThinProfile &pf, const WarpingField 
         wd = wf.wder(g);
         wn = len > 0 ? ((len - sp) * wf.w1(g) + sp * wf.w2(g)) / len : wf.w1(g);
       }
-      s.cell(b, k, 4) = (cz * y + wd) * cy + cz * cz * z;
-      s.cell(b, k, 5) = (wd - cy * z) * cz - cy * cy * y;
-      s.cell(b, k, 6) = wn;
+      s.cell(b, k).torsionY() = (cz * y + wd) * cy + cz * cz * z;
+      s.cell(b, k).torsionZ() = (wd - cy * z) * cz - cy * cy * y;
+      s.cell(b, k).warping() = wn;
     }
     fput(listing(), "('block no=',i8)", b);
     fput(listing(), head);
     for (std::int32_t k = 1; k <= nt * nw; ++k)
-      fput(listing(), line, s.cell(b, k, 1), s.cell(b, k, 2), s.cell(b, k, 3), s.cell(b, k, 4),
-           s.cell(b, k, 5), s.cell(b, k, 6));
+      fput(listing(), line, s.cell(b, k).y(), s.cell(b, k).z(), s.cell(b, k).area(),
+           s.cell(b, k).torsionY(), s.cell(b, k).torsionZ(), s.cell(b, k).warping());
   }
   for (std::int32_t r = s.nb + 1; r <= s.nb + s.nd; ++r) {
-    for (std::int32_t k = 1; k <= s.iw(r, 2); ++k) {
-      s.cell(r, k, 4) = 0;
-      s.cell(r, k, 5) = 0;
-      s.cell(r, k, 6) = 0;
+    for (std::int32_t k = 1; k <= s.block(r).across(); ++k) {
+      s.cell(r, k).torsionY() = 0;
+      s.cell(r, k).torsionZ() = 0;
+      s.cell(r, k).warping() = 0;
     }
   }
 }

@@ -40,7 +40,7 @@ void properties(LineSink &out, const Model &m) {
     // A fibre section: its block records (blocks, then decks) after the record offset.
     const I64 first = pr.word(PropInt::FirstBlock);
     for (I64 b = first + 1; b <= first + pr.word(PropInt::Blocks) + pr.word(PropInt::Decks); ++b) {
-      fput(out, realLine(), m.rsblk.sub(6 * (b - 1), 6));
+      fput(out, realLine(), m.blockReals(b).row());
       fput(out, intLine(), m.isblk.sub(4 * (b - 1), 4));
     }
   }

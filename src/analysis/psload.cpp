@@ -162,12 +162,13 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
 
 void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
   const std::int64_t mat = m.prop(x.p).material();
-  const double e = matRow(m, mat)(1), g = matRow(m, mat)(2);
+  const double e = matRow(m, mat)(MatReal::Modulus), g = matRow(m, mat)(MatReal::ShearModulus);
   const Span<const double> w = m.prop(x.p).reals();
   const Span<double> rod = an.rodRow(x.w);
   if (it.m == 0) {
     // A beam without axial rigidity takes no axial prestrain.
-    if (e * w(1) != 0) rod(RodReal::Axial) += it.vals(1) * rm / (e * w(1));
+    if (e * w(PropReal::Area) != 0)
+      rod(RodReal::Axial) += it.vals(1) * rm / (e * w(PropReal::Area));
     return;
   }
   double f[12] = {};

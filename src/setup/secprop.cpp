@@ -59,14 +59,14 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
         }
       }
     }
-    rp(1) = sa / e0;
-    rp(2) = sz / e0;
-    rp(3) = sy / e0;
-    rp(4) = szz / e0;
-    rp(5) = syy / e0;
-    rp(6) = syz / e0;
-    rp(7) = g0 > 1e-6 ? tors / g0 : tors;
-    rp(15) = warp / e0;
+    rp(PropReal::Area) = sa / e0;
+    rp(PropReal::FirstMomentY) = sz / e0;
+    rp(PropReal::FirstMomentZ) = sy / e0;
+    rp(PropReal::InertiaY) = szz / e0;
+    rp(PropReal::InertiaZ) = syy / e0;
+    rp(PropReal::InertiaYZ) = syz / e0;
+    rp(PropReal::Torsion) = g0 > 1e-6 ? tors / g0 : tors;
+    rp(PropReal::Warping) = warp / e0;
   } else {
     for (int w : {1, 2, 3, 4, 5, 6, 7, 15}) rp(w) = 0;
   }
@@ -103,10 +103,10 @@ void secprop(Span<double> rp, const SectionRecords &s, Span<const double> rmtab,
     take(y2 + a, z2 - b);
     take(y2 - a, z2 + b);
   }
-  rp(11) = ymax - ymin;
-  rp(12) = zmax - zmin;
-  rp(13) = (ymin + ymax) / (ymin - ymax);
-  rp(14) = (zmin + zmax) / (zmin - zmax);
+  rp(PropReal::Width) = ymax - ymin;
+  rp(PropReal::Height) = zmax - zmin;
+  rp(PropReal::CentreY) = (ymin + ymax) / (ymin - ymax);
+  rp(PropReal::CentreZ) = (zmin + zmax) / (zmin - zmax);
 }
 
 } // namespace tamos

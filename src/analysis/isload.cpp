@@ -19,11 +19,10 @@ template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32
   const std::int64_t first = ip(PropInt::FirstBlock),
                      last = first + ip(PropInt::Blocks) + ip(PropInt::Decks);
   for (std::int64_t r = first + 1; r <= last; ++r) {
-    const Span<const std::int32_t> rec = m.isblk.sub(4 * (r - 1), 4);
-    if (rec[3] % kCodeBase != mat) continue;
-    const std::int64_t cells = std::int64_t{rec[0]} * rec[1];
-    for (std::int64_t i = 1; i <= cells; ++i)
-      for (std::int64_t q = 1; q <= np; ++q) f(w + (rec[2] + i - 1) * np + q);
+    const BlockRecordIn rec = m.block(r);
+    if (rec.material() != mat) continue;
+    for (std::int64_t i = 1; i <= rec.cells(); ++i)
+      for (std::int64_t q = 1; q <= np; ++q) f(w + (rec.firstCell() + i - 1) * np + q);
   }
 }
 

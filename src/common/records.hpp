@@ -371,24 +371,55 @@ struct MatShell {
   };
 };
 
-// ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells.
-class BlockRecord {
-public:
+// ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells. The
+// section reader writes the kind and the material id into the code word; the model set-up
+// writes the cells before the record and turns the id into the material's index.
+struct BlockInt {
+  enum Word : int {
+    Along = 1,     // cell divisions along the block (a deck: 1)
+    Across = 2,    // cell divisions across it (a deck: its points)
+    FirstCell = 3, // cells of the section before the record
+    Code = 4,      // kind * kCodeBase + material (an id as read, the index after set-up)
+  };
   static constexpr int kWords = 4;
-  constexpr explicit BlockRecord(Span<const std::int32_t> w) : w_(w) {}
+  static constexpr std::int32_t kCodeBase = 1000000;
+  // Record kinds: a straight block or deck, an arc block or deck.
+  static constexpr std::int32_t kStraight = 0, kArc = 1;
+};
+
+// A view of block record r. `I` is the word type, const for a reader.
+template <class I> class BlockView {
+public:
+  static constexpr int kWords = BlockInt::kWords;
+  constexpr explicit BlockView(Span<I> w) : w_(w) {}
   // Record r (from 1) of the block records.
-  constexpr BlockRecord(Span<const std::int32_t> isblk, std::int64_t r)
-      : w_(isblk.sub(kWords * (r - 1), kWords)) {}
-  constexpr std::int32_t along() const { return w_(1); }     // cell divisions along the block
-  constexpr std::int32_t across() const { return w_(2); }    // cell divisions across it
-  constexpr std::int32_t firstCell() const { return w_(3); } // section cells before its first
-  constexpr std::int32_t code() const { return w_(4); }      // kind * 1000000 + material
-  constexpr std::int32_t material() const { return w_(4) % 1000000; }
-  constexpr std::int64_t cells() const { return std::int64_t{w_(1)} * w_(2); }
+  constexpr BlockView(Span<I> isblk, std::int64_t r) : w_(isblk.sub(kWords * (r - 1), kWords)) {}
+  // A writable view reads as well.
+  template <class I2>
+  constexpr BlockView(const BlockView<I2> &b) // NOLINT(google-explicit-constructor)
+      : w_(b.words()) {}
+
+  constexpr I &word(BlockInt::Word w) const { return w_(w); }
+  constexpr I &along() const { return w_(BlockInt::Along); }
+  constexpr I &across() const { return w_(BlockInt::Across); }
+  constexpr I &firstCell() const { return w_(BlockInt::FirstCell); }
+  constexpr I &code() const { return w_(BlockInt::Code); }
+  constexpr std::int32_t kind() const { return code() / BlockInt::kCodeBase; }
+  constexpr std::int32_t material() const { return code() % BlockInt::kCodeBase; }
+  // Writes the code word of a record of the given kind and material.
+  constexpr void setCode(std::int32_t kind, std::int32_t material) const {
+    code() = static_cast<std::int32_t>(std::int64_t{kind} * BlockInt::kCodeBase + material);
+  }
+  constexpr std::int64_t cells() const { return std::int64_t{along()} * across(); }
+  // The whole record, in the order of its words.
+  constexpr Span<I> words() const { return w_; }
 
 private:
-  Span<const std::int32_t> w_;
+  Span<I> w_;
 };
+
+using BlockRecord = BlockView<std::int32_t>;
+using BlockRecordIn = BlockView<const std::int32_t>;
 
 // ---- Spring row r of the links and springs (types 3, 4, 5, 7, 8, 9, 30 to 33 and 50): what
 // their laws keep between increments. Gaps keep their own rows (`gapst`, `igsta`).
@@ -536,7 +567,7 @@ template <class R> constexpr Span<R> rodRow(Span<R> rodst, std::int64_t r) {
 }
 
 // ---- Section block record r of `rsblk` (6 reals): the geometry of a block or a deck, whose
-// words depend on its kind (`BlockRecord::code()`).
+// words depend on its kind (`BlockRecord::kind()`).
 struct BlockReal {
   enum Word : int {
     // Straight block: a wall from (y1, z1) to (y2, z2), thick t1 at the first end and t2 at the

@@ -25,14 +25,19 @@ double distance(double y1, double z1, double y2, double z2) {
   return std::sqrt((y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
 }
 
-// Block code: kind x 1000000 + material id.
-std::int32_t blockCode(std::int32_t kind, std::int32_t mat) {
-  return static_cast<std::int32_t>(std::int64_t{kind} * 1000000 + mat);
-}
+// The integer words of a block or deck record as read: its cell divisions, the cells of the
+// section before it, its kind and its material id.
+struct BlockWords {
+  std::int64_t along, across, before;
+  std::int32_t kind, material;
+};
 
-void storeRecord(Model &m, std::int64_t b, const std::int64_t (&iw)[4], const double (&rw)[6]) {
-  const Span<std::int32_t> words = m.isblk.sub(BlockRecord::kWords * (b - 1), BlockRecord::kWords);
-  for (int k = 0; k < BlockRecord::kWords; ++k) words[k] = static_cast<std::int32_t>(iw[k]);
+void storeRecord(Model &m, std::int64_t b, const BlockWords &iw, const double (&rw)[6]) {
+  const BlockRecord rec = m.block(b);
+  rec.along() = static_cast<std::int32_t>(iw.along);
+  rec.across() = static_cast<std::int32_t>(iw.across);
+  rec.firstCell() = static_cast<std::int32_t>(iw.before);
+  rec.setCode(iw.kind, iw.material);
   const Span<double> reals = m.blockReals(b).row();
   for (int k = 0; k < BlockReal::kWords; ++k) reals[k] = rw[k];
 }
@@ -50,7 +55,7 @@ void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1,
 void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
   Model &m = s.m;
   const std::int64_t capacity =
-      std::min(m.isblk.size() / BlockRecord::kWords, m.rsblk.size() / BlockReal::kWords);
+      std::min(m.isblk.size() / BlockInt::kWords, m.rsblk.size() / BlockReal::kWords);
   for (std::int32_t sec = 0; sec < ncard; ++sec) {
     // Header: (4I10, 12I1, 3X, I10, 3R10, 2R10, I10, 3R10) over the first 155 columns.
     const Card &h = in.next();
@@ -96,8 +101,8 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       double r[6];
       for (double &x : r) x = g.r(10);
       const std::int32_t mat = g.i(10);
-      const std::int32_t kind = g.i(10) < 0 ? 1 : 0;
-      if (kind == 0) {
+      const std::int32_t kind = g.i(10) < 0 ? BlockInt::kArc : BlockInt::kStraight;
+      if (kind == BlockInt::kStraight) {
         if (distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
           wrongCentre(id, " block no.=", static_cast<std::int32_t>(i), r[0], r[1], r[2], r[3]);
           cardError(s);
@@ -113,7 +118,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
         r[1] = radians(r[1]);
         r[3] = radians(r[3]);
       }
-      storeRecord(m, b0 + i, {nt, nw, cells, blockCode(kind, mat == 0 ? defmat : mat)}, r);
+      storeRecord(m, b0 + i, {nt, nw, cells, kind, mat == 0 ? defmat : mat}, r);
       cells += std::int64_t{nt} * nw;
     }
 
@@ -122,10 +127,10 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       const std::int32_t n = g.i(10), mat = g.i(10);
       double r[7];
       for (double &x : r) x = g.r(10);
-      const std::int32_t kind = g.i(10) < 0 ? 1 : 0;
+      const std::int32_t kind = g.i(10) < 0 ? BlockInt::kArc : BlockInt::kStraight;
       double w[BlockReal::kWords] = {};
       auto word = [&w](BlockReal::Word k) -> double & { return w[k - 1]; };
-      if (kind == 0) {
+      if (kind == BlockInt::kStraight) {
         if (n >= 2 && distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
           wrongCentre(id, " deck no.=", static_cast<std::int32_t>(j), r[0], r[1], r[2], r[3]);
           cardError(s);
@@ -144,7 +149,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
         word(BlockReal::PointCentreZ) = r[6];
         word(BlockReal::PointArea) = r[4];
       }
-      storeRecord(m, b0 + nblk + j, {1, n, cells, blockCode(kind, mat)}, w);
+      storeRecord(m, b0 + nblk + j, {1, n, cells, kind, mat}, w);
       cells += n;
     }
     s.c.blocks = static_cast<std::int32_t>(b0 + nblk + ndck);

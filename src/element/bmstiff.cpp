@@ -159,7 +159,7 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
                          last = prop.word(PropInt::FirstBlock) + prop.word(PropInt::Blocks) +
                                 prop.word(PropInt::Decks);
       for (std::int64_t rec = first; rec <= last; ++rec) {
-        const BlockRecord blk(isblk, rec);
+        const BlockRecordIn blk(isblk, rec);
         if (blk.material() != mat) continue;
         for (std::int64_t i = 1; i <= blk.cells(); ++i) {
           const Span<double> imposed = cells.imposed(w + blk.firstCell() + i);

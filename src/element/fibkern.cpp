@@ -24,14 +24,13 @@ FibreTables fibreTables(const Model &m, std::int64_t prop) {
 }
 
 FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec) {
-  const Span<const std::int32_t> blk =
-      t.isblk.sub(4 * (std::int64_t{t.ip(PropInt::FirstBlock)} + rec - 1), 4);
+  const BlockRecordIn blk(t.isblk, std::int64_t{t.ip(PropInt::FirstBlock)} + rec);
   FibreRecord r;
-  r.nt = blk(1);
-  r.nw = blk(2);
-  r.ncell = std::int64_t{r.nt} * r.nw;
-  r.c0 = blk(3);
-  const std::int64_t mat = blk(4) % 1000000;
+  r.nt = blk.along();
+  r.nw = blk.across();
+  r.ncell = blk.cells();
+  r.c0 = blk.firstCell();
+  const std::int64_t mat = blk.material();
   r.type = t.mtype(mat);
   r.row = materialRow(t.rmtab, t.lmreal, mat).row();
   return r;

@@ -300,14 +300,12 @@ void sections(const Model &m) {
     // Arc blocks only; straight blocks and the decks after the blocks are not listed.
     for (I32 i = 1; i <= pr.word(PropInt::Blocks); ++i) {
       const I64 b = pr.word(PropInt::FirstBlock) + i;
-      const I32 code = m.isblk(4 * (b - 1) + 4);
-      const I32 kind = code / 1000000;
-      if (kind != 1) continue;
+      const BlockRecordIn blk = m.block(b);
+      if (blk.kind() != BlockInt::kArc) continue;
       fput(listing(), "(/,' block no. inner radius    deg1 -- outer radius',2x,'  deg2  ',/,10x,"
                       "'  r-div  th-div','  mat id')");
       fput(listing(), "(i10,4g12.4)", i, m.blockReals(b).row().sub(0, 4));
-      fput(listing(), "(10x,2i6,2x,i8)", m.isblk(4 * (b - 1) + 1), m.isblk(4 * (b - 1) + 2),
-           matId(m, code - kind * 1000000));
+      fput(listing(), "(10x,2i6,2x,i8)", blk.along(), blk.across(), matId(m, blk.material()));
     }
     fput(listing(), "(/,5x,'/* section properties */')");
     fput(listing(),

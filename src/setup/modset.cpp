@@ -29,18 +29,14 @@ void addSetupCounts(LayoutCounts &c, const SetupResults &r) {
 
 namespace {
 
-std::int32_t &blk(const Model &m, std::int32_t r, int k) {
-  return m.isblk(4 * std::int64_t{r - 1} + k);
-}
-
-// Cells of a fibre section: word 1 x word 2 summed over its block and deck records.
+// Cells of a fibre section: the cells of its block and deck records.
 std::int32_t sectionCells(const Model &m, std::int32_t p) {
   std::int32_t cells = 0;
   const PropRecord pr = m.prop(p);
   const std::int32_t first = pr.word(PropInt::FirstBlock) + 1, last = pr.word(PropInt::FirstBlock) +
                                                                       pr.word(PropInt::Blocks) +
                                                                       pr.word(PropInt::Decks);
-  for (std::int32_t r = first; r <= last; ++r) cells += blk(m, r, 1) * blk(m, r, 2);
+  for (std::int32_t r = first; r <= last; ++r) cells += m.block(r).along() * m.block(r).across();
   return cells;
 }
 
@@ -204,14 +200,14 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
                          last = pr.word(PropInt::FirstBlock) + pr.word(PropInt::Blocks) +
                                 pr.word(PropInt::Decks);
       for (std::int32_t r = first; r <= last; ++r) {
-        blk(m, r, 3) = cells;
-        const std::int32_t code = blk(m, r, 4), kind = code / 1000000, id = code - kind * 1000000;
+        const BlockRecord blk = m.block(r);
+        blk.firstCell() = cells;
         std::int32_t idx = 0;
-        if (material(id, "** error *  material id ", idx))
-          blk(m, r, 4) = kind * 1000000 + idx;
+        if (material(blk.material(), "** error *  material id ", idx))
+          blk.setCode(blk.kind(), idx);
         else
           missingIn("(' in section =',i8)", p);
-        cells += blk(m, r, 1) * blk(m, r, 2);
+        cells += blk.along() * blk.across();
       }
       cellsBefore += cells;
       break;

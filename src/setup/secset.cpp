@@ -177,7 +177,7 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
     s.nd = prop.word(PropInt::Decks);
     s.kind = prop.word(PropInt::Kind);
     const std::int64_t r0 = prop.word(PropInt::FirstBlock), nrec = s.nb + s.nd;
-    s.isblk = Span<const std::int32_t>(m.isblk.sub(4 * r0, 4 * nrec));
+    s.isblk = Span<const std::int32_t>(m.isblk.sub(BlockInt::kWords * r0, BlockInt::kWords * nrec));
     s.rsblk = Span<const double>(m.rsblk.sub(BlockReal::kWords * r0, BlockReal::kWords * nrec));
     s.cells = m.celtb.from(CellReal::kWords * std::int64_t{prop.word(PropInt::FirstCell)});
 

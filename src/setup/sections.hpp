@@ -11,12 +11,12 @@ namespace tamos {
 
 // ---- one fibre section
 // Record kinds of a section block code (kind x 1000000 + material index).
-inline constexpr std::int32_t kCodeBase = 1000000;
-inline constexpr std::int32_t kStraight = 0;
-inline constexpr std::int32_t kArc = 1;
+inline constexpr std::int32_t kCodeBase = BlockInt::kCodeBase;
+inline constexpr std::int32_t kStraight = BlockInt::kStraight;
+inline constexpr std::int32_t kArc = BlockInt::kArc;
 
 // The block records and the cell rows of one section. Records hold 4 integers (isblk, see
-// BlockRecord) and 6 reals (rsblk, see BlockReal): the nb blocks first, then the nd decks. A
+// BlockInt) and 6 reals (rsblk, see BlockReal): the nb blocks first, then the nd decks. A
 // record's first cell counts the cells of the section before it; cell rows (see CellReal) are
 // counted from the section's first row.
 struct SectionRecords {
@@ -26,11 +26,11 @@ struct SectionRecords {
   Span<const double> rsblk;       // from the section's first record on
   Span<double> cells;             // celtb from the section's first row on
 
-  BlockRecord block(std::int32_t rec) const { return BlockRecord(isblk, rec); }
+  BlockRecordIn block(std::int32_t rec) const { return BlockRecordIn(isblk, rec); }
   double rw(std::int32_t rec, BlockReal::Word w) const {
     return BlockRealView<const double>(rsblk, rec).word(w);
   }
-  std::int32_t recKind(std::int32_t rec) const { return block(rec).code() / kCodeBase; }
+  std::int32_t recKind(std::int32_t rec) const { return block(rec).kind(); }
   std::int32_t recMat(std::int32_t rec) const { return block(rec).material(); }
   // Cell row k (from 1) of the section's record rec.
   CellRecord cell(std::int32_t rec, std::int32_t k) const {

@@ -41,7 +41,7 @@ void properties(LineSink &out, const Model &m) {
     const I64 first = pr.word(PropInt::FirstBlock);
     for (I64 b = first + 1; b <= first + pr.word(PropInt::Blocks) + pr.word(PropInt::Decks); ++b) {
       fput(out, realLine(), m.blockReals(b).row());
-      fput(out, intLine(), m.isblk.sub(4 * (b - 1), 4));
+      fput(out, intLine(), m.block(b).words());
     }
   }
 }

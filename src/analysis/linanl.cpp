@@ -38,6 +38,23 @@ void listByEquation(const char *title, Span<const double> v, std::int32_t neqns)
   }
 }
 
+// Enforced displacements, initial strains and shell layer stresses are loads of the incremental
+// analysis only: a linear case that carries them says that they are left out, lest its results
+// pass for their answer.
+void warnLeftOut(const Model &m, std::int32_t icase) {
+  static const struct {
+    std::int32_t slot;
+    const char *what;
+  } leftOut[] = {{kSlotEnforced, "enforced displacements"},
+                 {kSlotStrain, "initial-strain loads"},
+                 {kSlotLayer, "shell layer stresses"}};
+  for (const auto &[slot, what] : leftOut)
+    if (const std::int32_t count = loadSlot(m, icase, slot).count; count > 0)
+      for (TextUnit *u : {&listing(), &screen()})
+        fput(*u, "(' ** warning ** load case',i5,': the linear analysis leaves out its',i8,1x,a)",
+             icase, count, what);
+}
+
 } // namespace
 
 void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
@@ -185,6 +202,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
       if (ierr != 0) break;
     }
     if (ierr != 0) break;
+    warnLeftOut(m, icase);
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);

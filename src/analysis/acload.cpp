@@ -29,8 +29,9 @@ void listVector(std::int32_t id, Span<const double> v, std::int32_t nodes) {
 
 double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
   double s = 0;
+  const Span<const double> xi = xyzOf(coord, i), xj = xyzOf(coord, j);
   for (int c = 0; c < 3; ++c) {
-    const double d = coord(3 * std::int64_t{j} - 2 + c) - coord(3 * std::int64_t{i} - 2 + c);
+    const double d = xj[c] - xi[c];
     s += d * d;
   }
   return std::sqrt(s);
@@ -38,7 +39,7 @@ double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
 
 void nodeRows(double *out, Span<const double> coord, Span<const std::int32_t> nodes, int n) {
   for (int k = 0; k < n; ++k)
-    for (int i = 0; i < 3; ++i) out[3 * k + i] = coord(3 * std::int64_t{nodes[k]} - 2 + i);
+    for (int i = 0; i < 3; ++i) out[3 * k + i] = xyzOf(coord, nodes[k])[i];
 }
 
 // Loads one element with d and acc (the increment's share): its masses, then entry d of each
@@ -46,7 +47,7 @@ void nodeRows(double *out, Span<const double> coord, Span<const std::int32_t> no
 bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc, const Model &m,
                  const Analysis &an, bool list, Trace tr) {
   const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb;
-  const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
+  const std::int64_t p = m.ref(e).property();
   const std::int32_t id = m.idAll(e);
   double mass[4] = {};
   std::int32_t nn = 0;
@@ -56,41 +57,39 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
 
   if (e <= numel) {
     nn = 2;
-    nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
-    eq = an.leqns.sub(12 * (std::int64_t{e} - 1), 12);
+    nodes = m.elementNodes(e);
+    eq = an.elementEqs(e);
     const MassKind carries = kindOf(m.prop(p).type()).mass;
     if (carries == MassKind::cells) {
       nodeRows(x, m.coord, nodes, 2);
-      const std::int64_t o = 6 * (std::int64_t{e} - 1);
       celmas(Span<double>(mass, 2), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 6),
-             an.dvec1.sub(o, 6), an.dvec2.sub(o, 6), 2, id, tr);
+             an.endVectors1(e), an.endVectors2(e), 2, id, tr);
     } else if (carries == MassKind::bar) {
       const std::int32_t mat = m.prop(p).material();
       // A truss may have no axial material: no mass then.
       if (mat >= 1)
-        mass[0] = mass[1] = 0.5 * matRow(m, mat)(3) * m.prop(p).real(PropReal::Area) *
-                            dist(m.coord, nodes[0], nodes[1]);
+        mass[0] = mass[1] = 0.5 * matRow(m, mat)(MatReal::Gravity) *
+                            m.prop(p).real(PropReal::Area) * dist(m.coord, nodes[0], nodes[1]);
     }
   } else if (e <= numel + numqb) {
     nn = 3;
     const std::int64_t j = e - numel;
-    nodes = m.lnodqb.sub(3 * (j - 1), 3);
-    eq = an.leqqb.sub(18 * (j - 1), 18);
+    nodes = m.qbeamNodes(j);
+    eq = an.qbeamEqs(j);
     nodeRows(x, m.coord, nodes, 3);
     celmas(Span<double>(mass, 3), static_cast<std::int32_t>(p), m, 1.0, Span<const double>(x, 9),
-           an.dvecq1.sub(9 * (j - 1), 9), an.dvecq2.sub(9 * (j - 1), 9), 3, id, tr);
+           an.qbeamVectors1(j), an.qbeamVectors2(j), 3, id, tr);
   } else {
     nn = 4;
     const std::int64_t s = e - numel - numqb;
-    nodes = m.lnods4.sub(4 * (s - 1), 4);
+    nodes = m.shellNodes(s);
     for (int c = 0; c < 4; ++c)
-      for (int i = 0; i < 6; ++i)
-        eqShell[6 * c + i] = an.idof(6 * (std::int64_t{nodes[c]} - 1) + i + 1);
+      for (int i = 0; i < 6; ++i) eqShell[6 * c + i] = nodeDofs(an.idof, nodes[c])[i];
     eq = Span<const std::int32_t>(eqShell);
     nodeRows(x, m.coord, nodes, 4);
     const std::int32_t mat = m.prop(p).material();
-    vol8(Span<double>(mass, 4), m.shax.sub(12 * (s - 1), 12), m.shthk.sub(4 * (s - 1), 4),
-         m.prop(p).reals(), Span<const double>(x, 12), matRow(m, mat)(3));
+    vol8(Span<double>(mass, 4), m.shellNormals(s), m.shellThickness(s), m.prop(p).reals(),
+         Span<const double>(x, 12), matRow(m, mat)(MatReal::Gravity));
   }
   if (!(mass[0] > 0)) return false;
 

@@ -424,9 +424,9 @@ void trcstep(std::string_view text, std::int32_t ll, std::int32_t istep, std::in
 // ---- result listing
 
 // Writes the results of a step to the listing, each section only when istep is a multiple of its
-// interval. `intervals` is the case's lcprt record as the print cards set it: word 1 /dpri
-// (displacements), 2 /fpri (element forces), 3 /spri (cell and shell stresses and strains),
-// 4 /rpri (reactions and unbalance), 5 set by no card (load vectors). ruleCounts: the point
+// interval. `intervals` is the case's print record (LcPrintInt) as the print cards set it:
+// /dpri displacements, /fpri element forces, /spri cell and shell stresses and strains, /rpri
+// reactions and unbalance, and the load vectors, which no card sets. ruleCounts: the point
 // counts of the tabulated thickness rules (from gaustab).
 void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
             Span<const std::int32_t> intervals, const Model &m, const Analysis &an,

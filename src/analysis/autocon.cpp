@@ -53,7 +53,7 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
   for (std::int64_t k = 1; k <= forces.count; ++k) {
     const std::int32_t n = forces.items(2 * k - 1), d = forces.items(2 * k);
-    if (forces.values(k) == 0.0 || idof(6 * (std::int64_t{n} - 1) + d) != kNoStiffness) continue;
+    if (forces.values(k) == 0.0 || nodeDofs(idof, n)(d) != kNoStiffness) continue;
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u,
            "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"

@@ -26,7 +26,7 @@ std::int32_t takeHistoryRows(std::int32_t numns) {
 bool hasDegradingTake(const Model &m) {
   const ControlParameters &cp = *m.cp;
   for (std::int64_t e = 1; e <= cp.numel; ++e) {
-    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t p = m.elementRef(e).property();
     if (p < 1 || p > cp.nptab) continue;
     if (m.prop(p).type() == 33 && std::trunc(m.prop(p).real(PropReal::Take::Law)) == 2.0)
       return true;

@@ -12,28 +12,28 @@ void dofflag(Span<std::int32_t> idof, const Model &m) {
                      numels = m.cp->numels;
   for (std::int64_t k = 1; k <= 6 * numnp; ++k) idof(k) = 1;
   auto freeNode = [&](std::int64_t n, int last) {
-    for (int d = 1; d <= last; ++d) idof(6 * (n - 1) + d) = 0;
+    const Span<std::int32_t> dofs = nodeDofs(idof, n);
+    for (int d = 1; d <= last; ++d) dofs(d) = 0;
   };
   for (std::int64_t e = 1; e <= numel; ++e) {
-    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t p = m.elementRef(e).property();
     const int last = kindOf(m.prop(p).type()).dofs;
-    freeNode(m.lnods(2 * e - 1), last);
-    freeNode(m.lnods(2 * e), last);
+    for (const std::int32_t n : m.elementNodes(e)) freeNode(n, last);
   }
   for (std::int64_t q = 1; q <= numqb; ++q)
-    for (int a = 1; a <= 3; ++a) freeNode(m.lnodqb(3 * (q - 1) + a), 6);
+    for (const std::int32_t n : m.qbeamNodes(q)) freeNode(n, 6);
   for (std::int64_t s = 1; s <= numels; ++s)
-    for (int a = 1; a <= 4; ++a) freeNode(m.lnods4(4 * (s - 1) + a), 6);
+    for (const std::int32_t n : m.shellNodes(s)) freeNode(n, 6);
   for (std::int64_t r = 1; r <= m.cp->numndeq; ++r) {
-    freeNode(m.ndeqtb(3 * r - 2), 6);
-    freeNode(m.ndeqtb(3 * r - 1), 6);
+    freeNode(m.ndeqPair(r).master(), 6);
+    freeNode(m.ndeqPair(r).slave(), 6);
   }
 }
 
 void edfix(Span<std::int32_t> idof, const LoadSlot &enforced) {
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
     const std::int64_t n = enforced.items(2 * k - 1), d = enforced.items(2 * k);
-    idof(6 * (n - 1) + d) = 1;
+    nodeDofs(idof, n)(d) = 1;
   }
 }
 
@@ -61,15 +61,15 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
   const std::int64_t numel = m.cp->numel, numqb = m.cp->numqb, numels = m.cp->numels;
   const std::int32_t nummpc = m.cp->nummpc;
   for (std::int64_t e = 1; e <= numel; ++e)
-    jsinf(e) = jsinfel(m.msnd, leqns.sub(12 * (e - 1), 12), m.lnods.sub(2 * (e - 1), 2), 2, nummpc);
+    jsinf(e) = jsinfel(m.msnd, rowOf<RowWords::kElemEqs>(leqns, e), m.elementNodes(e), 2, nummpc);
   for (std::int64_t q = 1; q <= numqb; ++q)
     jsinf(numel + q) =
-        jsinfel(m.msnd, leqqb.sub(18 * (q - 1), 18), m.lnodqb.sub(3 * (q - 1), 3), 3, nummpc);
+        jsinfel(m.msnd, rowOf<RowWords::kQbEqs>(leqqb, q), m.qbeamNodes(q), 3, nummpc);
   std::int32_t work[24];
   for (std::int64_t s = 1; s <= numels; ++s) {
-    const Span<const std::int32_t> nodes = m.lnods4.sub(4 * (s - 1), 4);
+    const Span<const std::int32_t> nodes = m.shellNodes(s);
     for (int a = 1; a <= 4; ++a)
-      for (int d = 1; d <= 6; ++d) work[6 * (a - 1) + d - 1] = idof(6 * (nodes(a) - 1) + d);
+      for (int d = 1; d <= 6; ++d) work[6 * (a - 1) + d - 1] = nodeDofs(idof, nodes(a))(d);
     jsinf(numel + numqb + s) = jsinfel(m.msnd, Span<const std::int32_t>(work), nodes, 4, nummpc);
   }
   if (tr.at(1)) {

@@ -22,9 +22,10 @@ void listVector(std::int32_t number, Span<const double> v, std::int32_t n) {
 }
 
 double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
-  const double dx = coord(3 * j - 2) - coord(3 * i - 2);
-  const double dy = coord(3 * j - 1) - coord(3 * i - 1);
-  const double dz = coord(3 * j) - coord(3 * i);
+  const Span<const double> xi = xyzOf(coord, i), xj = xyzOf(coord, j);
+  const double dx = xj(1) - xi(1);
+  const double dy = xj(2) - xi(2);
+  const double dz = xj(3) - xi(3);
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -45,7 +46,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
     double vals[36];
     std::int32_t eqs[36], count = 0;
     if (e <= numel) {
-      const Span<const std::int32_t> nodes = m.lnods.sub(2 * (std::int64_t{e} - 1), 2);
+      const Span<const std::int32_t> nodes = m.elementNodes(e);
       const double len = dist(m.coord, nodes[0], nodes[1]);
       const double ba = 3.0 * (b - a);
       // L/m times the integrals over [a, b] of (1 - s) p(s) and s p(s), p linear.
@@ -53,11 +54,11 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
                  (pa * ((2 * a - b) * a - b * b + ba) + pb * (a * (a + b) - 2 * b * b + ba));
       v[d + 5] = len * rm / 6.0 * (pa * ((a + b) * b - 2 * a * a) + pb * ((2 * b - a) * b - a * a));
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
-              leqns.sub(12 * (std::int64_t{e} - 1), 12), Span<const double>(v, 12), nodes, m.msnd,
+              rowOf<RowWords::kElemEqs>(leqns, e), Span<const double>(v, 12), nodes, m.msnd,
               m.coord, 2, m.mpctb, m.cp->nummpc);
     } else {
       const std::int32_t j = e - numel;
-      const Span<const std::int32_t> nodes = m.lnodqb.sub(3 * (std::int64_t{j} - 1), 3);
+      const Span<const std::int32_t> nodes = m.qbeamNodes(j);
       const double a1 = 2 * a - 1, dd = 2 * (b - a), h = dd / 2;
       if (dd >= 0.001) {
         double f[3] = {};
@@ -67,7 +68,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
           shpq3(n, dn, xi);
           double t[3] = {};
           for (int i = 0; i < 3; ++i)
-            for (int c = 0; c < 3; ++c) t[c] += dn[i] * m.coord(3 * nodes[i] - 2 + c);
+            for (int c = 0; c < 3; ++c) t[c] += dn[i] * m.xyz(nodes[i])[c];
           const double jac = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
           const double p = pa + (xi - a1) * (pb - pa) / dd;
           for (int i = 0; i < 3; ++i) f[i] += n[i] * p * jac * g3.w[g][2];
@@ -75,8 +76,8 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
         for (int i = 0; i < 3; ++i) v[6 * i + d - 1] = h * rm * f[i];
       }
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
-              leqqb.sub(18 * (std::int64_t{j} - 1), 18), Span<const double>(v, 18), nodes, m.msnd,
-              m.coord, 3, m.mpctb, m.cp->nummpc);
+              rowOf<RowWords::kQbEqs>(leqqb, j), Span<const double>(v, 18), nodes, m.msnd, m.coord,
+              3, m.mpctb, m.cp->nummpc);
     }
     asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
     if (tr.at(1)) listVector(e <= numel ? e : e - numel, Span<const double>(v), e <= numel ? 2 : 3);

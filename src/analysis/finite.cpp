@@ -16,7 +16,7 @@ bool finiteAtDofs(Span<const double> v, std::int32_t last, std::string_view what
                   Span<const std::int32_t> idof, std::int32_t &ierr) {
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     for (std::int32_t c = 1; c <= 6; ++c) {
-      const std::int32_t e = idof(6 * (std::int64_t{n} - 1) + c);
+      const std::int32_t e = nodeDofs(idof, n)(c);
       if (e < 1 || e > last || std::isfinite(v(e))) continue;
       static const Format fmt(
           "(' ** error ** node id=',i8,' dof=',i2,': non-finite ',a,'; error code=',i4)");
@@ -38,8 +38,8 @@ std::int32_t ownerOf(const Model &m, RowFamily family, std::int64_t r) {
   std::int32_t id = 0;
   std::int64_t best = -1;
   for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
-    const std::int32_t p = m.lpros(2 * std::int64_t{e} - 1);
-    const std::int64_t w = m.lpros(2 * std::int64_t{e});
+    const std::int32_t p = m.elementRef(e).property();
+    const std::int64_t w = m.elementRef(e).stateRow();
     if (rowsOf(p) != family) continue;
     if (family != RowFamily::cells) {
       if (w == r) return m.idel(e);
@@ -50,7 +50,7 @@ std::int32_t ownerOf(const Model &m, RowFamily family, std::int64_t r) {
   }
   if (family == RowFamily::cells)
     for (std::int32_t q = 1; q <= m.cp->numqb; ++q) {
-      const std::int64_t w = m.lproqb(2 * std::int64_t{q});
+      const std::int64_t w = m.qbeamRef(q).stateRow();
       if (w < r && w >= best) {
         best = w;
         id = m.idqb(q);

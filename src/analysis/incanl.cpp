@@ -100,7 +100,7 @@ void listLoads(const Model &m, const Analysis &a) {
   listing().putLine(" load vector(rload)");
   static const Format row("(i8,1p,6e12.4)");
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
-    fput(listing(), row, m.idnp(n), a.rload.sub(6 * (std::int64_t{n} - 1), 6));
+    fput(listing(), row, m.idnp(n), nodeDofs(a.rload, n));
 }
 
 // The start of the analysis: the initial state, or the state of the restart file with the
@@ -238,7 +238,7 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
 
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
-      prtres(icase, m.lcset(icase), istep, m.lcprt.sub(5 * (std::int64_t{icase} - 1), 5), m, a,
+      prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       ckpsave(m, a, take, setup, rb, icase, istep);
     }

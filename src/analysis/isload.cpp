@@ -11,8 +11,8 @@ namespace {
 // Calls f(row) for every cell point of the records of element e's section whose material is mat;
 // nothing for an element whose property is not a fibre section.
 template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32_t mat, F f) {
-  const std::int64_t p = m.lproAll(2 * std::int64_t{e} - 1);
-  const std::int64_t w = m.lproAll(2 * std::int64_t{e});
+  const std::int64_t p = m.ref(e).property();
+  const std::int64_t w = m.ref(e).stateRow();
   const Span<const std::int32_t> ip = m.prop(p).ints();
   if (ip(PropInt::Type) != 0) return;
   const std::int64_t np = e <= m.cp->numel ? 1 : 2;

@@ -20,7 +20,7 @@ namespace {
 void listNodeRows(const char *title, Span<const double> v, const Model &m, const char *layout) {
   listing().putLine(title);
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
-    fput(listing(), layout, m.idnp(n), v.sub(6 * (n - 1), 6));
+    fput(listing(), layout, m.idnp(n), nodeDofs(v, n));
 }
 
 // Equation-ordered values four to a line: number, "=>", value.
@@ -111,7 +111,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   // histories, sliding supports): the state the per-case reset below gives.
   for (std::int32_t r = 1; r <= rows.numns; ++r) {
     a.nsst1(r) = 0.0;
-    a.insta(3 * r) = 0;
+    a.instaRow(r)(3) = 0;
   }
   stinit(m, a, rows, ierr);
   if (ierr != 0) {
@@ -122,9 +122,9 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   // initial distance leaves it (closed at or below the gap length, open above), as the force
   // pass will find it.
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    const std::int32_t p = m.lpros(2 * e - 1);
+    const std::int32_t p = m.elementRef(e).property();
     if (m.prop(p).type() != 6) continue;
-    const std::int32_t r = m.lpros(2 * e);
+    const std::int32_t r = m.elementRef(e).stateRow();
     a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
   }
 
@@ -150,7 +150,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
     // Every case starts from the initial state of every state word.
     for (std::int32_t r = 1; r <= rows.numns; ++r) {
       a.nsst1(r) = 0.0;
-      a.insta(3 * r) = 0;
+      a.instaRow(r)(3) = 0;
     }
     stinit(m, a, rows, ierr);
     if (ierr != 0) break;
@@ -243,7 +243,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
       if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
 
     wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
-    prtres(icase, m.lcset(icase), 1, m.lcprt.sub(5 * (icase - 1), 5), m, a,
+    prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a,
            Span<const std::int32_t>(t.tabs.counts));
   }
   clsres(t.rs);

@@ -30,7 +30,7 @@ void listIncrement(const Model &m, const Analysis &an) {
   listing().putLine(" ** incremental disp(ddisp) in sub lodinc **");
   static const Format row("(i10,'=>',1p,6e12.5)");
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
-    fput(listing(), row, m.idnp(n), an.ddisp.sub(6 * (std::int64_t{n} - 1), 6));
+    fput(listing(), row, m.idnp(n), nodeDofs(an.ddisp, n));
 }
 
 // Every column of the skyline matrix, its stored terms from the top row down to the diagonal.
@@ -119,7 +119,7 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, s
     std::int32_t nid = 1, icomp = 0;
     for (std::int32_t n = 1; n <= numnp; ++n)
       for (std::int32_t c = 1; c <= 6; ++c) {
-        const std::int32_t e = an.idof(6 * (std::int64_t{n} - 1) + c);
+        const std::int32_t e = nodeDofs(an.idof, n)(c);
         if (e > 0 && e <= neqns && std::abs(an.resid(e)) > rmax) {
           rmax = std::abs(an.resid(e));
           nid = n;

@@ -35,7 +35,7 @@ void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
     double v[12];
     std::int32_t eq[12], count = 0;
     const std::int32_t node[1] = {n};
-    gathdof(Span<double>(v, 12), Span<std::int32_t>(eq, 12), count, code, idof.sub(6 * (n - 1), 6),
+    gathdof(Span<double>(v, 12), Span<std::int32_t>(eq, 12), count, code, nodeDofs(idof, n),
             Span<const double>(w, 6), Span<const std::int32_t>(node, 1), m.msnd, m.coord, 1,
             m.mpctb, m.cp->nummpc);
     asmvec(dload, Span<const std::int32_t>(eq, 12), Span<const double>(v, 12), count);
@@ -54,7 +54,7 @@ void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
     w[d - 1] = enforced.values(k) / nincr;
     // The value goes to the item's own dof, which the case restrains (edfix); a slave's
     // enforced displacement is not carried over to its master.
-    edvec(std::abs(idof(6 * (n - 1) + d))) = w[d - 1];
+    edvec(std::abs(nodeDofs(idof, n)(d))) = w[d - 1];
     if (debug) itemLine(m.idnp(n), w);
   }
 }

@@ -14,12 +14,12 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
   const std::int32_t first = m.cp->numel + m.cp->numqb;
   for (std::int64_t k = 1; k <= items.count; ++k) {
     const std::int32_t s = items.items(k);
-    const Span<const std::int32_t> nodes = m.lnods4.sub(4 * (std::int64_t{s} - 1), 4);
+    const Span<const std::int32_t> nodes = m.shellNodes(s);
     double x[4][3], q[4];
     std::int32_t eq[24];
     for (int c = 0; c < 4; ++c) {
-      for (int i = 0; i < 3; ++i) x[c][i] = m.coord(3 * std::int64_t{nodes[c]} - 2 + i);
-      for (int d = 0; d < 6; ++d) eq[6 * c + d] = idof(6 * (std::int64_t{nodes[c]} - 1) + d + 1);
+      for (int i = 0; i < 3; ++i) x[c][i] = m.xyz(nodes[c])[i];
+      for (int d = 0; d < 6; ++d) eq[6 * c + d] = nodeDofs(idof, nodes[c])[d];
       q[c] = items.values(4 * (k - 1) + c + 1) / nincr;
     }
     double v[24] = {};
@@ -52,7 +52,7 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
     for (std::int64_t n = 1; n <= m.cp->numnp; ++n) {
       double f[3] = {};
       for (int i = 0; i < 3; ++i)
-        if (const std::int32_t e = std::abs(idof(6 * (n - 1) + i + 1)); e != 0) f[i] = dload(e);
+        if (const std::int32_t e = std::abs(nodeDofs(idof, n)[i]); e != 0) f[i] = dload(e);
       fput(listing(), row, m.idnp(n), Span<const double>(f));
     }
   }

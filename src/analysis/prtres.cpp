@@ -11,15 +11,11 @@ namespace tamos {
 
 namespace {
 
-// Words of the case's lcprt record by section (the print cards /dpri, /fpri, /spri, /rpri set
-// words 1 to 4; no card sets word 5).
-constexpr int kWordLoads = 5, kWordDisp = 1, kWordForces = 2, kWordStress = 3, kWordReact = 4;
-
 struct Step {
   std::int32_t icase, loadId, istep;
 };
 
-bool due(Span<const std::int32_t> intervals, int word, std::int32_t istep) {
+bool due(Span<const std::int32_t> intervals, LcPrintInt::Word word, std::int32_t istep) {
   const std::int32_t iv = intervals(word);
   return iv != 0 && istep % iv == 0;
 }
@@ -38,7 +34,7 @@ void nodeLines(const Model &m, Span<const double> v) {
   static const Format f("(i8,6(1x,1p,d11.4))");
   for (std::int64_t i = 1; i <= m.cp->numnp; ++i) {
     const std::int64_t n = m.newnum(i);
-    fput(listing(), f, m.idnp(n), v.sub(6 * (n - 1), 6));
+    fput(listing(), f, m.idnp(n), nodeDofs(v, n));
   }
 }
 
@@ -56,9 +52,9 @@ void forces(const Model &m, const Analysis &an) {
   static const Format f2("(i8,6f12.2,/,6x,'-',1x,6f12.2)");
   static const Format f3("(i8,6f12.2,/,6x,'-',1x,6f12.2,/,6x,'-',1x,6f12.2)");
   for (std::int64_t e = 1; e <= m.cp->numel; ++e)
-    fput(listing(), f2, m.idAll(e), an.elfor.sub(12 * (e - 1), 12));
+    fput(listing(), f2, m.idAll(e), an.elementForces(e));
   for (std::int64_t q = 1; q <= m.cp->numqb; ++q)
-    fput(listing(), f3, m.idAll(m.cp->numel + q), an.qbfor.sub(18 * (q - 1), 18));
+    fput(listing(), f3, m.idAll(m.cp->numel + q), an.qbeamForces(q));
 }
 
 // Cell lines of the two-node fibre beams.
@@ -69,7 +65,7 @@ void beamStress(const Model &m, const Analysis &an) {
   fput(listing(), "(t81,' p-strain',3x,' t-strain',/,80x,' (emax)  ',3x,' (smax) status')");
   static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)");
   for (std::int64_t e = 1; e <= m.cp->numel; ++e) {
-    const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
+    const std::int64_t p = m.ref(e).property(), row0 = m.ref(e).stateRow();
     const PropRecord prop = m.prop(p);
     const std::int32_t nb = prop.word(PropInt::Blocks);
     const std::int32_t nrec = nb + prop.word(PropInt::Decks);
@@ -104,7 +100,7 @@ void beam3Stress(const Model &m, const Analysis &an) {
   static const Format f("(i8,1x,i3,i4,8(1x,1p,d10.3),i3)");
   for (std::int64_t q = 1; q <= m.cp->numqb; ++q) {
     const std::int64_t e = numel + q;
-    const std::int64_t p = m.lproAll(2 * e - 1), row0 = m.lproAll(2 * e);
+    const std::int64_t p = m.ref(e).property(), row0 = m.ref(e).stateRow();
     const PropRecord prop = m.prop(p);
     const std::int32_t nb = prop.word(PropInt::Blocks);
     const std::int32_t nrec = nb + prop.word(PropInt::Decks);
@@ -137,7 +133,7 @@ void beam3Stress(const Model &m, const Analysis &an) {
 // 2 when the selector (word 4) is 0 or the shell is a triangle (not a four-node shell), which
 // always integrates with that row.
 std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t> ruleCounts) {
-  const std::int64_t p = m.lproAll(2 * e - 1);
+  const std::int64_t p = m.ref(e).property();
   const PropRecord prop = m.prop(p);
   const std::int32_t w2 = prop.word(PropInt::Points);
   const bool tabulated =
@@ -183,12 +179,12 @@ void reactions(const Model &m, const Analysis &an) {
   static const Format f("(i8,6e12.4)");
   double total[6] = {};
   for (std::int64_t k = 1; k <= m.cp->numspc; ++k) {
-    const std::int64_t n = m.ispc(2 * k - 1);
-    const std::int32_t code = m.ispc(2 * k);
+    const std::int64_t n = m.support(k).node();
+    const std::int32_t code = m.support(k).code();
     double r[6];
     std::int32_t scale = 100000;
     for (int i = 0; i < 6; ++i, scale /= 10) {
-      r[i] = (code / scale) % 10 == 1 ? -an.unbal(6 * (n - 1) + i + 1) : 0.0;
+      r[i] = (code / scale) % 10 == 1 ? -nodeDofs(an.unbal, n)[i] : 0.0;
       total[i] += r[i];
     }
     fput(listing(), f, m.idnp(n), r[0], r[1], r[2], r[3], r[4], r[5]);
@@ -198,7 +194,7 @@ void reactions(const Model &m, const Analysis &an) {
   fput(listing(), "(6g12.4)", Span<const double>(total, 6));
   fput(listing(), "(' unbalance force')");
   for (std::int64_t n = 1; n <= m.cp->numnp; ++n)
-    fput(listing(), f, m.idnp(n), an.unbal.sub(6 * (n - 1), 6));
+    fput(listing(), f, m.idnp(n), nodeDofs(an.unbal, n));
 }
 
 } // namespace
@@ -207,31 +203,31 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
             Span<const std::int32_t> intervals, const Model &m, const Analysis &an,
             Span<const std::int32_t> ruleCounts) {
   const Step s{icase, loadId, istep};
-  if (due(intervals, kWordLoads, istep)) {
+  if (due(intervals, LcPrintInt::Loads, istep)) {
     caseLine(s);
     title(" /*   load vectors   */");
     fput(listing(), "(/,'node',3x,'x-rload',5x,'y-rload',5x,'z-rload',4x,'rx-rload',5x,"
                     "'ry-rload',5x,'rz-rload',/)");
     nodeLines(m, an.rload);
   }
-  if (due(intervals, kWordDisp, istep)) {
+  if (due(intervals, LcPrintInt::Displacements, istep)) {
     caseLine(s);
     title(" /*   displacements   */");
     fput(listing(), "(/,'node',3x,'x-disp',6x,'y-disp',5x,'z-disp',7x,' x-rot',4x,' y-rot',4x,"
                     "' z-rot',/)");
     nodeLines(m, an.disp);
   }
-  if (due(intervals, kWordForces, istep)) {
+  if (due(intervals, LcPrintInt::Forces, istep)) {
     caseLine(s);
     if (m.cp->numel + m.cp->numqb > 0) forces(m, an);
   }
-  if (due(intervals, kWordStress, istep)) {
+  if (due(intervals, LcPrintInt::Stresses, istep)) {
     caseLine(s);
     if (m.cp->numel > 0) beamStress(m, an);
     if (m.cp->numqb > 0) beam3Stress(m, an);
     if (m.cp->numels > 0) shellStress(m, an, ruleCounts);
   }
-  if (due(intervals, kWordReact, istep)) {
+  if (due(intervals, LcPrintInt::Reactions, istep)) {
     caseLine(s);
     reactions(m, an);
   }

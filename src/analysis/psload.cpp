@@ -55,8 +55,8 @@ struct Elem {
 
 Elem element(const Model &m, std::int32_t e) {
   Elem x;
-  x.p = m.lproAll(2 * std::int64_t{e} - 1);
-  x.w = m.lproAll(2 * std::int64_t{e});
+  x.p = m.ref(e).property();
+  x.w = m.ref(e).stateRow();
   x.type = m.prop(x.p).type();
   x.np = e <= m.cp->numel ? 1 : 2;
   return x;

@@ -198,7 +198,7 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
     }
     for (std::int64_t j = 0; j < nn && badNode < 0; ++j)
       for (int c = 0; c < 3; ++c) {
-        const double x0 = m.coord0[3 * (n0 + j) + c], x = xyz[3 * j + c], d = u[6 * j + c];
+        const double x0 = m.xyz0(n0 + j + 1)[c], x = xyz[3 * j + c], d = u[6 * j + c];
         // NaN fails both comparisons.
         if (!(std::fabs(x - x0) <= kRel * extent)) still = false;
         if (!(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;

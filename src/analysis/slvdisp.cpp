@@ -24,11 +24,11 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
     if (ms == 0) continue;
     Mat<6, 6> t;
     if (ms > 0) {
-      const double p[6] = {coord(3 * ms - 2), coord(3 * ms - 1), coord(3 * ms),
-                           coord(3 * n - 2),  coord(3 * n - 1),  coord(3 * n)};
+      const Span<const double> xm = xyzOf(coord, ms), xn = xyzOf(coord, n);
+      const double p[6] = {xm(1), xm(2), xm(3), xn(1), xn(2), xn(3)};
       rigoff(t, Span<const double>(p));
     } else if (-ms <= nummpc) {
-      const Span<const double> g = mpctb.sub(36 * std::int64_t{-ms - 1}, 36);
+      const Span<const double> g = mpcMatrix(mpctb, -ms);
       for (int k = 0; k < 36; ++k) t.v[k] = g[k];
     } else {
       for (int i = 1; i <= 6; ++i) t(i, i) = 1.0;
@@ -38,14 +38,14 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
       for (int j = 0; j < 6; ++j)
         fput(listing(), "(1p,6e12.4)", Span<const double>(t.data() + 6 * j, 6));
     }
-    const Span<double> u = ddisp.sub(6 * std::int64_t{n - 1}, 6);
+    const Span<double> u = nodeDofs(ddisp, n);
     double w[6];
     for (int i = 1; i <= 6; ++i) {
       w[i - 1] = 0.0;
       for (int j = 1; j <= 6; ++j) w[i - 1] += t(i, j) * u(j);
     }
     for (int d = 1; d <= 6; ++d)
-      if (idof(6 * std::int64_t{n - 1} + d) < 0) u(d) = w[d - 1];
+      if (nodeDofs(idof, n)(d) < 0) u(d) = w[d - 1];
   }
 }
 

@@ -70,15 +70,15 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
 
   zero(an.nsst2, rows.numns);
   zero(an.nsst3, rows.numns);
-  zero(an.nshis, 5 * std::int64_t{rows.numns});
+  zero(an.nshis, SpringRow::kHistory * std::int64_t{rows.numns});
   for (std::int64_t r = 1; r <= rows.numns; ++r) {
-    an.insta(3 * (r - 1) + 1) = 0;
-    an.insta(3 * (r - 1) + 2) = 0;
+    an.instaRow(r)(1) = 0;
+    an.instaRow(r)(2) = 0;
   }
 
   for (std::int64_t e = 1; e <= numel + numqb; ++e) {
-    const std::int64_t prop = m.lproAll(2 * e - 1);
-    const std::int64_t row = m.lproAll(2 * e);
+    const std::int64_t prop = m.ref(e).property();
+    const std::int64_t row = m.ref(e).stateRow();
     const std::int32_t type = m.prop(prop).type();
     const bool beam3 = e > numel;
     switch (type) {
@@ -86,11 +86,11 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
       seedFibre(m, an, prop, row, beam3 ? 2 : 1);
       break;
     case 6: { // gap: status 1, the distance of its end nodes in the initial geometry
-      const std::int64_t i = beam3 ? m.lnodqb(3 * (e - numel) - 2) : m.lnods(2 * e - 1);
-      const std::int64_t j = beam3 ? m.lnodqb(3 * (e - numel) - 1) : m.lnods(2 * e);
+      const Span<const std::int32_t> ends = beam3 ? m.qbeamNodes(e - numel) : m.elementNodes(e);
+      const Span<const double> xi = m.xyz0(ends(1)), xj = m.xyz0(ends(2));
       double s = 0.0;
       for (int k = 1; k <= 3; ++k) {
-        const double d = m.coord0(3 * (j - 1) + k) - m.coord0(3 * (i - 1) + k);
+        const double d = xj(k) - xi(k);
         s += d * d;
       }
       an.igsta(row) = 1;
@@ -135,8 +135,9 @@ void copyv(Span<const double> x, Span<double> y, std::int64_t n) {
 
 void shthkset(Span<double> shthk, const Model &m, std::int32_t numels) {
   for (std::int64_t s = 1; s <= numels; ++s) {
-    const PropRecord prop = m.prop(m.lpros4(2 * s - 1));
-    for (int k = 1; k <= 4; ++k) shthk(4 * (s - 1) + k) = prop.thickness(k);
+    const PropRecord prop = m.prop(m.shellRef(s).property());
+    const Span<double> t = rowOf<RowWords::kShellThickness>(shthk, s);
+    for (int k = 1; k <= 4; ++k) t(k) = prop.thickness(k);
   }
 }
 
@@ -144,10 +145,10 @@ void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std
             std::int32_t kanal, Trace tr) {
   if (kanal > 0) {
     for (std::int64_t n = 1; n <= numnp; ++n)
-      for (int k = 1; k <= 3; ++k) coord(3 * (n - 1) + k) += ddisp(6 * (n - 1) + k);
+      for (int k = 1; k <= 3; ++k) xyzOf(coord, n)(k) += nodeDofs(ddisp, n)(k);
     if (tr.at(2)) {
       fput(listing(), "(/,2(' node',9x,'x',9x,'y',9x,'z',2x))");
-      auto x = [&](std::int64_t n, int k) { return coord(3 * (n - 1) + k); };
+      auto x = [&](std::int64_t n, int k) { return xyzOf(coord, n)(k); };
       for (std::int32_t n = 1; n <= numnp; n += 2) {
         if (n + 1 <= numnp)
           fput(listing(), "(2(i5,3f10.3))", n, x(n, 1), x(n, 2), x(n, 3), n + 1, x(n + 1, 1),

@@ -42,8 +42,7 @@ void dblsng(Span<const double> doubles, Span<float> singles, std::int64_t n) {
 void gath6s(Span<const double> v, Span<float> singles, Span<const std::int32_t> nodes,
             std::int64_t n) {
   for (std::int64_t i = 1; i <= n; ++i)
-    for (int d = 1; d <= 6; ++d)
-      singles(6 * (i - 1) + d) = toSingle(v(6 * std::int64_t{nodes(i) - 1} + d));
+    for (int d = 1; d <= 6; ++d) singles(6 * (i - 1) + d) = toSingle(nodeDofs(v, nodes(i))(d));
 }
 
 void rdrec(Span<double> values, std::int64_t n, RecordFile &f) {

@@ -154,21 +154,21 @@ struct Model {
   const ControlParameters *cp = nullptr;
   // Integer views of the first placement (one line each: what a record holds, per what).
   Span<std::int32_t> msnd;    // per node: master node of its rigid link, -(mpctb entry), or 0
-  Span<std::int32_t> lnods;   // 2 per two-node element: its end nodes
-  Span<std::int32_t> lnodqb;  // 3 per three-node beam: its nodes
-  Span<std::int32_t> lpros;   // 2 per two-node element: property, first row of its state
-  Span<std::int32_t> lproqb;  // 2 per three-node beam: property, first row of its state
-  Span<std::int32_t> lpros4;  // 2 per shell: property, first row of its state
+  Span<std::int32_t> lnods;   // 2 per two-node element: its end nodes, see elementNodes(e)
+  Span<std::int32_t> lnodqb;  // 3 per three-node beam: its nodes, see qbeamNodes(q)
+  Span<std::int32_t> lpros;   // 2 per two-node element: property, state row, see elementRef(e)
+  Span<std::int32_t> lproqb;  // 2 per three-node beam: property, state row, see qbeamRef(q)
+  Span<std::int32_t> lpros4;  // 2 per shell: property, state row, see shellRef(s)
   Span<std::int32_t> jsinf;   // per element of all families: rigid-link / slave flag word
-  Span<std::int32_t> ispc;    // 2 per support record: node, restraint code
+  Span<std::int32_t> ispc;    // 2 per support record: node, restraint code, see support(k)
   Span<std::int32_t> iptab;   // lpint (8) per property: integer words, see prop(p)
   Span<std::int32_t> lctab;   // llcase (31) per load case: see loadCase(c)
   Span<std::int32_t> mtype;   // per material: type code
-  Span<std::int32_t> ndeqtb;  // 3 per node-equality record: two nodes and the dof code
-  Span<std::int32_t> mpcdof;  // 6 per MPC record: the tied dofs
-  Span<std::int32_t> mpcnd;   // 3 per MPC record: its nodes
-  Span<std::int32_t> lnods4;  // 4 per shell (5 reserved): corner nodes, a triangle's 4th = 3rd
-  Span<std::int32_t> lcprt;   // 5 per load case: print and output intervals
+  Span<std::int32_t> ndeqtb;  // 3 per node-equality record: two nodes, dof code, see ndeqPair(r)
+  Span<std::int32_t> mpcdof;  // 6 per MPC record: the tied dofs, see mpcColumns(r)
+  Span<std::int32_t> mpcnd;   // 3 per MPC record: two nodes, dof code, see mpcPair(r)
+  Span<std::int32_t> lnods4;  // 4 per shell (5 reserved): its corners, see shellNodes(s)
+  Span<std::int32_t> lcprt;   // 5 per load case: print intervals (LcPrintInt), see lcPrint(c)
   Span<std::int32_t> lcout;   // per load case: output flag
   Span<std::int32_t> idel;    // per two-node element: user id
   Span<std::int32_t> idqb;    // per three-node beam: user id
@@ -193,18 +193,18 @@ struct Model {
   Span<std::int32_t> lproAll, idAll;
   Span<std::int32_t> iwk; // integer work space after the renumbering lists
   // Real views of the first placement.
-  Span<double> mpctb;  // 36 per MPC record: its 6 x 6 matrix
-  Span<double> coord;  // 3 per node: current coordinates
-  Span<double> coord0; // 3 per node: initial coordinates
-  Span<double> vvec;   // 3 per property: orientation vector, see prop(p).vvec()
+  Span<double> mpctb;  // 36 per MPC record: its 6 x 6 matrix, see mpc(r)
+  Span<double> coord;  // 3 per node: current coordinates, see xyz(n)
+  Span<double> coord0; // 3 per node: initial coordinates, see xyz0(n)
+  Span<double> vvec;   // 3 per property: orientation vector, see orientation(p), prop(p).vvec()
   Span<double> pextra; // per property: extra damping factor
   Span<double> rptab;  // lpreal (24) per property: real words (PropReal), see prop(p)
   Span<double> rmtab;  // lmreal (23) per material: fields 1-4 MatReal, 5-23 by type (MatCurve, ...)
   Span<double> rsblk;  // 6 per section block record: see blockReals(r)
   Span<double> nsptb;  // 3 columns per curve row of the nonlinear springs
   Span<double> celtb;  // 6 per section cell: see cell(k)
-  Span<double> shax;   // 12 per shell: corner normals (3 per corner)
-  Span<double> shthk;  // 4 per shell: corner thicknesses
+  Span<double> shax;   // 12 per shell: corner normals (3 per corner), see shellNormals(s)
+  Span<double> shthk;  // 4 per shell: corner thicknesses, see shellThickness(s)
   Span<double> thtab;  // 3 x lthtab per thickness-rule row: positions, weights, layers
   Span<double> rldat;  // real load data of all load items
   Span<double> rwk;    // real work space after `rldat`
@@ -225,27 +225,67 @@ struct Model {
   CellRecord cell(std::int64_t k) const { return CellRecord(celtb, k); }
   // Load case c (from 1).
   LoadCaseRecord loadCase(std::int64_t c) const { return LoadCaseRecord(lctab, cp->llcase, c); }
+  // The print intervals of load case c (from 1), words LcPrintInt.
+  Span<std::int32_t> lcPrint(std::int64_t c) const { return rowOf<LcPrintInt::kWords>(lcprt, c); }
+  // The reference pair (property, state row) of two-node element e, three-node beam q, shell s
+  // (each from 1 in its family), and of element e counted over the three families in turn.
+  ElemRefView<std::int32_t> elementRef(std::int64_t e) const { return elemRef(lpros, e); }
+  ElemRefView<std::int32_t> qbeamRef(std::int64_t q) const { return elemRef(lproqb, q); }
+  ElemRefView<std::int32_t> shellRef(std::int64_t s) const { return elemRef(lpros4, s); }
+  ElemRefView<std::int32_t> ref(std::int64_t e) const { return elemRef(lproAll, e); }
+  // Node n (from 1): its current and its initial coordinates.
+  Span<double> xyz(std::int64_t n) const { return xyzOf(coord, n); }
+  Span<double> xyz0(std::int64_t n) const { return xyzOf(coord0, n); }
+  // The orientation vector of property p (from 1).
+  Span<double> orientation(std::int64_t p) const { return orientationOf(vvec, p); }
+  // MPC record r (from 1): its 6 x 6 matrix, the column codes of its rows, its node pair.
+  Span<double> mpc(std::int64_t r) const { return mpcMatrix(mpctb, r); }
+  Span<std::int32_t> mpcColumns(std::int64_t r) const {
+    return rowOf<RowWords::kMpcColumns>(mpcdof, r);
+  }
+  PairView<std::int32_t> mpcPair(std::int64_t r) const { return {mpcnd, r}; }
+  // Node-equality record r and support record k (from 1).
+  PairView<std::int32_t> ndeqPair(std::int64_t r) const { return {ndeqtb, r}; }
+  SupportView<std::int32_t> support(std::int64_t k) const { return {ispc, k}; }
+  // The nodes of two-node element e, of three-node beam q and the corners of shell s (each
+  // counted from 1 in its own family; a triangle's fourth corner repeats its third).
+  Span<std::int32_t> elementNodes(std::int64_t e) const {
+    return rowOf<RowWords::kElemNodes>(lnods, e);
+  }
+  Span<std::int32_t> qbeamNodes(std::int64_t q) const {
+    return rowOf<RowWords::kQbNodes>(lnodqb, q);
+  }
+  Span<std::int32_t> shellNodes(std::int64_t s) const {
+    return rowOf<RowWords::kShellNodes>(lnods4, s);
+  }
+  // Shell s (from 1): the normals and the thicknesses at its corners.
+  Span<double> shellNormals(std::int64_t s) const {
+    return rowOf<RowWords::kShellNormals>(shax, s);
+  }
+  Span<double> shellThickness(std::int64_t s) const {
+    return rowOf<RowWords::kShellThickness>(shthk, s);
+  }
 };
 
 // The analysis arrays (valid once the second storage check passed).
 struct Analysis {
   // Integer views of the second placement.
   Span<std::int32_t> stcel; // per fibre-cell point: state code
-  Span<std::int32_t> idof;  // 6 per node: dof codes, then equation numbers
+  Span<std::int32_t> idof;  // 6 per node: dof codes, then equation numbers; nodeDofs(idof, n)
   Span<std::int32_t> mht;   // per equation: column height of the skyline
   Span<std::int32_t> maxa;  // per equation + 1: address of the diagonal in stiff
-  Span<std::int32_t> leqns; // 12 per two-node element: equation numbers
-  Span<std::int32_t> leqqb; // 18 per three-node beam: equation numbers
+  Span<std::int32_t> leqns; // 12 per two-node element: equation numbers, see elementEqs(e)
+  Span<std::int32_t> leqqb; // 18 per three-node beam: equation numbers, see qbeamEqs(q)
   Span<std::int32_t> insta; // 3 per spring row: state words, see springRow(r)
   Span<std::int32_t> igsta; // per gap row: 1 closed, 0 open
   Span<std::int32_t> itsta; // 3 per truss row: state code per component
   // Real views of the second placement.
   Span<double> sgsh, hssh, essh; // lshsta per shell: layer stresses, histories, strains
-  Span<double> disp;             // 6 per node: total displacement
-  Span<double> dvec1, dvec2;     // 6 per two-node element: orientation vectors at its ends
-  Span<double> dvecq1, dvecq2;   // 9 per three-node beam: orientation vectors at its nodes
-  Span<double> elfor;            // 12 per two-node element: committed end forces
-  Span<double> qbfor;            // 18 per three-node beam: committed end forces
+  Span<double> disp;             // 6 per node: total displacement; nodeDofs(disp, n)
+  Span<double> dvec1, dvec2;     // 6 per two-node element: local y, z at its ends, endVectors1/2(e)
+  Span<double> dvecq1, dvecq2;   // 9 per three-node beam: vectors at its nodes, qbeamVectors1/2(q)
+  Span<double> elfor;            // 12 per two-node element: committed end forces, elementForces(e)
+  Span<double> qbfor;            // 18 per three-node beam: committed end forces, qbeamForces(q)
   Span<double> sgcel, epcel;     // 3 per fibre-cell point: stress, strain, see cells()
   Span<double> hicel;            // 4 per fibre-cell point: law history
   Span<double> nsst1, nsst2, nsst3, nshis; // per spring row (nshis 5): see springRow(r)
@@ -269,8 +309,8 @@ struct Analysis {
 
   // Spring row r (from 1): the whole row, or only its history or state words (a kernel that
   // reads only those does not touch the three state words, which a caller may not hold).
-  Span<double> nshisRow(std::int64_t r) const { return nshis.sub(5 * (r - 1), 5); }
-  Span<std::int32_t> instaRow(std::int64_t r) const { return insta.sub(3 * (r - 1), 3); }
+  Span<double> nshisRow(std::int64_t r) const { return rowOf<SpringRow::kHistory>(nshis, r); }
+  Span<std::int32_t> instaRow(std::int64_t r) const { return rowOf<SpringRow::kState>(insta, r); }
   SpringRow springRow(std::int64_t r) const {
     return SpringRow{nsst1(r), nsst2(r), nsst3(r), nshisRow(r), instaRow(r)};
   }
@@ -282,6 +322,23 @@ struct Analysis {
                     eptru.sub(n * (r - 1), n), sgtru.sub(n * (r - 1), n)};
   }
   Span<double> rodRow(std::int64_t r) const { return tamos::rodRow(rodst, r); }
+  // Two-node element e (from 1): its equation numbers, committed end forces and the two
+  // orientation rows.
+  Span<std::int32_t> elementEqs(std::int64_t e) const {
+    return rowOf<RowWords::kElemEqs>(leqns, e);
+  }
+  Span<double> elementForces(std::int64_t e) const { return rowOf<RowWords::kElemEqs>(elfor, e); }
+  Span<double> endVectors1(std::int64_t e) const { return rowOf<RowWords::kElemVectors>(dvec1, e); }
+  Span<double> endVectors2(std::int64_t e) const { return rowOf<RowWords::kElemVectors>(dvec2, e); }
+  // Three-node beam q (from 1): the same rows.
+  Span<std::int32_t> qbeamEqs(std::int64_t q) const { return rowOf<RowWords::kQbEqs>(leqqb, q); }
+  Span<double> qbeamForces(std::int64_t q) const { return rowOf<RowWords::kQbEqs>(qbfor, q); }
+  Span<double> qbeamVectors1(std::int64_t q) const {
+    return rowOf<RowWords::kQbVectors>(dvecq1, q);
+  }
+  Span<double> qbeamVectors2(std::int64_t q) const {
+    return rowOf<RowWords::kQbVectors>(dvecq2, q);
+  }
   // The fibre-cell points: state and strain load of point r, by name.
   CellPointRecords cells() const { return {sgcel, epcel, hicel, stcel, eicel, eacel}; }
 };

@@ -427,8 +427,9 @@ struct SpringRow {
   double &nsst1;            // the law's first state word (a spring: the largest deformation)
   double &deformation;      // nsst2: the accumulated deformation
   double &force;            // nsst3: the force (sliding supports, take links, springs)
-  Span<double> nshis;       // 5 history words of the law
-  Span<std::int32_t> insta; // 3 state words, word 1 the state code
+  Span<double> nshis;       // kHistory (5) history words of the law
+  Span<std::int32_t> insta; // kState (3) state words, word 1 the state code
+  static constexpr int kHistory = 5, kState = 3;
 };
 
 // ---- Load case c of `lctab` (llcase = 31 integers): its number of increments, then one slot of
@@ -607,6 +608,115 @@ public:
 
 private:
   Span<R> row_;
+};
+
+// ---- Rows that are plain runs of words: the node, element and property tables whose rows
+// every routine takes whole (a node's coordinates, an element's nodes and equation numbers).
+// Row r (from 1) of such a table is `rowOf<n>(table, r)`; the accessors of Model and Analysis
+// and the functions below name the tables' row lengths.
+struct RowWords {
+  static constexpr int kXyz = 3;            // coord, coord0: x, y, z of a node
+  static constexpr int kNodeDofs = 6;       // idof, disp, ddisp, rload, unbal: the 6 dofs of a node
+  static constexpr int kOrientation = 3;    // vvec: the orientation vector of a property
+  static constexpr int kMpc = 36;           // mpctb: the 6 x 6 matrix of an MPC record
+  static constexpr int kMpcColumns = 6;     // mpcdof: per row of that matrix, its column dof code
+  static constexpr int kElemNodes = 2;      // lnods: the end nodes of a two-node element
+  static constexpr int kElemEqs = 12;       // leqns, elfor: its 12 dofs
+  static constexpr int kElemVectors = 6;    // dvec1, dvec2: its orientation vector, twice
+  static constexpr int kQbNodes = 3;        // lnodqb: the nodes of a three-node beam
+  static constexpr int kQbEqs = 18;         // leqqb, qbfor: its 18 dofs
+  static constexpr int kQbVectors = 9;      // dvecq1, dvecq2: a vector at each of its nodes
+  static constexpr int kShellNodes = 4;     // lnods4: the corner nodes of a shell
+  static constexpr int kShellNormals = 12;  // shax: a normal at each corner
+  static constexpr int kShellThickness = 4; // shthk: a thickness at each corner
+};
+
+// Row r (from 1) of a table of rows of N words.
+template <int N, class T> constexpr Span<T> rowOf(Span<T> table, std::int64_t r) {
+  return table.sub(N * (r - 1), N);
+}
+// The coordinates of node n in `coord` or `coord0` (x, y, z as words 1 to 3).
+template <class T> constexpr Span<T> xyzOf(Span<T> coord, std::int64_t n) {
+  return rowOf<RowWords::kXyz>(coord, n);
+}
+// The six dof words of node n in a per-node table (`idof`, `disp`, `ddisp`, `rload`, `unbal`).
+template <class T> constexpr Span<T> nodeDofs(Span<T> table, std::int64_t n) {
+  return rowOf<RowWords::kNodeDofs>(table, n);
+}
+// The orientation vector of property p in `vvec`.
+template <class T> constexpr Span<T> orientationOf(Span<T> vvec, std::int64_t p) {
+  return rowOf<RowWords::kOrientation>(vvec, p);
+}
+// The 6 x 6 matrix (column by column) of MPC record r in `mpctb`.
+template <class T> constexpr Span<T> mpcMatrix(Span<T> mpctb, std::int64_t r) {
+  return rowOf<RowWords::kMpc>(mpctb, r);
+}
+
+// A record of N words in a table of such records; the views below name its words.
+template <int N, class I> class WordsView {
+public:
+  static constexpr int kWords = N;
+  constexpr WordsView(Span<I> table, std::int64_t r) : w_(rowOf<N>(table, r)) {}
+
+protected:
+  constexpr I &at(int k) const { return w_(k); }
+
+private:
+  Span<I> w_;
+};
+
+// ---- Reference pair of an element in `lpros` (two-node elements), `lproqb` (three-node beams)
+// or `lpros4` (shells), 2 integers: its property (an id as read, the property's index after the
+// model set-up) and its state row (springs, gaps, rods, trusses), or a fibre element's cell rows
+// before its first.
+template <class I> class ElemRefView : public WordsView<2, I> {
+public:
+  using WordsView<2, I>::WordsView;
+  constexpr I &property() const { return this->at(1); }
+  constexpr I &stateRow() const { return this->at(2); }
+};
+template <class I> constexpr ElemRefView<I> elemRef(Span<I> table, std::int64_t e) {
+  return {table, e};
+}
+
+// ---- Support record k of `ispc` (2 integers): a node (an id as read, its number after the
+// model set-up) and its restraint code, one digit per dof, dof 6 rightmost.
+template <class I> class SupportView : public WordsView<2, I> {
+public:
+  using WordsView<2, I>::WordsView;
+  constexpr I &node() const { return this->at(1); }
+  constexpr I &code() const { return this->at(2); }
+};
+template <class I> constexpr SupportView<I> supportRec(Span<I> ispc, std::int64_t k) {
+  return {ispc, k};
+}
+
+// ---- Node-pair record r of `mpcnd` (an MPC record) or `ndeqtb` (a node equality), 3 integers:
+// the master and the slave node (ids as read, numbers after the model set-up) and the code of
+// the tied dofs, one digit per dof.
+template <class I> class PairView : public WordsView<3, I> {
+public:
+  using WordsView<3, I>::WordsView;
+  constexpr I &master() const { return this->at(1); }
+  constexpr I &slave() const { return this->at(2); }
+  constexpr I &code() const { return this->at(3); }
+};
+template <class I> constexpr PairView<I> pairRec(Span<I> table, std::int64_t r) {
+  return {table, r};
+}
+
+// ---- Print record c of `lcprt` (5 integers): the load case's print intervals in increments
+// (0: never), one per section of the results; the print cards /dpri, /fpri, /spri, /rpri set
+// words 1 to 4 in that order, no card sets word 5.
+struct LcPrintInt {
+  enum Word : int {
+    Displacements = 1, // /dpri: nodal displacements
+    Forces = 2,        // /fpri: element forces
+    Stresses = 3,      // /spri: cell and layer stresses
+    Reactions = 4,     // /rpri: reactions and unbalance
+    Loads = 5,         // the applied loads
+  };
+  static constexpr int kWords = 5;
 };
 
 } // namespace tamos

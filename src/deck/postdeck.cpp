@@ -90,23 +90,24 @@ void midnod(DeckState &s) {
   Model &m = s.m;
   const IdIndex nodes(first(m.idnp, s.c.nodes));
   for (std::int32_t i = 1; i <= s.c.beams; ++i) {
-    if (m.lnodqb(3 * i) > 0) continue;
-    const std::int64_t a = nodes.find(m.lnodqb(3 * i - 2));
-    const std::int64_t b = nodes.find(m.lnodqb(3 * i - 1));
+    const Span<std::int32_t> beam = m.qbeamNodes(i);
+    if (beam(3) > 0) continue;
+    const std::int64_t a = nodes.find(beam(1));
+    const std::int64_t b = nodes.find(beam(2));
     if (a == 0 || b == 0) {
       fput(listing(),
            "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
            "' no middle node made')",
-           m.idqb(i), a == 0 ? m.lnodqb(3 * i - 2) : m.lnodqb(3 * i - 1));
+           m.idqb(i), a == 0 ? beam(1) : beam(2));
       putCardLine(m.lines, CardLines::elements, m.idel.size() + i);
       ++s.ierr;
       continue;
     }
     const std::int32_t n = ++s.c.nodes;
     m.idnp(n) = n + 10000000;
-    m.lnodqb(3 * i) = n + 10000000;
-    for (int k = 0; k < 3; ++k)
-      m.coord(3 * n - k) = 0.5 * (m.coord(3 * a - k) + m.coord(3 * b - k));
+    beam(3) = n + 10000000;
+    const Span<double> xn = m.xyz(n), xa = m.xyz(a), xb = m.xyz(b);
+    for (int c = 1; c <= 3; ++c) xn(c) = 0.5 * (xa(c) + xb(c));
   }
 }
 
@@ -149,7 +150,7 @@ void chkdeck(DeckState &s) {
   // Support records hold the node id in their first word.
   std::vector<std::int32_t> suppNodes(static_cast<size_t>(s.c.supports));
   for (std::int32_t k = 1; k <= s.c.supports; ++k)
-    suppNodes[static_cast<size_t>(k - 1)] = m.ispc(2 * k - 1);
+    suppNodes[static_cast<size_t>(k - 1)] = m.support(k).node();
   IdIndex(Span<const std::int32_t>(suppNodes))
       .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
         fput(lst, "(' double defined support node=id=',i8)", id);
@@ -181,7 +182,7 @@ void chkdeck(DeckState &s) {
     ++s.ierr;
   });
   for (std::int32_t e = 1; e <= s.c.elems; ++e) {
-    const std::int32_t left = m.lnods(2 * e - 1), right = m.lnods(2 * e);
+    const std::int32_t left = m.elementNodes(e)(1), right = m.elementNodes(e)(2);
     if (nodes.find(left) == 0) {
       lput(lst, "not found node-id connected to element=", m.idel(e), " left node-id=", left);
       putCardLine(m.lines, CardLines::elements, e);
@@ -195,7 +196,7 @@ void chkdeck(DeckState &s) {
   }
   for (std::int32_t b = 1; b <= s.c.beams; ++b) {
     for (int k = 0; k < 3; ++k) {
-      const std::int32_t id = m.lnodqb(3 * (b - 1) + k + 1);
+      const std::int32_t id = m.qbeamNodes(b)[k];
       if (nodes.find(id) == 0) {
         lput(lst, "not found node-id connected to element=", m.idqb(b), " node-id=", id);
         putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
@@ -205,7 +206,7 @@ void chkdeck(DeckState &s) {
   }
   for (std::int32_t e = 1; e <= s.c.shells; ++e) {
     for (int k = 1; k <= 4; ++k) {
-      const std::int32_t id = m.lnods4(4 * (e - 1) + k);
+      const std::int32_t id = m.shellNodes(e)(k);
       if (nodes.find(id) == 0) {
         lput(lst, "not found node-id connected to element=", m.idsh(e));
         fput(lst, "(i3,'=> node-id=',i8)", k, id);

@@ -278,7 +278,7 @@ void Reader::rdprint(int kw, std::int32_t n) {
     if (kw == kSout)
       m.lcout(k) = v;
     else
-      m.lcprt(5 * (k - 1) + (kw - kDpri) + 1) = v;
+      m.lcPrint(k)(LcPrintInt::Displacements + (kw - kDpri)) = v;
   }
 }
 
@@ -351,7 +351,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   m.rldpnt(1) = 0;
   for (std::int32_t k = 1; k <= s.cp.nlcase; ++k) {
     m.lcout(k) = 1;
-    for (int j = 1; j <= 5; ++j) m.lcprt(5 * (k - 1) + j) = 99999;
+    for (std::int32_t &w : m.lcPrint(k)) w = 99999;
   }
   s.rb.isets.fill(0);
   ierr = 0;

@@ -182,16 +182,15 @@ void spcdec(Span<std::int32_t> idof, std::int32_t numnp, std::int32_t numspc,
             const std::array<std::int32_t, 6> &isets, Span<const std::int32_t> ispc) {
   for (std::int64_t k = 1; k <= 6 * static_cast<std::int64_t>(numnp); ++k) idof(k) = 0;
   for (std::int32_t s = 1; s <= numspc; ++s) {
-    const std::int32_t node = ispc(2 * s - 1), code = ispc(2 * s);
+    const std::int32_t node = supportRec(ispc, s).node(), code = supportRec(ispc, s).code();
     // A node number outside the model names no flags to set.
     if (node < 1 || node > numnp) continue;
     std::int32_t scale = 100000;
-    for (int i = 1; i <= 6; ++i, scale /= 10)
-      idof(6 * static_cast<std::int64_t>(node - 1) + i) = code / scale % 10;
+    for (int i = 1; i <= 6; ++i, scale /= 10) nodeDofs(idof, node)(i) = code / scale % 10;
   }
   for (int i = 1; i <= 6; ++i)
     if (isets[static_cast<size_t>(i - 1)] != 0)
-      for (std::int64_t nd = 1; nd <= numnp; ++nd) idof(6 * (nd - 1) + i) = 1;
+      for (std::int64_t nd = 1; nd <= numnp; ++nd) nodeDofs(idof, nd)(i) = 1;
 }
 
 } // namespace tamos

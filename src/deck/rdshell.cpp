@@ -27,16 +27,17 @@ void storeShells(DeckState &s, const Range &r, std::int32_t prop, const std::int
   Model &m = s.m;
   const std::int64_t first = s.c.shells;
   const std::int64_t n = r.items();
-  if (first + n > m.idsh.size() || 2 * (first + n) > m.lpros4.size() ||
-      4 * (first + n) > m.lnods4.size())
+  if (first + n > m.idsh.size() ||
+      ElemRefView<std::int32_t>::kWords * (first + n) > m.lpros4.size() ||
+      RowWords::kShellNodes * (first + n) > m.lnods4.size())
     stopRun(StopTo::both,
             {fstr("(' ** error ** /',a4,': more shells than the pre-scan counted')", kw)});
   for (std::int64_t k = 0; k < n; ++k) {
     const std::int64_t e = first + k + 1;
     m.idsh(e) = static_cast<std::int32_t>(r.id(k));
-    m.lpros4(2 * e - 1) = prop;
-    for (int a = 0; a < 4; ++a)
-      m.lnods4(4 * (e - 1) + a + 1) = static_cast<std::int32_t>(nodes[a] + k * r.step);
+    m.shellRef(e).property() = prop;
+    const Span<std::int32_t> corners = m.shellNodes(e);
+    for (int a = 0; a < 4; ++a) corners[a] = static_cast<std::int32_t>(nodes[a] + k * r.step);
     if (m.lines != nullptr && s.in != nullptr)
       m.lines->set(CardLines::elements, m.idel.size() + m.idqb.size() + e, s.in->line());
   }

@@ -78,9 +78,10 @@ void rdnode(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.nodes + k + 1;
       m.idnp(n) = static_cast<std::int32_t>(r.id(k));
-      m.coord(3 * n - 2) = x;
-      m.coord(3 * n - 1) = y;
-      m.coord(3 * n) = z;
+      const Span<double> xyz = m.xyz(n);
+      xyz(1) = x;
+      xyz(2) = y;
+      xyz(3) = z;
       x += dx;
       y += dy;
       z += dz;
@@ -113,8 +114,8 @@ void rdsupp(CardStream &in, DeckState &s, std::int32_t ncard) {
     noteLines(m, CardLines::supports, s.c.supports + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.supports + k + 1;
-      m.ispc(2 * n - 1) = static_cast<std::int32_t>(r.id(k));
-      m.ispc(2 * n) = code;
+      m.support(n).node() = static_cast<std::int32_t>(r.id(k));
+      m.support(n).code() = code;
     }
     s.c.supports += static_cast<std::int32_t>(r.items());
   }
@@ -134,9 +135,10 @@ void rdelem(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t e = s.c.elems + k + 1;
       m.idel(e) = static_cast<std::int32_t>(r.id(k));
-      m.lpros(2 * e - 1) = prop;
-      m.lnods(2 * e - 1) = static_cast<std::int32_t>(n1 + k * r.step);
-      m.lnods(2 * e) = static_cast<std::int32_t>(n2 + k * r.step);
+      m.elementRef(e).property() = prop;
+      const Span<std::int32_t> ends = m.elementNodes(e);
+      ends(1) = static_cast<std::int32_t>(n1 + k * r.step);
+      ends(2) = static_cast<std::int32_t>(n2 + k * r.step);
     }
     s.c.elems += static_cast<std::int32_t>(r.items());
   }
@@ -155,10 +157,11 @@ void rdcqli(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t b = s.c.beams + k + 1;
       m.idqb(b) = static_cast<std::int32_t>(r.id(k));
-      m.lproqb(2 * b - 1) = prop;
-      m.lnodqb(3 * b - 2) = static_cast<std::int32_t>(n1 + k * r.step);
-      m.lnodqb(3 * b - 1) = static_cast<std::int32_t>(n2 + k * r.step);
-      m.lnodqb(3 * b) = mid > 0 ? static_cast<std::int32_t>(mid + k * r.step) : mid;
+      m.qbeamRef(b).property() = prop;
+      const Span<std::int32_t> nodes = m.qbeamNodes(b);
+      nodes(1) = static_cast<std::int32_t>(n1 + k * r.step);
+      nodes(2) = static_cast<std::int32_t>(n2 + k * r.step);
+      nodes(3) = mid > 0 ? static_cast<std::int32_t>(mid + k * r.step) : mid;
     }
     s.c.beams += static_cast<std::int32_t>(r.items());
   }
@@ -186,9 +189,9 @@ void rdndeq(CardStream &in, DeckState &s, std::int32_t ncard) {
     noteLines(m, CardLines::ndeqs, s.c.ndeqs + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
       const std::int64_t n = s.c.ndeqs + k + 1;
-      m.ndeqtb(3 * n - 2) = static_cast<std::int32_t>(r.id(k));
-      m.ndeqtb(3 * n - 1) = static_cast<std::int32_t>(slave + k * r.step);
-      m.ndeqtb(3 * n) = code;
+      m.ndeqPair(n).master() = static_cast<std::int32_t>(r.id(k));
+      m.ndeqPair(n).slave() = static_cast<std::int32_t>(slave + k * r.step);
+      m.ndeqPair(n).code() = code;
     }
     s.c.ndeqs += static_cast<std::int32_t>(r.items());
   }
@@ -222,13 +225,13 @@ void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
     noteLines(m, CardLines::mpcs, s.c.mpcs + 1, rg.items(), head.line);
     for (std::int64_t k = 0; k < rg.items(); ++k) {
       const std::int64_t rec = s.c.mpcs + k + 1;
-      m.mpcnd(3 * rec - 2) = static_cast<std::int32_t>(rg.id(k));
-      m.mpcnd(3 * rec - 1) = static_cast<std::int32_t>(slave + k * rg.step);
-      m.mpcnd(3 * rec) = code;
+      m.mpcPair(rec).master() = static_cast<std::int32_t>(rg.id(k));
+      m.mpcPair(rec).slave() = static_cast<std::int32_t>(slave + k * rg.step);
+      m.mpcPair(rec).code() = code;
+      const Span<double> g = m.mpc(rec);
       for (int r = 0; r < std::min(n, 6); ++r) {
-        m.mpcdof(6 * (rec - 1) + r + 1) = rowCode[r];
-        for (int col = 0; col < 6; ++col)
-          m.mpctb(36 * (rec - 1) + (r + 1) + 6 * col) = block[r][col];
+        m.mpcColumns(rec)(r + 1) = rowCode[r];
+        for (int col = 0; col < 6; ++col) g((r + 1) + 6 * col) = block[r][col];
       }
     }
     s.c.mpcs += static_cast<std::int32_t>(rg.items());

@@ -11,9 +11,11 @@ namespace tamos {
 
 namespace {
 
-// Effective load of one dof: m (P + Q - a0 u) + c (V - a1 u), the node vectors at index k.
-double effLoad(const StepVectors &sv, double mass, double damp, std::int64_t k) {
-  return -mass * ((sv.a0 * sv.u(k) - sv.p(k)) - sv.q(k)) - damp * (sv.a1 * sv.u(k) - sv.v(k));
+// Effective load of dof d of node n: m (P + Q - a0 u) + c (V - a1 u), from the node vectors.
+double effLoad(const StepVectors &sv, double mass, double damp, std::int64_t n, int d) {
+  const double u = nodeDofs(sv.u, n)(d), p = nodeDofs(sv.p, n)(d), q = nodeDofs(sv.q, n)(d),
+               v = nodeDofs(sv.v, n)(d);
+  return -mass * ((sv.a0 * u - p) - q) - damp * (sv.a1 * u - v);
 }
 
 void listEffective(Span<const double> aeff, Span<const double> feff, Span<const std::int32_t> maxa,
@@ -69,11 +71,10 @@ struct Lumped {
     for (std::int32_t a = 0; a < nn; ++a) {
       const double damp = coef * mass[a];
       const double diag = sv.a0 * mass[a] + sv.a1 * damp;
-      const std::int64_t base = 6 * (static_cast<std::int64_t>(nodes[a]) - 1);
       for (int i = 1; i <= 6; ++i) {
         const std::int32_t k = 6 * a + i;
         if (i <= 3) kin[packedPos(k, k, n) - 1] = diag;
-        fel[k - 1] = i <= 3 ? effLoad(sv, mass[a], damp, base + i) : 0.0;
+        fel[k - 1] = i <= 3 ? effLoad(sv, mass[a], damp, nodes[a], i) : 0.0;
       }
     }
     rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, code, eqin, Span<double>(kin),
@@ -101,61 +102,57 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
   // Two-node elements: fibre beams through their section cells, trusses and elastic beams half
   // the bar mass at each node.
   for (std::int32_t e = 1; e <= numel; ++e) {
-    const std::int64_t p = m.lproAll(2 * e - 1);
+    const std::int64_t p = m.ref(e).property();
     const MassKind kind = kindOf(m.prop(p).type()).mass;
     if (kind == MassKind::none) continue;
-    const std::int64_t o = 2 * (static_cast<std::int64_t>(e) - 1);
-    const Span<const std::int32_t> nodes = m.lnods.sub(o, 2);
-    const std::int64_t n1 = nodes(1), n2 = nodes(2);
+    const Span<const std::int32_t> nodes = m.elementNodes(e);
+    const Span<const double> x1 = m.xyz(nodes(1)), x2 = m.xyz(nodes(2));
     double mass[2];
     if (kind == MassKind::cells) {
       double x[6];
       for (int i = 0; i < 3; ++i) {
-        x[i] = m.coord(3 * (n1 - 1) + i + 1);
-        x[3 + i] = m.coord(3 * (n2 - 1) + i + 1);
+        x[i] = x1[i];
+        x[3 + i] = x2[i];
       }
       celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
-             an.dvec1.sub(3 * o, 6), an.dvec2.sub(3 * o, 6), 2, m.idel(e), Trace{cp.kdebug});
+             an.endVectors1(e), an.endVectors2(e), 2, m.idel(e), Trace{cp.kdebug});
     } else {
-      const double dx = m.coord(3 * n2 - 2) - m.coord(3 * n1 - 2);
-      const double dy = m.coord(3 * n2 - 1) - m.coord(3 * n1 - 1);
-      const double dz = m.coord(3 * n2) - m.coord(3 * n1);
+      const double dx = x2(1) - x1(1);
+      const double dy = x2(2) - x1(2);
+      const double dz = x2(3) - x1(3);
       const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
       const std::int64_t mat = m.prop(p).material();
       mass[0] = mass[1] =
           m.material(mat).field(MatReal::Gravity) / g * 0.5 * m.prop(p).real(PropReal::Area) * len;
     }
-    lumped.add(2, mass, coefOf(p), m.jsinf(e),
-               an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12), nodes);
+    lumped.add(2, mass, coefOf(p), m.jsinf(e), an.elementEqs(e), nodes);
   }
 
   // Three-node beams: their section cells at the three nodes.
   for (std::int32_t e = 1; e <= numqb; ++e) {
-    const std::int64_t p = m.lproAll(2 * (numel + e) - 1);
-    const std::int64_t o = static_cast<std::int64_t>(e) - 1;
-    const Span<const std::int32_t> nodes = m.lnodqb.sub(3 * o, 3);
+    const std::int64_t p = m.ref(numel + e).property();
+    const Span<const std::int32_t> nodes = m.qbeamNodes(e);
     double x[9], mass[3];
     for (int a = 0; a < 3; ++a)
-      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (std::int64_t{nodes[a]} - 1) + i + 1);
+      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.xyz(nodes[a])[i];
     celmas(Span<double>(mass), static_cast<std::int32_t>(p), m, g, Span<const double>(x),
-           an.dvecq1.sub(9 * o, 9), an.dvecq2.sub(9 * o, 9), 3, m.idqb(e), Trace{cp.kdebug});
-    lumped.add(3, mass, coefOf(p), m.jsinf(numel + e), an.leqqb.sub(18 * o, 18), nodes);
+           an.qbeamVectors1(e), an.qbeamVectors2(e), 3, m.idqb(e), Trace{cp.kdebug});
+    lumped.add(3, mass, coefOf(p), m.jsinf(numel + e), an.qbeamEqs(e), nodes);
   }
 
   // Shells: the volume of each corner's share (a triangle's last two corners are one node).
   for (std::int32_t s = 1; s <= cp.numels; ++s) {
-    const std::int64_t p = m.lproAll(2 * (numel + numqb + s) - 1);
-    const std::int64_t o = static_cast<std::int64_t>(s) - 1;
-    const Span<const std::int32_t> nodes = m.lnods4.sub(4 * o, 4);
+    const std::int64_t p = m.ref(numel + numqb + s).property();
+    const Span<const std::int32_t> nodes = m.shellNodes(s);
     double x[12], mass[4];
     std::int32_t eqin[24];
     for (int a = 0; a < 4; ++a) {
       const std::int64_t node = nodes[a];
-      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.coord(3 * (node - 1) + i + 1);
-      for (int i = 0; i < 6; ++i) eqin[6 * a + i] = an.idof(6 * (node - 1) + i + 1);
+      for (int i = 0; i < 3; ++i) x[3 * a + i] = m.xyz(node)[i];
+      for (int i = 0; i < 6; ++i) eqin[6 * a + i] = nodeDofs(an.idof, node)[i];
     }
     const std::int64_t mat = m.prop(p).material();
-    vol8(Span<double>(mass), m.shax.sub(12 * o, 12), m.shthk.sub(4 * o, 4), m.prop(p).reals(),
+    vol8(Span<double>(mass), m.shellNormals(s), m.shellThickness(s), m.prop(p).reals(),
          Span<const double>(x), m.material(mat).field(MatReal::Gravity) / g);
     lumped.add(4, mass, coefOf(p), m.jsinf(numel + numqb + s), Span<const std::int32_t>(eqin),
                nodes);
@@ -183,15 +180,14 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
 
     // A constraint slave carries one appended block of its own numbers.
     const std::int32_t ext = m.msnd(node) < 0 ? 11 : 0;
-    const Span<const std::int32_t> eqin = an.idof.sub(6 * (static_cast<std::int64_t>(node) - 1), 6);
+    const Span<const std::int32_t> eqin = nodeDofs(an.idof, node);
     const Span<const std::int32_t> nodes = nm.rec.sub(2 * (static_cast<std::int64_t>(r) - 1), 1);
     rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, ext, eqin, Span<double>(kin), nodes,
            m.msnd, m.coord, 6, m.mpctb, cp.nummpc);
     skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
 
-    const std::int64_t base = 6 * (static_cast<std::int64_t>(node) - 1);
     for (int d = 1; d <= 6; ++d)
-      fel[d - 1] = effLoad(sv, mass[d - 1], sv.alpha * mass[d - 1], base + d);
+      fel[d - 1] = effLoad(sv, mass[d - 1], sv.alpha * mass[d - 1], node, d);
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, ext, eqin, Span<const double>(fel),
             nodes, m.msnd, m.coord, 1, m.mpctb, cp.nummpc);
     asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);

@@ -151,8 +151,8 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
     const std::int64_t e = items(2 * t - 1);
     const std::int32_t mat = items(2 * t);
     const double share = values(2 * t - 1) / nincr;
-    const std::int64_t p = lpros(2 * e - 1);
-    const std::int64_t w = lpros(2 * e);
+    const std::int64_t p = elemRef(lpros, e).property();
+    const std::int64_t w = elemRef(lpros, e).stateRow();
     const PropView<const std::int32_t, const double> prop(iptab, {}, {}, lpint, 0, p);
     if (prop.type() == 0) {
       const std::int64_t first = prop.word(PropInt::FirstBlock) + 1,

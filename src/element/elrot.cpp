@@ -64,14 +64,17 @@ void setori(Span<double> dvec1, Span<double> dvec2, Span<const double> coord,
   // through anyway, it takes the frame of the element before it (zero for the first).
   Mat<6, 6> t;
   for (std::int32_t e = 1; e <= numel; ++e) {
-    const std::int64_t i = lnods(2 * e - 1), j = lnods(2 * e);
-    const std::int64_t p = lpros(2 * e - 1);
+    const Span<const std::int32_t> ends = rowOf<RowWords::kElemNodes>(lnods, e);
+    const Span<const double> xi = xyzOf(coord, ends(1)), xj = xyzOf(coord, ends(2));
+    const std::int64_t p = elemRef(lpros, e).property();
     std::int32_t status = 0;
-    elrot(t, coord(3 * i - 2), coord(3 * i - 1), coord(3 * i), coord(3 * j - 2), coord(3 * j - 1),
-          coord(3 * j), vvec.sub(3 * (p - 1), 3), status);
+    elrot(t, xi(1), xi(2), xi(3), xj(1), xj(2), xj(3), orientationOf(vvec, p), status);
+    // The local y and z axes, once for each end.
+    const Span<double> d1 = rowOf<RowWords::kElemVectors>(dvec1, e);
+    const Span<double> d2 = rowOf<RowWords::kElemVectors>(dvec2, e);
     for (int c = 1; c <= 3; ++c) {
-      dvec1(6 * e - 6 + c) = dvec1(6 * e - 3 + c) = t(c, 2);
-      dvec2(6 * e - 6 + c) = dvec2(6 * e - 3 + c) = t(c, 3);
+      d1(c) = d1(3 + c) = t(c, 2);
+      d2(c) = d2(3 + c) = t(c, 3);
     }
   }
 }

@@ -20,10 +20,6 @@ void offsetForce(Mat<6, 6> &t, double dx, double dy, double dz) {
   t(6, 2) = dx;
 }
 
-Span<const double> row3(Span<const double> coord, std::int64_t node) {
-  return coord.sub(3 * (node - 1), 3);
-}
-
 } // namespace
 
 void rigtrf(Mat<6, 6> &t, Span<const double> p) {
@@ -68,11 +64,11 @@ void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, s
     const std::int32_t m = msnd(node);
     Mat<6, 6> t;
     if (m > 0) {
-      const Span<const double> xm = row3(coord, m), xi = row3(coord, node);
+      const Span<const double> xm = xyzOf(coord, m), xi = xyzOf(coord, node);
       const double p[6] = {xm[0], xm[1], xm[2], xi[0], xi[1], xi[2]};
       rigtrf(t, Span<const double>(p));
     } else if (m < 0 && -m <= nummpc) {
-      const Span<const double> rec = mpctb.sub(36 * (static_cast<std::int64_t>(-m) - 1), 36);
+      const Span<const double> rec = mpcMatrix(mpctb, -m);
       // The transpose of the record's matrix.
       for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) t(r, c) = rec[(c - 1) + 6 * (r - 1)];
@@ -134,7 +130,7 @@ void gathdof0(Span<double> g, Span<double> v, Span<const double> coord, std::int
   const std::int32_t masters[2] = {master1, master2}, ends[2] = {node1, node2};
   for (int k = 0; k < 2; ++k) {
     if (masters[k] <= 0) continue;
-    const Span<const double> xm = row3(coord, masters[k]), xi = row3(coord, ends[k]);
+    const Span<const double> xm = xyzOf(coord, masters[k]), xi = xyzOf(coord, ends[k]);
     const double p[6] = {xm[0], xm[1], xm[2], xi[0], xi[1], xi[2]};
     Mat<6, 6> t;
     rigtrf(t, Span<const double>(p));
@@ -161,20 +157,21 @@ void slvdisp0(Span<double> vnode, Span<const double> veq, Span<const double> coo
       if (m == 0) continue;
       Mat<6, 6> t;
       if (m > 0) {
-        const Span<const double> xm = row3(coord, m), xi = row3(coord, node);
+        const Span<const double> xm = xyzOf(coord, m), xi = xyzOf(coord, node);
         const double p[6] = {xm[0], xm[1], xm[2], xi[0], xi[1], xi[2]};
         rigoff(t, Span<const double>(p));
       } else if (-m <= nummpc) {
-        const Span<const double> rec = mpctb.sub(36 * (static_cast<std::int64_t>(-m) - 1), 36);
+        const Span<const double> rec = mpcMatrix(mpctb, -m);
         for (int i = 0; i < 36; ++i) t.v[i] = rec[i];
       } else {
         for (int i = 1; i <= 6; ++i) t(i, i) = 1.0;
       }
-      const std::int64_t o = 6 * (static_cast<std::int64_t>(node) - 1);
+      const Span<double> u = nodeDofs(out, node);
+      const Span<const std::int32_t> dofs = nodeDofs(idof, node);
       double w[6];
-      matvec(Span<double>(w), Span<const double>(t.v), out.sub(o, 6), 6);
+      matvec(Span<double>(w), Span<const double>(t.v), Span<const double>(u), 6);
       for (int d = 0; d < 6; ++d)
-        if (idof[o + d] < 0) out[o + d] = w[d];
+        if (dofs[d] < 0) u[d] = w[d];
     }
   }
 }

@@ -8,16 +8,17 @@
 namespace tamos {
 
 ElemEnds elemEnds(const Model &m, const Analysis &an, std::int32_t e) {
-  const std::int64_t i = m.lnods(2 * e - 1), j = m.lnods(2 * e);
+  const Span<const std::int32_t> ends = m.elementNodes(e);
+  const std::int64_t i = ends(1), j = ends(2);
   ElemEnds n;
-  n.x1 = m.coord.sub(3 * (i - 1), 3);
-  n.x2 = m.coord.sub(3 * (j - 1), 3);
-  n.x01 = m.coord0.sub(3 * (i - 1), 3);
-  n.x02 = m.coord0.sub(3 * (j - 1), 3);
-  n.u1 = an.ddisp.sub(6 * (i - 1), 6);
-  n.u2 = an.ddisp.sub(6 * (j - 1), 6);
-  n.dvec1 = an.dvec1.sub(6 * (static_cast<std::int64_t>(e) - 1), 6);
-  n.dvec2 = an.dvec2.sub(6 * (static_cast<std::int64_t>(e) - 1), 6);
+  n.x1 = m.xyz(i);
+  n.x2 = m.xyz(j);
+  n.x01 = m.xyz0(i);
+  n.x02 = m.xyz0(j);
+  n.u1 = nodeDofs(an.ddisp, i);
+  n.u2 = nodeDofs(an.ddisp, j);
+  n.dvec1 = an.endVectors1(e);
+  n.dvec2 = an.endVectors2(e);
   n.id1 = m.idnp(i);
   n.id2 = m.idnp(j);
   n.id = m.idel(e);

@@ -23,9 +23,8 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
   const FibreCells cells = fibreCells(an);
 
   for (std::int32_t e = 1; e <= cp.numqb; ++e) {
-    const std::int64_t o = std::int64_t{e} - 1;
     if (tr.at(1)) lput(listing(), " elem_id=", m.idqb(e));
-    const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
+    const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
     const QbeamNodes q = qbNodes(m, an, e, kanal);
     const FibreTables ft = fibreTables(m, p);
     double f[18];
@@ -40,14 +39,14 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
     if (ierr != 0) return;
 
     if (commit > 0) {
-      const Span<double> v1 = an.dvecq1.sub(9 * o, 9), v2 = an.dvecq2.sub(9 * o, 9);
+      const Span<double> v1 = an.qbeamVectors1(e), v2 = an.qbeamVectors2(e);
       if (kanal > 0) {
         double r[9];
         for (int a = 0; a < 3; ++a)
           for (int i = 0; i < 3; ++i) r[3 * a + i] = q.d[6 * a + 3 + i];
         rotupd(v1, v2, Span<const double>(r), 3);
       }
-      const Span<double> row = an.qbfor.sub(18 * o, 18);
+      const Span<double> row = an.qbeamForces(e);
       if (const std::int32_t bad = qbfloc(row, Span<const double>(f), Span<const double>(q.x), v2);
           bad != 0) {
         degenerateElement(fault, m.idqb(e), bad);
@@ -66,8 +65,8 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
     std::int32_t eqs[36];
     std::int32_t count = 0;
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(cp.numel + e),
-            an.leqqb.sub(18 * o, 18), Span<const double>(f), m.lnodqb.sub(3 * o, 3), m.msnd,
-            m.coord, 3, m.mpctb, cp.nummpc);
+            an.qbeamEqs(e), Span<const double>(f), m.qbeamNodes(e), m.msnd, m.coord, 3, m.mpctb,
+            cp.nummpc);
     asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
 }

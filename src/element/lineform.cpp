@@ -64,14 +64,14 @@ Span<double> nshisRow(const LineElement &el) {
   return el.an.nshisRow(el.r);
 }
 Span<double> elforRow(const LineElement &el) {
-  return el.an.elfor.sub(12 * (std::int64_t{el.e} - 1), 12);
+  return el.an.elementForces(el.e);
 }
 // The element's two stored orientation vectors.
 Span<double> dvec1Row(const LineElement &el) {
-  return el.an.dvec1.sub(6 * (std::int64_t{el.e} - 1), 6);
+  return el.an.endVectors1(el.e);
 }
 Span<double> dvec2Row(const LineElement &el) {
-  return el.an.dvec2.sub(6 * (std::int64_t{el.e} - 1), 6);
+  return el.an.endVectors2(el.e);
 }
 
 // ---- fibre beam

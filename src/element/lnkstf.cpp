@@ -81,7 +81,7 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
   const ControlParameters &cp = *m.cp;
   const Span<const std::int32_t> ip = m.prop(p).ints();
   const Span<const double> rp = m.prop(p).reals();
-  const Span<double> elfor = an.elfor.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
+  const Span<double> elfor = an.elementForces(e);
   switch (type) {
   case 1: { // f = K ul + the committed end forces
     Mat<12, 12> k;

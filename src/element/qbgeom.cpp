@@ -188,17 +188,18 @@ std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> 
                    Span<const std::int32_t> idqb, ElementFault &fault) {
   lput(listing(), "** directive vector **");
   for (std::int32_t e = 1; e <= numqb; ++e) {
-    const std::int64_t p = lproqb(2 * e - 1);
+    const std::int64_t p = elemRef(lproqb, e).property();
     double x[9];
+    const Span<const std::int32_t> nodes = rowOf<RowWords::kQbNodes>(lnodqb, e);
     for (int a = 0; a < 3; ++a) {
-      const std::int64_t node = lnodqb(3 * (std::int64_t{e} - 1) + a + 1);
-      for (int i = 0; i < 3; ++i) x[3 * a + i] = coord(3 * (node - 1) + i + 1);
+      const Span<const double> xa = xyzOf(coord, nodes[a]);
+      for (int i = 0; i < 3; ++i) x[3 * a + i] = xa[i];
     }
-    const Span<double> d1 = dvecq1.sub(9 * (std::int64_t{e} - 1), 9);
-    const Span<double> d2 = dvecq2.sub(9 * (std::int64_t{e} - 1), 9);
+    const Span<double> d1 = rowOf<RowWords::kQbVectors>(dvecq1, e);
+    const Span<double> d2 = rowOf<RowWords::kQbVectors>(dvecq2, e);
     // The middle node's axes from the property's vector, then both ends from its e3.
     Mat<3, 3> r;
-    std::int32_t status = qbaxes(r, vvec.sub(3 * (p - 1), 3), Span<const double>(x), 0.0);
+    std::int32_t status = qbaxes(r, orientationOf(vvec, p), Span<const double>(x), 0.0);
     if (status != 0) return degenerateElement(fault, idqb(e), status);
     const double e3[3] = {r(1, 3), r(2, 3), r(3, 3)};
     static const double xia[3] = {-1.0, 1.0, 0.0};

@@ -40,13 +40,13 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
     const std::int32_t node = nodes(k);
     const std::int32_t t = msnd(node);
     if (t >= 1) {
-      const double p[6] = {pos(3 * t - 2),    pos(3 * t - 1),    pos(3 * t),
-                           pos(3 * node - 2), pos(3 * node - 1), pos(3 * node)};
+      const Span<const double> xm = xyzOf(pos, t), xi = xyzOf(pos, node);
+      const double p[6] = {xm(1), xm(2), xm(3), xi(1), xi(2), xi(3)};
       rigoff(tm, Span<const double>(p));
       return true;
     }
     if (t < 0 && -t <= nummpc) {
-      const Span<const double> rec = mpctb.sub(36 * static_cast<std::int64_t>(-t - 1), 36);
+      const Span<const double> rec = mpcMatrix(mpctb, -t);
       for (int i = 0; i < 36; ++i) tm.v[i] = rec[i];
       return true;
     }
@@ -78,7 +78,7 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
       Mat<6, 6> w{};
       const std::int32_t t = msnd(nodes(k));
       if (t < 0 && -t <= nummpc)
-        for (int i = 0; i < 36; ++i) w.v[i] = mpctb[36 * static_cast<std::int64_t>(-t - 1) + i];
+        for (int i = 0; i < 36; ++i) w.v[i] = mpcMatrix(mpctb, -t)[i];
       // (W^T K)(r, d) over the node's own six rows and columns.
       auto wk = [&](std::int32_t r, std::int32_t d) {
         double sum = 0.0;

@@ -16,7 +16,7 @@ namespace {
 std::int32_t elementForces(const LineElement &el, const LineKernels &kern, const Pass &pass,
                            ElementFault &fault, LineFrames &fr, double (&f)[12], double (&g)[12]) {
   if (kern.dead != nullptr && kern.dead(el)) { // zero forces, written in every pass
-    const Span<double> stored = el.an.elfor.sub(12 * (std::int64_t{el.e} - 1), 12);
+    const Span<double> stored = el.an.elementForces(el.e);
     for (int i = 0; i < 12; ++i) stored[i] = 0.0;
     return 0;
   }
@@ -33,12 +33,11 @@ std::int32_t elementForces(const LineElement &el, const LineKernels &kern, const
 // Adds the global end forces g of element e, condensed onto the masters of slave nodes, into the
 // internal force vector.
 void addForces(const Model &m, Analysis &an, std::int32_t e, const double (&g)[12]) {
-  const std::int64_t e0 = static_cast<std::int64_t>(e) - 1;
   double vals[24];
   std::int32_t eqs[24];
   std::int32_t count = 0;
-  gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), an.leqns.sub(12 * e0, 12),
-          Span<const double>(g), m.lnods.sub(2 * e0, 2), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc);
+  gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), an.elementEqs(e),
+          Span<const double>(g), m.elementNodes(e), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc);
   asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
 }
 
@@ -56,14 +55,14 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
 
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     if (tr.at(1)) lput(listing(), " elem_id=", m.idel(e));
-    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t p = m.elementRef(e).property();
     const std::int32_t type = m.prop(p).type();
     Formulation form = kindOf(type).form;
     if (form == Formulation::rigidLink) continue;
     // The older loop has no axial members: they get zero forces.
     if (older && form == Formulation::axialMember) form = Formulation::none;
     const LineElement el{
-        m, an, take, e, m.idel(e), p, m.lpros(2 * e), type, older, elemEnds(m, an, e)};
+        m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
 
     double f[12] = {}; // local end forces
     double g[12] = {}; // global end forces

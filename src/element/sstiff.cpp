@@ -26,14 +26,14 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
   std::int32_t nc = 0;
 
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    const std::int64_t p = m.lpros(2 * e - 1);
+    const std::int64_t p = m.elementRef(e).property();
     const std::int32_t type = m.prop(p).type();
     Formulation form = kindOf(type).form;
     if (older && form == Formulation::axialMember) form = Formulation::none;
     const LineKernels &kern = lineKernels(form);
     if (kern.stiffness == nullptr) continue; // rigid links and kinds without a matrix
     const LineElement el{
-        m, an, take, e, m.idel(e), p, m.lpros(2 * e), type, older, elemEnds(m, an, e)};
+        m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
     k = Mat<12, 12>{};
     if (kern.dead == nullptr || !kern.dead(el)) { // a dead element adds a zero matrix
       if (!lineFrame(fr, kern.stiffnessFrame, el.ends, pass.kanal, fault, tr)) continue;
@@ -48,10 +48,9 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
       continue;
     }
     kpack(Span<double>(packed), Span<const double>(k.v), 12);
-    const Span<const std::int32_t> eqs = an.leqns.sub(12 * (static_cast<std::int64_t>(e) - 1), 12);
+    const Span<const std::int32_t> eqs = an.elementEqs(e);
     rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(e), eqs, Span<double>(packed),
-           m.lnods.sub(2 * (static_cast<std::int64_t>(e) - 1), 2), m.msnd, m.coord, 12, m.mpctb,
-           cp.nummpc);
+           m.elementNodes(e), m.msnd, m.coord, 12, m.mpctb, cp.nummpc);
     if (tr.at(3)) {
       lput(listing(), "**stiffness including a rigid  effect** elid=", el.id);
       static const Format col("(' col=',i2)");

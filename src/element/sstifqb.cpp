@@ -7,18 +7,16 @@ namespace tamos {
 
 QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int32_t kanal) {
   QbeamNodes q;
-  const std::int64_t o = std::int64_t{e} - 1;
+  const Span<const std::int32_t> nodes = m.qbeamNodes(e);
   for (int a = 0; a < 3; ++a) {
-    const std::int64_t node = m.lnodqb(3 * o + a + 1);
-    for (int i = 0; i < 3; ++i) {
-      const double u = an.ddisp(6 * (node - 1) + i + 1);
-      q.x[3 * a + i] = m.coord(3 * (node - 1) + i + 1) + (kanal != 0 ? u : 0.0);
-    }
-    for (int i = 0; i < 6; ++i) q.d[6 * a + i] = an.ddisp(6 * (node - 1) + i + 1);
+    const Span<const double> x = m.xyz(nodes[a]), u = nodeDofs(an.ddisp, nodes[a]);
+    for (int i = 0; i < 3; ++i) q.x[3 * a + i] = x[i] + (kanal != 0 ? u[i] : 0.0);
+    for (int i = 0; i < 6; ++i) q.d[6 * a + i] = u[i];
   }
+  const Span<const double> a = an.qbeamVectors1(e), b = an.qbeamVectors2(e);
   for (int k = 0; k < 9; ++k) {
-    q.a[k] = an.dvecq1[9 * o + k];
-    q.b[k] = an.dvecq2[9 * o + k];
+    q.a[k] = a[k];
+    q.b[k] = b[k];
   }
   return q;
 }
@@ -46,8 +44,7 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
   std::int32_t nc = 0;
 
   for (std::int32_t e = 1; e <= cp.numqb; ++e) {
-    const std::int64_t o = std::int64_t{e} - 1;
-    const std::int64_t p = m.lproqb(2 * e - 1), row0 = m.lproqb(2 * e);
+    const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
     const QbeamNodes q = qbNodes(m, an, e, kanal);
     const FibreTables ft = fibreTables(m, p);
     const std::int32_t status =
@@ -65,9 +62,8 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
       }
     }
     kpack(Span<double>(packed), Span<const double>(k.v), 18);
-    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(cp.numel + e),
-           an.leqqb.sub(18 * o, 18), Span<double>(packed), m.lnodqb.sub(3 * o, 3), m.msnd, m.coord,
-           18, m.mpctb, cp.nummpc);
+    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(cp.numel + e), an.qbeamEqs(e),
+           Span<double>(packed), m.qbeamNodes(e), m.msnd, m.coord, 18, m.mpctb, cp.nummpc);
     skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/records.hpp"
+
 namespace tamos {
 
 namespace {
@@ -70,14 +72,20 @@ void shaxes(Span<const double> coord0, Span<const double> rptab, Span<const std:
   for (std::int32_t e = 1; e <= numels; ++e) {
     double x[12];
     std::int32_t nodes[4];
+    const Span<const std::int32_t> corners = rowOf<RowWords::kShellNodes>(lnods4, e);
     for (int k = 0; k < 4; ++k) {
-      nodes[k] = lnods4(4 * std::int64_t{e - 1} + k + 1);
-      for (int c = 0; c < 3; ++c) x[3 * k + c] = coord0(3 * std::int64_t{nodes[k] - 1} + c + 1);
+      nodes[k] = corners[k];
+      const Span<const double> xk = xyzOf(coord0, nodes[k]);
+      for (int c = 0; c < 3; ++c) x[3 * k + c] = xk[c];
     }
-    const std::int32_t p = lpros4(2 * std::int64_t{e} - 1);
-    shnorm(x, std::span<double, 12>(shax.sub(12 * std::int64_t{e - 1}, 12).data(), 12),
-           std::span<double, 4>(shthk.sub(4 * std::int64_t{e - 1}, 4).data(), 4),
-           rptab.sub(std::int64_t{lpreal} * (p - 1), lpreal), nodes, flag);
+    const std::int32_t p = elemRef(lpros4, e).property();
+    const PropView<const std::int32_t, const double> prop({}, rptab, {}, 0, lpreal, p);
+    shnorm(x,
+           std::span<double, 12>(rowOf<RowWords::kShellNormals>(shax, e).data(),
+                                 RowWords::kShellNormals),
+           std::span<double, 4>(rowOf<RowWords::kShellThickness>(shthk, e).data(),
+                                RowWords::kShellThickness),
+           prop.reals(), nodes, flag);
   }
 }
 

@@ -27,8 +27,8 @@ Vec3 cross(const Vec3 &a, const Vec3 &b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 Vec3 node(const Model &m, std::int32_t n) {
-  const std::int64_t b = 3 * std::int64_t{n - 1};
-  return {m.coord(b + 1), m.coord(b + 2), m.coord(b + 3)};
+  const Span<const double> x = m.xyz(n);
+  return {x(1), x(2), x(3)};
 }
 Vec3 vvecOf(const Model &m, std::int32_t p) {
   const Span<const double> v = m.prop(p).vvec();
@@ -84,7 +84,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   TextUnit &lst = listing();
 
   for (std::int32_t k = 1; k <= numspc; ++k) {
-    const std::int32_t n = m.ispc(2 * k - 1), master = m.msnd(n);
+    const std::int32_t n = m.support(k).node(), master = m.msnd(n);
     if (master > 0) {
       ++ierr;
       fput(lst, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
@@ -105,20 +105,21 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   }
 
   for (std::int32_t k = 1; k <= numel; ++k)
-    axisChecks(m, k, m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1), true, ierr);
+    axisChecks(m, k, m.idel(k), m.elementNodes(k)(1), m.elementNodes(k)(2),
+               m.elementRef(k).property(), true, ierr);
   for (std::int32_t b = 1; b <= numqb; ++b)
-    axisChecks(m, m.idel.size() + b, m.idqb(b), m.lnodqb(3 * b - 2), m.lnodqb(3 * b - 1),
-               m.lproqb(2 * b - 1), false, ierr);
+    axisChecks(m, m.idel.size() + b, m.idqb(b), m.qbeamNodes(b)(1), m.qbeamNodes(b)(2),
+               m.qbeamRef(b).property(), false, ierr);
 
   // A node-equality master that is the slave of a node-equality record: one message for every
   // such pair of records.
   std::vector<std::int32_t> slaves(static_cast<std::size_t>(numndeq));
   for (std::int32_t j = 1; j <= numndeq; ++j)
-    slaves[static_cast<std::size_t>(j - 1)] = m.ndeqtb(3 * j - 1);
+    slaves[static_cast<std::size_t>(j - 1)] = m.ndeqPair(j).slave();
   std::sort(slaves.begin(), slaves.end());
   static const Format chain("(' Master node(',i8,' ) can not be redefined as ',' Slave node(',i8)");
   for (std::int32_t i = 1; i <= numndeq; ++i) {
-    const std::int32_t master = m.ndeqtb(3 * i - 2);
+    const std::int32_t master = m.ndeqPair(i).master();
     const auto range = std::equal_range(slaves.begin(), slaves.end(), master);
     for (auto it = range.first; it != range.second; ++it) {
       ++ierr;

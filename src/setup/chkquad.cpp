@@ -114,7 +114,7 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
 
 void chkquad(const Model &m, std::int32_t &ierr) {
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
-    const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
+    const std::int32_t p = m.shellRef(s).property();
     const PropRecord prop = m.prop(p);
     if (kindOf(prop.type()).type != ElemType::quadShell) continue;
     const std::int32_t mat = prop.material();
@@ -123,9 +123,9 @@ void chkquad(const Model &m, std::int32_t &ierr) {
     V3 x[4];
     double t[4], e[4];
     for (int a = 0; a < 4; ++a) {
-      n[a] = m.lnods4(4 * std::int64_t{s - 1} + a + 1);
-      const std::int64_t c = 3 * std::int64_t{n[a] - 1};
-      x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
+      n[a] = m.shellNodes(s)[a];
+      const Span<const double> c = m.xyz(n[a]);
+      x[a] = {c(1), c(2), c(3)};
       t[a] = prop.thickness(a + 1);
       e[a] = prop.eccentricity(a + 1);
     }

@@ -61,7 +61,7 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], con
 void chktri(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   for (std::int32_t s = 1; s <= cp.numels; ++s) {
-    const std::int32_t p = m.lpros4(2 * std::int64_t{s} - 1);
+    const std::int32_t p = m.shellRef(s).property();
     const PropRecord prop = m.prop(p);
     if (kindOf(prop.type()).type == ElemType::quadShell) continue;
     const std::int32_t mat = prop.material();
@@ -69,9 +69,9 @@ void chktri(const Model &m, std::int32_t &ierr) {
     std::int32_t n[3];
     P3 x[3];
     for (int a = 0; a < 3; ++a) {
-      n[a] = m.lnods4(4 * std::int64_t{s - 1} + a + 1);
-      const std::int64_t c = 3 * std::int64_t{n[a] - 1};
-      x[a] = {m.coord(c + 1), m.coord(c + 2), m.coord(c + 3)};
+      n[a] = m.shellNodes(s)[a];
+      const Span<const double> c = m.xyz(n[a]);
+      x[a] = {c(1), c(2), c(3)};
     }
     // The element takes the thickness of its first node.
     if (degenerate(m, m.idsh(s), n, x, prop.thickness(1))) ++ierr;

@@ -29,9 +29,9 @@ I32 matId(const Model &m, I32 i) {
 // Distance between nodes a and b (new numbers).
 double distance(const Model &m, I32 a, I32 b) {
   double s = 0;
+  const Span<const double> xa = m.xyz(a), xb = m.xyz(b);
   for (int k = 1; k <= 3; ++k) {
-    const double d =
-        m.coord(3 * static_cast<I64>(b - 1) + k) - m.coord(3 * static_cast<I64>(a - 1) + k);
+    const double d = xb(k) - xa(k);
     s += d * d;
   }
   return std::sqrt(s);
@@ -56,8 +56,8 @@ void twoNodeElements(const Model &m) {
                   "'incidences',3x,'etype',3x,'length')");
   static const Format line("(i6,i8,5x,i8,1x,2i8,5x,i3.2,1x,g12.4)");
   for (I32 k = 1; k <= m.cp->numel; ++k) {
-    const I32 p = m.lpros(2 * k - 1);
-    const I32 a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
+    const I32 p = m.elementRef(k).property();
+    const I32 a = m.elementNodes(k)(1), b = m.elementNodes(k)(2);
     fput(listing(), line, k, m.idel(k), m.idpro(p), m.idnp(a), m.idnp(b), m.prop(p).type(),
          distance(m, a, b));
   }
@@ -70,8 +70,9 @@ void threeNodeBeams(const Model &m) {
        "'incidences',10x,'length')");
   static const Format line("(i6,i8,5x,i8,2x,3i8,g12.4)");
   for (I32 j = 1; j <= m.cp->numqb; ++j) {
-    const I32 p = m.lproqb(2 * j - 1);
-    const I32 a = m.lnodqb(3 * j - 2), b = m.lnodqb(3 * j - 1), c = m.lnodqb(3 * j);
+    const I32 p = m.qbeamRef(j).property();
+    const Span<const I32> nodes = m.qbeamNodes(j);
+    const I32 a = nodes(1), b = nodes(2), c = nodes(3);
     fput(listing(), line, m.cp->numel + j, m.idqb(j), m.idpro(p), m.idnp(a), m.idnp(b), m.idnp(c),
          distance(m, a, b));
   }
@@ -83,9 +84,9 @@ void shells(const Model &m) {
                   "'property id.',4x,'incidences')");
   static const Format line("(i6,i9,5x,i9,1x,4i9)");
   for (I32 j = 1; j <= m.cp->numels; ++j) {
-    const I64 w = 4 * static_cast<I64>(j - 1);
-    fput(listing(), line, j, m.idsh(j), m.idpro(m.lpros4(2 * j - 1)), m.idnp(m.lnods4(w + 1)),
-         m.idnp(m.lnods4(w + 2)), m.idnp(m.lnods4(w + 3)), m.idnp(m.lnods4(w + 4)));
+    const Span<const I32> c = m.shellNodes(j);
+    fput(listing(), line, j, m.idsh(j), m.idpro(m.shellRef(j).property()), m.idnp(c(1)),
+         m.idnp(c(2)), m.idnp(c(3)), m.idnp(c(4)));
   }
 }
 
@@ -97,7 +98,7 @@ void nodes(const Model &m) {
   static const Format line("(i5,i8,2x,3f10.3)");
   for (I32 i = 1; i <= m.cp->numnp; ++i) {
     const I32 n = m.newnum(i);
-    fput(listing(), line, n, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
+    fput(listing(), line, n, m.idnp(n), m.xyz(n));
   }
 }
 
@@ -107,7 +108,7 @@ void supports(const Model &m) {
                   "'(0:free ,1:fix)')");
   static const Format line("(i10,4x,i6)");
   for (I32 k = 1; k <= m.cp->numspc; ++k)
-    fput(listing(), line, m.idnp(m.ispc(2 * k - 1)), m.ispc(2 * k));
+    fput(listing(), line, m.idnp(m.support(k).node()), m.support(k).code());
 }
 
 // ---- materials
@@ -436,15 +437,15 @@ void mpcs(const Model &m) {
   static const Format line("(5x,i8,5x,i8,5x,i6)");
   static const Format row("('=>',1p,6e12.4)");
   for (I32 j = 1; j <= m.cp->nummpc; ++j) {
-    const I64 w = 3 * static_cast<I64>(j - 1);
-    const I32 code = m.mpcnd(w + 3);
-    fput(listing(), line, m.idnp(m.mpcnd(w + 1)), m.idnp(m.mpcnd(w + 2)), code);
-    const I64 block = 36 * static_cast<I64>(j - 1);
+    const PairView<I32> pair = m.mpcPair(j);
+    const I32 code = pair.code();
+    fput(listing(), line, m.idnp(pair.master()), m.idnp(pair.slave()), code);
+    const Span<const double> g = m.mpc(j);
     for (int k = 1; k <= digitCount(code); ++k) {
       const int r = digitAt(code, k);
       if (r < 1 || r > 6) continue; // a digit that names no dof has no row
       double v[6];
-      for (int c = 1; c <= 6; ++c) v[c - 1] = m.mpctb(block + r + 6 * (c - 1));
+      for (int c = 1; c <= 6; ++c) v[c - 1] = g(r + 6 * (c - 1));
       fput(listing(), row, Span<const double>(v, 6));
     }
   }
@@ -556,7 +557,7 @@ void echomat(const Model &m, const RunBlocks &rb) {
 void cntptyp(Span<std::int32_t> counters, const Model &m) {
   for (int k = 1; k <= 21; ++k) counters(k) = 0;
   for (I32 e = 1; e <= m.cp->numel; ++e) {
-    const int slot = kindAt(m, m.lpros(2 * e - 1)).counter;
+    const int slot = kindAt(m, m.elementRef(e).property()).counter;
     if (slot > 0) ++counters(slot);
   }
 }

@@ -8,16 +8,12 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/records.hpp"
 #include "common/units.hpp"
 
 namespace tamos {
 
 namespace {
-
-// Word of dof k (1..6) of node n (1-based) in a table of six words per node.
-inline std::int64_t dofWord(std::int64_t n, int k) {
-  return 6 * (n - 1) + k;
-}
 
 // Ties dof k of the slave to the master for every digit k of the code, read from the right, at
 // most six of them, until the remaining value is below 1. A digit 0 or above 6 names no dof.
@@ -25,7 +21,7 @@ void tieDigits(Span<std::int32_t> idof, std::int32_t master, std::int32_t slave,
                std::int32_t code) {
   for (int n = 0; n < 6 && code >= 1; ++n, code /= 10) {
     const int k = code % 10;
-    if (k >= 1 && k <= 6) idof(dofWord(slave, k)) = -master;
+    if (k >= 1 && k <= 6) nodeDofs(idof, slave)(k) = -master;
   }
 }
 
@@ -36,14 +32,14 @@ void tieDigits(Span<std::int32_t> idof, std::int32_t master, std::int32_t slave,
 void resolveTieChains(Span<std::int32_t> idof, std::int32_t numnp) {
   for (std::int64_t i = 1; i <= numnp; ++i) {
     for (int k = 1; k <= 6; ++k) {
-      std::int32_t &code = idof(dofWord(i, k));
-      if (code >= 0 || idof(dofWord(-static_cast<std::int64_t>(code), k)) >= 0) continue;
-      auto next = [&](std::int64_t n) { return -static_cast<std::int64_t>(idof(dofWord(n, k))); };
+      std::int32_t &code = nodeDofs(idof, i)(k);
+      if (code >= 0 || nodeDofs(idof, -static_cast<std::int64_t>(code))(k) >= 0) continue;
+      auto next = [&](std::int64_t n) { return -static_cast<std::int64_t>(nodeDofs(idof, n)(k)); };
       // Walk the chain; a node met again (checked against marks set at doubling distances)
       // lies on a ring.
       std::int64_t r = next(i), mark = i, power = 1, len = 1;
       bool ring = false;
-      while (idof(dofWord(r, k)) < 0) {
+      while (nodeDofs(idof, r)(k) < 0) {
         if (r == mark) {
           ring = true;
           break;
@@ -59,9 +55,9 @@ void resolveTieChains(Span<std::int32_t> idof, std::int32_t numnp) {
       if (ring) {
         std::int64_t low = r;
         for (std::int64_t j = next(r); j != r; j = next(j)) low = std::min(low, j);
-        idof(dofWord(low, k)) = 0;
+        nodeDofs(idof, low)(k) = 0;
         if (low == i) continue;
-        for (r = next(i); idof(dofWord(r, k)) < 0;) r = next(r);
+        for (r = next(i); nodeDofs(idof, r)(k) < 0;) r = next(r);
       }
       code = -static_cast<std::int32_t>(r);
     }
@@ -76,25 +72,27 @@ void setdof(Span<std::int32_t> idof, std::int32_t numnp, std::int32_t numspc, st
             Span<const std::int32_t> msnd) {
   // Supports: one digit per dof, dof 6 rightmost; every dof of the node is written.
   for (std::int64_t j = 1; j <= numspc; ++j) {
-    const std::int32_t node = ispc(2 * j - 1);
-    std::int32_t code = ispc(2 * j);
-    for (int k = 6; k >= 1; --k, code /= 10) idof(dofWord(node, k)) = code % 10 != 0 ? 1 : 0;
+    const std::int32_t node = supportRec(ispc, j).node();
+    std::int32_t code = supportRec(ispc, j).code();
+    for (int k = 6; k >= 1; --k, code /= 10) nodeDofs(idof, node)(k) = code % 10 != 0 ? 1 : 0;
   }
   // Rigid-link slaves: all six dofs tied to the master.
   for (std::int64_t i = 1; i <= numnp; ++i) {
     const std::int32_t m = msnd(i);
     if (m > 0)
-      for (int k = 1; k <= 6; ++k) idof(dofWord(i, k)) = -m;
+      for (int k = 1; k <= 6; ++k) nodeDofs(idof, i)(k) = -m;
   }
   // MPC slaves, then node-equality slaves: the dofs their digit codes name.
   for (std::int64_t j = 1; j <= nummpc; ++j)
-    tieDigits(idof, mpcnd(3 * j - 2), mpcnd(3 * j - 1), mpcnd(3 * j));
+    tieDigits(idof, pairRec(mpcnd, j).master(), pairRec(mpcnd, j).slave(),
+              pairRec(mpcnd, j).code());
   for (std::int64_t j = 1; j <= numndeq; ++j)
-    tieDigits(idof, ndeqtb(3 * j - 2), ndeqtb(3 * j - 1), ndeqtb(3 * j));
+    tieDigits(idof, pairRec(ndeqtb, j).master(), pairRec(ndeqtb, j).slave(),
+              pairRec(ndeqtb, j).code());
   // Global switches restrain their dof at every node, slaves included.
   for (int k = 1; k <= 6; ++k) {
     if (isets(k) == 0) continue;
-    for (std::int64_t i = 1; i <= numnp; ++i) idof(dofWord(i, k)) = 1;
+    for (std::int64_t i = 1; i <= numnp; ++i) nodeDofs(idof, i)(k) = 1;
   }
 }
 
@@ -118,13 +116,13 @@ void ifpre(std::int32_t &neqns, Span<std::int32_t> idof, std::int32_t numnp,
   // Ties take the master's number of the same dof, whatever its kind.
   for (std::int64_t i = 1; i <= numnp; ++i)
     for (int k = 1; k <= 6; ++k) {
-      std::int32_t &e = idof(dofWord(i, k));
-      if (e < 0) e = -idof(dofWord(-static_cast<std::int64_t>(e), k));
+      std::int32_t &e = nodeDofs(idof, i)(k);
+      if (e < 0) e = -nodeDofs(idof, -static_cast<std::int64_t>(e))(k);
     }
   if (tr.at(1)) {
     fput(listing(), "(/,5x,a)", "nid (   ) no. of unknowns (ifpre)");
     for (std::int64_t i = 1; i <= numnp; ++i)
-      fput(listing(), "(i10,'(',i8,')',2x,6i8)", idnp(i), i, idof.sub(dofWord(i, 1) - 1, 6));
+      fput(listing(), "(i10,'(',i8,')',2x,6i8)", idnp(i), i, nodeDofs(idof, i));
   }
 }
 
@@ -142,33 +140,35 @@ void leqnset(Span<std::int32_t> mht, Span<std::int32_t> leqns, Span<std::int32_t
              Span<const std::int32_t> idof, Span<const std::int32_t> lnods,
              Span<const std::int32_t> lnodqb, Span<const std::int32_t> lnods4,
              Span<const std::int32_t> elementIds, Trace tr) {
-  // The equation numbers of `nodes` nodes, node after node, into `out`.
-  auto gather = [&](Span<const std::int32_t> nodeList, std::int64_t first, int nodes,
-                    Span<std::int32_t> out) {
-    for (int j = 0; j < nodes; ++j) {
-      const std::int32_t node = nodeList[first + j];
-      for (int k = 1; k <= 6; ++k) out[6 * j + k - 1] = idof(dofWord(node, k));
+  // The equation numbers of an element's nodes, node after node, into `out`.
+  auto gather = [&](Span<const std::int32_t> nodes, Span<std::int32_t> out) {
+    for (std::int64_t j = 0; j < nodes.size(); ++j) {
+      const Span<const std::int32_t> dofs = nodeDofs(idof, nodes[j]);
+      for (int k = 1; k <= 6; ++k) out[6 * j + k - 1] = dofs(k);
     }
   };
-  for (std::int64_t e = 0; e < numel; ++e) gather(lnods, 2 * e, 2, leqns.sub(12 * e, 12));
-  for (std::int64_t q = 0; q < numqb; ++q) gather(lnodqb, 3 * q, 3, leqqb.sub(18 * q, 18));
+  for (std::int64_t e = 1; e <= numel; ++e)
+    gather(rowOf<RowWords::kElemNodes>(lnods, e), rowOf<RowWords::kElemEqs>(leqns, e));
+  for (std::int64_t q = 1; q <= numqb; ++q)
+    gather(rowOf<RowWords::kQbNodes>(lnodqb, q), rowOf<RowWords::kQbEqs>(leqqb, q));
 
   const bool debug = tr.at(1);
   if (debug) {
     fput(listing(), "(/,5x,a)", "connectivity array (leqns)");
     fput(listing(), "(10x,a)", " elid      dof no.");
     for (std::int64_t e = 1; e <= numel; ++e)
-      fput(listing(), "(i8,1x,i8,6i8,/,18x,6i8)", e, elementIds(e), leqns.sub(12 * (e - 1), 12));
+      fput(listing(), "(i8,1x,i8,6i8,/,18x,6i8)", e, elementIds(e),
+           rowOf<RowWords::kElemEqs>(leqns, e));
     fput(listing(), "(/,5x,a)", "connectivity array (leqqb)");
     fput(listing(), "(10x,a)", " elid      dof no.");
     for (std::int64_t q = 1; q <= numqb; ++q)
       fput(listing(), "(i8,1x,i8,6i8,/,18x,6i8,/,18x,6i8)", q, elementIds(numel + q),
-           leqqb.sub(18 * (q - 1), 18));
+           rowOf<RowWords::kQbEqs>(leqqb, q));
   }
 
   for (std::int64_t i = 1; i <= neqns; ++i) mht(i) = 0;
-  for (std::int64_t e = 0; e < numel; ++e) colht(mht, leqns.sub(12 * e, 12), neqns);
-  for (std::int64_t q = 0; q < numqb; ++q) colht(mht, leqqb.sub(18 * q, 18), neqns);
+  for (std::int64_t e = 1; e <= numel; ++e) colht(mht, rowOf<RowWords::kElemEqs>(leqns, e), neqns);
+  for (std::int64_t q = 1; q <= numqb; ++q) colht(mht, rowOf<RowWords::kQbEqs>(leqqb, q), neqns);
 
   if (debug) {
     fput(listing(), "(/,5x,a)", "connectivity array (leqns4)");
@@ -176,7 +176,7 @@ void leqnset(Span<std::int32_t> mht, Span<std::int32_t> leqns, Span<std::int32_t
   }
   std::int32_t leqns4[24];
   for (std::int64_t s = 1; s <= numels; ++s) {
-    gather(lnods4, 4 * (s - 1), 4, Span<std::int32_t>(leqns4));
+    gather(rowOf<RowWords::kShellNodes>(lnods4, s), Span<std::int32_t>(leqns4));
     colht(mht, Span<const std::int32_t>(leqns4), neqns);
     if (debug)
       fput(listing(), "(i8,1x,i8,2x,6i8,3(/,19x,6i8))", s, elementIds(numel + numqb + s),
@@ -209,8 +209,8 @@ void colhtbm(Span<std::int32_t> mht, Span<const std::int32_t> pairs, std::int32_
   std::int32_t eqs[12];
   for (std::int64_t j = 1; j <= count; ++j) {
     for (int end = 0; end < 2; ++end) {
-      const std::int32_t node = pairs(3 * (j - 1) + end + 1);
-      for (int k = 1; k <= 6; ++k) eqs[6 * end + k - 1] = idof(dofWord(node, k));
+      const std::int32_t node = end == 0 ? pairRec(pairs, j).master() : pairRec(pairs, j).slave();
+      for (int k = 1; k <= 6; ++k) eqs[6 * end + k - 1] = nodeDofs(idof, node)(k);
     }
     colht(mht, Span<const std::int32_t>(eqs), neqns);
   }
@@ -218,11 +218,12 @@ void colhtbm(Span<std::int32_t> mht, Span<const std::int32_t> pairs, std::int32_
 
 void dofpair(Span<std::int32_t> flags, Span<const std::int32_t> records, std::int32_t count) {
   for (std::int64_t j = 1; j <= count; ++j) {
-    const std::int32_t a = records(3 * j - 2), b = records(3 * j - 1), k = records(3 * j);
-    for (int d = 1; d <= 6; ++d) flags(dofWord(b, d)) = 1;
+    const std::int32_t a = pairRec(records, j).master(), b = pairRec(records, j).slave(),
+                       k = pairRec(records, j).code();
+    for (int d = 1; d <= 6; ++d) nodeDofs(flags, b)(d) = 1;
     if (k < 1 || k > 6) continue;
-    flags(dofWord(a, k)) = 0;
-    flags(dofWord(b, k)) = 0;
+    nodeDofs(flags, a)(k) = 0;
+    nodeDofs(flags, b)(k) = 0;
   }
 }
 

@@ -131,23 +131,23 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
 
 void mpcexp(Model &m) {
   for (std::int32_t r = 1; r <= m.cp->nummpc; ++r) {
-    const std::int64_t base = 36 * std::int64_t{r - 1};
+    const Span<double> g = m.mpc(r);
     double w[6][6] = {}; // w[row dof - 1][column dof - 1]
-    const std::int32_t code = m.mpcnd(3 * r);
+    const std::int32_t code = m.mpcPair(r).code();
     const int n = digits(code);
     for (int i = 1; i <= n && i <= 6; ++i) {
       const int rowDof = digitAt(code, n, i);
-      const std::int32_t cols = m.mpcdof(6 * std::int64_t{r - 1} + i);
+      const std::int32_t cols = m.mpcColumns(r)(i);
       const int nc = digits(cols);
       for (int j = 1; j <= nc && j <= 6; ++j) {
         const int colDof = digitAt(cols, nc, j);
         // A digit that names no dof (0, 7, 8, 9) places nothing.
         if (rowDof < 1 || rowDof > 6 || colDof < 1 || colDof > 6) continue;
-        w[rowDof - 1][colDof - 1] = m.mpctb(base + i + 6 * (j - 1));
+        w[rowDof - 1][colDof - 1] = g(i + 6 * (j - 1));
       }
     }
     for (int i = 1; i <= 6; ++i)
-      for (int j = 1; j <= 6; ++j) m.mpctb(base + i + 6 * (j - 1)) = w[i - 1][j - 1];
+      for (int j = 1; j <= 6; ++j) g(i + 6 * (j - 1)) = w[i - 1][j - 1];
   }
 }
 

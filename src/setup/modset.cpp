@@ -109,9 +109,9 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   {
     const IdIndex nodes(m.idnp.sub(0, numnp));
     for (std::int32_t k = 1; k <= numspc; ++k) {
-      const std::int32_t id = m.ispc(2 * k - 1), at = nodes.first(id);
+      const std::int32_t id = m.support(k).node(), at = nodes.first(id);
       if (at != 0) {
-        m.ispc(2 * k - 1) = m.newnum(at);
+        m.support(k).node() = m.newnum(at);
       } else {
         ++ierr;
         lput(lst, "** error * support node not found(setup0) ");
@@ -125,26 +125,24 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   for (std::int32_t i = 1; i <= numnp; ++i) {
     const std::int32_t n = m.newnum(i);
     iwk(n) = m.idnp(i);
-    for (int c = 0; c < 3; ++c)
-      m.coord0(3 * std::int64_t{n} - c) = m.coord(3 * std::int64_t{i} - c);
+    const Span<double> to = m.xyz0(n), from = m.xyz(i);
+    for (int c = 1; c <= 3; ++c) to(c) = from(c);
   }
   for (std::int32_t n = 1; n <= numnp; ++n) {
     m.idnp(n) = iwk(n);
-    for (int c = 0; c < 3; ++c)
-      m.coord(3 * std::int64_t{n} - c) = m.coord0(3 * std::int64_t{n} - c);
+    const Span<double> to = m.xyz(n), from = m.xyz0(n);
+    for (int c = 1; c <= 3; ++c) to(c) = from(c);
   }
   if (m.cp->kdebug > 0) {
     fput(lst, "(/,' internal node table(setup0)  **')");
     static const Format row("(i8,'(',i8,' )',3g12.4)");
-    for (std::int32_t n = 1; n <= numnp; ++n)
-      fput(lst, row, m.idnp(n), n, m.coord(3 * std::int64_t{n} - 2),
-           m.coord(3 * std::int64_t{n} - 1), m.coord(3 * std::int64_t{n}));
+    for (std::int32_t n = 1; n <= numnp; ++n) fput(lst, row, m.idnp(n), n, m.xyz(n));
   }
 
   // Property ids of the elements.
   const IdIndex props(m.idpro.sub(0, nptab));
   for (std::int32_t k = 1; k <= numel + numqb; ++k) {
-    std::int32_t &word = m.lproAll(2 * std::int64_t{k} - 1);
+    std::int32_t &word = m.ref(k).property();
     const std::int32_t at = props.first(word);
     if (at != 0) {
       word = at;
@@ -157,7 +155,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     }
   }
   for (std::int32_t s = 1; s <= numels; ++s) {
-    std::int32_t &word = m.lpros4(2 * std::int64_t{s} - 1);
+    std::int32_t &word = m.shellRef(s).property();
     const std::int32_t at = props.first(word);
     if (at != 0) {
       word = at;
@@ -268,7 +266,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // Constraint records: master and slave ids into node numbers (the last entry of an id counts).
   auto pairs = [&](Span<std::int32_t> rec, std::int32_t count, CardLines::Table table) {
     for (std::int32_t r = 1; r <= count; ++r) {
-      std::int32_t &master = rec(3 * r - 2), &slave = rec(3 * r - 1);
+      std::int32_t &master = pairRec(rec, r).master(), &slave = pairRec(rec, r).slave();
       const std::int32_t a = nodes.last(master), b = nodes.last(slave);
       if (a != 0 && b != 0) {
         master = a;
@@ -300,9 +298,9 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       "('**error Master node must be only one on the same ',' rigid group',"
       "/,' Master node=',i8,' Refer rigid link=',i8,' refer rigid id=',i8)");
   for (std::int32_t k = 1; k <= numel; ++k) {
-    const std::int32_t p = m.lpros(2 * k - 1);
+    const std::int32_t p = m.elementRef(k).property();
     const ElementKind &kind = kindOf(m.prop(p).type());
-    std::int32_t &row = m.lpros(2 * k);
+    std::int32_t &row = m.elementRef(k).stateRow();
     if (kind.rows == RowFamily::cells) {
       row = storedRows();
       cellRows += sectionCells(m, p);
@@ -317,7 +315,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     } else if (kind.form == Formulation::rigidLink) {
       ++res.nrlink;
       const std::int32_t master = m.prop(p).word(PropInt::Master);
-      const std::int32_t a = m.lnods(2 * k - 1), b = m.lnods(2 * k);
+      const std::int32_t a = m.elementNodes(k)(1), b = m.elementNodes(k)(2);
       auto otherGroup = [&](std::int32_t n) { return m.msnd(n) != 0 && m.msnd(n) != p; };
       if (otherGroup(a)) {
         ++ierr;
@@ -334,8 +332,9 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       }
       m.msnd(b) = p;
       double dx[3], len2 = 0;
+      const Span<const double> xa = m.xyz(a), xb = m.xyz(b);
       for (int c = 1; c <= 3; ++c) {
-        dx[c - 1] = m.coord(3 * std::int64_t{a - 1} + c) - m.coord(3 * std::int64_t{b - 1} + c);
+        dx[c - 1] = xa(c) - xb(c);
         len2 += dx[c - 1] * dx[c - 1];
       }
       // The orientation vector of the group: across x for a link with an x extent, else x.
@@ -356,8 +355,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // elements. A beam whose property is not a fibre section has no cells to count.
   static const Format badRef("('** invalid property reference **','elid=',i8,' element type=',i3)");
   for (std::int32_t b = 1; b <= numqb; ++b) {
-    const std::int32_t p = m.lproqb(2 * b - 1), type = m.prop(p).type();
-    m.lproqb(2 * b) = storedRows();
+    const std::int32_t p = m.qbeamRef(b).property(), type = m.prop(p).type();
+    m.qbeamRef(b).stateRow() = storedRows();
     if (kindOf(type).type != ElemType::fibreBeam) {
       ++ierr;
       fput(lst, badRef, m.idqb(b), type);
@@ -369,8 +368,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   res.numcel = storedRows();
   // A shell whose third and fourth nodes coincide is a triangle.
   for (std::int32_t s = 1; s <= numels; ++s) {
-    const std::int32_t type = m.prop(m.lpros4(2 * s - 1)).type();
-    const bool triangle = m.lnods4(4 * std::int64_t{s} - 1) == m.lnods4(4 * std::int64_t{s});
+    const std::int32_t type = m.prop(m.shellRef(s).property()).type();
+    const bool triangle = m.shellNodes(s)(3) == m.shellNodes(s)(4);
     if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell)) {
       ++ierr;
       fput(lst, badRef, m.idsh(s), type);
@@ -396,7 +395,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   auto slaves = [&](Span<std::int32_t> rec, std::int32_t count, std::int32_t base,
                     CardLines::Table table) {
     for (std::int32_t j = 1; j <= count; ++j) {
-      const std::int32_t s = rec(3 * j - 1);
+      const std::int32_t s = pairRec(rec, j).slave();
       if (m.msnd(s) != 0) {
         ++ierr;
         fput(lst, slaveMaster, m.idnp(s));
@@ -414,7 +413,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // these combinations: an MPC master that is any slave, a node-equality master that is a rigid
   // or MPC slave, a rigid master that is an MPC or node-equality slave.
   for (std::int32_t j = 1; j <= nummpc; ++j) {
-    const std::int32_t master = m.mpcnd(3 * j - 2);
+    const std::int32_t master = m.mpcPair(j).master();
     if (m.msnd(master) != 0) {
       ++ierr;
       fput(lst, slaveMaster, m.idnp(master));
@@ -422,7 +421,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     }
   }
   for (std::int32_t j = 1; j <= numndeq; ++j) {
-    const std::int32_t master = m.ndeqtb(3 * j - 2), s = m.msnd(master);
+    const std::int32_t master = m.ndeqPair(j).master(), s = m.msnd(master);
     if (s > 0 || (s < 0 && s >= -nummpc)) {
       ++ierr;
       fput(lst, slaveMaster, m.idnp(master));

@@ -415,7 +415,7 @@ void gritem(Model &m, std::int32_t &ierr) {
   std::int64_t q = 2 * std::int64_t{numel};
   auto pair = [&](Span<std::int32_t> rec, std::int32_t count, CardLines::Table table) {
     for (std::int32_t r = 1; r <= count; ++r) {
-      const std::int32_t master = rec(3 * r - 2), slave = rec(3 * r - 1);
+      const std::int32_t master = pairRec(rec, r).master(), slave = pairRec(rec, r).slave();
       const std::int32_t a = nodes.first(master), b = nodes.first(slave);
       if (a == 0 || b == 0) {
         fput(listing(), "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
@@ -433,19 +433,19 @@ void gritem(Model &m, std::int32_t &ierr) {
   for (std::int32_t b = 1; b <= numqb; ++b) {
     m.graph(++k) = 200;
     m.xnpn(k) = static_cast<std::int32_t>(q + 1);
+    const Span<std::int32_t> beam = m.qbeamNodes(b);
     for (int j = 1; j <= 3; ++j) {
-      const std::int64_t at = 3 * std::int64_t{b - 1} + j;
-      m.lnodqb(at) = resolve(m.lnodqb(at));
-      m.npn(++q) = m.lnodqb(at);
+      beam(j) = resolve(beam(j));
+      m.npn(++q) = beam(j);
     }
   }
   for (std::int32_t s = 1; s <= numels; ++s) {
     m.graph(++k) = 300;
     m.xnpn(k) = static_cast<std::int32_t>(q + 1);
+    const Span<std::int32_t> corners = m.shellNodes(s);
     for (int j = 1; j <= 4; ++j) {
-      const std::int64_t at = 4 * std::int64_t{s - 1} + j;
-      m.lnods4(at) = resolve(m.lnods4(at));
-      m.npn(++q) = m.lnods4(at);
+      corners(j) = resolve(corners(j));
+      m.npn(++q) = corners(j);
     }
   }
 }

@@ -59,18 +59,16 @@ void wrmodn(LineSink &out, const Model &m, const RunBlocks &rb) {
   fput(out, "(a72)", std::string_view(rb.title.data(), rb.title.size()));
 
   static const Format node("(i8,3e15.6)");
-  for (I32 n = 1; n <= m.cp->numnp; ++n)
-    fput(out, node, m.idnp(n), m.coord.sub(3 * static_cast<I64>(n - 1), 3));
+  for (I32 n = 1; n <= m.cp->numnp; ++n) fput(out, node, m.idnp(n), m.xyz(n));
 
   for (I32 k = 1; k <= m.cp->numel; ++k)
-    fput(out, intLine(), m.idel(k), m.lnods(2 * k - 1), m.lnods(2 * k), m.lpros(2 * k - 1),
-         m.lpros(2 * k));
+    fput(out, intLine(), m.idel(k), m.elementNodes(k), m.elementRef(k).property(),
+         m.elementRef(k).stateRow());
   for (I32 j = 1; j <= m.cp->numqb; ++j)
-    fput(out, intLine(), m.idqb(j), m.lnodqb(3 * j - 2), m.lnodqb(3 * j - 1), m.lnodqb(3 * j),
-         m.lproqb(2 * j - 1), m.lproqb(2 * j));
+    fput(out, intLine(), m.idqb(j), m.qbeamNodes(j), m.qbeamRef(j).property(),
+         m.qbeamRef(j).stateRow());
   for (I32 j = 1; j <= m.cp->numels; ++j)
-    fput(out, intLine(), m.idsh(j), m.lpros4(2 * j - 1),
-         m.lnods4.sub(4 * static_cast<I64>(j - 1), 4));
+    fput(out, intLine(), m.idsh(j), m.shellRef(j).property(), m.shellNodes(j));
 
   // All supports in one list, five records to a line.
   if (m.cp->numspc > 0) fput(out, intLine(), m.ispc.sub(0, 2 * static_cast<I64>(m.cp->numspc)));

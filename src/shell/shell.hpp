@@ -153,8 +153,10 @@ struct ShellRun {
 struct ShellState {
   Span<const double> coord0, disp, ddisp;
   bool fromCommitted = false;
-  // Component k (1-based) of the node vector of increments that this pass works with.
-  double increment(std::int64_t k) const { return fromCommitted ? 0.0 : ddisp(k); }
+  // Dof c (1 to 6) of node n in the increments that this pass works with.
+  double increment(std::int64_t n, int c) const {
+    return fromCommitted ? 0.0 : nodeDofs(ddisp, n)(c);
+  }
   Span<double> shax;
   Span<const double> shthk;
   Span<double> sgsh, hssh, essh;

@@ -57,7 +57,8 @@ void slotDofs(const ShellBlock &blk, const Analysis &an, int s, std::int32_t (&n
               std::int32_t (&eqs)[24]) {
   for (int a = 1; a <= 4; ++a) {
     nodes[a - 1] = blk.t.n(a, s);
-    for (int d = 1; d <= 6; ++d) eqs[6 * (a - 1) + d - 1] = an.idof(6 * (nodes[a - 1] - 1) + d);
+    const Span<const std::int32_t> dofs = nodeDofs(an.idof, nodes[a - 1]);
+    for (int d = 1; d <= 6; ++d) eqs[6 * (a - 1) + d - 1] = dofs(d);
   }
 }
 
@@ -100,8 +101,9 @@ ShellState shellState(const Model &m, const Analysis &an) {
 void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
             Span<const std::int32_t> jsinf, SlotTables &t, int lo, int hi) {
   for (int i = lo; i <= hi; ++i) {
-    for (int a = 1; a <= 4; ++a) t.n(a, i) = lnods4(4 * (i - 1) + a);
-    t.prop(i) = lpros4(2 * i - 1);
+    const Span<const std::int32_t> corners = rowOf<RowWords::kShellNodes>(lnods4, i);
+    for (int a = 1; a <= 4; ++a) t.n(a, i) = corners(a);
+    t.prop(i) = elemRef(lpros4, i).property();
     t.flag(i) = jsinf(i);
   }
 }

@@ -61,7 +61,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   Mat3Slots cplay;
   Mat<6, 6> dmat;
   TangentSlots dtan6;
-  const Span<const double> shthk = st.shthk.from(4 * std::int64_t{run.base});
+  const Span<const double> shthk =
+      st.shthk.from(RowWords::kShellThickness * std::int64_t{run.base});
   // Place of component c of group g of thickness point k of slot s in the layer state.
   auto at = [&](int s, int k, int g, int c) {
     return (run.base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;

@@ -19,10 +19,11 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   for (int s = lo; s <= hi; ++s)
     for (int a = 1; a <= 3; ++a) {
       const std::int64_t n = blk.t.n(a, s);
-      for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.increment(6 * (n - 1) + c);
+      for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.increment(n, c);
+      const Span<const double> x0 = xyzOf(st.coord0, n);
       for (int c = 1; c <= 3; ++c) {
-        const double u = moving ? st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c) : 0.0;
-        xc(corner(a, c), s) = st.coord0(3 * (n - 1) + c) + u;
+        const double u = moving ? nodeDofs(st.disp, n)(c) + st.increment(n, c) : 0.0;
+        xc(corner(a, c), s) = x0(c) + u;
         xm(corner(a, c), s) = xc(corner(a, c), s) - (moving ? 0.5 * dinc(6 * (a - 1) + c, s) : 0.0);
       }
     }
@@ -32,7 +33,7 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   // The triangle keeps its current normal in all four corner places of its directors.
   if (pass.commit > 0 && pass.iphase > 2)
     for (int s = lo; s <= hi; ++s) {
-      const Span<double> d = st.shax.sub(12 * std::int64_t{run.base + s - 1}, 12);
+      const Span<double> d = rowOf<RowWords::kShellNormals>(st.shax, std::int64_t{run.base} + s);
       for (int a = 0; a < 4; ++a)
         for (int c = 1; c <= 3; ++c) d[3 * a + c - 1] = tcur(c, 3, s);
     }

@@ -7,7 +7,7 @@ namespace tamos {
 void trizw(int lo, int hi, Span<const double> shthk, double zeta, double omega, const Slots &tarea,
            Slots &zpt, Slots &wpt, Slots &thkpt) {
   for (int s = lo; s <= hi; ++s) {
-    thkpt(s) = shthk[4 * (s - 1)];
+    thkpt(s) = rowOf<RowWords::kShellThickness>(shthk, s)(1);
     wpt(s) = (thkpt(s) * (0.5 * omega)) * tarea(s);
   }
   // Between the lower face z = -t/2 (zeta = -1) and the upper face z = t/2.

@@ -33,15 +33,17 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   QuadElementArrays &el = w.el;
   for (int s = lo; s <= hi; ++s) {
     const std::int64_t e = std::int64_t{run.base} + s;
-    for (int j = 1; j <= 12; ++j) el.dir0(j, s) = st.shax(12 * (e - 1) + j);
+    const Span<const double> dir0 = rowOf<RowWords::kShellNormals>(st.shax, e);
+    for (int j = 1; j <= 12; ++j) el.dir0(j, s) = dir0(j);
     for (int a = 1; a <= 4; ++a) {
       const std::int64_t n = blk.t.n(a, s);
+      const Span<const double> x0 = xyzOf(st.coord0, n), u0 = nodeDofs(st.disp, n);
       for (int c = 1; c <= 3; ++c) {
         const int m = nodal(a, c);
-        el.xyz0(m, s) = st.coord0(3 * (n - 1) + c);
-        el.dxyz(m, s) = st.increment(6 * (n - 1) + c);
-        el.hrot(m, s) = 0.5 * st.increment(6 * (n - 1) + 3 + c);
-        el.utot(m, s) = st.disp(6 * (n - 1) + c) + st.increment(6 * (n - 1) + c);
+        el.xyz0(m, s) = x0(c);
+        el.dxyz(m, s) = st.increment(n, c);
+        el.hrot(m, s) = 0.5 * st.increment(n, 3 + c);
+        el.utot(m, s) = u0(c) + st.increment(n, c);
       }
     }
   }
@@ -49,8 +51,9 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
 
   const bool moving = !pass.initialGeometry();
   const NodalSlots still{};
-  triadup(st.shthk.from(4 * std::int64_t{run.base}), lo, hi, el.dirn, el.dirm, el.dxd, el.vcm,
-          el.vce, el.thk, el.ddir, el.dxyz, el.dir0, moving ? el.hrot : still);
+  triadup(st.shthk.from(RowWords::kShellThickness * std::int64_t{run.base}), lo, hi, el.dirn,
+          el.dirm, el.dxd, el.vcm, el.vce, el.thk, el.ddir, el.dxyz, el.dir0,
+          moving ? el.hrot : still);
   if (!moving)
     for (int a = 1; a <= 4; ++a)
       for (int s = lo; s <= hi; ++s)
@@ -59,7 +62,8 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   if (pass.commit > 0 && pass.iphase > 2)
     for (int s = lo; s <= hi; ++s) {
       const std::int64_t e = std::int64_t{run.base} + s;
-      for (int j = 1; j <= 12; ++j) st.shax(12 * (e - 1) + j) = el.dirn(j, s);
+      const Span<double> dirn = rowOf<RowWords::kShellNormals>(st.shax, e);
+      for (int j = 1; j <= 12; ++j) dirn(j) = el.dirn(j, s);
     }
   for (int m = 1; m <= 12; ++m)
     for (int s = lo; s <= hi; ++s) {

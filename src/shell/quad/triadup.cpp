@@ -35,7 +35,8 @@ void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSl
     }
   }
   for (int s = lo; s <= hi; ++s) {
-    for (int a = 1; a <= 4; ++a) thk(a, s) = shthk(4 * (s - 1) + a);
+    const Span<const double> t = rowOf<RowWords::kShellThickness>(shthk, s);
+    for (int a = 1; a <= 4; ++a) thk(a, s) = t(a);
     for (int c = 1; c <= 3; ++c) {
       dxd(2 * c - 1, s) = dxyz(nodal(1, c), s) - dxyz(nodal(3, c), s);
       dxd(2 * c, s) = dxyz(nodal(2, c), s) - dxyz(nodal(4, c), s);

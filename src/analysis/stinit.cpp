@@ -19,6 +19,24 @@ template <class T> void zero(Span<T> v, std::int64_t n) {
   std::fill_n(v.data(), n, T{});
 }
 
+// The starting history of a material point of a uniaxial law of material type `type` (material
+// row `field`): the law's first yield or crack limits where it keeps them in its history.
+void seedHistory(std::int32_t type, Span<const double> field, Span<double> hi) {
+  if (type <= 3 || type == 7 || type == 9) {
+    hi(2) = field(MatLimit::CrackStrain);
+  } else if (type == 5 || type == 6 || type == 10) {
+    hi(1) = field(MatCurve::Eps1);
+    hi(2) = field(MatCurve::Sig1);
+    hi(3) = -field(MatCurve::Sig1);
+  } else if (type == 30) {
+    hi(1) = field(MatTwoSided::EpsPlus);
+    hi(2) = field(MatTwoSided::EpsMinus);
+  } else if (type == 31) {
+    hi(1) = 0.0;
+    hi(2) = field(MatLimit::CrackStrain);
+  }
+}
+
 // Seeds the history of every cell point of a fibre element from the material rows of its
 // section's block records; `points` stations per cell (1 two-node, 2 three-node).
 void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row0, int points) {
@@ -29,27 +47,21 @@ void seedFibre(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row
     const BlockRecord blk = m.block(r0 + b);
     const std::int64_t ncell = blk.cells(), c0 = blk.firstCell();
     const std::int64_t mat = blk.material();
-    const std::int32_t type = m.mtype(mat);
-    const Span<const double> field = m.material(mat).row();
     for (std::int64_t c = 0; c < ncell; ++c)
-      for (int p = 0; p < points; ++p) {
-        const std::int64_t r = row0 + (c0 + c) * points + p + 1;
-        const Span<double> hi = an.cells().history(r);
-        if (type <= 3 || type == 7 || type == 9) {
-          hi(2) = field(MatLimit::CrackStrain);
-        } else if (type == 5 || type == 6 || type == 10) {
-          hi(1) = field(MatCurve::Eps1);
-          hi(2) = field(MatCurve::Sig1);
-          hi(3) = -field(MatCurve::Sig1);
-        } else if (type == 30) {
-          hi(1) = field(MatTwoSided::EpsPlus);
-          hi(2) = field(MatTwoSided::EpsMinus);
-        } else if (type == 31) {
-          hi(1) = 0.0;
-          hi(2) = field(MatLimit::CrackStrain);
-        }
-      }
+      for (int p = 0; p < points; ++p)
+        seedHistory(m.mtype(mat), m.material(mat).row(),
+                    an.cells().history(row0 + (c0 + c) * points + p + 1));
   }
+}
+
+// Seeds the axial material point of a general truss as a fibre cell of its material is seeded:
+// the same uniaxial law then starts from the same limits (a two-sided bilinear bar would
+// otherwise first yield below its yield stress, a concrete bar crack late). The shear
+// components run laws of their own and start from zero.
+void seedTruss(const Model &m, Analysis &an, std::int64_t prop, std::int64_t row) {
+  const std::int32_t mat = m.prop(prop).word(PropInt::Material);
+  if (mat < 1) return;
+  seedHistory(m.mtype(mat), m.material(mat).row(), an.trussRow(row).history(1));
 }
 
 } // namespace
@@ -99,6 +111,10 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     }
     case 10:
       for (double &v : an.rodRow(row)) v = 0.0;
+      break;
+    case 11:
+    case 111:
+      seedTruss(m, an, prop, row);
       break;
     case 30:
     case 31:

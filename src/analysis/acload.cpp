@@ -186,7 +186,7 @@ void vol8(Span<double> masses, Span<const double> shax, Span<const double> shthk
   double y[4][3];
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 3; ++i)
-      y[k][i] = x[3 * k + i] - rp(13 + k) * (shthk[k] / 2) * shax[3 * k + i];
+      y[k][i] = x[3 * k + i] - rp(PropReal::Eccentricity1 + k) * (shthk[k] / 2) * shax[3 * k + i];
   double mg[4];
   for (int g = 0; g < 4; ++g) {
     double ds[3] = {}, dt[3] = {}, h[3] = {};

@@ -184,7 +184,7 @@ void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, doub
 void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
   const std::int64_t mat = m.prop(x.p).material();
   if (mat <= 0) return;
-  const double e = matRow(m, mat)(1);
+  const double e = matRow(m, mat)(MatReal::Modulus);
   if (e <= 1e-16) return;
   const double s = it.vals(1) * rm;
   const TrussRow row = an.trussRow(x.w);

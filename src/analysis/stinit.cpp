@@ -5,6 +5,7 @@
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
 
@@ -91,13 +92,13 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
   for (std::int64_t e = 1; e <= numel + numqb; ++e) {
     const std::int64_t prop = m.ref(e).property();
     const std::int64_t row = m.ref(e).stateRow();
-    const std::int32_t type = m.prop(prop).type();
+    const ElementKind &kind = kindOf(m.prop(prop).type());
     const bool beam3 = e > numel;
-    switch (type) {
-    case 0:
+    switch (kind.rows) {
+    case RowFamily::cells:
       seedFibre(m, an, prop, row, beam3 ? 2 : 1);
       break;
-    case 6: { // gap: status 1, the distance of its end nodes in the initial geometry
+    case RowFamily::gaps: { // status 1, the distance of its end nodes in the initial geometry
       const Span<const std::int32_t> ends = beam3 ? m.qbeamNodes(e - numel) : m.elementNodes(e);
       const Span<const double> xi = m.xyz0(ends(1)), xj = m.xyz0(ends(2));
       double s = 0.0;
@@ -109,17 +110,15 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
       an.gapst(row) = std::sqrt(s);
       break;
     }
-    case 10:
+    case RowFamily::rods:
       for (double &v : an.rodRow(row)) v = 0.0;
       break;
-    case 11:
-    case 111:
+    case RowFamily::trusses:
       seedTruss(m, an, prop, row);
       break;
-    case 30:
-    case 31:
-    case 32: // sliding supports: their law gives the initial state
-      hsupini(an.nshisRow(row), an.instaRow(row), m.prop(prop).ints(), m.prop(prop).reals());
+    case RowFamily::springs: // sliding supports: their law gives the initial state
+      if (kind.form == Formulation::slidingSupport)
+        hsupini(an.nshisRow(row), an.instaRow(row), m.prop(prop).ints(), m.prop(prop).reals());
       break;
     default:
       break;

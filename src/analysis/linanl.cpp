@@ -55,6 +55,25 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
              icase, count, what);
 }
 
+// Prestress and imposed cell strains act through the element state, not through the load
+// vector: their share of the load is minus the internal forces they give at zero displacement,
+// found by a force pass without commit (as the incremental analysis starts such increments), so
+// that a member free to move takes their deformation instead of leaving it unbalanced. Takes
+// those forces off the case's load by equation in `unbal`; false when the pass fails (`ierr`).
+bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, std::int32_t neqns,
+                 std::int32_t icase, Trace tr, std::int32_t &ierr) {
+  if (loadSlot(m, icase, kSlotCreep).count <= 0 && loadSlot(m, icase, kSlotPrestress).count <= 0)
+    return true;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
+  std::fill_n(a.fint.begin(), nd, 0.0);
+  sforce(m, a, take, neqns,
+         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+  if (ierr != 0) return false;
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.unbal(a.idof[j]) -= a.fint(a.idof[j]);
+  return true;
+}
+
 } // namespace
 
 void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
@@ -211,6 +230,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
 
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
+    if (!imposedLoad(m, a, take, neqns, icase, tr, ierr)) break;
     std::copy_n(a.unbal.begin(), nd, a.resid.begin());
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
     if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);

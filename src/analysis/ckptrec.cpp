@@ -28,7 +28,8 @@ bool hasDegradingTake(const Model &m) {
   for (std::int64_t e = 1; e <= cp.numel; ++e) {
     const std::int64_t p = m.elementRef(e).property();
     if (p < 1 || p > cp.nptab) continue;
-    if (m.prop(p).type() == 33 && std::trunc(m.prop(p).real(PropReal::Take::Law)) == 2.0)
+    if (m.prop(p).kind().type == ElemType::takeLink &&
+        std::trunc(m.prop(p).real(PropReal::Take::Law)) == 2.0)
       return true;
   }
   return false;

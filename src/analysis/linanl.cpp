@@ -142,7 +142,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   // pass will find it.
   for (std::int32_t e = 1; e <= cp.numel; ++e) {
     const std::int32_t p = m.elementRef(e).property();
-    if (m.prop(p).type() != 6) continue;
+    if (m.prop(p).kind().type != ElemType::gap) continue;
     const std::int32_t r = m.elementRef(e).stateRow();
     a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
   }

@@ -69,7 +69,7 @@ void beamStress(const Model &m, const Analysis &an) {
     const PropRecord prop = m.prop(p);
     const std::int32_t nb = prop.word(PropInt::Blocks);
     const std::int32_t nrec = nb + prop.word(PropInt::Decks);
-    if (prop.type() == 0 && nrec > 0) {
+    if (prop.kind().type == ElemType::fibreBeam && nrec > 0) {
       for (std::int64_t b = 1; b <= nrec; ++b) {
         const std::int64_t rec = prop.word(PropInt::FirstBlock) + b;
         const BlockRecord blk = m.block(rec);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/kinds.hpp"
 #include "common/span.hpp"
 
 namespace tamos {
@@ -185,6 +186,8 @@ public:
   constexpr I &word(PropInt::Word w) const { return iptab_[ioff_ + w - 1]; }
   constexpr R &real(PropReal::Word w) const { return rptab_[roff_ + w - 1]; }
   constexpr I &type() const { return word(PropInt::Type); }
+  // The row of the table of element kinds that the type code selects.
+  constexpr const ElementKind &kind() const { return kindOf(type()); }
   constexpr I &material() const { return word(PropInt::Material); }
   // Corner c (1..4) of a shell: its thickness and its offset.
   constexpr R &thickness(int c) const { return rptab_[roff_ + PropReal::Thickness1 + c - 2]; }

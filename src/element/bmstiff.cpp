@@ -154,7 +154,7 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
     const std::int64_t p = elemRef(lpros, e).property();
     const std::int64_t w = elemRef(lpros, e).stateRow();
     const PropView<const std::int32_t, const double> prop(iptab, {}, {}, lpint, 0, p);
-    if (prop.type() == 0) {
+    if (prop.kind().type == ElemType::fibreBeam) {
       const std::int64_t first = prop.word(PropInt::FirstBlock) + 1,
                          last = prop.word(PropInt::FirstBlock) + prop.word(PropInt::Blocks) +
                                 prop.word(PropInt::Decks);
@@ -168,7 +168,7 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
           imposed(CellComp::ShearZ) = 0.0;
         }
       }
-    } else if (prop.type() == 10) {
+    } else if (prop.kind().type == ElemType::elasticBeam) {
       rodRow(elinit, w)(RodReal::Axial) += share;
     }
   }

@@ -170,7 +170,7 @@ void secset(const Model &m, Span<double> rwk, std::int64_t freeReal, Span<std::i
   const std::int64_t mxcels = m.celtb.size() / CellReal::kWords;
   for (std::int64_t p = 1; p <= m.cp->nptab; ++p) {
     const PropRecord prop = m.prop(p);
-    if (prop.type() != 0) continue;
+    if (prop.kind().type != ElemType::fibreBeam) continue;
 
     SectionRecords s;
     s.nb = prop.word(PropInt::Blocks);

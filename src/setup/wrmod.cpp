@@ -33,7 +33,7 @@ void properties(LineSink &out, const Model &m) {
     const PropRecord pr = m.prop(p);
     fput(out, intLine(), m.idpro(p), pr.ints());
     fput(out, vector, pr.vvec());
-    if (pr.type() != 0) {
+    if (pr.kind().type != ElemType::fibreBeam) {
       fput(out, realLine(), pr.reals());
       continue;
     }

@@ -238,11 +238,11 @@ void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
   const bool list = tr.at(1);
   const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb, numels = m.cp->numels;
   const std::int32_t all = numel + numqb + numels;
-  if (items.items(1) == 0) {
+  if (const auto first = items.item<AccelItem>(1); first.element() == 0) {
     // Every element with the first item's direction and value.
-    const std::int32_t d = items.items(2);
+    const std::int32_t d = first.dof();
     if (d < 1 || d > 6) return;
-    const double acc = items.values(1) / nincr;
+    const double acc = first.accel() / nincr;
     for (std::int32_t e = 1; e <= numel + numqb; ++e)
       loadElement(dload, e, d, acc, m, an, list, tr);
     if (numels > 0 && list) lput(listing(), "** load vector(accel load(shell))**");
@@ -251,9 +251,10 @@ void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
     return;
   }
   for (std::int64_t k = 1; k <= items.count; ++k) {
-    const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
+    const auto it = items.item<AccelItem>(k);
+    const std::int32_t e = it.element(), d = it.dof();
     if (e < 1 || e > all || d < 1 || d > 6) continue;
-    loadElement(dload, e, d, items.values(k) / nincr, m, an, list && e <= numel + numqb, tr);
+    loadElement(dload, e, d, it.accel() / nincr, m, an, list && e <= numel + numqb, tr);
   }
 }
 

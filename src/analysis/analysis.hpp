@@ -137,6 +137,12 @@ struct LoadSlot {
   std::int32_t count = 0;
   Span<const std::int32_t> items;
   Span<const double> values;
+
+  // Item k (from 1) through the view of the slot's load type, e.g. item<NodeLoadItem>(k).node().
+  template <template <class, class> class V>
+  V<const std::int32_t, const double> item(std::int64_t k) const {
+    return {items, values, k};
+  }
 };
 
 // Number of increments of load case icase (1-based).

@@ -52,13 +52,14 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 
 void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
   for (std::int64_t k = 1; k <= forces.count; ++k) {
-    const std::int32_t n = forces.items(2 * k - 1), d = forces.items(2 * k);
-    if (forces.values(k) == 0.0 || nodeDofs(idof, n)(d) != kNoStiffness) continue;
+    const auto it = forces.item<NodeLoadItem>(k);
+    const std::int32_t n = it.node(), d = it.dof();
+    if (it.value() == 0.0 || nodeDofs(idof, n)(d) != kNoStiffness) continue;
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u,
            "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
            "' element stiffens it: it is restrained automatically')",
-           m.idnp(n), d, forces.values(k));
+           m.idnp(n), d, it.value());
   }
 }
 

@@ -32,8 +32,8 @@ void dofflag(Span<std::int32_t> idof, const Model &m) {
 
 void edfix(Span<std::int32_t> idof, const LoadSlot &enforced) {
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
-    const std::int64_t n = enforced.items(2 * k - 1), d = enforced.items(2 * k);
-    nodeDofs(idof, n)(d) = 1;
+    const auto it = enforced.item<NodeLoadItem>(k);
+    nodeDofs(idof, it.node())(it.dof()) = 1;
   }
 }
 

@@ -37,10 +37,10 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
   const std::int32_t numel = m.cp->numel;
   const double rm = 1.0 / nincr;
   for (std::int64_t k = 1; k <= items.count; ++k) {
-    const std::int32_t e = items.items(2 * k - 1), d = items.items(2 * k);
+    const auto it = items.item<ElemLoadItem>(k);
+    const std::int32_t e = it.element(), d = it.dof();
     if (d < 1 || d > 6) continue;
-    const double a = items.values(4 * k - 3), b = items.values(4 * k - 2);
-    const double pa = items.values(4 * k - 1), pb = items.values(4 * k);
+    const double a = it.a(), b = it.b(), pa = it.pa(), pb = it.pb();
 
     double v[18] = {};
     double vals[36];

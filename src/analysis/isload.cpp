@@ -35,8 +35,9 @@ bool concrete(std::int32_t type) {
 void isload(const CellPointRecords &cells, std::int32_t nincr, const LoadSlot &items,
             const Model &m) {
   for (std::int64_t k = 1; k <= items.count; ++k) {
-    const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
-    const double f = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
+    const auto it = items.item<CellLoadItem>(k);
+    const std::int32_t e = it.element(), mat = it.material();
+    const double f = it.strain() / nincr, c = it.coef();
     const bool conc = concrete(m.mtype(mat));
     eachCellPoint(m, e, mat, [&](std::int64_t r) {
       const Span<double> ei = cells.imposed(r);
@@ -62,8 +63,9 @@ void crload(const CellPointRecords &cells, std::int32_t numcel, std::int32_t nin
   for (std::int64_t r = 0; r < numcel; ++r) cells.eacel[r] = 1.0;
   for (std::int64_t r = 0; r < CellComp::kComps * std::int64_t{numcel}; ++r) cells.eicel[r] = 0.0;
   for (std::int64_t k = 1; k <= items.count; ++k) {
-    const std::int32_t e = items.items(2 * k - 1), mat = items.items(2 * k);
-    const double v = items.values(2 * k - 1) / nincr, c = items.values(2 * k);
+    const auto it = items.item<CellLoadItem>(k);
+    const std::int32_t e = it.element(), mat = it.material();
+    const double v = it.strain() / nincr, c = it.coef();
     eachCellPoint(m, e, mat, [&](std::int64_t r) {
       const Span<double> ei = cells.imposed(r);
       cells.factor(r) = c;

@@ -27,10 +27,11 @@ void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
     fput(listing(), "(' ex_node',4x,'fx',8x,'fy',8x,'fz',8x,'mx',8x,'my',8x,'mz')");
   }
   for (std::int64_t k = 1; k <= forces.count; ++k) {
-    const std::int32_t n = forces.items(2 * k - 1), d = forces.items(2 * k);
+    const auto it = forces.item<NodeLoadItem>(k);
+    const std::int32_t n = it.node(), d = it.dof();
     assert(d >= 1 && d <= 6);
     double w[6] = {};
-    w[d - 1] = forces.values(k) / nincr;
+    w[d - 1] = it.value() / nincr;
     const std::int32_t code = m.msnd(n) != 0 ? 11 : 0;
     double v[12];
     std::int32_t eq[12], count = 0;
@@ -48,10 +49,11 @@ void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
   const bool debug = tr.at(1);
   if (debug) lput(listing(), "** incr enforced disp vector(edload)**");
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
-    const std::int32_t n = enforced.items(2 * k - 1), d = enforced.items(2 * k);
+    const auto it = enforced.item<NodeLoadItem>(k);
+    const std::int32_t n = it.node(), d = it.dof();
     assert(d >= 1 && d <= 6);
     double w[6] = {};
-    w[d - 1] = enforced.values(k) / nincr;
+    w[d - 1] = it.value() / nincr;
     // The value goes to the item's own dof, which the case restrains (edfix); a slave's
     // enforced displacement is not carried over to its master.
     edvec(std::abs(nodeDofs(idof, n)(d))) = w[d - 1];

@@ -13,14 +13,15 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
              Span<const std::int32_t> idof, const Model &m, const ShapeTablesQ4 &shp, Trace tr) {
   const std::int32_t first = m.cp->numel + m.cp->numqb;
   for (std::int64_t k = 1; k <= items.count; ++k) {
-    const std::int32_t s = items.items(k);
+    const auto it = items.item<PressureItem>(k);
+    const std::int32_t s = it.shell();
     const Span<const std::int32_t> nodes = m.shellNodes(s);
     double x[4][3], q[4];
     std::int32_t eq[24];
     for (int c = 0; c < 4; ++c) {
       for (int i = 0; i < 3; ++i) x[c][i] = m.xyz(nodes[c])[i];
       for (int d = 0; d < 6; ++d) eq[6 * c + d] = nodeDofs(idof, nodes[c])[d];
-      q[c] = items.values(4 * (k - 1) + c + 1) / nincr;
+      q[c] = it.pressure(c + 1) / nincr;
     }
     double v[24] = {};
     for (int g = 0; g < 4; ++g) {

@@ -722,4 +722,95 @@ struct LcPrintInt {
   static constexpr int kWords = 5;
 };
 
+// ---- Load items in `ildat` (integers) and `rldat` (reals). The items of one load type follow
+// each other, each with its type's numbers of integer and real words; the views below name the
+// words of item k (from 1) of a run of items of one type, given the run's first integer and real
+// words. Node, element and shell words hold ids as read and the indices after the model set-up.
+// (A /pres item has a width of its own: see the prestress load.)
+template <int NI, int NR, class I, class R> class LoadItemView {
+public:
+  static constexpr int kInts = NI;
+  static constexpr int kReals = NR;
+  constexpr LoadItemView(Span<I> ints, Span<R> reals, std::int64_t k)
+      : i_(rowOf<NI>(ints, k)), r_(rowOf<NR>(reals, k)) {}
+
+protected:
+  constexpr I &iw(int j) const { return i_(j); }
+  constexpr R &rw(int j) const { return r_(j); }
+
+private:
+  Span<I> i_;
+  Span<R> r_;
+};
+
+// /forc and /endi: the node, the dof 1..6 and the force or displacement.
+template <class I, class R> class NodeLoadItem : public LoadItemView<2, 1, I, R> {
+public:
+  using LoadItemView<2, 1, I, R>::LoadItemView;
+  constexpr I &node() const { return this->iw(1); }
+  constexpr I &dof() const { return this->iw(2); }
+  constexpr R &value() const { return this->rw(1); }
+};
+
+// /ploa: the element (over the two-node elements and the three-node beams), the direction 1..6,
+// and a load from the fraction a to the fraction b of the element, pa at a and pb at b.
+template <class I, class R> class ElemLoadItem : public LoadItemView<2, 4, I, R> {
+public:
+  using LoadItemView<2, 4, I, R>::LoadItemView;
+  constexpr I &element() const { return this->iw(1); }
+  constexpr I &dof() const { return this->iw(2); }
+  constexpr R &a() const { return this->rw(1); }
+  constexpr R &b() const { return this->rw(2); }
+  constexpr R &pa() const { return this->rw(3); }
+  constexpr R &pb() const { return this->rw(4); }
+};
+
+// /stra and /cree: the element, the material whose cells take the load, the strain and the
+// coefficient of the cells.
+template <class I, class R> class CellLoadItem : public LoadItemView<2, 2, I, R> {
+public:
+  using LoadItemView<2, 2, I, R>::LoadItemView;
+  constexpr I &element() const { return this->iw(1); }
+  constexpr I &material() const { return this->iw(2); }
+  constexpr R &strain() const { return this->rw(1); }
+  constexpr R &coef() const { return this->rw(2); }
+};
+
+// /sufl: the shell and its corner pressures 1..4.
+template <class I, class R> class PressureItem : public LoadItemView<1, 4, I, R> {
+public:
+  using LoadItemView<1, 4, I, R>::LoadItemView;
+  constexpr I &shell() const { return this->iw(1); }
+  constexpr R &pressure(int c) const { return this->rw(c); }
+};
+
+// /acce: the element over all families (0: every element), the direction 1..6 and the
+// acceleration in units of gravity.
+template <class I, class R> class AccelItem : public LoadItemView<2, 1, I, R> {
+public:
+  using LoadItemView<2, 1, I, R>::LoadItemView;
+  constexpr I &element() const { return this->iw(1); }
+  constexpr I &dof() const { return this->iw(2); }
+  constexpr R &accel() const { return this->rw(1); }
+};
+
+// /stre: the shell, the stress component 1..6, and four pairs j = 1..4 of an in-plane point
+// 1..4 and its stress.
+template <class I, class R> class LayerStressItem : public LoadItemView<6, 4, I, R> {
+public:
+  using LoadItemView<6, 4, I, R>::LoadItemView;
+  constexpr I &shell() const { return this->iw(1); }
+  constexpr I &component() const { return this->iw(2); }
+  constexpr I &point(int j) const { return this->iw(2 + j); }
+  constexpr R &stress(int j) const { return this->rw(j); }
+};
+
+// Item k (from 1) of type V among the items that follow the first `ints` words of `ildat` and
+// the first `reals` words of `rldat`, for reading.
+template <template <class, class> class V, class I, class R>
+constexpr V<const I, const R> loadItem(Span<I> ildat, Span<R> rldat, std::int64_t ints,
+                                       std::int64_t reals, std::int64_t k) {
+  return {Span<const I>(ildat.from(ints)), Span<const R>(rldat.from(reals)), k};
+}
+
 } // namespace tamos

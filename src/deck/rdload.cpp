@@ -26,9 +26,22 @@ public:
 
   std::int32_t count() const { return n_; }
   std::int32_t lset(std::int32_t k) const { return m_.lsetno(p_ + k); }
-  // Integer word j and real word j (from 1) of block item k.
-  std::int32_t iw(std::int32_t k, int j) const { return m_.ildat(m_.ildpnt(p_ + k) + j); }
-  double rw(std::int32_t k, int j) const { return m_.rldat(m_.rldpnt(p_ + k) + j); }
+  // Block item k through the view of its load type.
+  template <template <class, class> class V> V<std::int32_t, double> item(std::int32_t k) const {
+    const std::int64_t e = static_cast<std::int64_t>(p_) + k;
+    return {m_.ildat.from(m_.ildpnt(e)), m_.rldat.from(m_.rldpnt(e)), 1};
+  }
+
+  // Appends an item of load type V with its words 0 and returns its view, for the reader to
+  // fill in.
+  template <template <class, class> class V>
+  V<std::int32_t, double> add(const Card &card, std::int32_t lset) {
+    using View = V<std::int32_t, double>;
+    const std::int32_t iwords[View::kInts] = {};
+    const double rwords[View::kReals] = {};
+    add(card, lset, iwords, rwords);
+    return item<V>(n_);
+  }
 
   // Appends an item after the block's last one; the entries after it then hold the words used.
   // `card` is the card the item comes from.
@@ -164,17 +177,21 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
     double coef = f.r(10);
     if (coef <= 0) coef = 1.0;
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      const std::int32_t iw[] = {itemId(rc.r, k), mid};
-      const double rw[] = {value, coef};
-      b.add(c, rc.lset, iw, rw);
+      const auto it = b.add<CellLoadItem>(c, rc.lset);
+      it.element() = itemId(rc.r, k);
+      it.material() = mid;
+      it.strain() = value;
+      it.coef() = coef;
     }
   }
-  for (std::int32_t k = 1; k <= b.count(); ++k)
-    fput(listing(), t.itemLine, b.lset(k), b.iw(k, 1), b.iw(k, 2), b.rw(k, 1), b.rw(k, 2));
+  auto list = [&](const char *line, std::int32_t k) {
+    const auto it = b.item<CellLoadItem>(k);
+    fput(listing(), line, b.lset(k), it.element(), it.material(), it.strain(), it.coef());
+  };
+  for (std::int32_t k = 1; k <= b.count(); ++k) list(t.itemLine, k);
   b.sort();
   tableHead(t.title, t.heading);
-  for (std::int32_t k = 1; k <= b.count(); ++k)
-    fput(listing(), t.row, b.lset(k), b.iw(k, 1), b.iw(k, 2), b.rw(k, 1), b.rw(k, 2));
+  for (std::int32_t k = 1; k <= b.count(); ++k) list(t.row, k);
   return b.count();
 }
 
@@ -191,9 +208,10 @@ std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double value = f.r(10, 4);
     if (!dirValid(dir)) badDirection(s, c, rc.lset, rc.r.from, dir);
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      const std::int32_t iw[] = {itemId(rc.r, k), dir};
-      const double rw[] = {value};
-      b.add(c, rc.lset, iw, rw);
+      const auto it = b.add<NodeLoadItem>(c, rc.lset);
+      it.node() = itemId(rc.r, k);
+      it.dof() = dir;
+      it.value() = value;
     }
   }
   b.sort();
@@ -223,9 +241,13 @@ std::int32_t rdploa(CardStream &in, DeckState &s, std::int32_t ncard) {
       ++s.ierr;
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      const std::int32_t iw[] = {itemId(rc.r, k), dir};
-      const double rw[] = {a, bb, pa, pb};
-      b.add(c, rc.lset, iw, rw);
+      const auto it = b.add<ElemLoadItem>(c, rc.lset);
+      it.element() = itemId(rc.r, k);
+      it.dof() = dir;
+      it.a() = a;
+      it.b() = bb;
+      it.pa() = pa;
+      it.pb() = pb;
     }
   }
   b.sort();
@@ -286,15 +308,18 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
       p[1] = p[2] = p[3] = p[0];
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      const std::int32_t iw[] = {itemId(rc.r, k)};
-      b.add(c, rc.lset, iw, p);
+      const auto it = b.add<PressureItem>(c, rc.lset);
+      it.shell() = itemId(rc.r, k);
+      for (int q = 1; q <= 4; ++q) it.pressure(q) = p[q - 1];
     }
   }
   b.sort();
   tableHead("  pressure  ", "(5x,'lset     element ',4x,'pressure ')");
-  for (std::int32_t k = 1; k <= b.count(); ++k)
-    fput(listing(), "(i10,1x,i10,1x,1p,4e11.4)", b.lset(k), b.iw(k, 1), b.rw(k, 1), b.rw(k, 2),
-         b.rw(k, 3), b.rw(k, 4));
+  for (std::int32_t k = 1; k <= b.count(); ++k) {
+    const auto it = b.item<PressureItem>(k);
+    fput(listing(), "(i10,1x,i10,1x,1p,4e11.4)", b.lset(k), it.shell(), it.pressure(1),
+         it.pressure(2), it.pressure(3), it.pressure(4));
+  }
   return b.count();
 }
 
@@ -334,21 +359,26 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
     }
     const Card c2 = in.next();
     FieldCursor g(c2);
-    std::int32_t iw[6] = {0, comp};
-    double rw[4];
+    std::int32_t point[4];
+    double stress[4];
     for (int k = 0; k < 4; ++k) {
-      iw[2 + k] = g.i(5);
-      rw[k] = g.r(15, 7);
-      if (iw[2 + k] < 1 || iw[2 + k] > 4) {
-        fput(listing(), "('** error invarid integral point num.=',i3,' in elid=',i8)", iw[2 + k],
+      point[k] = g.i(5);
+      stress[k] = g.r(15, 7);
+      if (point[k] < 1 || point[k] > 4) {
+        fput(listing(), "('** error invarid integral point num.=',i3,' in elid=',i8)", point[k],
              rc.r.from);
         putCardLine(c2.line);
         ++s.ierr;
       }
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      iw[0] = itemId(rc.r, k);
-      b.add(c, rc.lset, iw, rw);
+      const auto it = b.add<LayerStressItem>(c, rc.lset);
+      it.shell() = itemId(rc.r, k);
+      it.component() = comp;
+      for (int j = 1; j <= 4; ++j) {
+        it.point(j) = point[j - 1];
+        it.stress(j) = stress[j - 1];
+      }
     }
   }
   b.sort();
@@ -376,20 +406,23 @@ std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
       ++s.ierr;
     }
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      const std::int32_t iw[] = {itemId(rc.r, k), dir};
-      const double rw[] = {g};
-      b.add(c, rc.lset, iw, rw);
+      const auto it = b.add<AccelItem>(c, rc.lset);
+      it.element() = itemId(rc.r, k);
+      it.dof() = dir;
+      it.accel() = g;
     }
   }
-  if (b.count() > 1 && b.iw(1, 1) == 0) {
+  if (b.count() > 1 && b.item<AccelItem>(1).element() == 0) {
     fput(listing(), "('** error ** Do not specify member when you want to',' load all members')");
     ++s.ierr;
     return b.count();
   }
   b.sort();
   tableHead("  acceleration force  ", "(5x,'lset    elem_id   dir      accel(G) ')");
-  for (std::int32_t k = 1; k <= b.count(); ++k)
-    fput(listing(), "(i10,1x,i6,1x,i6,1x,1p,e11.4)", b.lset(k), b.iw(k, 1), b.iw(k, 2), b.rw(k, 1));
+  for (std::int32_t k = 1; k <= b.count(); ++k) {
+    const auto it = b.item<AccelItem>(k);
+    fput(listing(), "(i10,1x,i6,1x,i6,1x,1p,e11.4)", b.lset(k), it.element(), it.dof(), it.accel());
+  }
   return b.count();
 }
 

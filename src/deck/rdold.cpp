@@ -149,9 +149,10 @@ void rdforc6(CardStream &in, std::int32_t lset, const LoadTables &t, std::int32_
     t.lsetno(k) = lset;
     t.ildpnt(k) = i0 + 2 * (d - 1);
     t.rldpnt(k) = r0 + d - 1;
-    t.ildat(i0 + 2 * d - 1) = node;
-    t.ildat(i0 + 2 * d) = d;
-    t.rldat(r0 + d) = v[d - 1];
+    const NodeLoadItem<std::int32_t, double> it(t.ildat.from(i0), t.rldat.from(r0), d);
+    it.node() = node;
+    it.dof() = d;
+    it.value() = v[d - 1];
   }
   count = n + 6;
 }

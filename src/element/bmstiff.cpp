@@ -148,9 +148,10 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
   // Only the strain load of the cell points is written.
   const CellPointRecords cells({}, {}, {}, {}, eicel, {});
   for (std::int32_t t = 1; t <= nitems; ++t) {
-    const std::int64_t e = items(2 * t - 1);
-    const std::int32_t mat = items(2 * t);
-    const double share = values(2 * t - 1) / nincr;
+    const CellLoadItem<const std::int32_t, const double> it(items, values, t);
+    const std::int64_t e = it.element();
+    const std::int32_t mat = it.material();
+    const double share = it.strain() / nincr;
     const std::int64_t p = elemRef(lpros, e).property();
     const std::int64_t w = elemRef(lpros, e).stateRow();
     const PropView<const std::int32_t, const double> prop(iptab, {}, {}, lpint, 0, p);

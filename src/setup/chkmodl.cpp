@@ -137,7 +137,9 @@ void chkslv(const Model &m, std::int32_t &ierr) {
   TextUnit &lst = listing();
   const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
-    const std::int32_t n = m.ildat(std::int64_t{m.ildpnt(q)} + 1), master = m.msnd(n);
+    const std::int32_t n =
+        loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
+    const std::int32_t master = m.msnd(n);
     if (master > 0) {
       ++ierr;
       fput(lst, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));

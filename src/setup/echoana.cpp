@@ -28,6 +28,11 @@ enum Slot {
 struct SlotItems {
   I32 count, ipos, rpos;
 };
+// Item k (from 1) of slot s through the view of its load type.
+template <template <class, class> class V>
+V<const I32, const double> itemOf(const Model &m, const SlotItems &s, I32 k) {
+  return loadItem<V>(m.ildat, m.rldat, s.ipos, s.rpos, k);
+}
 SlotItems slotOf(const Model &m, I32 c, int t) {
   const LoadCaseRecord lc = m.loadCase(c);
   return {lc.count(t), lc.intsBefore(t), lc.realsBefore(t)};
@@ -45,9 +50,10 @@ I32 shellId(const Model &m, I32 s) {
 // Nodal forces and enforced displacements: node, dof and value per item.
 void nodalItems(const Model &m, const SlotItems &s) {
   static const Format line("(i8,2x,i5,10x,1p,d11.4)");
-  for (I32 k = 0; k < s.count; ++k)
-    fput(listing(), line, m.idnp(m.ildat(s.ipos + 2 * k + 1)), m.ildat(s.ipos + 2 * k + 2),
-         m.rldat(s.rpos + k + 1));
+  for (I32 k = 1; k <= s.count; ++k) {
+    const auto it = itemOf<NodeLoadItem>(m, s, k);
+    fput(listing(), line, m.idnp(it.node()), it.dof(), it.value());
+  }
 }
 
 void loadCase(const Model &m, I32 c) {
@@ -58,17 +64,19 @@ void loadCase(const Model &m, I32 c) {
   }
   if (const SlotItems s = slotOf(m, c, accel); s.count > 0) {
     fput(listing(), "(/,'   accel ',/,/,' element',5x,'direction ',5x,'amplitude')");
-    for (I32 k = 0; k < s.count; ++k)
-      fput(listing(), "(i8,2x,i5,10x,1p,d11.4)", elementId(m, m.ildat(s.ipos + 2 * k + 1)),
-           m.ildat(s.ipos + 2 * k + 2), m.rldat(s.rpos + k + 1));
+    for (I32 k = 1; k <= s.count; ++k) {
+      const auto it = itemOf<AccelItem>(m, s, k);
+      fput(listing(), "(i8,2x,i5,10x,1p,d11.4)", elementId(m, it.element()), it.dof(), it.accel());
+    }
   }
   if (const SlotItems s = slotOf(m, c, elementLoads); s.count > 0) {
     fput(listing(), "(/,'   pload  ',/,/,6x,' element',6x,'direction ',10x,'a          b  ',"
                     "'     pa       pb')");
-    for (I32 k = 0; k < s.count; ++k)
-      fput(listing(), "(i5,1x,i8,2x,i8,7x,4(1p,d11.4))", k + 1,
-           elementId(m, m.ildat(s.ipos + 2 * k + 1)), m.ildat(s.ipos + 2 * k + 2),
-           m.rldat.sub(s.rpos + 4 * static_cast<I64>(k), 4));
+    for (I32 k = 1; k <= s.count; ++k) {
+      const auto it = itemOf<ElemLoadItem>(m, s, k);
+      fput(listing(), "(i5,1x,i8,2x,i8,7x,4(1p,d11.4))", k, elementId(m, it.element()), it.dof(),
+           it.a(), it.b(), it.pa(), it.pb());
+    }
   }
   if (const SlotItems s = slotOf(m, c, enforced); s.count > 0) {
     fput(listing(), "(/,'   enforce displacements ',/,/,' node',7x,'direction ',10x,'amplitude')");
@@ -91,18 +99,20 @@ void loadCase(const Model &m, I32 c) {
   }
   if (const SlotItems s = slotOf(m, c, pressure); s.count > 0) {
     fput(listing(), "(/,'  pressure  ',/,/,1('element ',4x,'pressure '))");
-    for (I32 k = 0; k < s.count; ++k)
-      fput(listing(), "(i10,1x,1p,4d11.4)", shellId(m, m.ildat(s.ipos + k + 1)),
-           m.rldat.sub(s.rpos + 4 * static_cast<I64>(k), 4));
+    for (I32 k = 1; k <= s.count; ++k) {
+      const auto it = itemOf<PressureItem>(m, s, k);
+      fput(listing(), "(i10,1x,1p,4d11.4)", shellId(m, it.shell()), it.pressure(1), it.pressure(2),
+           it.pressure(3), it.pressure(4));
+    }
   }
   if (const SlotItems s = slotOf(m, c, layerStress); s.count > 0) {
     fput(listing(), "(/,'  initial stress  ',/,/,' element',6x,'sig type ')");
     fput(listing(), "(4(' intg.pnt ',4x,' sig ',2x))");
-    for (I32 k = 0; k < s.count; ++k) {
-      const I64 ip = s.ipos + 6 * static_cast<I64>(k), rp = s.rpos + 4 * static_cast<I64>(k);
-      fput(listing(), "(i5,5x,i5)", shellId(m, m.ildat(ip + 1)), m.ildat(ip + 2));
-      fput(listing(), "(4(i5,2x,f13.5))", m.ildat(ip + 3), m.rldat(rp + 1), m.ildat(ip + 4),
-           m.rldat(rp + 2), m.ildat(ip + 5), m.rldat(rp + 3), m.ildat(ip + 6), m.rldat(rp + 4));
+    for (I32 k = 1; k <= s.count; ++k) {
+      const auto it = itemOf<LayerStressItem>(m, s, k);
+      fput(listing(), "(i5,5x,i5)", shellId(m, it.shell()), it.component());
+      fput(listing(), "(4(i5,2x,f13.5))", it.point(1), it.stress(1), it.point(2), it.stress(2),
+           it.point(3), it.stress(3), it.point(4), it.stress(4));
     }
   }
 }

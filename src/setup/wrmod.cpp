@@ -94,17 +94,17 @@ void wrmodc(LineSink &out, const Model &m) {
 
     // Nodal forces (slot 1) and enforced displacements (slot 2): node, dof, value.
     for (int t = 1; t <= 2; ++t) {
-      const I64 ip = lc.intsBefore(t), rp = lc.realsBefore(t);
-      for (I32 k = 0; k < lc.count(t); ++k)
-        fput(out, nodal, m.idnp(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
-             m.rldat(rp + k + 1));
+      for (I32 k = 1; k <= lc.count(t); ++k) {
+        const auto it =
+            loadItem<NodeLoadItem>(m.ildat, m.rldat, lc.intsBefore(t), lc.realsBefore(t), k);
+        fput(out, nodal, m.idnp(it.node()), it.dof(), it.value());
+      }
     }
     // Element loads (slot 3): element, direction, four reals.
-    {
-      const I64 ip = lc.intsBefore(3), rp = lc.realsBefore(3);
-      for (I32 k = 0; k < lc.count(3); ++k)
-        fput(out, element, m.idAll(m.ildat(ip + 2 * k + 1)), m.ildat(ip + 2 * k + 2),
-             m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
+    for (I32 k = 1; k <= lc.count(3); ++k) {
+      const auto it =
+          loadItem<ElemLoadItem>(m.ildat, m.rldat, lc.intsBefore(3), lc.realsBefore(3), k);
+      fput(out, element, m.idAll(it.element()), it.dof(), it.a(), it.b(), it.pa(), it.pb());
     }
     // Prestress (slot 4): items of 2 + m integers (element, signed pair count n, m words) and
     // m reals, m = max(|n|, 1); one record per pair.
@@ -121,10 +121,11 @@ void wrmodc(LineSink &out, const Model &m) {
       }
     }
     // Pressure (slot 8): shell, four reals.
-    {
-      const I64 ip = lc.intsBefore(8), rp = lc.realsBefore(8);
-      for (I32 k = 0; k < lc.count(8); ++k)
-        fput(out, shell, m.idsh(m.ildat(ip + k + 1)), m.rldat.sub(rp + 4 * static_cast<I64>(k), 4));
+    for (I32 k = 1; k <= lc.count(8); ++k) {
+      const auto it =
+          loadItem<PressureItem>(m.ildat, m.rldat, lc.intsBefore(8), lc.realsBefore(8), k);
+      fput(out, shell, m.idsh(it.shell()), it.pressure(1), it.pressure(2), it.pressure(3),
+           it.pressure(4));
     }
   }
 }

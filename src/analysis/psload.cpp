@@ -19,35 +19,6 @@ namespace {
 constexpr std::int32_t kFibre = code(ElemType::fibreBeam), kBeam = code(ElemType::elasticBeam),
                        kTruss = code(ElemType::truss), kTruss2 = code(ElemType::linkTruss);
 
-// One item of the slot: the element, its signed count and the first of its numbers and values.
-struct Item {
-  std::int32_t e = 0, m = 0, n = 1; // n = max(1, |m|)
-  Span<const std::int32_t> nums;    // n numbers
-  Span<const double> vals;          // n values
-};
-
-// The items one after another: 2 + n integers and n values each.
-class Items {
-public:
-  explicit Items(const LoadSlot &s) : s_(s) {}
-  bool next(Item &it) {
-    if (k_ >= s_.count) return false;
-    ++k_;
-    it.e = s_.items[ip_];
-    it.m = s_.items[ip_ + 1];
-    it.n = std::max(1, std::abs(it.m));
-    it.nums = s_.items.sub(ip_ + 2, it.n);
-    it.vals = s_.values.sub(vp_, it.n);
-    ip_ += 2 + it.n;
-    vp_ += it.n;
-    return true;
-  }
-
-private:
-  const LoadSlot &s_;
-  std::int64_t k_ = 0, ip_ = 0, vp_ = 0;
-};
-
 struct Elem {
   std::int32_t type = 0, w = 0, np = 1;
   std::int64_t p = 0; // property
@@ -82,7 +53,7 @@ Span<const double> matRow(const Model &m, std::int64_t mat) {
 }
 
 // Whether an item cannot be applied; its message is then written.
-bool refused(const Model &m, const Item &it, const Elem &x) {
+bool refused(const Model &m, const PrestressItem &it, const Elem &x) {
   const std::int32_t id = m.idAll(it.e);
   switch (x.type) {
   case kFibre: {
@@ -140,7 +111,7 @@ void loadRecord(Analysis &an, const Elem &x, const Record &rec, double s, double
     }
 }
 
-void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+void applyFibre(const Model &m, Analysis &an, const PrestressItem &it, const Elem &x, double rm) {
   const std::int64_t first = m.prop(x.p).word(PropInt::FirstBlock);
   const std::int32_t nrec = it.m == 0 ? m.prop(x.p).word(PropInt::Blocks) : it.n;
   for (std::int32_t k = 1; k <= nrec; ++k) {
@@ -160,7 +131,7 @@ void applyFibre(const Model &m, Analysis &an, const Item &it, const Elem &x, dou
   }
 }
 
-void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+void applyBeam(const Model &m, Analysis &an, const PrestressItem &it, const Elem &x, double rm) {
   const std::int64_t mat = m.prop(x.p).material();
   const double e = matRow(m, mat)(MatReal::Modulus), g = matRow(m, mat)(MatReal::ShearModulus);
   const Span<const double> w = m.prop(x.p).reals();
@@ -181,7 +152,7 @@ void applyBeam(const Model &m, Analysis &an, const Item &it, const Elem &x, doub
   for (int i = 0; i < 6; ++i) rod[i] += f[i];
 }
 
-void applyTruss(const Model &m, Analysis &an, const Item &it, const Elem &x, double rm) {
+void applyTruss(const Model &m, Analysis &an, const PrestressItem &it, const Elem &x, double rm) {
   const std::int64_t mat = m.prop(x.p).material();
   if (mat <= 0) return;
   const double e = matRow(m, mat)(MatReal::Modulus);
@@ -198,8 +169,8 @@ void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
   static const Format head("(' ielem=',i8,' block(deck) no.=',i5)");
   static const Format beam("(' ielem=',i8,6(:,' comp no=',i3,' force=',e12.4))");
   static const Format truss("(' ielem=',i8,' pstr=',1p,e12.4)");
-  Items walk(items);
-  Item it;
+  PrestressItems walk(items.items, items.values, items.count);
+  PrestressItem it;
   while (walk.next(it)) {
     const Elem x = element(m, it.e);
     switch (x.type) {
@@ -272,8 +243,8 @@ void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &it
             std::int32_t &ierr, Trace tr) {
   ierr = 0;
   const double rm = 1.0 / nincr;
-  Items walk(items);
-  Item it;
+  PrestressItems walk(items.items, items.values, items.count);
+  PrestressItem it;
   while (walk.next(it)) {
     const Elem x = element(m, it.e);
     if (refused(m, it, x)) {

@@ -726,7 +726,7 @@ struct LcPrintInt {
 // each other, each with its type's numbers of integer and real words; the views below name the
 // words of item k (from 1) of a run of items of one type, given the run's first integer and real
 // words. Node, element and shell words hold ids as read and the indices after the model set-up.
-// (A /pres item has a width of its own: see the prestress load.)
+// A /pres item has a width of its own and is read in turn (PrestressItems).
 template <int NI, int NR, class I, class R> class LoadItemView {
 public:
   static constexpr int kInts = NI;
@@ -803,6 +803,42 @@ public:
   constexpr I &component() const { return this->iw(2); }
   constexpr I &point(int j) const { return this->iw(2 + j); }
   constexpr R &stress(int j) const { return this->rw(j); }
+};
+
+// /pres: 2 + n integers and n reals: the element, the signed pair count m, n = max(1, |m|)
+// numbers (from integer word 3 on) and their n values. m = 0 is one value for the whole element.
+struct PrestressItem {
+  enum Word : int { Element = 1, Count = 2, FirstNumber = 3 };
+  std::int32_t e = 0, m = 0, n = 1;
+  Span<const std::int32_t> nums; // n numbers
+  Span<const double> vals;       // n values
+};
+
+// The `count` prestress items that start at the first words of `ints` and `reals`, one after
+// another.
+class PrestressItems {
+public:
+  constexpr PrestressItems(Span<const std::int32_t> ints, Span<const double> reals,
+                           std::int64_t count)
+      : ints_(ints), reals_(reals), count_(count) {}
+  constexpr bool next(PrestressItem &it) {
+    if (k_ >= count_) return false;
+    ++k_;
+    const Span<const std::int32_t> w = ints_.from(ip_);
+    it.e = w(PrestressItem::Element);
+    it.m = w(PrestressItem::Count);
+    it.n = it.m > 1 ? it.m : (it.m < -1 ? -it.m : 1);
+    it.nums = w.sub(PrestressItem::FirstNumber - 1, it.n);
+    it.vals = reals_.sub(rp_, it.n);
+    ip_ += PrestressItem::FirstNumber - 1 + it.n;
+    rp_ += it.n;
+    return true;
+  }
+
+private:
+  Span<const std::int32_t> ints_;
+  Span<const double> reals_;
+  std::int64_t count_, k_ = 0, ip_ = 0, rp_ = 0;
 };
 
 // Item k (from 1) of type V among the items that follow the first `ints` words of `ildat` and

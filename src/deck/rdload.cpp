@@ -266,7 +266,7 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
     const RangeCard rc = rangeCard(f);
     const std::int32_t n = f.i(10);
     const std::int64_t m = std::max<std::int64_t>(std::abs(static_cast<std::int64_t>(n)), 1);
-    iw.assign(2, 0);
+    iw.assign(PrestressItem::FirstNumber - 1, 0);
     rw.clear();
     for (std::int64_t k = 0; k < std::min<std::int64_t>(m, 3); ++k) {
       rw.push_back(f.r(10));
@@ -279,10 +279,10 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
         iw.push_back(g.i(10));
       }
     }
-    iw[1] = n;
-    if (n == 0) iw[2] = 0;
+    iw[PrestressItem::Count - 1] = n;
+    if (n == 0) iw[PrestressItem::FirstNumber - 1] = 0;
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
-      iw[0] = itemId(rc.r, k);
+      iw[PrestressItem::Element - 1] = itemId(rc.r, k);
       b.add(c, rc.lset, iw, rw);
     }
   }

@@ -84,10 +84,19 @@ struct StepVectors {
 // Nodal mass records: `count` pairs (node, dof code) in rec and one value each in value. Each
 // decimal digit 1 to 6 of the code selects that dof of the node; the value is a weight (divided
 // by g).
+template <class I> class NodalMassRecord : public WordsView<2, I> {
+public:
+  using WordsView<2, I>::WordsView;
+  constexpr I &node() const { return this->at(1); }
+  constexpr I &code() const { return this->at(2); }
+};
 struct NodalMasses {
   std::int32_t count = 0;
   Span<const std::int32_t> rec;
   Span<const double> value;
+
+  // Record r (from 1) of rec.
+  NodalMassRecord<const std::int32_t> record(std::int64_t r) const { return {rec, r}; }
 };
 
 // Adds, for every lumped mass m of a dof with damping coefficient c = k m, a0 m + a1 c to the

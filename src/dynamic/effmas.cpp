@@ -167,8 +167,8 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
   std::int32_t eqs[12];
   std::int32_t nout = 0, count = 0;
   for (std::int32_t r = 1; r <= nm.count; ++r) {
-    const std::int32_t node = nm.rec(2 * r - 1);
-    const std::int32_t code = nm.rec(2 * r);
+    const std::int32_t node = nm.record(r).node();
+    const std::int32_t code = nm.record(r).code();
     double mass[6] = {};
     for (std::int32_t c = code; c > 0; c /= 10) {
       const std::int32_t d = c % 10;
@@ -181,7 +181,7 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     // A constraint slave carries one appended block of its own numbers.
     const std::int32_t ext = m.msnd(node) < 0 ? 11 : 0;
     const Span<const std::int32_t> eqin = nodeDofs(an.idof, node);
-    const Span<const std::int32_t> nodes = nm.rec.sub(2 * (static_cast<std::int64_t>(r) - 1), 1);
+    const std::int32_t nodes[1] = {node};
     rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, ext, eqin, Span<double>(kin), nodes,
            m.msnd, m.coord, 6, m.mpctb, cp.nummpc);
     skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);

@@ -84,17 +84,12 @@ void loadCase(const Model &m, I32 c) {
   }
   if (const SlotItems s = slotOf(m, c, prestress); s.count > 0) {
     fput(listing(), "(/,'   prestress  ',/,/,5x,'elmid',2x,'deck no.',7x,'prestress')");
-    // Items of 2 + m integers (element, signed pair count n, m words) and m reals,
-    // m = max(|n|, 1).
-    I64 ip = s.ipos, rp = s.rpos;
-    for (I32 k = 0; k < s.count; ++k) {
-      const I32 e = elementId(m, m.ildat(ip + 1));
-      const I32 n = std::abs(m.ildat(ip + 2));
-      const I32 sub = n > 1 ? n : 1;
-      for (I32 j = 1; j <= sub; ++j)
-        fput(listing(), "(i8,2x,i5,10x,1p,d11.4)", e, m.ildat(ip + 2 + j), m.rldat(rp + j));
-      ip += 2 + sub;
-      rp += sub;
+    PrestressItems walk(m.ildat.from(s.ipos), m.rldat.from(s.rpos), s.count);
+    PrestressItem it;
+    while (walk.next(it)) {
+      const I32 e = elementId(m, it.e);
+      for (I32 j = 1; j <= it.n; ++j)
+        fput(listing(), "(i8,2x,i5,10x,1p,d11.4)", e, it.nums(j), it.vals(j));
     }
   }
   if (const SlotItems s = slotOf(m, c, pressure); s.count > 0) {

@@ -106,19 +106,14 @@ void wrmodc(LineSink &out, const Model &m) {
           loadItem<ElemLoadItem>(m.ildat, m.rldat, lc.intsBefore(3), lc.realsBefore(3), k);
       fput(out, element, m.idAll(it.element()), it.dof(), it.a(), it.b(), it.pa(), it.pb());
     }
-    // Prestress (slot 4): items of 2 + m integers (element, signed pair count n, m words) and
-    // m reals, m = max(|n|, 1); one record per pair.
-    {
-      I64 ip = lc.intsBefore(4), rp = lc.realsBefore(4);
-      for (I32 k = 0; k < lc.count(4); ++k) {
-        const I32 e = m.idAll(m.ildat(ip + 1));
-        const I32 n = std::abs(m.ildat(ip + 2));
-        const I32 sub = n > 1 ? n : 1;
-        fput(out, count, sub);
-        for (I32 j = 1; j <= sub; ++j) fput(out, nodal, e, m.ildat(ip + 2 + j), m.rldat(rp + j));
-        ip += 2 + sub;
-        rp += sub;
-      }
+    // Prestress (slot 4): the number of pairs, then one record per pair.
+    PrestressItems walk(m.ildat.from(lc.intsBefore(4)), m.rldat.from(lc.realsBefore(4)),
+                        lc.count(4));
+    PrestressItem it;
+    while (walk.next(it)) {
+      const I32 e = m.idAll(it.e);
+      fput(out, count, it.n);
+      for (I32 j = 1; j <= it.n; ++j) fput(out, nodal, e, it.nums(j), it.vals(j));
     }
     // Pressure (slot 8): shell, four reals.
     for (I32 k = 1; k <= lc.count(8); ++k) {

@@ -731,16 +731,19 @@ template <int NI, int NR, class I, class R> class LoadItemView {
 public:
   static constexpr int kInts = NI;
   static constexpr int kReals = NR;
+  // The words are found when read, so that a caller reading only the integer words needs no
+  // real words at hand.
   constexpr LoadItemView(Span<I> ints, Span<R> reals, std::int64_t k)
-      : i_(rowOf<NI>(ints, k)), r_(rowOf<NR>(reals, k)) {}
+      : i_(ints), r_(reals), k_(k) {}
 
 protected:
-  constexpr I &iw(int j) const { return i_(j); }
-  constexpr R &rw(int j) const { return r_(j); }
+  constexpr I &iw(int j) const { return i_(NI * (k_ - 1) + j); }
+  constexpr R &rw(int j) const { return r_(NR * (k_ - 1) + j); }
 
 private:
   Span<I> i_;
   Span<R> r_;
+  std::int64_t k_;
 };
 
 // /forc and /endi: the node, the dof 1..6 and the force or displacement.

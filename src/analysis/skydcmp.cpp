@@ -324,6 +324,16 @@ void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1
   const int nv = vectorsFrom(pn, k1); // vectors of targets with rows at or above k1
   if (nv == 0) return;
 
+  // The next block's columns are read from their first rows down, mostly from other workers'
+  // caches: their first lines, up to where the kernels' own look-ahead takes over, are asked for
+  // now, before the hardware sees their streams.
+  if (k1 + kBlock < pn.j0) {
+    for (std::int64_t k = k1 + 1; k <= k1 + kBlock; ++k) {
+      const Column nc = column(k);
+      const double *q = nc.base - std::max(nc.top, pn.vecTop[0]);
+      for (std::int64_t r = 0; r < sky::kLeadRows; r += 8) __builtin_prefetch(q - r, 0, 3);
+    }
+  }
   alignas(64) double c[kBlock * kPanel] = {};
   // Rows above the block, in segments between the tops of the block's columns and of the
   // vectors of targets; in each, the columns and vectors that started above it take part.

@@ -18,6 +18,9 @@ namespace tamos::sky {
 // targets is a few registers. Rows of the finished columns are taken kBlock at a time.
 inline constexpr int kPanel = 48;
 inline constexpr int kBlock = 8;
+// The block kernels ask for the lines of their multiplier columns this many rows ahead of the
+// row they are at (a line every 8 rows).
+inline constexpr std::int64_t kLeadRows = 64;
 // The most multiplier columns and the most vectors of targets one block call takes.
 inline constexpr int kMaxK = 8;
 inline constexpr int kMaxV = 3;

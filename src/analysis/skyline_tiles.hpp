@@ -28,6 +28,11 @@ void blockUpdate(const double *const *l, const double *p, std::int64_t m, double
     for (int v = 0; v < MV; ++v) acc[a][v] = V::load(c + a * kPanel + v * V::w);
   }
   for (std::int64_t i = 0; i < m; ++i, p += kPanel) {
+    // The multiplier columns were written by other workers: each is asked for a few lines
+    // ahead of its stream, once a line (8 rows), beyond what the hardware fetches by itself.
+    if ((i & 7) == 0)
+#pragma GCC unroll 8
+      for (int a = 0; a < MK; ++a) __builtin_prefetch(lp[a] - i - kLeadRows, 0, 3);
     R y[MV];
 #pragma GCC unroll 8
     for (int v = 0; v < MV; ++v) y[v] = V::load(p + v * V::w);

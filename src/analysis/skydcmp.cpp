@@ -331,7 +331,7 @@ void Factorization::updateRows(const Panel &pn, std::int64_t k0, std::int64_t k1
     for (std::int64_t k = k1 + 1; k <= k1 + kBlock; ++k) {
       const Column nc = column(k);
       const double *q = nc.base - std::max(nc.top, pn.vecTop[0]);
-      for (std::int64_t r = 0; r < sky::kLeadRows; r += 8) __builtin_prefetch(q - r, 0, 3);
+      for (std::int64_t r = 0; r < sky::kLeadRows; r += 8) sky::prefetchBelow(q, r);
     }
   }
   alignas(64) double c[kBlock * kPanel] = {};

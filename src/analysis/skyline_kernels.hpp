@@ -21,6 +21,14 @@ inline constexpr int kBlock = 8;
 // The block kernels ask for the lines of their multiplier columns this many rows ahead of the
 // row they are at (a line every 8 rows).
 inline constexpr std::int64_t kLeadRows = 64;
+// Asks for the line of the place `back` doubles below p. The place may lie outside p's array
+// (a prefetch never faults), so its address is formed as an integer.
+inline void prefetchBelow(const double *p, std::int64_t back) {
+  __builtin_prefetch(
+      reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(p) -
+                                     static_cast<std::uintptr_t>(back) * sizeof(double)),
+      0, 3);
+}
 // The most multiplier columns and the most vectors of targets one block call takes.
 inline constexpr int kMaxK = 8;
 inline constexpr int kMaxV = 3;

@@ -32,7 +32,7 @@ void blockUpdate(const double *const *l, const double *p, std::int64_t m, double
     // ahead of its stream, once a line (8 rows), beyond what the hardware fetches by itself.
     if ((i & 7) == 0)
 #pragma GCC unroll 8
-      for (int a = 0; a < MK; ++a) __builtin_prefetch(lp[a] - i - kLeadRows, 0, 3);
+      for (int a = 0; a < MK; ++a) prefetchBelow(lp[a] - i, kLeadRows);
     R y[MV];
 #pragma GCC unroll 8
     for (int v = 0; v < MV; ++v) y[v] = V::load(p + v * V::w);

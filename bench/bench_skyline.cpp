@@ -326,6 +326,10 @@ void factorDifference(const SkylineMatrix &m) {
 }
 
 void summary(const Collector &c, const std::vector<std::string> &names) {
+  // --benchmark_report_aggregates_only hands the reporter no single repetition.
+  if (c.seconds.empty())
+    std::printf("\nNo single runs were reported, so the rates below are left out: run without "
+                "--benchmark_report_aggregates_only for them.\n");
   auto time = [&](const std::string &key) {
     auto it = c.seconds.find(key);
     return it == c.seconds.end() ? 0.0 : it->second;

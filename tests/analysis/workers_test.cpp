@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -83,19 +87,42 @@ TEST(RunWorkers, CallsFromTwoThreadsAtOnceBothFinish) {
 
 // A forked child (as a death test is) inherits the pool but not its threads: it must start its
 // own rather than wait for helpers that are not there, and may drop the pool without joining
-// them.
-TEST(RunWorkersDeathTest, AForkedChildStartsHelpersOfItsOwn) {
+// them. The parent's helpers have each served two calls before the fork, so that none of them
+// is still starting up (and holding some lock of the C library) when the process is copied.
+// The child is given a minute: a child that hangs fails the test instead of stalling the suite.
+TEST(RunWorkers, AForkedChildStartsHelpersOfItsOwn) {
   auto pool = std::make_unique<Workers>();
-  pool->run(4, [](int) {}); // the parent's helpers exist
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        SharedJob job;
-        pool->run(4, [&](int t) { job(t, 1000); });
-        pool.reset();
-        std::_Exit(job.done.load() == 1000 ? 3 : 4);
-      },
-      ::testing::ExitedWithCode(3), "");
+  for (int round = 0; round < 2; ++round) {
+    std::atomic<int> in{0};
+    pool->run(4, [&](int t) {
+      ++in;
+      if (t == 0)
+        for (int spin = 0; in.load() < 4 && spin < 20'000'000; ++spin) std::this_thread::yield();
+    });
+    ASSERT_EQ(in.load(), 4) << "a helper of the parent did not wake";
+  }
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    SharedJob job;
+    pool->run(4, [&](int t) { job(t, 1000); });
+    pool.reset();
+    std::_Exit(job.done.load() == 1000 ? 3 : 4);
+  }
+  int status = 0;
+  pid_t waited = 0;
+  for (int tick = 0; tick < 6000 && waited == 0; ++tick) {
+    waited = waitpid(child, &status, WNOHANG);
+    if (waited == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (waited == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the forked child did not finish within a minute";
+  }
+  ASSERT_EQ(waited, child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the child's call did not do all its work";
 }
 
 } // namespace

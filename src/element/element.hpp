@@ -482,7 +482,8 @@ void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, d
            double nsst1, Span<const std::int32_t> insta, std::int32_t nsptab,
            Span<const double> nsptb, Span<const double> ul);
 // Nodal spring force fl (12) with the new amplitude a, the deformation increment du and the force
-// f, which the force loop commits; writes the branch code insta(1) (-1, 0, 1) in every pass.
+// f, which the force loop commits; steps from the committed branch code insta(2) and writes the
+// new one (-1, 0, 1) into insta(1) in every pass (the force loop copies it to insta(2) on commit).
 void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
            Span<std::int32_t> insta, double nsst2, double nsst3, std::int32_t nsptab,
            Span<const std::int32_t> ip, Span<const double> rp, Span<const double> nsptb,

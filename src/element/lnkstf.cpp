@@ -112,6 +112,7 @@ std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &t
       an.nsst1(r) = a;
       an.nsst2(r) += du;
       an.nsst3(r) = force;
+      insta(2) = insta(1);
       for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
     }
     break;

@@ -74,7 +74,9 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
   const double f2 = nsprlaw(1, n, amp, nsprColumn(nsptb, nsptab, ip, 2), a);
   const double strength = rp(PropReal::Nspr::Strength) * f1,
                k2 = rp(PropReal::Nspr::Stiffness) * f2, k1 = rp(PropReal::Nspr::Ratio) * k2;
-  std::int32_t s = insta(1);
+  // The law steps from the committed state: the branch of the last commit (word 2), not the
+  // trial branch (word 1) that an earlier pass of this increment left for the stiffness.
+  std::int32_t s = insta(2);
   if (k2 == 0.0) {
     // Both slopes vanish (beyond the end of the curve, or a curve value of 0): the spring
     // carries nothing.

@@ -375,8 +375,13 @@ struct Nspr {
   }
   double f = 0, a = 0, du = 0;
   std::array<double, 12> fl{};
+  // One force pass over `step` from the committed state (d0, f0, amp, branch s).
   void step(double d0, double f0, double amp, std::int32_t s, double step) {
-    insta[0] = s;
+    insta[1] = s;
+    pass(d0, f0, amp, step);
+  }
+  // A force pass that leaves the branch words as the last pass left them.
+  void pass(double d0, double f0, double amp, double step) {
     Reals ul(12, 0.0);
     ul[7] = step; // dof 2 of node 2
     nsprf(Span<double>(fl.data(), 12), a, du, f, amp, Span<std::int32_t>(insta.data(), 3), d0, f0,
@@ -412,6 +417,21 @@ TEST(Nspr, BranchesOfTheBilinearLaw) {
     EXPECT_EQ(n.fl[1], -n.f);
     EXPECT_EQ(n.fl[7], n.f);
   }
+}
+
+TEST(Nspr, EveryPassOfAnIncrementStepsFromTheCommittedBranch) {
+  // From zero a step of 2 yields (70, as above). The trial branch that pass leaves for the
+  // stiffness must not make a later pass of the same increment take the upper line from the
+  // start point (62.5 + 10 x 2 = 82.5), nor make a smaller step plastic: 0.5 is elastic (25).
+  Nspr n;
+  n.step(0, 0, 0, 0, 2.0);
+  EXPECT_EQ(n.insta[0], 1);
+  n.pass(0, 0, 0, 2.0);
+  EXPECT_NEAR(n.f, 70.0, 1e-12);
+  EXPECT_EQ(n.insta[0], 1);
+  n.pass(0, 0, 0, 0.5);
+  EXPECT_NEAR(n.f, 25.0, 1e-12);
+  EXPECT_EQ(n.insta[0], 0);
 }
 
 TEST(Nspr, TheCurveFollowsTheLargestAmplitude) {

@@ -4,10 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <span>
 #include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -511,16 +509,11 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
   const int threads = threadCount(options.threads, work, f.panels());
-  // Left as they come: a worker writes every word of its copy that it reads.
-  std::vector<std::unique_ptr<double[]>> rows;
-  for (int t = 0; t < threads; ++t) {
-    try {
-      rows.emplace_back(new double[static_cast<std::size_t>(words)]);
-    } catch (...) {
-      break; // fewer workers
-    }
-  }
-  if (rows.empty()) {
+  // Each worker's room for its panels' copies, kept with the pool from call to call. Left as it
+  // comes: a worker writes every word of its copy that it reads.
+  const BorrowedRoom room(options.workers);
+  const int workers = room->reserve(threads, static_cast<std::size_t>(words)); // fewer: less memory
+  if (workers == 0) {
     static const Format full("(/5x,a,i12,a/)");
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u, full, "** error 01 ** insufficient storage for the factorization: ", words,
@@ -529,8 +522,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     return;
   }
   // Workers that do not start take no panels: the others take them all.
-  runWorkers(options.workers, static_cast<int>(rows.size()),
-             [&f, &rows, words](int t) { f.work(std::span(rows[t].get(), words)); });
+  runWorkers(options.workers, workers, [&f, &room](int t) { f.work(room->slot(t)); });
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());
     return;

@@ -125,6 +125,31 @@ void Workers::run(int count, const std::function<void(int)> &job) {
   pool_->run(count, job);
 }
 
+std::unique_ptr<WorkerRoom> Workers::takeRoom() {
+  const std::lock_guard lock(roomLock_);
+  return room_ != nullptr ? std::move(room_) : std::make_unique<WorkerRoom>();
+}
+
+void Workers::giveRoom(std::unique_ptr<WorkerRoom> room) {
+  const std::lock_guard lock(roomLock_);
+  if (room_ == nullptr) room_ = std::move(room);
+}
+
+int WorkerRoom::reserve(int count, std::size_t words) {
+  if (words > words_) {
+    slots_.clear(); // before the larger ones are made
+    words_ = words;
+  }
+  while (static_cast<int>(slots_.size()) < count) {
+    try {
+      slots_.emplace_back(new double[words_]);
+    } catch (...) {
+      break;
+    }
+  }
+  return std::min(count, static_cast<int>(slots_.size()));
+}
+
 void runWorkers(Workers *workers, int count, const std::function<void(int)> &job) {
   if (workers != nullptr) {
     workers->run(count, job);

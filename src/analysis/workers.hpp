@@ -3,10 +3,34 @@
 // factorization that itself takes tens of milliseconds, and an analysis factorizes many times.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
 
 namespace tamos {
+
+// Memory that the workers of a job keep from one call to the next: a slot of doubles for each
+// worker. Fresh memory costs a system call to map and a page fault for every page its worker
+// first touches, which on a factorization of some milliseconds is a real share when every call
+// pays it again.
+class WorkerRoom {
+public:
+  // Makes at least count slots of at least `words` doubles each, keeping the slots of earlier
+  // calls where they are large enough; gives the number of slots there are, fewer than count
+  // (maybe none) where memory ran out. What the slots held is left as it was.
+  int reserve(int count, std::size_t words);
+  // Slot t < reserve(...), of the size of the room's slots (at least the words asked for).
+  std::span<double> slot(int t) const {
+    return {slots_[static_cast<std::size_t>(t)].get(), words_};
+  }
+
+private:
+  std::vector<std::unique_ptr<double[]>> slots_;
+  std::size_t words_ = 0;
+};
 
 // A pool of helper threads. The helpers are started on first use, sleep between calls and are
 // joined when the pool is destroyed; they hold nothing of the model. The run context owns the
@@ -26,9 +50,36 @@ public:
   // threads started for the time of the call.
   void run(int count, const std::function<void(int)> &job);
 
+  // The room kept with the pool, taken for the time of one call and given back after it (see
+  // BorrowedRoom). While a call holds it, another one is given an empty room of its own.
+  std::unique_ptr<WorkerRoom> takeRoom();
+  void giveRoom(std::unique_ptr<WorkerRoom> room);
+
 private:
   class Pool;
   std::unique_ptr<Pool> pool_;
+  std::mutex roomLock_;
+  std::unique_ptr<WorkerRoom> room_;
+};
+
+// The room of a pool for the time of one call, given back when it goes out of scope; with no
+// pool, a room for the call alone.
+class BorrowedRoom {
+public:
+  explicit BorrowedRoom(Workers *workers)
+      : workers_(workers),
+        room_(workers != nullptr ? workers->takeRoom() : std::make_unique<WorkerRoom>()) {}
+  ~BorrowedRoom() {
+    if (workers_ != nullptr) workers_->giveRoom(std::move(room_));
+  }
+  BorrowedRoom(const BorrowedRoom &) = delete;
+  BorrowedRoom &operator=(const BorrowedRoom &) = delete;
+  WorkerRoom &operator*() const { return *room_; }
+  WorkerRoom *operator->() const { return room_.get(); }
+
+private:
+  Workers *workers_;
+  std::unique_ptr<WorkerRoom> room_;
 };
 
 // As Workers::run on workers; with no workers, on threads started for the time of the call.

@@ -58,6 +58,59 @@ TEST(RunWorkers, EveryCallDoesAllItsWorkWithDistinctIndicesWhateverTheCount) {
   }
 }
 
+// A room keeps its slots while they are large enough, adds slots when more workers come and
+// replaces them all when a call needs larger ones.
+TEST(WorkerRoom, KeepsSlotsLargeEnoughAndReplacesThemForLargerCalls) {
+  WorkerRoom room;
+  ASSERT_EQ(room.reserve(2, 100), 2);
+  const double *first = room.slot(0).data();
+  const double *second = room.slot(1).data();
+  EXPECT_EQ(room.slot(1).size(), 100U);
+  room.slot(1)[99] = 7.0;
+  ASSERT_EQ(room.reserve(3, 60), 3); // smaller slots asked for: the old ones serve, one more
+  EXPECT_EQ(room.slot(0).data(), first);
+  EXPECT_EQ(room.slot(1).data(), second);
+  EXPECT_EQ(room.slot(1)[99], 7.0);
+  EXPECT_EQ(room.slot(2).size(), 100U);
+  ASSERT_EQ(room.reserve(1, 100), 1);
+  EXPECT_EQ(room.slot(0).data(), first);
+  ASSERT_EQ(room.reserve(2, 101), 2); // larger: new slots of the new size
+  EXPECT_EQ(room.slot(0).size(), 101U);
+  EXPECT_EQ(room.slot(1).size(), 101U);
+}
+
+// The room a call gives back is the one the next call borrows; a call made while another holds
+// it borrows a room of its own, and the pool then keeps one of the two. Without a pool every call
+// has its own.
+TEST(WorkerRoom, ABorrowedRoomComesBackForTheNextCallAndIsNeverShared) {
+  Workers pool;
+  const double *kept = nullptr;
+  {
+    const BorrowedRoom room(&pool);
+    ASSERT_EQ(room->reserve(2, 50), 2);
+    kept = room->slot(1).data();
+  }
+  const double *other = nullptr;
+  {
+    const BorrowedRoom room(&pool);
+    ASSERT_EQ(room->reserve(2, 50), 2);
+    EXPECT_EQ(room->slot(1).data(), kept);
+    const BorrowedRoom during(&pool);
+    ASSERT_EQ(during->reserve(2, 50), 2);
+    other = during->slot(1).data();
+    EXPECT_NE(other, kept);
+    EXPECT_NE(during->slot(0).data(), room->slot(0).data());
+  }
+  {
+    const BorrowedRoom room(&pool);
+    ASSERT_EQ(room->reserve(2, 50), 2);
+    EXPECT_TRUE(room->slot(1).data() == kept || room->slot(1).data() == other);
+  }
+  const BorrowedRoom own(nullptr);
+  ASSERT_EQ(own->reserve(1, 10), 1);
+  EXPECT_EQ(own->slot(0).size(), 10U);
+}
+
 // Two callers of one pool at once: the second does not wait for the first's helpers and both
 // finish.
 TEST(RunWorkers, CallsFromTwoThreadsAtOnceBothFinish) {

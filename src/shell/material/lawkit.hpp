@@ -52,6 +52,15 @@ inline bool secantPass(bool first, double &ezzPrev, double &zPrev, double &ezz, 
   return false;
 }
 
+// Whether the normal stress z that a secant iteration leaves after its last pass is zero to the
+// rounding of the point's stresses (scale: their size, the yield stress or the equivalent trial
+// stress). The iteration's tests, on the change of z between passes and on the step of the
+// thickness strain against that strain, cannot see it when the stresses are large and the
+// thickness strain increment is near zero: z then wanders at rounding level for all the passes.
+inline bool zeroToRounding(double z, double scale) {
+  return std::fabs(z) <= 1e-12 * scale;
+}
+
 // Elastic constants of a layer material: nu = E/(2G) - 1, lambda, 3K = E/(1 - 2 nu).
 struct Elastic {
   double e, g, nu, lam, k3;

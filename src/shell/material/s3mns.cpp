@@ -160,7 +160,13 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
         accepted = secantPass(pass == 2, ezzPrev, zPrev, ezz, zret(s), c.lam + g2, depl(3, s),
                               tri ? kTriSecant : kQuadSecant);
       }
-      if (!accepted) {
+      // A slot left with a normal stress at the rounding of its stresses reached zero normal
+      // stress: it keeps the state of its last pass, as an unsettled slot does, and the laws that
+      // runs reach give no warning for it.
+      const bool settled =
+          (tri || ed == Edition::Current) &&
+          zeroToRounding(zret(s), std::max(sy(s), std::sqrt(std::max(q2(s), 0.0))));
+      if (!accepted && !settled) {
         if (tri) {
           for (TextUnit *u : {&screen(), &listing()})
             lput(*u, "zero normal stress not achieved in 20 iterations");

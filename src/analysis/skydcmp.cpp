@@ -46,10 +46,11 @@ private:
   const std::int32_t *maxa_;
 };
 
-// Largest and smallest pivot so far, with their equations.
+// Largest and smallest pivot so far, with their equations, and the negative pivots kept.
 struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
+  std::int32_t negative = 0;
 };
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
@@ -294,6 +295,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
         return;
       }
       sk_.diag(k) = d;
+      if (d < 0.0) ++w_.negative;
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);
@@ -528,14 +530,14 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     return;
   }
 
+  // The negative pivots are counted as they are kept: a count afterwards reads one diagonal a
+  // page, most of them from other workers' caches, on one thread, and took 2-3 % of a large
+  // factorization on eight threads.
   const PivotWatch &w = f.watch();
-  std::int32_t negative = 0;
-  for (std::int64_t n = 1; n <= neqns; ++n)
-    if (sk.diag(n) < 0.0) ++negative;
   fput(listing(), "(a)", "max diagonal term of stiffness (after decomp)");
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nbig, " max diagnal term=", w.big);
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
-  fput(listing(), "(a,i5)", " number of negative diagnal terms=", negative);
+  fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
 }
 
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

@@ -74,6 +74,22 @@ bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, std::int32_t ne
   return true;
 }
 
+// The linear analysis keeps no state to save or to restore: a check-point request or a restart
+// file is ignored, and says so, lest a later run look for a file that this one never wrote or
+// this run pass for the continuation of an earlier one.
+void warnNoCheckpoint(const RunBlocks &rb) {
+  const auto named = [](const std::array<char, 40> &name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c != ' ' && c != '\0'; });
+  };
+  const char *ignored[] = {named(rb.ckpfil) ? "writes no check point: the /ckpo card" : nullptr,
+                           named(rb.rstfil) ? "reads no restart file: the /rest or /init card"
+                                            : nullptr};
+  for (const char *what : ignored)
+    if (what != nullptr)
+      for (TextUnit *u : {&listing(), &screen()})
+        fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
+}
+
 } // namespace
 
 void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
@@ -85,6 +101,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   ierr = 0;
   // The print level of the stages before the load cases; each case then sets its own.
   Trace tr{cp.kdebug};
+  warnNoCheckpoint(rb);
 
   shpq4(t.shp);
   gaustab(t.tabs);

@@ -508,7 +508,8 @@ void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 // dans link: the second slope in the first pass; later by the trial state insta(3).
 void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
              Span<const std::int32_t> insta, std::int32_t iter);
-// take link: takelw3 for the law selector 2 (the integer part of p6) on spring row `row`,
+// take link: the tangent of the law its force follows, by the law selector (the integer part of
+// p6): takelw3 for 2 on spring row `row`, takelw2's step without the operator pause for 3,
 // takelw1 otherwise.
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
            double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,

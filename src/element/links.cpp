@@ -152,11 +152,12 @@ void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, d
   double kv = 0;
   LinkState st = rowState(insta, nsst2, nsst3, nshis);
   const TakeLink c = takeLink(rp);
-  // The piecewise-linear law takes its stiffness from the bilinear one.
-  if (c.law == 2)
-    takelw3(c, linkDelta(ul, d), kv, st, take, row);
+  // The tangent of the law the force follows, stepped on a copy of the committed state; the
+  // piecewise-linear law without its operator pause.
+  if (c.law == 3)
+    takelw2Step(c, linkDelta(ul, d), kv, st);
   else
-    takelw1(c, linkDelta(ul, d), kv, st);
+    takeStep(c, linkDelta(ul, d), kv, st, take, row);
   placeOneDof(k, d, kv);
 }
 

@@ -206,6 +206,9 @@ TakeLink takeLink(Span<const double> rp);
 //            rewrites.
 void takelw1(const TakeLink &c, double du, double &k, LinkState &st);
 void takelw2(const TakeLink &c, double du, double &k, LinkState &st);
+// The step of takelw2 without the pause: k is the slope of the branch the step ends on. The
+// stiffness of the take link uses it, since a stiffness pass never waits for the operator.
+void takelw2Step(const TakeLink &c, double du, double &k, LinkState &st);
 // Rows of the takelw3 history table. A row outside it is worked on a spare record that restarts
 // from the committed values at every call; the element routines never pass one.
 inline constexpr std::int32_t kTakeRows = 200000;

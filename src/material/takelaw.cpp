@@ -151,7 +151,7 @@ void takelw1(const TakeLink &law, double du, double &k, LinkState &st) {
   u = u1;
 }
 
-void takelw2(const TakeLink &law, double du, double &k, LinkState &st) {
+void takelw2Step(const TakeLink &law, double du, double &k, LinkState &st) {
   const double p1 = law.p1, d1 = law.d1, p2 = law.p2, d2 = law.d2;
   const double n1 = law.n1, e1 = law.e1, n2 = law.n2, e2 = law.e2;
   std::int32_t &s = st.s;
@@ -176,10 +176,14 @@ void takelw2(const TakeLink &law, double du, double &k, LinkState &st) {
     f = n1 + kNeg * (u1 - e1);
   }
   u = u1;
+}
+
+void takelw2(const TakeLink &law, double du, double &k, LinkState &st) {
+  takelw2Step(law, du, k, st);
   if (k < 0) {
     // A falling branch: the operator looks at the loop and resumes the run with any line.
     static const Format pause("(a,i4,5x,a,e14.3)");
-    fput(screen(), pause, kLoopLabel, s, "k = ", k);
+    fput(screen(), pause, kLoopLabel, st.s, "k = ", k);
     screen().flush();
     std::string line;
     std::getline(std::cin, line);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "common/fortfmt.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
+#include "support/tangentcheck.hpp"
 
 namespace tamos {
 namespace {
@@ -41,7 +44,9 @@ struct Rig {
   Reals nsst1, nsst2, nsst3, nshis, gapst, nsptb;
   std::vector<std::int32_t> insta, igsta;
 
-  Rig(std::int32_t type, std::int32_t dof, const Reals &reals, const Reals &curve = {}) {
+  // clamp: node 1 fully restrained; without it all twelve dofs are free equations.
+  Rig(std::int32_t type, std::int32_t dof, const Reals &reals, const Reals &curve = {},
+      bool clamp = true) {
     b.node(kOrigin[0], kOrigin[1], kOrigin[2]);
     b.node(kOrigin[0] + kLen * kEx[0], kOrigin[1] + kLen * kEx[1], kOrigin[2] + kLen * kEx[2]);
     std::vector<std::int32_t> ip(8, 0);
@@ -58,7 +63,7 @@ struct Rig {
     b.vvec.insert(b.vvec.end(), kEz.begin(), kEz.end());
     b.element(1, 2, 1);
     b.lpros[1] = type == 1 ? 0 : 1;
-    b.support(1, 111111);
+    if (clamp) b.support(1, 111111);
     b.finish();
 
     nsst1.assign(1, 0.0);
@@ -796,7 +801,7 @@ TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
       {1.0, 100, f4 - 50},  // bilinear: elastic unloading
       {2.9, 50, f4 - 25},   // degrading: k0 (1/4)^0.5
       {-7.0, 100, f4 - 50}, // any other value: bilinear
-      {3.0, 100, 162.5},    // stiffness by the bilinear law, force P1 + kP (3.5 - D1)
+      {3.0, 25, 162.5},     // piecewise linear: kP, P1 + kP (3.5 - D1)
   };
   for (const Case &c : cases) {
     rp[5] = c.selector;
@@ -821,6 +826,92 @@ TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
     EXPECT_EQ(u, 3.5);
     EXPECT_EQ(nshis, (std::array<double, 5>{7, 8, 9, 10, 11})) << c.selector;
   }
+}
+
+// The piecewise-linear take law (selector 3) with the breakpoints (D1, P1) = (1, 100),
+// (D2, P2) = (3, 150), (E1, N1) = (-1, -50), (E2, N2) = (-2, -80): the middle slope
+// k0 = 150 / 2 = 75, the outer slopes kP = 50 / 2 = 25 and kN = 30.
+Reals piecewiseTake(double p2 = 150) {
+  Reals rp(11, 0.0);
+  rp[0] = 100;
+  rp[1] = 1;
+  rp[2] = p2;
+  rp[3] = 3;
+  rp[5] = 3;
+  rp[7] = -50;
+  rp[8] = -1;
+  rp[9] = -80;
+  rp[10] = -2;
+  return rp;
+}
+
+// Increments that stretch a link along local direction d by t (node 2 moves, node 1 stays).
+test::Vec stretch(std::int32_t d, double t) {
+  test::Vec u(12, 0.0);
+  const V3 a = axisOf(d);
+  for (int c = 0; c < 3; ++c) u[static_cast<size_t>(6 + c)] = t * a[c];
+  return u;
+}
+
+TEST(Links, PiecewiseTakeStiffnessIsTheSlopeOfItsForceOnEachBranch) {
+  // Committed state (s, u, F) and the trial step t of the increment; the tangent is the slope of
+  // the branch the step ends on, whatever the committed state reads as for the bilinear law.
+  struct Case {
+    const char *name;
+    std::int32_t s;
+    double u, f, t, k;
+  };
+  const Case cases[] = {
+      {"first call, no step", 0, 0, 0, 0, 75},
+      {"first call into the positive outer branch", 0, 0, 0, 2, 25},
+      {"middle range", 1, 0.5, 37.5, -0.2, 75},
+      {"middle range into the negative outer branch", 1, -0.5, -37.5, -1.0, 30},
+      {"positive outer branch, loading", 2, 2, 125, 0.5, 25},
+      {"positive outer branch, unloading on it", 2, 2, 125, -0.5, 25},
+      {"back from the outer branch into the middle", 2, 2, 125, -1.5, 75},
+      {"negative outer branch", 4, -1.5, -65, -0.3, 30},
+  };
+  for (const Case &c : cases) {
+    LoopScope scope;
+    Rig g(33, 1, piecewiseTake(), {}, false);
+    g.insta[0] = c.s;
+    g.nsst2[0] = c.u;
+    g.nsst3[0] = c.f;
+    const Rig::Words before = g.words();
+    test::LoopElement el{g.b.m, g.b.an, g.b.neqns, 0, 2};
+    const test::TangentCheck t = test::checkTangent(el.force(), el.stiffness(), stretch(1, c.t),
+                                                    test::nodeSteps(2, 1e-6, 1e-6));
+    EXPECT_LT(t.error, 1e-7) << c.name << "\n" << t.report();
+    // Along the link axis a: a^T K22 a is the link's own stiffness.
+    const V3 a = axisOf(1);
+    double k = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) k += a[i - 1] * t.K(6 + i, 6 + j) * a[j - 1];
+    EXPECT_NEAR(k, c.k, 1e-12 * c.k) << c.name;
+    EXPECT_EQ(g.words(), before) << c.name; // neither pass commits
+  }
+}
+
+TEST(Links, PiecewiseTakeStiffnessNeverWaitsForTheOperator) {
+  // A falling positive outer branch (P2 = 50: kP = -25). Its force pass pauses; the stiffness
+  // pass gives the falling slope and neither writes to the screen nor reads a line.
+  LoopScope scope;
+  std::istringstream typed("typed\n");
+  std::streambuf *saved = std::cin.rdbuf(typed.rdbuf());
+  Rig g(33, 1, piecewiseTake(50));
+  g.insta[0] = 2;
+  g.nsst2[0] = 2;
+  g.nsst3[0] = 75;
+  g.move(1, 0.5);
+  scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
+                       Pass{.iteration = 2, .kanal = 0, .trace = scope.tr});
+  std::string line;
+  std::getline(std::cin, line);
+  std::cin.rdbuf(saved);
+  EXPECT_EQ(scope.fault, 0);
+  expectOneDofBlock(g, 1, -25, "falling branch");
+  EXPECT_EQ(scope.screenText(), "");
+  EXPECT_EQ(line, "typed");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/text.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "element/element.hpp"
@@ -79,7 +80,7 @@ bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, std::int32_t ne
 // this run pass for the continuation of an earlier one.
 void warnNoCheckpoint(const RunBlocks &rb) {
   const auto named = [](const std::array<char, 40> &name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return c != ' ' && c != '\0'; });
+    return lentrim(std::string_view(name.data(), name.size()), static_cast<int>(name.size())) > 0;
   };
   const char *ignored[] = {named(rb.ckpfil) ? "writes no check point: the /ckpo card" : nullptr,
                            named(rb.rstfil) ? "reads no restart file: the /rest or /init card"

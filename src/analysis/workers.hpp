@@ -74,7 +74,6 @@ public:
   }
   BorrowedRoom(const BorrowedRoom &) = delete;
   BorrowedRoom &operator=(const BorrowedRoom &) = delete;
-  WorkerRoom &operator*() const { return *room_; }
   WorkerRoom *operator->() const { return room_.get(); }
 
 private:

@@ -163,25 +163,23 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
       // A slot left with a normal stress at the rounding of its stresses reached zero normal
       // stress: it keeps the state of its last pass, as an unsettled slot does, and the laws that
       // runs reach give no warning for it.
-      const bool settled =
-          (tri || ed == Edition::Current) &&
-          zeroToRounding(zret(s), std::max(sy(s), std::sqrt(std::max(q2(s), 0.0))));
-      if (!accepted && !settled) {
-        if (tri) {
-          for (TextUnit *u : {&screen(), &listing()})
-            lput(*u, "zero normal stress not achieved in 20 iterations");
-        } else if (ed == Edition::Current) {
-          if (!warned)
-            fput(screen(),
-                 "(' ## in s3mns ## warning. ',/,"
-                 "' zero normal stress not achieved in 20 iterations',e14.4)",
-                 zret(s));
-        } else {
-          fput(listing(), "(' ## in s3mns ## warning. in shell el-plastic main',/,"
-                          "' zero normal stress not achieved in 20 iterations')");
-        }
-        warned = true;
+      if (accepted || ((tri || ed == Edition::Current) &&
+                       zeroToRounding(zret(s), std::max(sy(s), std::sqrt(std::max(q2(s), 0.0))))))
+        continue;
+      if (tri) {
+        for (TextUnit *u : {&screen(), &listing()})
+          lput(*u, "zero normal stress not achieved in 20 iterations");
+      } else if (ed == Edition::Current) {
+        if (!warned)
+          fput(screen(),
+               "(' ## in s3mns ## warning. ',/,"
+               "' zero normal stress not achieved in 20 iterations',e14.4)",
+               zret(s));
+      } else {
+        fput(listing(), "(' ## in s3mns ## warning. in shell el-plastic main',/,"
+                        "' zero normal stress not achieved in 20 iterations')");
       }
+      warned = true;
     }
 
     // 9. Plastic and elastic shares of the increment, stiffness pass only (the triangle's: only

@@ -77,7 +77,17 @@ void modset(SetupResults &res, Model &m, RunBlocks &rb, Span<std::int32_t> iwk,
   lput(lst, " profile ( new )        = ", profNew);
   lput(lst, " max band width ( old ) = ", bandOld);
   lput(lst, " max band width ( new ) = ", bandNew);
-  res.nwktl = 36 * (profNew - numnp) + 21 * std::int64_t{numnp};
+  // A profile-reducing numbering that makes the profile larger is no gain: the input numbering
+  // stays (its profile was measured above, so the work list was there).
+  std::int64_t profile = profNew;
+  if (profNew > profOld && iwk.size() >= numnp) {
+    for (std::int32_t i = 1; i <= numnp; ++i) iwk(m.newnum(i)) = i;
+    for (std::int64_t k = 1; k <= lnpn; ++k) m.npn(k) = iwk(m.npn(k));
+    for (std::int32_t i = 1; i <= numnp; ++i) m.newnum(i) = i;
+    profile = profOld;
+    lput(lst, " the input numbering is kept: its profile is the smaller");
+  }
+  res.nwktl = 36 * (profile - numnp) + 21 * std::int64_t{numnp};
   lput(lst, " new node id refference table");
   nodeTable(m);
   lput(lst, " nwktl=", res.nwktl);

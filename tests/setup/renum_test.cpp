@@ -148,6 +148,45 @@ TEST(Renum, ConstraintPairsAndBeamsJoinTheGraph) {
   EXPECT_EQ(t.m.ndeqtb(1), 102);
 }
 
+TEST(Renum, InputNumberingStaysWhenTheNewOneHasTheLargerProfile) {
+  // A 2 x 2 plate of four-node shells numbered row by row, nodes 1-2-3 / 4-5-6 / 7-8-9. Each
+  // node's lowest neighbour (shell diagonals included, as the profile counts whole items):
+  // 1, 1, 2, 1, 1, 2, 4, 4, 5, so the input profile is 1+2+2+4+5+5+4+5+5 = 33. The profile
+  // reduction starts from a corner and runs along the diagonals, which is worse on a grid.
+  LayoutCounts c;
+  c.numnp = 9;
+  c.numels = 4;
+  c.nmtab = 1;
+  c.nptab = 1;
+  Tables t(c);
+  for (int k = 1; k <= 9; ++k) t.node(k, 10 * k);
+  t.prop(1, 1, 20, 5);
+  t.mat(1, 5);
+  t.shell(1, 1, 1, {10, 20, 50, 40});
+  t.shell(2, 2, 1, {20, 30, 60, 50});
+  t.shell(3, 3, 1, {40, 50, 80, 70});
+  t.shell(4, 4, 1, {50, 60, 90, 80});
+  Capture cap;
+  SetupResults res;
+  std::int32_t ierr = 0;
+  modset(res, t.m, t.rb, t.iwk(), ierr);
+  EXPECT_EQ(ierr, 0) << cap.text();
+  EXPECT_EQ(valueAfter(cap.text(), " profile ( old )        = "), 33);
+  EXPECT_GT(valueAfter(cap.text(), " profile ( new )        = "), 33);
+  EXPECT_NE(cap.text().find(" the input numbering is kept: its profile is the smaller"),
+            std::string::npos)
+      << cap.text();
+  EXPECT_EQ(V(t.m.newnum.begin(), t.m.newnum.begin() + 9), (V{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(t.m.lnods4(13), 5); // shell 4 keeps its input nodes
+  EXPECT_EQ(t.m.lnods4(15), 9);
+  EXPECT_EQ(res.nwktl, 36 * (33 - 9) + 21 * 9);
+  // The profile measured on the graph after the set-up is the input one.
+  std::int64_t profile = 0, band = 0;
+  profbw(profile, band, t.m, t.iwk());
+  EXPECT_EQ(profile, 33);
+  EXPECT_EQ(band, 5);
+}
+
 TEST(Renum, NorenKeepsTheInputNumbering) {
   auto t = lines(5, {{3, 1}, {1, 5}, {5, 2}, {2, 4}});
   t->cp.noren = 1;

@@ -5,33 +5,14 @@
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
+#include "material/bearcore.hpp"
 #include "material/material.hpp"
 
 namespace tamos {
 
-namespace {
+namespace bearing {
 
-// The constants of the law are single-precision values.
-constexpr double sp(float v) {
-  return static_cast<double>(v);
-}
-constexpr double kTol = sp(1e-5f);
-constexpr double kGravity = sp(9.8f);
-
-// Free-format stop line on the screen.
-[[noreturn]] void halt(std::string_view text) {
-  std::string line = " ";
-  line += text;
-  stopRun(StopTo::screen, {line});
-}
-
-// Skeleton row of one bearing kind and grade: the cubic coefficients (a, b, c) of TMAX, T3 and
-// T2, the corner ratios r1 and r3, and the initial moduli.
-struct Skeleton {
-  double tmax[3], t3[3], t2[3], r1, r3, g0[3];
-};
-
-constexpr Skeleton kRows[8] = {
+const Row kRows[8] = {
     // kinds 1 to 6, grade 12
     {{sp(1.65f), sp(0.428f), sp(0.111f)},
      {sp(1.54f), sp(0.565f), sp(0.0754f)},
@@ -84,12 +65,49 @@ constexpr Skeleton kRows[8] = {
      {sp(10.5f), sp(1.19f), sp(0.86f)}},
 };
 
+void halt(std::string_view text) {
+  std::string line = " ";
+  line += text;
+  stopRun(StopTo::screen, {line});
+}
+
+namespace {
+
 double cubic(const double (&c)[3], double g) {
   return c[0] * g - c[1] * g * g + c[2] * g * g * g;
 }
 
-// Force per area as a stress in kgf/cm^2, and the factor that turns a modulus x area / thickness
-// back into a stiffness in the deck's units.
+} // namespace
+
+void evaluate(const Row &row, double g, BearSkeleton &sk) {
+  sk = BearSkeleton{};
+  if (std::fabs(g) < kTol) {
+    sk.g1 = row.g0[0];
+    sk.g2 = row.g0[1];
+    sk.g3 = row.g0[2];
+  } else {
+    sk.tmax = cubic(row.tmax, g);
+    sk.t3 = cubic(row.t3, g);
+    sk.t2 = cubic(row.t2, g);
+    sk.gama1 = row.r1 * g;
+    sk.gama3 = row.r3 * g;
+    sk.g2 = (sk.t3 - sk.t2) / sk.gama3;
+    sk.t1 = sk.gama1 * sk.g2 - sk.t2;
+    sk.g3 = (sk.tmax - sk.t3) / (g - sk.gama3);
+    sk.g1 = (sk.tmax - sk.t1) / (g - sk.gama1);
+  }
+  if (std::fabs(sk.g1 - sk.g2) < kTol) halt("ERROR: K1=K2 OF BEARING");
+}
+
+void scaleGrade(std::int32_t kg, BearSkeleton &sk) {
+  if (kg == 10 || kg == 8) {
+    const double r = kg / 12.0;
+    for (double *v : {&sk.g1, &sk.g2, &sk.g3, &sk.tmax, &sk.t1, &sk.t2, &sk.t3}) *v *= r;
+  } else if (kg != 12) {
+    halt("ERROR: KG SHOULD BE ONE OF 8, 10, 12");
+  }
+}
+
 double stressOf(double f, double a, std::int32_t unit) {
   switch (unit) {
   case 1:
@@ -120,75 +138,32 @@ double stiffnessFactor(std::int32_t unit) {
   }
 }
 
-} // namespace
-
-void bearprm(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk) {
-  if (kb < 1 || kb > 7) halt("ERROR:  UNKNOWN BEARING TYPE IS FOUND");
-  if (kb == 7 && kg != 10 && kg != 12) halt("ERROR: KG SHOULD BE 10 or 12 FOR SHDR BEARINGS");
-  const Skeleton &row = kRows[kb < 7 ? kb - 1 : (kg == 10 ? 6 : 7)];
-
-  sk = BearSkeleton{};
-  if (std::fabs(g) < kTol) {
-    sk.g1 = row.g0[0];
-    sk.g2 = row.g0[1];
-    sk.g3 = row.g0[2];
-  } else {
-    sk.tmax = cubic(row.tmax, g);
-    sk.t3 = cubic(row.t3, g);
-    sk.t2 = cubic(row.t2, g);
-    sk.gama1 = row.r1 * g;
-    sk.gama3 = row.r3 * g;
-    sk.g2 = (sk.t3 - sk.t2) / sk.gama3;
-    sk.t1 = sk.gama1 * sk.g2 - sk.t2;
-    sk.g3 = (sk.tmax - sk.t3) / (g - sk.gama3);
-    sk.g1 = (sk.tmax - sk.t1) / (g - sk.gama1);
-  }
-  if (std::fabs(sk.g1 - sk.g2) < kTol) halt("ERROR: K1=K2 OF BEARING");
-  if (kb <= 6) {
-    if (kg == 10 || kg == 8) {
-      const double r = kg / 12.0;
-      for (double *v : {&sk.g1, &sk.g2, &sk.g3, &sk.tmax, &sk.t1, &sk.t2, &sk.t3}) *v *= r;
-    } else if (kg != 12) {
-      halt("ERROR: KG SHOULD BE ONE OF 8, 10, 12");
-    }
-  }
-
-  static const Format strains("(/,' G0=',f10.3,' G1=',f10.3,' G3=',f10.3)");
-  static const Format head("(7x,'G1',8x,'G2',8x,'G3',6x,'TMAX',8x,'T1',8x,'T2',8x,'T3')");
-  static const Format values("(7f10.3)");
-  fput(listing(), strains, g, sk.gama1, sk.gama3);
-  fput(listing(), head);
-  fput(listing(), values, sk.g1, sk.g2, sk.g3, sk.tmax, sk.t1, sk.t2, sk.t3);
-}
-
-void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, double a, double du,
-             double &k, std::int32_t &s, double &u0, double &f, double &umax, double &x1,
-             double &x2) {
-  if (kb > 7) halt("KB SHOULD BE 1\x81`6. PLEASE CHECK AGAIN.");
+void step(SkeletonOf skeleton, LineSink &echo, std::int32_t kb, std::int32_t kg, std::int32_t unit,
+          double t, double a, double du, double &k, std::int32_t &s, double &u0, double &f,
+          double &umax, double &x1, double &x2) {
   const double tau0 = stressOf(f, a, unit);
   const double u = u0 + du;
 
   BearSkeleton sk;
   if (s == 0) {
     umax = 0.0;
-    static const Format echo("(/,'KIND OF BEARING =',i10,/,'G OF BEARING (kgf/cm^2)=',i10,/,"
-                             "'KIND OF UNIT =',i10,/,'THICKNESS OF BEARING =',e15.5,/,"
-                             "'AREA OF BEARING =',e15.5)");
-    fput(listing(), echo, kb, kg, unit, t, a);
-    bearprm(kb, kg, 0.0, sk);
+    static const Format bearingEcho("(/,'KIND OF BEARING =',i10,/,'G OF BEARING (kgf/cm^2)=',i10,/,"
+                                    "'KIND OF UNIT =',i10,/,'THICKNESS OF BEARING =',e15.5,/,"
+                                    "'AREA OF BEARING =',e15.5)");
+    fput(echo, bearingEcho, kb, kg, unit, t, a);
+    skeleton(kb, kg, 0.0, sk);
     static const Format init("(/,'-- INITIAL STATE --- : G0=',f10.4)");
     static const Format head("(7x,'Geq',8x,'G1',8x,'G2',8x,'G3',6x,'TMAX',8x,'T1',8x,'T2',8x,"
                              "'T3',5x,'GAMA1',5x,'GAMA2',5x,'GAMA3')");
     static const Format line("(7x,'INI',10f10.3)");
-    fput(listing(), init, 0.0);
-    fput(listing(), head);
-    fput(listing(), line, sk.g1, sk.g2, sk.g3, sk.tmax, sk.t1, sk.t2, sk.t3, sk.gama1, 0.0,
-         sk.gama3);
+    fput(echo, init, 0.0);
+    fput(echo, head);
+    fput(echo, line, sk.g1, sk.g2, sk.g3, sk.tmax, sk.t1, sk.t2, sk.t3, sk.gama1, 0.0, sk.gama3);
     x2 = sk.t2 / (sk.g1 - sk.g2) * t;
     x1 = -x2;
     u0 = 0.0;
   } else {
-    bearprm(kb, kg, umax / t, sk);
+    skeleton(kb, kg, umax / t, sk);
   }
 
   // Modulus of a step that runs from u0 to p on a branch of modulus ga, then on to u on one of
@@ -201,7 +176,7 @@ void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, doub
 
   if ((std::fabs(u) - umax) / t > kTol) { // a new peak: the step ends on the skeleton
     umax = std::fabs(u);
-    bearprm(kb, kg, std::fabs(u) / t, sk);
+    skeleton(kb, kg, std::fabs(u) / t, sk);
     gs = (sk.tmax - std::fabs(tau0)) / std::fabs(du / t);
     if (du > 0) {
       s = 3;
@@ -341,8 +316,32 @@ void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, doub
   f += k * du;
 }
 
+} // namespace bearing
+
+void bearprm(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk) {
+  using namespace bearing;
+  if (kb < 1 || kb > 7) halt("ERROR:  UNKNOWN BEARING TYPE IS FOUND");
+  if (kb == 7 && kg != 10 && kg != 12) halt("ERROR: KG SHOULD BE 10 or 12 FOR SHDR BEARINGS");
+  evaluate(kRows[kb < 7 ? kb - 1 : (kg == 10 ? kHighDamping10 : kHighDamping12)], g, sk);
+  if (kb <= 6) scaleGrade(kg, sk);
+
+  static const Format strains("(/,' G0=',f10.3,' G1=',f10.3,' G3=',f10.3)");
+  static const Format head("(7x,'G1',8x,'G2',8x,'G3',6x,'TMAX',8x,'T1',8x,'T2',8x,'T3')");
+  static const Format values("(7f10.3)");
+  fput(listing(), strains, g, sk.gama1, sk.gama3);
+  fput(listing(), head);
+  fput(listing(), values, sk.g1, sk.g2, sk.g3, sk.tmax, sk.t1, sk.t2, sk.t3);
+}
+
+void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, double a, double du,
+             double &k, std::int32_t &s, double &u0, double &f, double &umax, double &x1,
+             double &x2) {
+  if (kb > 7) bearing::halt("KB SHOULD BE 1\x81`6. PLEASE CHECK AGAIN.");
+  bearing::step(bearprm, listing(), kb, kg, unit, t, a, du, k, s, u0, f, umax, x1, x2);
+}
+
 void bearstf(double &k, double g, double a, double t, std::int32_t unit) {
-  k = g * a / t * stiffnessFactor(unit);
+  k = g * a / t * bearing::stiffnessFactor(unit);
 }
 
 void bearstf0(double &k, double g, double a, double t, std::int32_t unit) {

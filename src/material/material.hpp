@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "common/records.hpp"
 #include "common/span.hpp"
@@ -362,5 +363,45 @@ void bearprm(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk);
 // No path reaches them.
 void bearstf(double &k, double g, double a, double t, std::int32_t unit);
 void bearstf0(double &k, double g, double a, double t, std::int32_t unit);
+
+// ---- variants of the rubber bearing that no path reaches
+
+// The skeleton of bearprm without its listing lines, with kind 4 the high-damping bearing: grades
+// 10 and 12 take the rows that bearprm gives kind 7, unscaled, and another grade stops the run
+// with the high-damping grade message. Kinds 1 to 3, 5 and 6 are those of bearprm; a kind outside
+// 1 to 6 (kind 7 too) stops the run as an unknown bearing type.
+void bearprm0(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk);
+// The second entry into bearprm0: the same skeleton for the same kind, grade and strain.
+void bearprm1(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk);
+
+// The text file that takes the bearing echoes of beardbg, "debug.msg" in the working directory
+// unless another path is given: opened (created, or overwritten when it exists) by the first
+// echo written to it and kept open for the later echoes of its owner's lifetime. A file that
+// cannot be opened stops the run.
+class BearDebugFile {
+public:
+  explicit BearDebugFile(std::string path = "debug.msg");
+  LineSink &sink(); // the open file
+  TextUnit unit;    // a unit that captures (tests) is used as it is
+
+private:
+  std::string path_;
+};
+
+// What beardbg did with a step.
+enum class BearDebugStep {
+  stepped,               // the bearing took the step
+  noAction,              // a kind above 7: nothing was read or written
+  gapSpringNotAvailable, // kind 7, a gap spring with two slopes: not available, nothing written
+};
+
+// A bearing step as bearlaw, but the bearing echo and the initial state of a first call go to the
+// debug file instead of the listing, the skeleton comes from bearprm0 (no listing lines), a kind
+// above 7 returns without action and kind 7 returns its not-available status. The other stops are
+// those of bearlaw and bearprm0.
+[[nodiscard]] BearDebugStep beardbg(BearDebugFile &dbg, std::int32_t kb, std::int32_t kg,
+                                    std::int32_t unit, double t, double a, double du, double &k,
+                                    std::int32_t &s, double &u0, double &f, double &umax,
+                                    double &x1, double &x2);
 
 } // namespace tamos

@@ -92,13 +92,6 @@ struct StateRows {
   std::int32_t numtru = 0; // truss rows
 };
 
-// Error code of an analysis that reaches a part of the program not built yet.
-inline constexpr std::int32_t kNotBuilt = -99;
-
-// Writes " ** error ** not built yet: <what> (id <id>)" to the listing and the screen and sets
-// ierr to kNotBuilt. The caller returns at once, as after any analysis error.
-void notBuilt(std::string_view what, std::int32_t id, std::int32_t &ierr);
-
 // ---- non-finite values (error code kNonFinite, -7)
 
 // True when v holds a finite value at every equation number from 1 to `last` that a node's dof

@@ -264,10 +264,8 @@ void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, s
 // ---- element faults
 //
 // Error codes of the element loops besides those of the element laws: an element whose frame is
-// degenerate (zero length, zero orientation vector, orientation vector along the element), and an
-// element kind whose formulation this edition does not have yet.
+// degenerate (zero length, zero orientation vector, orientation vector along the element).
 inline constexpr std::int32_t kDegenerateElement = -4;
-inline constexpr std::int32_t kNoFormulation = -99;
 // A take link of the degrading law whose spring row lies beyond the law's history table.
 inline constexpr std::int32_t kTakeRowsFull = -1;
 // A non-finite value (NaN or an infinity) in a solution, a residual, an element's forces or
@@ -289,10 +287,6 @@ std::int32_t nonFiniteElement(std::int32_t id, std::string_view what);
 
 // True when every value of v is finite.
 bool allFinite(Span<const double> v);
-
-// The one place that element kinds without a formulation reach: writes a message naming the kind
-// of type code `type` and the element's user id to the listing and the screen and returns -99.
-std::int32_t notyet(std::int32_t type, std::int32_t id);
 
 // ---- element geometry
 

@@ -5,17 +5,6 @@
 namespace tamos {
 namespace {
 
-TEST(NotBuilt, MessageOnListingAndScreenAndTheCode) {
-  test::ListingCapture cap;
-  testing::internal::CaptureStdout();
-  std::int32_t ierr = 0;
-  notBuilt("element loads (/ploa)", 2, ierr);
-  EXPECT_EQ(ierr, -99);
-  const std::string line = " ** error ** not built yet: element loads (/ploa) (id         2)\n";
-  EXPECT_EQ(cap.text(), line);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
-}
-
 // Slot k of case c: words 3k - 1 to 3k + 1 of the case's record; the offsets count from 0.
 TEST(LoadSlots, CountAndFirstItems) {
   LayoutCounts c;

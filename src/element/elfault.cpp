@@ -1,8 +1,7 @@
-// Element faults of the loops and the one place that element kinds without a formulation reach.
+// Element faults of the loops: degenerate frames and non-finite values.
 #include <cmath>
 
 #include "common/fortfmt.hpp"
-#include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -32,15 +31,6 @@ bool allFinite(Span<const double> v) {
   for (const double x : v)
     if (!std::isfinite(x)) return false;
   return true;
-}
-
-std::int32_t notyet(std::int32_t type, std::int32_t id) {
-  static const Format fmt("(' ** error ** element id=',i8,': ',a,' (type code',i4,"
-                          "') is not available yet; error code=',i4)");
-  const std::string_view kind = kindOf(type).name;
-  fput(listing(), fmt, id, kind, type, kNoFormulation);
-  fput(screen(), fmt, id, kind, type, kNoFormulation);
-  return kNoFormulation;
 }
 
 } // namespace tamos

@@ -174,9 +174,13 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
     bool autoconReported = false;
 
     for (; istep <= nincr; ++istep) {
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u, "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
-             istep, nincr);
+      // The screen's progress line also tells the time elapsed since the run started.
+      fput(listing(), "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
+           istep, nincr);
+      fput(screen(),
+           "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
+           "' s')",
+           icase, istep, nincr, rb.clock.elapsed());
       tr.level = (cp.kdstep == 0 || cp.kdstep == istep) ? caseLevel : 0;
 
       std::fill_n(a.eacel.begin(), rows.numcel, 1.0);

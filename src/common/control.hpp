@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace tamos {
@@ -41,6 +42,15 @@ struct ControlParameters {
   std::int32_t noren = 0;   // not 0 turns the node renumbering off
 };
 
+// The wall clock of a run, started when the run context is made: the screen's progress and
+// termination lines show the time elapsed since.
+struct RunClock {
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+};
+
 // Blocks shared by the deck reader, the model file and the analysis.
 struct RunBlocks {
   std::array<char, 72> title{};        // /titl
@@ -56,6 +66,7 @@ struct RunBlocks {
   std::int32_t hdr0 = 0, hdr31 = 31;
   std::array<char, 8> edition{};
   std::array<char, 128> modelFile{}; // model file name
+  RunClock clock;
 };
 
 // Analysis controls of the run, set by the deck reader and passed to the analysis.

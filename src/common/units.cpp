@@ -116,6 +116,7 @@ void TextUnit::putLine(std::string_view line) {
   errno = 0;
   fwrite_unlocked(line.data(), 1, line.size(), f_);
   putc_unlocked('\n', f_);
+  if (!owned_) fflush_unlocked(f_);
   if (writing_ && ferror_unlocked(f_)) writeFailed(errno);
 }
 

@@ -34,8 +34,10 @@ public:
   // An unnamed file that disappears when it is closed. Each line carries the deck line number
   // of its card after column 160, so that cards read back still know where they came from.
   bool openScratch();
-  void attach(std::FILE *f); // an already open stream that the unit does not own (the screen)
-  void capture();            // lines are kept in memory (tests)
+  // An already open stream that the unit does not own (the screen). Each line is flushed as it
+  // is written, so that a screen sent to a file or a pipe shows the run's progress as it goes.
+  void attach(std::FILE *f);
+  void capture(); // lines are kept in memory (tests)
   void close();
   bool isOpen() const { return f_ != nullptr || capturing_; }
 

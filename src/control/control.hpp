@@ -45,8 +45,9 @@ std::string deckTextName(const std::string &deckName);
 // after the fourth miss. No path of the program reaches it.
 void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure);
 
-// Writes the termination line for the error word on the screen and on the listing.
-void termin(std::int32_t ierr);
+// Writes the termination line for the error word on the screen and on the listing; the screen's
+// line carries the time elapsed on the run's clock.
+void termin(std::int32_t ierr, const RunClock &clock);
 
 // Runs one analysis from the deck text file to the termination line; returns the final ierr.
 std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap, Span<double> a,

@@ -1,4 +1,5 @@
 // The main program: no arguments; reads run.dat in the working directory.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,26 @@
 #include "common/workarea.hpp"
 #include "control/control.hpp"
 
-int main() {
+namespace {
+
+// The deck is named by run.dat, not on the command line: a deck file given as an argument would
+// otherwise be ignored while the deck of an earlier tamos-mask runs in its place.
+[[noreturn]] void refuseArguments(const char *first) {
+  std::fprintf(stderr,
+               "tamos: takes no arguments (got \"%s\"): it runs the deck that run.dat in the "
+               "working directory names.\n"
+               "To run the deck NAME.dat, in its directory:\n"
+               "    tamos-mask NAME.dat      (writes NAME.msk and run.dat)\n"
+               "    tamos\n",
+               first);
+  std::exit(tamos::kExitStop);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
   using namespace tamos;
+  if (argc > 1) refuseArguments(argv[1]);
   setFlushToZero();
   const auto run = std::make_unique<RunContext>();
   scrbox(run->rb, "tamos");

@@ -54,7 +54,7 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
     // A listing that cannot be written stops the run here, before the termination line can
     // announce a result that its record has lost.
     listing().flush();
-    termin(ierr);
+    termin(ierr, rb.clock);
     listing().close();
     return ierr;
   };

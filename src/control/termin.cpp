@@ -4,18 +4,19 @@
 
 namespace tamos {
 
-namespace {
-void line(LineSink &u, std::int32_t ierr) {
-  if (ierr != 0)
-    fput(u, "(//20('*')//' Error termination ** error code=',i6//20('*'))", ierr);
-  else
-    fput(u, "(//20('*')//' Normal termination '//20('*'))");
-}
-} // namespace
-
-void termin(std::int32_t ierr) {
-  line(screen(), ierr);
-  line(listing(), ierr);
+// The screen's line also tells the time elapsed since the run started, at its end.
+void termin(std::int32_t ierr, const RunClock &clock) {
+  const double t = clock.elapsed();
+  if (ierr != 0) {
+    fput(screen(),
+         "(//20('*')//' Error termination ** error code=',i6,'  elapsed',f10.2,' s'//"
+         "20('*'))",
+         ierr, t);
+    fput(listing(), "(//20('*')//' Error termination ** error code=',i6//20('*'))", ierr);
+  } else {
+    fput(screen(), "(//20('*')//' Normal termination ','  elapsed',f10.2,' s'//20('*'))", t);
+    fput(listing(), "(//20('*')//' Normal termination '//20('*'))");
+  }
 }
 
 } // namespace tamos

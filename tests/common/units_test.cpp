@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "common/stop.hpp"
@@ -51,6 +54,29 @@ TEST(TextUnit, FileThatTakesItsLinesClosesQuietly) {
   u.flush();
   u.close();
   EXPECT_FALSE(u.isOpen());
+}
+
+// A stream the unit does not own (the screen) gets each line as it is written, also when it is a
+// pipe or a file, where the C library would otherwise keep the lines until its buffer fills or
+// the program ends: the lines are on the pipe before anything is flushed or closed.
+TEST(TextUnit, AttachedStreamGetsEachLineAsItIsWritten) {
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  std::FILE *w = fdopen(fd[1], "w");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(fcntl(fd[0], F_SETFL, O_NONBLOCK), 0);
+  TextUnit u;
+  u.attach(w);
+  char buf[256];
+  for (const std::string line : {" Load case no.=    1", " Load case no.=    2"}) {
+    u.putLine(line);
+    const ssize_t n = read(fd[0], buf, sizeof buf);
+    ASSERT_GT(n, 0) << line;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), line + "\n");
+  }
+  u.attach(nullptr);
+  std::fclose(w);
+  close(fd[0]);
 }
 
 } // namespace

@@ -889,7 +889,7 @@ TEST(LinearDecks, ExampleDeckGivesTheCantileverResults) {
   test::TempDir dir;
   fs::copy_file(fs::path(TAMOS_EXAMPLES) / "cantilever.dat", dir / "cantilever.dat");
   ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"cantilever.dat"}).status, 0);
-  const test::RunResult run = test::runIn(dir.path(), TAMOS_EXE);
+  const test::RunResult run = test::runTamos(dir.path());
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find(" Normal termination "), std::string::npos);
   Outcome r;

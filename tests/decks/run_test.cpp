@@ -1,8 +1,11 @@
 // End-to-end runs of the built programs on small decks in fresh directories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "common/deckmask.hpp"
 #include "support/testutil.hpp"
@@ -14,6 +17,7 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::runIn;
 using test::RunResult;
+using test::runTamos;
 using test::TempDir;
 using test::writeFile;
 
@@ -37,7 +41,7 @@ TEST(Run, ExampleDeckRunsToNormalTermination) {
   fs::copy_file(fs::path(TAMOS_EXAMPLES) / "cantilever.dat", dir / "cantilever.dat");
   RunResult m = runIn(dir.path(), TAMOS_MASK_EXE, {"cantilever.dat"});
   ASSERT_EQ(m.status, 0) << m.out;
-  RunResult r = runIn(dir.path(), TAMOS_EXE);
+  RunResult r = runTamos(dir.path());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.substr(0, kBox.size()), kBox);
   EXPECT_NE(r.out.find(kNormal), std::string::npos) << r.out;
@@ -110,14 +114,14 @@ TEST(Run, InsufficientStorageEndsWithMinusOne) {
 TEST(Run, FileErrors) {
   {
     TempDir dir; // no run.dat
-    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    RunResult r = runTamos(dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("run.dat"), std::string::npos);
   }
   {
     TempDir dir; // the deck file named on line 1 does not exist
     writeFile(dir / "run.dat", "gone.dat\ngone.msk\ngone.lst\n");
-    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    RunResult r = runTamos(dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("\n\n********************\n\n"
                          "** File I-O error==> maybe File not found! error no=     2\n"
@@ -131,7 +135,7 @@ TEST(Run, FileErrors) {
     TempDir dir; // run.dat of one line
     writeFile(dir / "d.dat", "$ 1\n");
     writeFile(dir / "run.dat", "d.dat\n");
-    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    RunResult r = runTamos(dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("second line"), std::string::npos) << r.out;
   }
@@ -140,7 +144,7 @@ TEST(Run, FileErrors) {
     writeFile(dir / "d.dat", "$ 1\n");
     writeFile(dir / "d.msk", std::string(170, 'x'));
     writeFile(dir / "run.dat", "d.dat\nd.msk\nd.lst\n");
-    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    RunResult r = runTamos(dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("160-byte records"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "d.ind"));
@@ -149,7 +153,7 @@ TEST(Run, FileErrors) {
     TempDir dir; // missing masked deck
     writeFile(dir / "d.dat", "$ 1\n");
     writeFile(dir / "run.dat", "d.dat\nd.msk\nd.lst\n");
-    RunResult r = runIn(dir.path(), TAMOS_EXE);
+    RunResult r = runTamos(dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("d.msk"), std::string::npos) << r.out;
   }
@@ -160,7 +164,7 @@ TEST(Run, EmptyMaskedDeckAndARecordOfMaskWords) {
   writeFile(dir / "e.dat", "no key line\n");
   writeFile(dir / "e.msk", "");
   writeFile(dir / "run.dat", "e.dat\ne.msk\ne.lst\n");
-  RunResult r = runIn(dir.path(), TAMOS_EXE);
+  RunResult r = runTamos(dir.path());
   EXPECT_EQ(r.status, 1); // an empty deck has no load
   EXPECT_EQ(readFile(dir / "e.ind"), "");
 
@@ -169,7 +173,7 @@ TEST(Run, EmptyMaskedDeckAndARecordOfMaskWords) {
   for (int w = 0; w < 40; ++w)
     for (int b = 0; b < 4; ++b) rec.push_back(static_cast<char>(deckMask(0) >> (8 * b)));
   writeFile(dir / "e.msk", rec);
-  runIn(dir.path(), TAMOS_EXE);
+  runTamos(dir.path());
   EXPECT_EQ(readFile(dir / "e.ind"), std::string(160, '\0') + "\n");
 }
 
@@ -188,6 +192,89 @@ TEST(Run, MaskToolRefusesNamesRunDatCannotCarry) {
   }
   EXPECT_FALSE(fs::exists(dir / "run.dat"));
   EXPECT_FALSE(fs::exists(dir / "wide.msk"));
+}
+
+// tamos runs the deck that run.dat names and takes no arguments: a deck file named on the command
+// line would otherwise be ignored while the deck of the last tamos-mask ran in its place. Any
+// argument is refused, before anything is written, with the way a deck is run.
+TEST(Run, ArgumentsAreRefusedWithHowADeckIsRun) {
+  TempDir dir;
+  fs::copy_file(fs::path(TAMOS_EXAMPLES) / "cantilever.dat", dir / "cantilever.dat");
+  fs::copy_file(fs::path(TAMOS_EXAMPLES) / "truss.dat", dir / "truss.dat");
+  ASSERT_EQ(runIn(dir.path(), TAMOS_MASK_EXE, {"cantilever.dat"}).status, 0);
+  std::vector<std::string> before;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    before.push_back(e.path().filename().string());
+  const std::vector<std::vector<std::string>> argLists = {
+      {"truss.dat"}, {"cantilever.dat"}, {"--help"}, {"-h"}, {""}, {"truss.dat", "x"}};
+  for (const std::vector<std::string> &args : argLists) {
+    const RunResult r = runTamos(dir.path(), args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.out.find("tamos: takes no arguments (got \"" + args[0] + "\")"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("    tamos-mask NAME.dat      (writes NAME.msk and run.dat)\n"
+                         "    tamos\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("****"), std::string::npos) << r.out; // not even the start-up box
+  }
+  std::vector<std::string> after;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    after.push_back(e.path().filename().string());
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before); // no listing, no deck text file
+  EXPECT_EQ(readFile(dir / "run.dat"), "cantilever.dat\ncantilever.msk\ncantilever.lst\n");
+}
+
+// The screen's progress lines and its termination line end with the time elapsed since the run
+// started, after the texts they have without it; the listing's lines have none.
+TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
+  const std::regex progress(" Load case no\\.=    1 increment/total increments=    [1-4]/    4"
+                            "  elapsed +[0-9]+\\.[0-9]{2} s");
+  const std::regex normal(" Normal termination   elapsed +[0-9]+\\.[0-9]{2} s");
+  const std::regex error(
+      " Error termination \\*\\* error code=     1  elapsed +[0-9]+\\.[0-9]{2} s");
+  // A bar along x, pulled in four increments.
+  const std::string deck = "$ 1\n/node\n         1         0         0             0.\n"
+                           "         2         0         0          1000.\n"
+                           "/supp\n         1111111\n         2011111\n"
+                           "/mate\n         1        -1       0.3                       200000.\n"
+                           "/gtru\n         1         1         0         0      100.\n"
+                           "/elem\n         1         0         0         1         1         2\n"
+                           "/forc\n         1         2         0         0         1     1000.\n"
+                           "/anal\n         5         0        0.        0.         1"
+                           "         1         4\n";
+  TempDir dir;
+  test::writeFile(dir / "bar.dat", deck);
+  ASSERT_EQ(runIn(dir.path(), TAMOS_MASK_EXE, {"bar.dat"}).status, 0);
+  const RunResult r = runIn(dir.path(), TAMOS_EXE);
+  ASSERT_EQ(r.status, 0) << r.out;
+  int progressLines = 0, normalLines = 0;
+  for (const std::string &line : test::splitLines(r.out)) {
+    progressLines += std::regex_match(line, progress);
+    normalLines += std::regex_match(line, normal);
+  }
+  EXPECT_EQ(progressLines, 4) << r.out;
+  EXPECT_EQ(normalLines, 1) << r.out;
+  EXPECT_EQ(readFile(dir / "bar.lst").find("elapsed"), std::string::npos);
+  // Without the elapsed items the lines are the specified texts.
+  EXPECT_NE(test::withoutElapsed(r.out).find(
+                "\n Load case no.=    1 increment/total increments=    4/    4\n"),
+            std::string::npos);
+  EXPECT_NE(test::withoutElapsed(r.out).find(kNormal), std::string::npos);
+
+  TempDir bad; // no load set: one input error
+  test::writeFile(bad / "e.dat", "$ 1\n/node\n         1\n");
+  ASSERT_EQ(runIn(bad.path(), TAMOS_MASK_EXE, {"e.dat"}).status, 0);
+  const RunResult e = runIn(bad.path(), TAMOS_EXE);
+  EXPECT_EQ(e.status, 1);
+  int errorLines = 0;
+  for (const std::string &line : test::splitLines(e.out))
+    errorLines += std::regex_match(line, error);
+  EXPECT_EQ(errorLines, 1) << e.out;
+  EXPECT_NE(test::withoutElapsed(e.out).find(errorLine(1)), std::string::npos);
+  EXPECT_EQ(readFile(bad / "e.lst").find("elapsed"), std::string::npos);
 }
 
 } // namespace

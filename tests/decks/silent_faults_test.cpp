@@ -23,7 +23,7 @@ TEST(SilentFaults, ListingThatCannotBeWrittenStopsTheRun) {
   ASSERT_EQ(test::runDeck(dir, "sf", test::readFile(test::testDeck("sound-cantilever.dat"))).status,
             0);
   test::writeFile(dir / "run.dat", "sf.dat\nsf.msk\n/dev/full\n");
-  const RunResult r = test::runIn(dir.path(), TAMOS_EXE);
+  const RunResult r = test::runTamos(dir.path());
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(
       r.out.find(" ** file error: cannot write the file /dev/full (No space left on device)\n"),

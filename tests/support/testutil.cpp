@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "common/units.hpp"
@@ -90,11 +91,22 @@ std::vector<std::string> splitLines(const std::string &text) {
   return lines;
 }
 
+std::string withoutElapsed(const std::string &screen) {
+  static const std::regex item("  elapsed *[0-9]+\\.[0-9]+ s(\n|$)");
+  return std::regex_replace(screen, item, "$1");
+}
+
+RunResult runTamos(const fs::path &dir, const std::vector<std::string> &args) {
+  RunResult r = runIn(dir, TAMOS_EXE, args);
+  r.out = withoutElapsed(r.out);
+  return r;
+}
+
 RunResult runDeck(const TempDir &dir, const std::string &name, const std::string &deck) {
   writeFile(dir / (name + ".dat"), deck);
   RunResult m = runIn(dir.path(), TAMOS_MASK_EXE, {name + ".dat"});
   if (m.status != 0) return m;
-  return runIn(dir.path(), TAMOS_EXE);
+  return runTamos(dir.path());
 }
 
 namespace {

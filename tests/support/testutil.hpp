@@ -34,8 +34,13 @@ std::string readFile(const std::filesystem::path &p);
 void writeFile(const std::filesystem::path &p, const std::string &text);
 std::vector<std::string> splitLines(const std::string &text);
 
-// Writes `deck` as NAME.dat in dir (first line "$ " with the key when key >= 0), masks it with
-// tamos-mask and runs tamos there.
+// The screen of tamos with the elapsed time taken off the ends of its progress and termination
+// lines ("  elapsed    12.34 s"), so that what tests compare does not depend on the clock.
+std::string withoutElapsed(const std::string &screen);
+// Runs tamos in a directory (with the given arguments); its screen as withoutElapsed gives it.
+RunResult runTamos(const std::filesystem::path &dir, const std::vector<std::string> &args = {});
+
+// Writes `deck` as NAME.dat in dir, masks it with tamos-mask and runs tamos there (runTamos).
 RunResult runDeck(const TempDir &dir, const std::string &name, const std::string &deck);
 
 } // namespace tamos::test

@@ -1,5 +1,6 @@
 // Consistency checks of the resolved model: supports and enforced displacements on rigid-link
-// slaves, orientation vectors, element axes, node-equality chains and shell geometry.
+// slaves, orientation vectors, element axes, node-equality chains, the map of three-node beams
+// and shell geometry.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     }
   }
 
+  chkqbeam(m, ierr);
   chkquad(m, ierr);
   chktri(m, ierr);
 }

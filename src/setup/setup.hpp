@@ -68,8 +68,9 @@ void mpcexp(Model &m);
 
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 
-// Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains, and
-// the geometry of four-node shells (chkquad) and three-node shells (chktri).
+// Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains, the
+// map of three-node beams (chkqbeam) and the geometry of four-node shells (chkquad) and
+// three-node shells (chktri).
 void chkmodl(const Model &m, std::int32_t &ierr);
 // Enforced displacements on rigid-link slaves.
 void chkslv(const Model &m, std::int32_t &ierr);
@@ -83,5 +84,9 @@ void chkquad(const Model &m, std::int32_t &ierr);
 // longest edge squared, or a thickness (property real word 9, the one the element takes) that is
 // not positive.
 void chktri(const Model &m, std::int32_t &ierr);
+// Part of chkmodl, adding to ierr: three-node beams whose middle node does not lie between 0.2625
+// and 0.7375 of the chord from node 1 (along it), where the Jacobian of the quadratic map along
+// the member stays above 5 % of its mean; outside, the map folds back near an end node.
+void chkqbeam(const Model &m, std::int32_t &ierr);
 
 } // namespace tamos

@@ -283,6 +283,7 @@ bool Prescan::cntmodl(const Card &card) {
       error({fstr("(' ** error ** /',a4,' property',i10,': number of thickness points',i6,"
                   "' is out of range')",
                   kKeywords[kw_ - 1], id, m)});
+      putCardLine(card.line);
     }
     if (!(ok = getcont(kModelCont))) break;
     if (kw_ == kPshe) {

@@ -12,6 +12,7 @@
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
+#include "common/units.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -50,6 +51,18 @@ void shellDefaults(const PropRecord &pr, double shear, std::int32_t npts) {
   pr.word(PropInt::Points) = npts == 0 ? 2 : npts;
 }
 
+// Rules 0 to 3 are defined; the others read as the nearest of them in kind: a negative rule as
+// rule 0, a rule above 3 as rule 2.
+void ruleWarning(std::int32_t id, std::int64_t line, std::int32_t rule) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** /pshe id=',i8,' on line',i8,': thickness rule',i6,' (columns 41-50)',"
+         "' is read as rule',i2,', ',a)",
+         id, line, rule, rule < 0 ? 0 : 2,
+         rule < 0 ? "the built-in rule row of the thickness points"
+                  : "equally spaced points of equal weight");
+}
+
 } // namespace
 
 void rdcqua(CardStream &in, DeckState &s, std::int32_t ncard) {
@@ -79,6 +92,7 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double shear = f.r(10);
     const std::int32_t npts = f.i(10), rule = f.i(10), shape = f.i(10);
+    const std::int64_t line = in.line();
     const std::int32_t p = newProperty(in, s, id, shape == 0 ? 20 : 21);
     const PropRecord pr = propRecord(s, p);
     pr.word(PropInt::Material) = mat;
@@ -91,6 +105,7 @@ void rdpshe(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t m = pr.word(PropInt::Points);
     pr.word(PropInt::Rule) = rule;
     for (int c = 2; c <= 4; ++c) pr.eccentricity(c) = pr.eccentricity(1);
+    if (rule < 0 || rule > 3) ruleWarning(id, line, rule);
 
     if (rule <= 0) {
       pr.word(PropInt::Selector) = 0;

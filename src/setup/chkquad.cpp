@@ -1,8 +1,11 @@
 // Geometry checks of the four-node shells before an analysis: a shell of a live material whose
 // geometry the element kernels cannot work on (they divide by lengths and Jacobian determinants
-// without a test) is a counted input error, named by its element id.
+// without a test) is a counted input error, named by its element id and its card line. So is a
+// section with a thickness point whose material has no layer law of the element.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
@@ -43,21 +46,25 @@ double len(V3 a) {
 // Corner a (0-based) at (kXi[a], kEta[a]).
 constexpr double kXi[4] = {-1, 1, 1, -1}, kEta[4] = {-1, -1, 1, 1};
 
+// What a fault of a shell lies in: its nodes (the element card) or its section (the property
+// card, named as well).
+enum class Fault { none, geometry, thickness };
+
 // Checks one shell with corner nodes n (positions x), thicknesses t and offsets e; writes the
-// message of the first fault found and returns whether there was one.
-bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], const V3 (&x)[4],
-                const double (&t)[4], const double (&e)[4]) {
+// message of the first fault found and returns which it was.
+Fault degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], const V3 (&x)[4],
+                 const double (&t)[4], const double (&e)[4]) {
   TextUnit &lst = listing();
   for (int a = 0; a < 4; ++a)
     for (int b = a + 1; b < 4; ++b)
       if (len(x[b] - x[a]) <= kTol) {
         fput(lst, "(' ** error --coincident nodes',2i8,' of shell element=',i8)", m.idnp(n[a]),
              m.idnp(n[b]), id);
-        return true;
+        return Fault::geometry;
       }
   if (t[0] == 0 && t[1] == 0 && t[2] == 0 && t[3] == 0) {
     fput(lst, "(' ** error --zero thickness at all nodes of shell element=',i8)", id);
-    return true;
+    return Fault::thickness;
   }
   // Corner normals as the analysis forms them for the directors: the cross product of the unit
   // edges that meet at the corner. Edges in line leave no normal.
@@ -70,7 +77,7 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
     if (len(normal[a]) <= kTol) {
       fput(lst, "(' ** error --edges in line at node',i8,' of shell element=',i8)", m.idnp(n[a]),
            id);
-      return true;
+      return Fault::geometry;
     }
     d[a] = unit(normal[a]);
   }
@@ -103,22 +110,57 @@ bool degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], con
              "(' ** error --jacobian not positive in shell element=',i8,' at xi=',f7.4,"
              "' eta=',f7.4,' zeta=',f5.1)",
              id, pt[0], pt[1], zeta);
-        return true;
+        return Fault::geometry;
       }
     }
   }
-  return false;
+  return Fault::none;
+}
+
+// The material of every thickness point of section p must have a layer law of the four-node
+// shell: the section's own material, or the layer material of a point of its rule row (0 or
+// less keeps the section's). Writes one message for the first that has none and returns false.
+bool layerLaws(const Model &m, std::int32_t p, std::int32_t firstShell) {
+  const PropRecord prop = m.prop(p);
+  const std::int32_t mat = prop.material(), sel = prop.word(PropInt::Selector);
+  const std::int64_t lth = m.cp->lthtab;
+  auto refuse = [&](std::int32_t k, std::int32_t at) {
+    fput(listing(),
+         "(' ** error --material id',i8,' of type',i5,' has no layer law of the four-node',"
+         "' shell (types -1, 11, 12 and 13 have); shell section pid=',i8,', thickness point',i4,"
+         "', first shell element=',i8)",
+         m.idmat(at), m.mtype(at), m.idpro(p), k, m.idsh(firstShell));
+    putCardLine(m.lines, CardLines::props, p);
+    return false;
+  };
+  if (sel >= 0 || -sel > m.cp->nthtab) return quadLayerLaw(m.mtype(mat)) || refuse(1, mat);
+  const std::int64_t base = 3 * lth * (-sel - 1);
+  for (std::int32_t k = 1; k <= prop.word(PropInt::Points) && k <= lth; ++k) {
+    // The layer material as the integration takes it: rounded half away from zero.
+    const double d = m.thtab(base + 2 * lth + k);
+    const auto id = static_cast<std::int32_t>(d >= 0 ? d + 0.5 : d - 0.5);
+    const std::int32_t at = id > 0 && id <= m.cp->nmtab ? id : mat;
+    if (!quadLayerLaw(m.mtype(at))) return refuse(k, at);
+  }
+  return true;
 }
 
 } // namespace
 
 void chkquad(const Model &m, std::int32_t &ierr) {
+  std::vector<bool> lawChecked(static_cast<std::size_t>(m.cp->nptab) + 1, false);
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.shellRef(s).property();
     const PropRecord prop = m.prop(p);
     if (kindOf(prop.type()).type != ElemType::quadShell) continue;
     const std::int32_t mat = prop.material();
     if (mat < 1 || m.material(mat).modulus() <= 0) continue; // the loops skip the element
+    // One error per section that its shells use, for a layer material without a law: the
+    // integration would stop the run at it.
+    if (!lawChecked[static_cast<std::size_t>(p)]) {
+      lawChecked[static_cast<std::size_t>(p)] = true;
+      if (!layerLaws(m, p, s)) ++ierr;
+    }
     std::int32_t n[4];
     V3 x[4];
     double t[4], e[4];
@@ -129,7 +171,11 @@ void chkquad(const Model &m, std::int32_t &ierr) {
       t[a] = prop.thickness(a + 1);
       e[a] = prop.eccentricity(a + 1);
     }
-    if (degenerate(m, m.idsh(s), n, x, t, e)) ++ierr;
+    const Fault f = degenerate(m, m.idsh(s), n, x, t, e);
+    if (f == Fault::none) continue;
+    putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
+    if (f == Fault::thickness) putCardLine(m.lines, CardLines::props, p);
+    ++ierr;
   }
 }
 

@@ -18,12 +18,13 @@ namespace {
 enum class Ref { none, node, elemAll, elemLine, shell, material };
 
 struct LoadRule {
-  int type;          // load type (slot of the load-case record)
-  Ref first, second; // what words p + 1 and p + 2 name
-  const char *open1; // opening text of a miss of word p + 1
-  const char *open2; // opening text of a miss of word p + 2
-  const char *close; // closing text
-  bool setLine;      // " in lset id=" line after the message
+  int type;              // load type (slot of the load-case record)
+  Ref first, second;     // what words p + 1 and p + 2 name
+  const char *open1;     // opening text of a miss of word p + 1
+  const char *open2;     // opening text of a miss of word p + 2
+  const char *close;     // closing text
+  bool setLine;          // " in lset id=" line after the message
+  const char *load = ""; // a line-element load: what it is, said when its id names a shell
 };
 
 // In the order the items are resolved.
@@ -33,13 +34,13 @@ constexpr LoadRule kRules[] = {
     {2, Ref::node, Ref::none, "**error node id(", "", " )not found (enforced disp)***", true},
     {5, Ref::node, Ref::none, " node id(", "", " )not found (deform node)***", true},
     {7, Ref::elemLine, Ref::material, "**error element id(", "**error mat id(",
-     " )not found (creep) in setups***", true},
+     " )not found (creep) in setups***", true, "creep load (/cree)"},
     {6, Ref::elemLine, Ref::material, "**error element id(", "**error mat id(",
-     " )not found (init. strain) in setups***", true},
+     " )not found (init. strain) in setups***", true, "initial-strain load (/stra)"},
     {3, Ref::elemLine, Ref::none, "**error element id(", "",
-     " )not found (element force) in setups***", true},
+     " )not found (element force) in setups***", true, "element load (/ploa)"},
     {4, Ref::elemLine, Ref::none, "**error element id(", "", " )not found (prestress) in setups***",
-     true},
+     true, "prestress (/pres)"},
     {8, Ref::shell, Ref::none, "", "", "", false},
     {10, Ref::shell, Ref::none, "**error element id(", "", " )not found (stress) in setups***",
      false},
@@ -109,7 +110,11 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
           putCardLine(m.lines, CardLines::items, q);
           continue;
         }
-        lput(lst, w == 1 ? rule.open1 : rule.open2, word, rule.close);
+        if (ref == Ref::elemLine && shells.first(word) != 0)
+          // The id is there, but as a shell: a line-element load cannot act on it.
+          lput(lst, rule.open1, word, " )is a shell element, which takes no ", rule.load, " ***");
+        else
+          lput(lst, w == 1 ? rule.open1 : rule.open2, word, rule.close);
         if (rule.setLine) fput(lst, "(' in lset id=',i8)", set);
         putCardLine(m.lines, CardLines::items, q);
       }

@@ -108,44 +108,5 @@ TEST(ShellDecks, FourNodeShellsRestartAsTheContinuousRun) {
   restartMatchesTheContinuousRun("quad-plastic.dat", 20, 8 * 264);
 }
 
-TEST(ShellDecks, FourNodeShellOfAMaterialWithoutAShellLawStopsTheRun) {
-  // A material type that the shell layer laws do not take (type 10, the shear-panel table): the
-  // first pass stops the process with the type named, once on the screen and once in the
-  // listing, without a termination line. (A deck that stops the process is no seed of the
-  // in-process deck replay, so it is not a deck file.)
-  const std::string deck =
-      "$ 000081\n"
-      "/titl\n"
-      "a four-node shell of a material type without a shell law\n"
-      "/node\n"
-      "         1         2         1             0.             0.             0.       5.0       "
-      "0.0       0.0\n"
-      "       101       102         1             0.             1.             0.       5.0       "
-      "0.0       0.0\n"
-      "/supp\n"
-      "         1111111\n"
-      "       101111111\n"
-      "/mate\n"
-      "         1        10       0.3                    10000000.0\n"
-      "     100.0     0.001     200.0      0.01     300.0       0.1       0.0\n"
-      "/pshe\n"
-      "         1         1       0.0         2         0         0\n"
-      "       0.1       0.1       0.1       0.1\n"
-      "/cqua\n"
-      "         1         0         0         1         1         2       102       101\n"
-      "/forc\n"
-      "         1         2         0         0         5       0.5\n"
-      "         1       102         0         0         5       0.5\n"
-      "/anal\n"
-      "        20        -1       0.0       0.0         1         1        1\n";
-  TempDir dir;
-  const DeckRun r = test::runDeckIn(dir, "stop", deck);
-  const std::string line = "material model type    10 not implemented for shells";
-  EXPECT_EQ(r.run.status, 2) << r.run.out;
-  EXPECT_NE(r.run.out.find(line), std::string::npos) << r.run.out;
-  EXPECT_NE(r.listing.find(line), std::string::npos);
-  EXPECT_EQ(r.listing.find("termination"), std::string::npos);
-}
-
 } // namespace
 } // namespace tamos

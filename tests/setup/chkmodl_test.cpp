@@ -139,6 +139,7 @@ TEST(Chkmodl, DegenerateFourNodeShells) {
   t.mat(1, 1);
   t.mat(2, 2);
   t.m.rmtab(1) = 1000.0; // material 1 is live, material 2 has E = 0
+  t.m.mtype(1) = -1;
   const std::array<double, 4> thick[6] = {{0.2, 0.2, 0.2, 0.2}, {0, 0, 0, 0},
                                           {0.2, 0, 0.2, 0.2},   {0, 0, 0, 0},
                                           {0.2, 0.2, 0.2, 0.2}, {-0.2, -0.2, -0.2, -0.2}};
@@ -188,6 +189,7 @@ TEST(Chkmodl, DegenerateThreeNodeShells) {
   t.mat(1, 1);
   t.mat(2, 2);
   t.m.rmtab(1) = 1000.0; // material 1 is live, material 2 has E = 0
+  t.m.mtype(1) = -1;
   const double thick[4] = {0.2, 0.0, -0.1, 0.2};
   const std::int32_t mat[4] = {1, 1, 1, 2};
   for (int p = 1; p <= 4; ++p) {

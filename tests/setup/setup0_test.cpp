@@ -471,12 +471,14 @@ TEST(Ldsetup, LoadItemsNameNodesElementsAndMaterials) {
   for (const auto &w : words) EXPECT_EQ(t.m.ildat(w[0]), w[1]) << "word " << w[0];
   EXPECT_TRUE(hasFreeLine(s, {"**error  node id(", "9", " )not found (nordal force)***"}));
   EXPECT_TRUE(hasFreeLine(s, {"**error node id(", "8", " )not found (enforced disp)***"}));
-  EXPECT_TRUE(
-      hasFreeLine(s, {"**error element id(", "31", " )not found (element force) in setups***"}));
+  // A line-element load on a shell id: the id is there, the load cannot act on it.
+  EXPECT_TRUE(hasFreeLine(s, {"**error element id(", "31",
+                              " )is a shell element, which takes no element load (/ploa) ***"}));
   EXPECT_TRUE(
       hasFreeLine(s, {"**error element id(", "99", " )not found (prestress) in setups***"}));
   EXPECT_TRUE(hasFreeLine(s, {" node id(", "7", " )not found (deform node)***"}));
-  EXPECT_TRUE(hasFreeLine(s, {"**error element id(", "31", " )not found (creep) in setups***"}));
+  EXPECT_TRUE(hasFreeLine(s, {"**error element id(", "31",
+                              " )is a shell element, which takes no creep load (/cree) ***"}));
   EXPECT_TRUE(hasFreeLine(s, {"**error mat id(", "6", " )not found (creep) in setups***"}));
   EXPECT_TRUE(
       hasLine(s, "**error element_id        11 )not found (pressure)*** in lset id=       5"));

@@ -105,6 +105,46 @@ TEST(FibreDecks, SteelCantileverPushedAtItsTipFlattensAtThePlasticCollapseLoad) 
   EXPECT_EQ(r.files.at(".sts"), test::statusText(0, 2, steps + 1));
 }
 
+// A fixed-ended steel beam (L = 4000, the default section) whose middle is pushed down: the
+// exact collapse load 8 Mp / L needs the full plastic moment at both ends and at the middle.
+// A fibre beam yields where it samples its cells: a two-node beam at the middle of each
+// element, a three-node beam at its two stations x1 = (Le / 2)(1 - 1 / sqrt 3) from each of its
+// ends. The hinges next to the clamps and to the middle node then stand a distance d inside
+// them, and the beam collapses as one of the span L - 4 d: 8 Mp / (L - 2 Le) for two-node beams
+// (d = Le / 2), 8 Mp / (L - 0.845 Le) for three-node ones (the card reference's table).
+TEST(FibreDecks, FixedEndedBeamCollapsesAsOneOfTheSpanBetweenItsSampledSections) {
+  struct Mesh {
+    int nodes, n;
+  };
+  for (const Mesh mesh :
+       {Mesh{2, 24}, Mesh{2, 48}, Mesh{2, 96}, Mesh{3, 8}, Mesh{3, 12}, Mesh{3, 24}, Mesh{3, 48}}) {
+    FibreCantilever c;
+    c.nodes = mesh.nodes, c.n = mesh.n, c.len = 4000, c.clampedTip = true;
+    SCOPED_TRACE(std::to_string(c.nodes) + "-node beams: " + std::to_string(c.n));
+    const double le = c.len / c.n;
+    const double d = c.nodes == 2 ? le / 2 : le / 2 * (1 - 1 / std::sqrt(3.0));
+    const double mp = kSy * c.b * c.h * c.h / 4, pc = 8 * mp / (c.len - 4 * d);
+    const long long mid = (c.tip() + 1) / 2; // an end node of two elements (n even)
+    const int steps = 30;
+    const std::string deck = test::fibreCantilever(c, test::fibreSteel(c)) + "/endi\n" +
+                             force(1, mid, 3, -60.0) + anal(30, 0, {{1, 0, steps}});
+    TempDir dir;
+    const DeckRun r = test::runDeckIn(dir, "fixed", deck);
+    ASSERT_TRUE(r.normal()) << r.run.out;
+    ASSERT_EQ(r.steps.size(), static_cast<size_t>(steps));
+    // The force that holds the middle (minus the unbalance there) rises to pc and stays within
+    // the 0.1 % hardening of the reader's raised stresses above it.
+    double last = 0;
+    for (int s = 0; s < steps; ++s) {
+      const double f = r.unbalance(mid, s)[2];
+      EXPECT_GE(f, last * (1 - 1e-6)) << s;
+      EXPECT_LT(f, 1.001 * pc) << s;
+      last = f;
+    }
+    EXPECT_GT(last, pc);
+  }
+}
+
 TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
   // Force control, 20 equal increments to 97 % and to 103 % of the collapse load. Below it every
   // increment moves the tip by less than 20 elastic increments; the increment that passes it

@@ -408,10 +408,24 @@ Sway sway(const Portal &p, double phic, double phib) {
   return {psi * p.h, theta, c * ((2 - phic) * theta - 6 * psi)};
 }
 
+// The portal of the card reference (docs/cards.md, examples/portal.dat): columns 4000 high
+// (Ic = 2.0e8), a beam of span 6000 (Ib = 4.0e8), areas 1.0e7, n elements per member.
+Portal referencePortal(int n) {
+  Portal p{n};
+  p.h = 4000.0;
+  p.column = {1.0e7, 2.0e8, 2.0e8, 1.0e8};
+  p.beam = {1.0e7, 4.0e8, 4.0e8, 1.0e8};
+  return p;
+}
+
 TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
-  for (int n : {2, 4, 20}) {
-    SCOPED_TRACE("elements per member " + std::to_string(n));
-    const Portal p{n};
+  // The card reference's table of the sway against the elements per member (2 to 60) is the
+  // slope-deflection sway of the shifted shear parameter below.
+  std::vector<Portal> portals = {Portal{2}, Portal{4}, Portal{20}};
+  for (int n : {2, 4, 6, 10, 20, 40, 60}) portals.push_back(referencePortal(n));
+  for (const Portal &p : portals) {
+    const int n = p.n;
+    SCOPED_TRACE("elements per member " + std::to_string(n) + ", height " + std::to_string(p.h));
     const Outcome r = runDeck("portal", portalDeck(p));
     ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
 
@@ -434,11 +448,13 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
     const auto unb = step(stream(r.files.at(".unb")), 6 * nn, 1);
     const long long left = n + 1, right = 2 * n + 1, baseR = 3 * n + 1;
     const auto uL = nodeValues(r, dis, left), uR = nodeValues(r, dis, right);
-    // Axial and shear deformation are kept 1e-6 of the sway by the large area.
+    // Axial and shear deformation are kept 1e-5 of the sway by the large areas; the columns'
+    // opposite axial strains under the overturning pair turn the joints of the reference portal
+    // (areas 1.0e7) by 4e-5 of their rotation.
     EXPECT_NEAR(uL[0], want.delta, 2e-5 * want.delta);
     EXPECT_NEAR(uR[0], want.delta, 2e-5 * want.delta);
-    EXPECT_NEAR(uL[5], -want.theta, 2e-5 * want.theta);
-    EXPECT_NEAR(uR[5], -want.theta, 2e-5 * want.theta);
+    EXPECT_NEAR(uL[5], -want.theta, 5e-5 * want.theta);
+    EXPECT_NEAR(uR[5], -want.theta, 5e-5 * want.theta);
     for (int d : {2, 3, 4}) EXPECT_NEAR(uL[d], 0.0, 1e-9); // nothing leaves the plane
     if (n == 20) { // stated tolerance of the mesh against the classical result: 0.5 %
       EXPECT_NEAR(uL[0], classical, 0.005 * classical);
@@ -464,6 +480,48 @@ TEST(LinearDecks, PortalFrameSwayAgainstSlopeDeflection) {
     ASSERT_EQ(lreac.size(), 2u);
     EXPECT_NEAR(lreac.at(baseR)[5], mz, 6e-4 * std::abs(mz));
     EXPECT_NEAR(lreac.at(1)[0], -p.load / 2, 6e-4 * p.load);
+  }
+
+  // One element per member: a column in double curvature has no curvature at its middle, so
+  // the frame sways only as far as the shear and axial stiffness let it: 1e-4 of the sway.
+  const Portal one = referencePortal(1);
+  const Outcome r = runDeck("portal", portalDeck(one));
+  ASSERT_TRUE(r.normal()) << r.run.out;
+  const auto dis = step(stream(r.files.at(".dis")), 6 * 4, 1);
+  const double k = (one.beam.iz / one.b) / (one.column.iz / one.h);
+  const double classical =
+      one.load * std::pow(one.h, 3) * (2 + 3 * k) / (12 * kE * one.column.iz * (1 + 6 * k));
+  EXPECT_GT(nodeValues(r, dis, 2)[0], 0.0);
+  EXPECT_LT(nodeValues(r, dis, 2)[0], 1e-4 * classical);
+}
+
+// A simply supported beam of n elastic elements under a uniform element load q (/ploa) over its
+// span L. The load reaches the nodes as forces q Le, which lowers the moment between the nodes
+// by q x (Le - x) / 2, and each element takes its curvature at its middle, which lowers its
+// shear flexibility by Le^2 / (12 E I): by the unit-load method each costs the midspan
+// deflection q L^2 Le^2 / (96 E I), so that
+//   w = 5 q L^4 / (384 E I) + q L^2 / (8 G A) - q L^2 Le^2 / (48 E I),
+// 1.6 / n^2 of the bending deflection short of the exact one (the card reference's table).
+TEST(LinearDecks, SimplySupportedBeamUnderAUniformElementLoad) {
+  const double len = 6000.0, q = 10.0;
+  const Section s{1.0e4, 4.0e8, 4.0e8, 1.0e8};
+  for (int n : {2, 4, 10, 40}) {
+    SCOPED_TRACE("elements " + std::to_string(n));
+    const std::string deck =
+        "/node\n" + nodes(1, n + 1, {0, 0, 0}, {len / n, 0, 0}) + "/supp\n" + supp(1, "111100") +
+        supp(n + 1, "011100") + "/mate\n" + linearMaterial(1, kE, kNu) + "/prop\n" + prop(1, 1, s) +
+        "/elem\n" + elems(1, n, 1, 1, 1, 2) + "/ploa\n" +
+        test::card(CardText().ints({1, 1, n, 1, 3}).at(51, 10, test::real(-q))) + linear({1});
+    const Outcome r = runDeck("ss", deck);
+    ASSERT_TRUE(r.normal()) << r.run.out << r.listing;
+    const double le = len / n;
+    const double want = 5 * q * std::pow(len, 4) / (384 * kE * s.iy) +
+                        q * len * len / (8 * kG * s.a) - q * len * len * le * le / (48 * kE * s.iy);
+    const auto dis = step(stream(r.files.at(".dis")), 6 * static_cast<size_t>(n + 1), 1);
+    EXPECT_NEAR(nodeValues(r, dis, n / 2 + 1)[2], -want, 2e-6 * want);
+    const auto unb = step(stream(r.files.at(".unb")), 6 * static_cast<size_t>(n + 1), 1);
+    EXPECT_NEAR(-nodeValues(r, unb, 1)[2], q * len / 2, 1e-5 * q * len);
+    EXPECT_NEAR(-nodeValues(r, unb, n + 1)[2], q * len / 2, 1e-5 * q * len);
   }
 }
 

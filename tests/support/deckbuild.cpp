@@ -145,6 +145,7 @@ std::string fibreCantilever(const FibreCantilever &c, const std::string &materia
   std::string d = keyLine(31) + "/titl\ncantilever of fibre beams\n";
   d += "/node\n" + nodes(1, c.tip(), 1, 0, 0, 0, c.len / (per * c.n));
   d += "/supp\n" + supp(1, "111111");
+  if (c.clampedTip) d += supp(c.tip(), "111111");
   d += material + fibreSection(c);
   if (c.nodes == 2)
     d += "/elem\n" + elems(1, c.n, 1, 1, 1, 2);

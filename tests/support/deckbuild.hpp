@@ -74,6 +74,7 @@ struct FibreCantilever {
   double len = 1000, b = 100, h = 200; // length, section width (y) and depth (z)
   int nz = 8, ny = 2;                  // layers across h, cells across b
   double e = 2.0e5, g = 2.0e5 / 2.6;
+  bool clampedTip = false; // the far end clamped too: a fixed-ended beam
   double i() const { return b * h * h * h / 12 * (1 - 1.0 / (nz * nz)); }
   double area() const { return b * h; }
   int tip() const { return nodes == 2 ? n + 1 : 2 * n + 1; }

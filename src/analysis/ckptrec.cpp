@@ -156,6 +156,30 @@ bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces) {
   return ok && std::fwrite(&mark, 4, 1, f) == 1;
 }
 
+bool writePrint(std::FILE *f, const ModelPrint &p) {
+  std::int32_t words[2] = {p.kanal, ModelPrint::kParts};
+  std::uint64_t hash[ModelPrint::kParts];
+  std::copy(p.hash.begin(), p.hash.end(), hash);
+  return writeRecord(f, {Piece{const_cast<char *>(kPrintTag), 4}, Piece{words, sizeof words},
+                         Piece{hash, sizeof hash}});
+}
+
+bool readPrint(const unsigned char *data, ModelPrint &p) {
+  std::int32_t words[2];
+  std::memcpy(words, data + 4, sizeof words);
+  if (words[1] != ModelPrint::kParts) return false;
+  p.kanal = words[0];
+  std::memcpy(p.hash.data(), data + 12, 8 * ModelPrint::kParts);
+  return true;
+}
+
+bool writeIncrement(std::FILE *f, Span<const double> ddisp, std::int32_t numnp, double forceScale) {
+  const std::int64_t n = 6 * std::int64_t{numnp};
+  return writeRecord(f, {Piece{const_cast<char *>(kIncrTag), 4},
+                         Piece{const_cast<double *>(ddisp.sub(0, n).data()), 8 * n},
+                         Piece{&forceScale, 8}});
+}
+
 namespace {
 
 // Tables of the CRC-32 taken eight bytes at a time: t[0] is the byte table, t[k] the effect of a
@@ -278,6 +302,11 @@ void otherModel(std::int32_t &ierr) {
     lput(listing(), line);
     lput(screen(), line);
   }
+}
+
+void both(const std::string &line) {
+  fput(listing(), "(a)", line);
+  fput(screen(), "(a)", line);
 }
 
 void damaged(const std::string &what, std::int32_t &ierr) {

@@ -58,6 +58,23 @@ Plan makePlan(const Counts &c, const Model &m, const Analysis &an, TakeHistory *
 // Writes one record made of the pieces. False when a write failed.
 bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces);
 
+// The tagged records after the state records (29 and 30 of the layout), before the check record:
+// each begins with its four characters.
+inline constexpr char kPrintTag[4] = {'m', 'o', 'd', 'l'};
+inline constexpr char kIncrTag[4] = {'i', 'n', 'c', 'r'};
+// Data bytes of record 29: the tag, the analysis control, the number of hashes, the hashes.
+inline constexpr std::int64_t kPrintBytes = 4 + 4 + 4 + 8 * ModelPrint::kParts;
+// Data bytes of record 30 for numnp nodes: the tag, 6 numnp reals of ddisp, the largest force.
+constexpr std::int64_t incrBytes(std::int64_t numnp) {
+  return 4 + 48 * numnp + 8;
+}
+// Writes record 29 of the print, and record 30 of ddisp and the largest force.
+bool writePrint(std::FILE *f, const ModelPrint &p);
+bool writeIncrement(std::FILE *f, Span<const double> ddisp, std::int32_t numnp, double forceScale);
+// Record 29 of a file from its data bytes (kPrintBytes of them, the tag checked by the caller).
+// False when it does not hold the number of hashes of this edition.
+bool readPrint(const unsigned char *data, ModelPrint &p);
+
 // The check record that ends every file this edition writes, after all other records: 16 data
 // bytes, the four characters "cksm", the number of file bytes before the record (a 64-bit
 // integer) and the CRC-32 of those bytes (a 32-bit integer). Files written before it existed have
@@ -74,7 +91,7 @@ bool sealFile(std::FILE *f);
 // Where the records of a file are, as far as its framing is sound.
 struct Framing {
   enum Fault { none, truncated, markers, negative, unreadable };
-  static constexpr int kKept = 32;       // records whose place is kept; more are only counted
+  static constexpr int kKept = 40;       // records whose place is kept; more are only counted
   std::int64_t count = 0;                // sound records from the start of the file
   std::int64_t pos[kKept] = {};          // offset of each record's data
   std::int64_t len[kKept] = {};          // data bytes of each record
@@ -97,15 +114,16 @@ struct NodeMap {
   Span<std::int32_t> oldIds;
   Span<double> scratch;
 };
-// The reader behind rdckpt, rdckpt0 and rdckptm (map not null). `continuing`: the run goes on
-// after the saved step (/rest), so the saved increment must lie within its load case.
+// The reader behind rdckpt, rdckpt0 and rdckptm (map not null); see rdckpt.
 void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
-                    const SetupResults &rows, const NodeMap *map, bool continuing,
-                    std::array<std::int32_t, 2> &saved, std::int32_t &ierr);
+                    const SetupResults &rows, const NodeMap *map, RestartRead &io,
+                    std::int32_t &ierr);
 
 // The lines of a refused file, each to the listing and then to the screen: " *** error *** "
 // and, for another model, "do not change structure" and " check point file parameter **".
 void otherModel(std::int32_t &ierr);
+// A line to the listing and then to the screen.
+void both(const std::string &line);
 // " *** error *** " and the line that says what is wrong with the file; ierr -3.
 void damaged(const std::string &what, std::int32_t &ierr);
 // The damage that a framing fault stands for, as a line of text.

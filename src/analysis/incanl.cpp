@@ -107,12 +107,13 @@ void listLoads(const Model &m, const Analysis &a) {
 // start point after its saved step. Returns false when the run must end at once, without result
 // files and without status file.
 bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &setup,
-                const StateRows &rows, const RunBlocks &rb, std::int32_t irest,
-                std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+                const StateRows &rows, const RunBlocks &rb, const AnalysisControls &ac,
+                std::array<std::int32_t, 2> &start, double &forceScale, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   start = {1, 1};
-  if (irest != 0) {
-    rstart(m, an, take, setup, irest, rb, start, ierr);
+  forceScale = 0.0;
+  if (ac.irest != 0) {
+    rstart(m, an, take, setup, ac, rb, start, forceScale, ierr);
     return ierr == 0;
   }
   stinit(m, an, rows, ierr);
@@ -133,18 +134,20 @@ bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &s
 
 // Runs the load cases from the start point; icase and istep end as the case and increment in
 // progress when an error ended the analysis, or one past the last ones after a normal end.
+// ckrun.forceScale is the largest load or internal force so far (balchk's scale; 0 at the start
+// of an analysis, the saved one after a restart) and goes on with the run; ckrun.print is the
+// model print that a check point carries.
 void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, AnalysisTables &t,
               const SetupResults &setup, const StateRows &rows, const AnalysisControls &ac,
               const RunBlocks &rb, std::int64_t realFree, const std::array<std::int32_t, 2> &start,
-              std::int32_t &icase, std::int32_t &istep, std::int32_t &ierr) {
+              CheckPointRun &ckrun, std::int32_t &icase, std::int32_t &istep, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * std::int64_t{numnp};
   // The print level in force: the deck's until the first case; then each case's, and within it
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
-
-  double forceScale = 0.0; // the largest load or internal force so far, for balchk
+  double &forceScale = ckrun.forceScale;
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
@@ -244,7 +247,7 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
-      ckpsave(m, a, take, setup, rb, icase, istep);
+      ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
     }
   }
 }
@@ -262,13 +265,18 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
   gaustab(t.tabs);
   gauss3(t.g3);
 
+  // The model print of a check point is taken before anything of the model changes, as a restart
+  // takes the deck's.
+  CheckPointRun ckrun;
+  if (!rb.ckpoUnmatched) ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
   std::array<std::int32_t, 2> start{1, 1};
-  if (!startState(m, an, take, setup, rows, rb, ac.irest, start, ierr)) return;
+  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) return;
   std::int32_t icase = start[0], istep = start[1];
   if (ierr == 0) {
     if (cp.numels > 0) shthkset(m.shthk, m, cp.numels);
     opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
-    runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, icase, istep, ierr);
+    runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, ckrun, icase, istep,
+             ierr);
     clsres(t.rs);
   }
   wrstat(deckText, ierr, icase, istep);

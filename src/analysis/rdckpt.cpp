@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
@@ -159,12 +161,87 @@ std::string checkStep(const Model &m, const std::array<std::int32_t, 2> &saved, 
   return {};
 }
 
+// The saved step of a file without check record that the run continues (/rest). A check point
+// is written at an increment (from 1) of a load case of its deck; a header that names another
+// step, a case of 0 or one the deck does not have, or increment 0, would be read with another
+// meaning (start at case 1, or redo the case from its first increment) where nothing can show
+// that the words are the ones written. Returns what is wrong, or "".
+std::string checkUnverifiedStep(const Model &m, const std::array<std::int32_t, 2> &saved) {
+  const std::int32_t c = saved[0], s = saved[1];
+  if (c < 1 || c > m.cp->nlcase)
+    return fstr("(' restart file without a checksum: its header (word 1) names load case',i12,"
+                "', which the deck does not have')",
+                c);
+  if (s == 0)
+    return " restart file without a checksum: its header (word 2) names increment 0, at which no"
+           " check point is written";
+  return {};
+}
+
+// Where records 29 and 30 stand in a file: the data offsets of their records, or 0 when the file
+// has none.
+struct Tagged {
+  std::int64_t print = 0, incr = 0;
+};
+
+// Whether record j (from 0) of the framing holds `bytes` bytes and begins with the tag.
+bool tagged(std::FILE *unit, const Framing &fr, std::int64_t j, const char (&tag)[4],
+            std::int64_t bytes, bool &unreadable) {
+  if (j < 1 || j >= Framing::kKept || fr.len[j] != bytes) return false;
+  char head[4];
+  if (!readAt(unit, fr.pos[j], head, 4)) {
+    unreadable = true;
+    return false;
+  }
+  return std::memcmp(head, tag, 4) == 0;
+}
+
+// Takes records 29 and 30 (in this order, each optional) off the end of the records before the
+// check record, where their tags and lengths show them.
+Tagged takeTagged(std::FILE *unit, Framing &body, std::int32_t numnp, bool &unreadable) {
+  Tagged t;
+  if (tagged(unit, body, body.count - 1, kIncrTag, incrBytes(numnp), unreadable))
+    t.incr = body.pos[--body.count];
+  if (tagged(unit, body, body.count - 1, kPrintTag, kPrintBytes, unreadable))
+    t.print = body.pos[--body.count];
+  return t;
+}
+
+// The lines that name every part of the model print that differs from the deck's; empty when
+// none does. The loads are compared only for a run that continues the saved one.
+std::vector<std::string> printDifferences(const ModelPrint &file, const ModelPrint &deck,
+                                          const Model &m, const std::array<std::int32_t, 2> &saved,
+                                          bool continuing) {
+  std::vector<std::string> lines;
+  const std::string head = " restart file of another model: ";
+  if (file.kanal != deck.kanal)
+    lines.push_back(head + fstr("('it was saved under analysis control',i3,', the deck''s is',i3)",
+                                file.kanal, deck.kanal));
+  for (int k = 0; k < ModelPrint::loads; ++k)
+    if (file.hash[k] != deck.hash[k])
+      lines.push_back(head + "its " + printPartName(static_cast<ModelPrint::Part>(k)) +
+                      " are not the deck's");
+  if (continuing && file.hash[ModelPrint::loads] != deck.hash[ModelPrint::loads]) {
+    if (saved[0] > m.cp->nlcase)
+      lines.push_back(head + fstr("('it was saved in load case',i8,', which the deck does not "
+                                  "have')",
+                                  saved[0]));
+    else
+      lines.push_back(head + fstr("('the loads applied up to its saved step (load case',i8,"
+                                  "', increment',i8,') are not the deck''s')",
+                                  saved[0], saved[1]));
+  }
+  return lines;
+}
+
 // Compares the node ids and coordinates of the file (records 2, 3 and 5) with the deck's. The ids
 // must be the same. The coordinates of the file are the deck's initial ones, either unchanged
-// (an analysis without a geometry flag leaves them) or moved by the file's translations (kanal 1
-// and 2 move them so), to 1e-9 of the model's extent. Returns the line that names the first node
-// where they differ, or "" when they do not; sets `unreadable` at a read error.
-std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool &unreadable) {
+// (an analysis without a geometry flag leaves them) or, when the deck's analysis control is 1 or
+// 2 (`moves`), moved by the file's translations, to 1e-9 of the model's extent. Returns the line
+// that names the first node where they differ, or "" when they do not; sets `unreadable` at a
+// read error.
+std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool moves,
+                       bool &unreadable) {
   const std::int64_t np = m.cp->numnp;
   constexpr std::int64_t kNodes = 512; // node rows read at a time
   std::int32_t ids[kNodes];
@@ -186,7 +263,7 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
   if (extent == 0.0) extent = 1.0;
   constexpr double kRel = 1e-9;
   // Node rows of coord (3 values) and disp (6 values) are read together, a piece at a time.
-  bool still = true, moved = true; // the two readings that remain possible
+  bool still = true, moved = moves; // the readings that remain possible
   std::int64_t badNode = -1;
   double xyz[3 * kNodes], u[6 * kNodes];
   for (std::int64_t n0 = 0; n0 < np && badNode < 0; n0 += kNodes) {
@@ -201,7 +278,7 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
         const double x0 = m.xyz0(n0 + j + 1)[c], x = xyz[3 * j + c], d = u[6 * j + c];
         // NaN fails both comparisons.
         if (!(std::fabs(x - x0) <= kRel * extent)) still = false;
-        if (!(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;
+        if (moved && !(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;
         if (!still && !moved) {
           badNode = n0 + j;
           break;
@@ -219,11 +296,12 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
 namespace ckptdetail {
 
 void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
-                    const SetupResults &rows, const NodeMap *map, bool continuing,
-                    std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
+                    const SetupResults &rows, const NodeMap *map, RestartRead &io,
+                    std::int32_t &ierr) {
   ierr = 0;
   // Nothing is written to the state before the framing of the whole file, its check record, the
-  // record count and every record length, the saved step and the nodes have been checked.
+  // record count and every record length, the saved step, the model print and the nodes have been
+  // checked.
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
@@ -238,7 +316,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   std::array<std::int32_t, kHeaderWords> h{};
   if (!readAt(unit, fr.pos[0], h.data(), kHeaderBytes))
     return damaged(" restart file could not be read", ierr);
-  saved = {h[0], h[1]};
+  const std::array<std::int32_t, 2> saved = {h[0], h[1]};
+  io.saved = saved;
   Counts fc = fromHeader(h);
   const Counts cc = currentCounts(m, rows);
   listCounts(fc, cc, map);
@@ -250,8 +329,12 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
     return damaged(" restart file damaged: its records do not match its checksum", ierr);
   Framing body = fr;
   if (seal == Seal::sound) --body.count;
+  bool unreadable = false;
+  const Tagged tags = takeTagged(unit, body, fc.numnp, unreadable);
+  if (unreadable) return damaged(" restart file could not be read", ierr);
   std::string fault = checkLayout(fc, body);
-  if (fault.empty()) fault = checkStep(m, saved, continuing);
+  if (fault.empty()) fault = checkStep(m, saved, io.continuing);
+  if (fault.empty() && seal == Seal::none && io.continuing) fault = checkUnverifiedStep(m, saved);
   if (!fault.empty()) return damaged(fault, ierr);
 
   if (!sameModel(fc, cc, map)) {
@@ -263,14 +346,28 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
     }
     return otherModel(ierr);
   }
-  // Equal counts are not the same model: its nodes must be the deck's (a reader that carries
-  // node rows by id takes other nodes by design).
+  // Equal counts are not the same model: the model data that shape the state must be the deck's
+  // (a reader that carries node rows by id takes another model by design) ...
+  if (map == nullptr && tags.print != 0) {
+    unsigned char bytes[kPrintBytes];
+    ModelPrint file;
+    if (!readAt(unit, tags.print, bytes, kPrintBytes))
+      return damaged(" restart file could not be read", ierr);
+    if (!readPrint(bytes, file))
+      return damaged(" restart file damaged: its model print holds another number of hashes", ierr);
+    const ModelPrint deck = modelPrint(m, io.isets, io.kanal, saved);
+    const std::vector<std::string> lines = printDifferences(file, deck, m, saved, io.continuing);
+    if (!lines.empty()) {
+      for (const std::string &line : lines) both(line);
+      return otherModel(ierr);
+    }
+  }
+  // ... and so must its nodes.
   if (map == nullptr) {
-    bool unreadable = false;
-    const std::string other = checkNodes(unit, fr, m, unreadable);
+    const std::string other = checkNodes(unit, fr, m, io.kanal > 0, unreadable);
     if (unreadable) return damaged(" restart file could not be read", ierr);
     if (!other.empty()) {
-      for (TextUnit *u : {&listing(), &screen()}) fput(*u, "(a)", other);
+      both(other);
       return otherModel(ierr);
     }
   }
@@ -289,10 +386,29 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
     if (!readRecord(unit, fr.pos[j + 1], r))
       return damaged(" restart file could not be read", ierr);
   }
+  io.forceScale = 0.0;
+  if (map == nullptr) {
+    // Without the last increment the first pass after the restart starts from none, as the
+    // first increment of an analysis does.
+    const std::int64_t nd = 6 * std::int64_t{cc.numnp};
+    if (tags.incr != 0) {
+      if (!readAt(unit, tags.incr + 4, an.ddisp.sub(0, nd).data(), 8 * nd) ||
+          !readAt(unit, tags.incr + 4 + 8 * nd, &io.forceScale, 8))
+        return damaged(" restart file could not be read", ierr);
+    } else {
+      std::fill_n(an.ddisp.begin(), nd, 0.0);
+    }
+  }
   if (seal == Seal::none)
-    fput(listing(), "(a)",
-         " ** restart file without a checksum: its records could not be verified");
+    both(" ** restart file without a checksum: its records could not be verified");
+  if (map == nullptr && tags.print == 0)
+    both(" ** restart file of an earlier edition: only its counts, node ids and coordinates could"
+         " be compared with the deck's");
   fput(listing(), "(a)", " ** All files were completely read ");
+  if (map == nullptr && tags.incr == 0)
+    fput(listing(), "(a)",
+         " ** restart file holds no last increment: the first pass after the restart forms the"
+         " line elements at the saved state");
   if (cc.takeRows > 0 && fc.takeRows == 0)
     lput(listing(), " ** restart file holds no take-law history: the take links of law 2 start"
                     " from an empty history");
@@ -301,13 +417,13 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
 } // namespace ckptdetail
 
 void rdckpt(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
-            std::array<std::int32_t, 2> &saved, std::int32_t &ierr, bool continuing) {
-  readCheckpoint(unit, m, an, take, rows, nullptr, continuing, saved, ierr);
+            RestartRead &io, std::int32_t &ierr) {
+  readCheckpoint(unit, m, an, take, rows, nullptr, io, ierr);
 }
 
 void rdckpt0(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
-             std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
-  readCheckpoint(unit, m, an, take, rows, nullptr, true, saved, ierr);
+             RestartRead &io, std::int32_t &ierr) {
+  readCheckpoint(unit, m, an, take, rows, nullptr, io, ierr);
 }
 
 std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_t, 2> &saved) {
@@ -318,8 +434,10 @@ std::array<std::int32_t, 2> startpt(const Model &m, const std::array<std::int32_
   return {c, s + 1};
 }
 
-void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows, std::int32_t irest,
-            const RunBlocks &rb, std::array<std::int32_t, 2> &start, std::int32_t &ierr) {
+void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
+            const AnalysisControls &ac, const RunBlocks &rb, std::array<std::int32_t, 2> &start,
+            double &forceScale, std::int32_t &ierr) {
+  const std::int32_t irest = ac.irest;
   assert(irest >= 1 && irest <= 3);
   ierr = 0;
   const std::string_view field(rb.rstfil.data(), rb.rstfil.size());
@@ -334,11 +452,12 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
   std::FILE *f = std::fopen(name.c_str(), "rb");
   if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
   lput(listing(), " restart(initial) file=", field);
-  std::array<std::int32_t, 2> saved{};
-  rdckpt(f, m, an, take, rows, saved, ierr, irest == 1);
+  RestartRead io{.continuing = irest == 1, .kanal = ac.kanal, .isets = rb.isets};
+  rdckpt(f, m, an, take, rows, io, ierr);
   std::fclose(f);
   if (ierr != 0) return;
 
+  std::array<std::int32_t, 2> saved = io.saved;
   if (irest >= 2) saved[0] = 0;
   if (irest == 3) {
     const std::int64_t np = m.cp->numnp;
@@ -346,6 +465,7 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
     for (std::int64_t k = 0; k < 6 * np; ++k) an.disp[k] = 0.0;
   }
   start = startpt(m, saved);
+  forceScale = io.forceScale;
 }
 
 } // namespace tamos

@@ -9,7 +9,9 @@ void rdckptm(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take, const S
              std::int32_t nlf, Span<const std::int32_t> newIds, Span<std::int32_t> oldIds,
              Span<double> scratch, std::array<std::int32_t, 2> &saved, std::int32_t &ierr) {
   const NodeMap map{nlf, newIds, oldIds, scratch};
-  readCheckpoint(unit, m, an, take, rows, &map, true, saved, ierr);
+  RestartRead io;
+  readCheckpoint(unit, m, an, take, rows, &map, io, ierr);
+  saved = io.saved;
 }
 
 void rdckpt1(std::FILE *unit, std::int32_t numnp, std::int32_t numel, std::int32_t numqb,

@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,10 +27,34 @@ namespace {
   stopRun(StopTo::both, {line});
 }
 
+// A new file beside `name` that no other file holds: name.PID.tmp, or name.PID-K.tmp when that
+// one is left over. The descriptor, or -1 with errno.
+int createTemporary(const std::string &name, std::string &tmp) {
+  const std::string stem = name + "." + std::to_string(::getpid());
+  for (int k = 0; k < 100; ++k) {
+    tmp = stem + (k == 0 ? "" : "-" + std::to_string(k)) + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Flushes the directory that holds `name`, so that a rename in it lasts. Some file systems cannot
+// flush a directory; the file itself is on the device by then, so that is no failure.
+void syncDirectory(const std::string &name) {
+  std::string dir = std::filesystem::path(name).parent_path().string();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 } // namespace
 
-void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &take,
-            const SetupResults &rows, const std::array<std::int32_t, 2> &ickpo) {
+bool wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &take,
+            const SetupResults &rows, const CheckPointRun &run,
+            const std::array<std::int32_t, 2> &ickpo) {
   const Counts c = currentCounts(m, rows);
   std::array<std::int32_t, kHeaderWords> h = header(ickpo, c);
   bool ok = writeRecord(unit, {Piece{h.data(), kHeaderBytes}});
@@ -53,26 +81,52 @@ void wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &ta
       break;
     }
   }
-  if (!ok || std::fflush(unit) != 0) fileError("write", "", errno);
+  ok = ok && writePrint(unit, run.print);
+  ok = ok && writeIncrement(unit, an.ddisp, c.numnp, run.forceScale);
+  return ok && std::fflush(unit) == 0;
 }
 
 void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
-             const RunBlocks &rb, std::int32_t icase, std::int32_t istep) {
+             const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase,
+             std::int32_t istep) {
   // A request whose load set named no load case keeps the set id in ickpo(1), which may equal
   // a case number by chance: it must never write a file.
   if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return;
   const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
   const std::string name(
       field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
-  // Read back as well: the check record covers the bytes as they stand in the file.
-  std::FILE *f = name.empty() ? nullptr : std::fopen(name.c_str(), "w+b");
-  if (f == nullptr) fileError("create", name, name.empty() ? 0 : errno);
+  if (name.empty()) fileError("create", name, 0);
+  // The file is written whole under a temporary name and only then takes the place of the old
+  // one: a run that stops on the way, or a device that fills, leaves the old check point as it
+  // was. Read back as well: the check record covers the bytes as they stand in the file.
+  std::string tmp;
+  const int fd = createTemporary(name, tmp);
+  if (fd < 0) fileError("create", name, errno);
+  std::FILE *f = ::fdopen(fd, "w+b");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    fileError("create", name, err);
+  }
   lput(listing(), " now saved **");
   lput(listing(), " save file name=", field);
-  wrckpt(f, m, an, take, rows, rb.ickpo);
   errno = 0;
-  if (!sealFile(f)) fileError("write", name, errno);
-  if (std::fclose(f) != 0) fileError("write", name, errno);
+  bool ok = wrckpt(f, m, an, take, rows, run, rb.ickpo) && sealFile(f) && ::fsync(fd) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(tmp.c_str(), name.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    fileError("write", name, err);
+  }
+  syncDirectory(name);
 }
 
 } // namespace tamos

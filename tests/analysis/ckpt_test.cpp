@@ -1,14 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.hpp"
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
 #include "common/stop.hpp"
@@ -40,6 +44,7 @@ struct State {
   TakeHistory take;
   std::vector<double> a;
   std::vector<std::int32_t> ia;
+  FirstLayout first;
   Model m;
   Analysis an;
   SetupResults rows;
@@ -54,13 +59,18 @@ struct State {
     c.numndeq = s.numndeq;
     c.lshsta = s.lshsta;
     c.nlcase = 3;
+    c.nptab = 1;
+    c.nmtab = 1;
+    c.numsec = 1;
+    c.mxild = 8;
+    c.mxrld = 4;
     c.numcel = s.numcel;
     c.numgap = s.numgap;
     c.numns = s.numns;
     c.numrod = s.numrod;
     c.numtru = s.numtru;
     c.nwktl = 10;
-    const FirstLayout first = placeModel(c);
+    first = placeModel(c);
     const SecondLayout second = placeAnalysis(c, first);
     a.assign(static_cast<size_t>(second.reqReal + 8), 0.0);
     ia.assign(static_cast<size_t>(std::max(first.reqInt, second.reqInt) + 8), 0);
@@ -86,6 +96,8 @@ struct State {
     cp.lshsta = z.lshsta;
     cp.nlcase = 3;
     cp.llcase = 31;
+    cp.nptab = 1;
+    cp.nmtab = 1;
   }
   // A different value in every word of both areas.
   void fill(double seed) {
@@ -98,8 +110,12 @@ struct State {
     std::fill(ia.begin(), ia.end(), 0);
     setCases();
   }
+  // Three load cases without load items, and every shell on property 1: what the model print
+  // of a check point reads through.
   void setCases() {
+    std::fill(m.lctab.begin(), m.lctab.end(), 0);
     for (int c = 0; c < 3; ++c) m.loadCase(c + 1).increments() = kIncrements[c];
+    for (std::int64_t s = 1; s <= z.numels; ++s) m.shellRef(s).property() = 1;
   }
   std::int64_t at(Span<double> s) const { return s.data() - a.data(); }
   std::int64_t at(Span<std::int32_t> s) const { return s.data() - ia.data(); }
@@ -108,7 +124,7 @@ struct State {
     return {m.coord,  m.shthk,  m.shax,   an.rload, an.disp,  an.hicel,  an.epcel,
             an.sgcel, an.elfor, an.dvec1, an.dvec2, an.qbfor, an.dvecq1, an.dvecq2,
             an.gapst, an.nsst1, an.nsst2, an.nsst3, an.nshis, an.rodst,  an.hitru,
-            an.eptru, an.sgtru, an.hssh,  an.sgsh,  an.essh};
+            an.eptru, an.sgtru, an.hssh,  an.sgsh,  an.essh,  an.ddisp};
   }
   std::vector<Span<std::int32_t>> restoredInts() const {
     return {m.idnp, an.stcel, an.igsta, an.insta, an.itsta};
@@ -180,10 +196,19 @@ std::string sealed(const std::vector<std::string> &recs) {
   return body + framed({sealOf(body)});
 }
 
-// Gives r the node ids and the initial coordinates of the model that wrote w's check point, as
-// the same deck would: the saved coordinates as they stand.
-void sameNodes(State &r, const State &w) {
-  std::copy(w.m.idnp.begin(), w.m.idnp.end(), r.m.idnp.begin());
+// Gives r the model of the deck that wrote w's check point, as the same deck would: every model
+// array of w, except those that a restart restores (r keeps its own), and as initial coordinates
+// the saved coordinates as they stand.
+void sameDeck(State &r, const State &w) {
+  const std::vector<double> coord(r.m.coord.begin(), r.m.coord.end()),
+      shax(r.m.shax.begin(), r.m.shax.end()), shthk(r.m.shthk.begin(), r.m.shthk.end());
+  // The model arrays: the integer ones before the renumbering lists, which the analysis arrays
+  // take over, and the real ones up to rldat.
+  std::copy_n(w.ia.begin(), w.first.ia[iGraph].start - 1, r.ia.begin());
+  std::copy_n(w.a.begin(), w.first.a[aRldat].after() - 1, r.a.begin());
+  std::copy(coord.begin(), coord.end(), r.m.coord.begin());
+  std::copy(shax.begin(), shax.end(), r.m.shax.begin());
+  std::copy(shthk.begin(), shthk.end(), r.m.shthk.begin());
   std::copy(w.m.coord.begin(), w.m.coord.end(), r.m.coord0.begin());
 }
 
@@ -213,8 +238,24 @@ protected:
   // Writes the check point of `w` at the request (1, 2).
   void save(State &w) {
     w.use();
-    ckpsave(w.m, w.an, w.take, w.rows, rb_, 1, 2);
+    ckpsave(w.m, w.an, w.take, w.rows, rb_, runOf(w), 1, 2);
   }
+  // What a run of w's deck carries into its check point at the request (1, 2).
+  CheckPointRun runOf(const State &w) const {
+    return {modelPrint(w.m, rb_.isets, kKanal, rb_.ickpo), kScale};
+  }
+  // rstart for restart mode irest with the deck's analysis control (kKanal unless given); the
+  // saved run's largest force goes to scale_.
+  void restart(State &r, std::int32_t irest, std::array<std::int32_t, 2> &start, std::int32_t &ierr,
+               std::int32_t kanal = kKanal) {
+    AnalysisControls ac;
+    ac.irest = irest;
+    ac.kanal = kanal;
+    rstart(r.m, r.an, r.take, r.rows, ac, rb_, start, scale_, ierr);
+  }
+  static constexpr std::int32_t kKanal = 2; // the analysis control of every test deck
+  static constexpr double kScale = 12.5;    // the largest force of the saved run
+  double scale_ = -1.0;
   std::string file() const { return test::readFile(dir_ / "ckpt.bin"); }
   void putFile(const std::string &bytes) const { test::writeFile(dir_ / "ckpt.bin", bytes); }
 
@@ -240,14 +281,15 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
 
   const std::string bytes = file();
   const std::vector<std::string> r = records(bytes);
-  ASSERT_EQ(r.size(), 28u);
+  ASSERT_EQ(r.size(), 30u);
   // The check record covers every byte before it.
-  EXPECT_TRUE(r[27] == sealOf(bytes.substr(0, bytes.size() - 24)));
+  EXPECT_TRUE(r[29] == sealOf(bytes.substr(0, bytes.size() - 24)));
   EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1));
-  // Data bytes of records 1 to 27 for these counts, worked out by hand.
-  const size_t len[27] = {52, 12, 72,  144, 144, 160, 120, 120, 20, 192, 192, 144, 144, 8,
-                          16, 24, 128, 48,  288, 72,  72,  36,  64, 192, 768, 768, 768};
-  for (size_t k = 0; k < 27; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
+  // Data bytes of records 1 to 27, 29 and 30 for these counts (no take links: no record 28),
+  // worked out by hand.
+  const size_t len[29] = {52, 12,  72, 144, 144, 160, 120, 120, 20,  192, 192, 144, 144, 8,  16,
+                          24, 128, 48, 288, 72,  72,  36,  64,  192, 768, 768, 768, 68,  156};
+  for (size_t k = 0; k < 29; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
   const Model &m = w.m;
   const Analysis &an = w.an;
   const std::string content[26] = {
@@ -278,6 +320,16 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
       bytesOf(an.sgsh),
       bytesOf(an.essh)};
   for (size_t k = 0; k < 26; ++k) EXPECT_TRUE(r[k + 1] == content[k]) << "record " << k + 2;
+  // The model print: its tag, the analysis control, the number of hashes and the hashes.
+  const ModelPrint print = runOf(w).print;
+  EXPECT_EQ(r[27].substr(0, 4), "modl");
+  EXPECT_THAT(words(r[27].substr(4, 8)), ElementsAre(kKanal, 7));
+  EXPECT_TRUE(r[27].substr(12) ==
+              std::string(reinterpret_cast<const char *>(print.hash.data()), 56));
+  // The last increment: its tag, ddisp and the largest force.
+  const double scale = kScale;
+  EXPECT_TRUE(r[28] ==
+              "incr" + bytesOf(an.ddisp) + std::string(reinterpret_cast<const char *>(&scale), 8));
 }
 
 TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecordsAndTheCheckRecord) {
@@ -289,9 +341,10 @@ TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecordsAndTheCheckRecord) {
   w.fill(5.0);
   save(w);
   const std::string bytes = file();
-  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8), then the check record (16 + 8)
-  EXPECT_EQ(bytes.size(), 364u);
-  EXPECT_EQ(records(bytes).size(), 6u);
+  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8), the model print (68 + 8), the last
+  // increment (4 + 12 x 8 + 8 + 8), then the check record (16 + 8)
+  EXPECT_EQ(bytes.size(), 556u);
+  EXPECT_EQ(records(bytes).size(), 8u);
 }
 
 TEST_F(Ckpt, WrittenOnlyAtTheRequestOfAMatchedLoadCase) {
@@ -311,7 +364,7 @@ TEST_F(Ckpt, WrittenOnlyAtTheRequestOfAMatchedLoadCase) {
     clearOutput();
     rb_.ickpo = c.ickpo;
     rb_.ckpoUnmatched = c.unmatched;
-    ckpsave(w.m, w.an, w.take, w.rows, rb_, c.icase, c.istep);
+    ckpsave(w.m, w.an, w.take, w.rows, rb_, runOf(w), c.icase, c.istep);
     EXPECT_EQ(fs::exists(dir_ / "ckpt.bin"), c.written)
         << c.ickpo[0] << "," << c.ickpo[1] << " at " << c.icase << "," << c.istep;
     EXPECT_EQ(listing().captured().empty(), !c.written);
@@ -325,10 +378,46 @@ TEST_F(Ckpt, FileThatCannotBeCreatedStopsTheRun) {
   EXPECT_EXIT(
       {
         screen().attach(stderr);
-        ckpsave(w.m, w.an, w.take, w.rows, rb_, 1, 2);
+        ckpsave(w.m, w.an, w.take, w.rows, rb_, runOf(w), 1, 2);
       },
       ::testing::ExitedWithCode(kExitStop),
       "cannot create the check point file no-such-dir/ckpt.bin");
+}
+
+// The files of the test directory, by name.
+std::vector<std::string> dirFiles(const fs::path &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A check point takes the place of the old file only once it is written whole: a write that
+// fails (here a file-size limit, as a full device would) stops the run with a message that names
+// the file, and leaves the old file as it was and no temporary file.
+TEST_F(Ckpt, FileIsReplacedWholeOrNotAtAll) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  putFile("the check point of an earlier run");
+  save(w);
+  EXPECT_EQ(dirFiles(dir_.path()), std::vector<std::string>{"ckpt.bin"});
+  const std::string whole = file();
+  EXPECT_EQ(records(whole).size(), 30u);
+
+  putFile("the check point of an earlier run");
+  EXPECT_EXIT(
+      {
+        screen().attach(stderr);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        save(w);
+      },
+      ::testing::ExitedWithCode(kExitStop),
+      "cannot write the check point file ckpt.bin \\(File too large\\)");
+  EXPECT_EQ(dirFiles(dir_.path()), std::vector<std::string>{"ckpt.bin"});
+  EXPECT_EQ(file(), "the check point of an earlier run");
 }
 
 // Write a state, read it back into zeroed arrays: every restored word equals the saved one, and
@@ -345,7 +434,7 @@ TEST_F(Ckpt, RestartRestoresTheStateInEachMode) {
     r.fill(-7.0); // the arrays that a restart does not read
     for (Span<double> s : r.restoredReals()) std::fill(s.begin(), s.end(), 0.0);
     for (Span<std::int32_t> s : r.restoredInts()) std::fill(s.begin(), s.end(), 0);
-    sameNodes(r, w); // the deck's node ids and coordinates
+    sameDeck(r, w); // the deck's node ids and coordinates
     std::vector<double> wantA = r.a;
     std::vector<std::int32_t> wantIa = r.ia;
     for (Span<double> s : w.restoredReals()) std::copy(s.begin(), s.end(), wantA.begin() + w.at(s));
@@ -359,10 +448,11 @@ TEST_F(Ckpt, RestartRestoresTheStateInEachMode) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(r.m, r.an, r.take, r.rows, irest, rb_, start, ierr);
+    restart(r, irest, start, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_TRUE(r.a == wantA);
     EXPECT_TRUE(r.ia == wantIa);
+    EXPECT_EQ(scale_, kScale);
     // Saved at increment 2 of the 4 of case 1.
     EXPECT_EQ(start,
               (irest == 1 ? std::array<std::int32_t, 2>{1, 3} : std::array<std::int32_t, 2>{1, 1}));
@@ -388,16 +478,17 @@ TEST_F(Ckpt, Rdckpt0ReadsLikeRdckpt) {
   w.fill(3.0);
   save(w);
   State r{Sizes{}};
-  sameNodes(r, w);
+  sameDeck(r, w);
   r.use();
   std::FILE *f = std::fopen("ckpt.bin", "rb");
   ASSERT_NE(f, nullptr);
-  std::array<std::int32_t, 2> saved{};
+  RestartRead io{.kanal = kKanal};
   std::int32_t ierr = 99;
-  rdckpt0(f, r.m, r.an, r.take, r.rows, saved, ierr);
+  rdckpt0(f, r.m, r.an, r.take, r.rows, io, ierr);
   std::fclose(f);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(saved, (std::array<std::int32_t, 2>{1, 2}));
+  EXPECT_EQ(io.saved, (std::array<std::int32_t, 2>{1, 2}));
+  EXPECT_EQ(io.forceScale, kScale);
   for (size_t k = 0; k < w.restoredReals().size(); ++k)
     EXPECT_TRUE(bytesOf(r.restoredReals()[k]) == bytesOf(w.restoredReals()[k])) << k;
   for (size_t k = 0; k < w.restoredInts().size(); ++k)
@@ -448,7 +539,7 @@ TEST_F(Ckpt, FileOfAnotherModelIsRefusedAndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.take, r.rows, 1, rb_, start, ierr);
+    restart(r, 1, start, ierr);
     EXPECT_EQ(ierr, -2);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -476,10 +567,11 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
   w.fill(100.0);
   save(w);
   const std::string good = file();
-  // The records without the check record: edited files are files of an earlier edition, so that
-  // each check of the layout is reached.
+  // The records without the check record, the model print and the last increment: edited files
+  // are files of the first edition, so that each check of the layout is reached.
   std::vector<std::string> recs = records(good);
-  recs.pop_back();
+  const std::vector<std::string> tagged = {recs[27], recs[28]};
+  recs.resize(27);
   auto edit = [&recs](const std::function<void(std::vector<std::string> &)> &f) {
     std::vector<std::string> r = recs;
     f(r);
@@ -509,7 +601,7 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
       {"cut in record 17", good.substr(0, offset(17) + 50),
        " restart file damaged: it ends inside record 17"},
       {"cut in the last length field", good.substr(0, good.size() - 2),
-       " restart file damaged: it ends inside record 28"},
+       " restart file damaged: it ends inside record 30"},
       {"last five records missing", good.substr(0, offset(23)),
        " restart file damaged: it holds 22 records where its header gives 23 (27 with truss rows)"},
       {"two extra records", edit([](auto &r) {
@@ -544,6 +636,25 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
          std::memcpy(&r[0][4 * 7], &v, 4);
        }),
        " restart file damaged: its header holds a negative count"},
+      // The tagged records are known by their tags and lengths: one that is not is no record of
+      // the layout.
+      {"a model print of another number of hashes", edit([&tagged](auto &r) {
+         r.push_back(tagged[0]);
+         r.back()[8] = 6;
+         r.push_back(tagged[1]);
+       }),
+       " restart file damaged: its model print holds another number of hashes"},
+      {"a last increment one value short", edit([&tagged](auto &r) {
+         r.push_back(tagged[0]);
+         r.push_back(tagged[1].substr(0, tagged[1].size() - 8));
+       }),
+       " restart file damaged: it holds 29 records where its header gives 23 (27 with truss rows)"},
+      {"the two tagged records in the other order", edit([&tagged](auto &r) {
+         r.push_back(tagged[1]);
+         r.push_back(tagged[0]);
+       }),
+       " restart file damaged: record 28 holds 156 bytes, not the take-law history of 2 spring "
+       "rows"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -556,7 +667,7 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.take, r.rows, 1, rb_, start, ierr);
+    restart(r, 1, start, ierr);
     EXPECT_EQ(ierr, -3);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -568,78 +679,136 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
   }
 }
 
-// The saved step of the header: a negative increment, or one past the increments of its case
-// for a run that continues after it (/rest), is damage, refused before anything is restored. A
-// run that starts the cases anew (/init) reads no increment; a case the deck does not name
-// starts at case 1.
-TEST_F(Ckpt, SavedIncrementOutsideItsCaseIsRefused) {
+// The saved step of the header, edited in three kinds of file. Whatever the file: a negative
+// increment, or one past the increments of its case for a run that continues after it (/rest), is
+// damage, refused before anything is restored; a run that starts the cases anew (/init) reads no
+// increment. A file without a check record (cut before it) is refused when its step is one at
+// which no check point is written (case 0, a case the deck does not have, increment 0); one whose
+// model print holds the loads of another step is of another model; a sealed file of an earlier
+// edition, without model print, is read as its step says (a case the deck does not name starts
+// at case 1).
+TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
   State w{Sizes{}};
   w.fill(100.0);
-  save(w);
-  std::vector<std::string> recs = records(file());
-  recs.pop_back(); // without the check record, which would refuse any changed word
+  save(w); // at increment 2 of load case 1
+  const std::vector<std::string> recs = records(file());
+  enum Kind { unsealed, earlier, sealedPrint };
+  auto bytesOf = [&recs](Kind k, std::int32_t icase, std::int32_t istep) {
+    std::vector<std::string> r(recs.begin(), recs.end() - 1); // without the check record
+    std::memcpy(&r[0][0], &icase, 4);
+    std::memcpy(&r[0][4], &istep, 4);
+    if (k == earlier) r.resize(27); // no model print, no last increment
+    return k == unsealed ? framed(r) : sealed(r);
+  };
+  const std::string negative1 =
+      " restart file damaged: the increment in its header (word 2) is negative:          -1";
+  const std::string above =
+      " restart file damaged: the increment in its header (word 2),  2147483647, is above the"
+      "       4 increments of load case       1";
+  const std::string otherLoads14 = " restart file of another model: the loads applied up to its "
+                                   "saved step (load case       1, increment       4) are not "
+                                   "the deck's";
+  const std::string otherLoads35 = " restart file of another model: the loads applied up to its "
+                                   "saved step (load case       3, increment       5) are not "
+                                   "the deck's";
   struct Case {
+    Kind kind;
     std::int32_t icase, istep, irest, ierr;
     std::array<std::int32_t, 2> start;
-    const char *line;
+    std::string line; // the last line of -3, the line before the lines of -2
   } cases[] = {
-      {1,
-       -1,
-       1,
-       -3,
-       {-1, -1},
-       " restart file damaged: the increment in its header (word 2) is negative:          -1"},
-      {0,
+      {unsealed, 1, -1, 1, -3, {-1, -1}, negative1},
+      {unsealed,
+       0,
        -5,
        2,
        -3,
        {-1, -1},
        " restart file damaged: the increment in its header (word 2) is negative:          -5"},
-      {1,
-       2147483647,
-       1,
-       -3,
-       {-1, -1},
-       " restart file damaged: the increment in its header (word 2),  2147483647, is above the"
-       "       4 increments of load case       1"},
-      {3,
+      {unsealed, 1, 2147483647, 1, -3, {-1, -1}, above},
+      {unsealed,
+       3,
        6,
        1,
        -3,
        {-1, -1},
        " restart file damaged: the increment in its header (word 2),           6, is above the"
        "       5 increments of load case       3"},
-      {1, 4, 1, 0, {2, 1}, nullptr},
-      {3, 5, 1, 0, {4, 1}, nullptr},
-      {1, 0, 1, 0, {1, 1}, nullptr},
-      {1, 9, 2, 0, {1, 1}, nullptr},
-      {1, 9, 3, 0, {1, 1}, nullptr},
-      {4, 9, 1, 0, {1, 1}, nullptr},
-      {0, 2147483647, 1, 0, {1, 1}, nullptr},
+      {unsealed,
+       0,
+       2,
+       1,
+       -3,
+       {-1, -1},
+       " restart file without a checksum: its header (word 1) names load case           0, which"
+       " the deck does not have"},
+      {unsealed,
+       4,
+       9,
+       1,
+       -3,
+       {-1, -1},
+       " restart file without a checksum: its header (word 1) names load case           4, which"
+       " the deck does not have"},
+      {unsealed,
+       1,
+       0,
+       1,
+       -3,
+       {-1, -1},
+       " restart file without a checksum: its header (word 2) names increment 0, at which no"
+       " check point is written"},
+      {unsealed, 1, 4, 1, -2, {-1, -1}, otherLoads14},
+      {unsealed, 1, 2, 1, 0, {1, 3}, ""},
+      {unsealed, 1, 9, 2, 0, {1, 1}, ""},
+      {unsealed, 0, 9, 3, 0, {1, 1}, ""},
+      {earlier, 1, -1, 1, -3, {-1, -1}, negative1},
+      {earlier, 1, 2147483647, 1, -3, {-1, -1}, above},
+      {earlier, 1, 4, 1, 0, {2, 1}, ""},
+      {earlier, 3, 5, 1, 0, {4, 1}, ""},
+      {earlier, 1, 0, 1, 0, {1, 1}, ""},
+      {earlier, 4, 9, 1, 0, {1, 1}, ""},
+      {earlier, 0, 2147483647, 1, 0, {1, 1}, ""},
+      {sealedPrint, 1, 4, 1, -2, {-1, -1}, otherLoads14},
+      {sealedPrint, 3, 5, 1, -2, {-1, -1}, otherLoads35},
+      {sealedPrint,
+       4,
+       9,
+       1,
+       -2,
+       {-1, -1},
+       " restart file of another model: it was saved in load case       4, which the deck does "
+       "not have"},
+      {sealedPrint, 2, 1, 2, 0, {1, 1}, ""},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.icase) + "," + std::to_string(c.istep) + " irest " +
-                 std::to_string(c.irest));
-    std::vector<std::string> r = recs;
-    std::memcpy(&r[0][0], &c.icase, 4);
-    std::memcpy(&r[0][4], &c.istep, 4);
-    putFile(framed(r));
+    SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.icase) + "," +
+                 std::to_string(c.istep) + " irest " + std::to_string(c.irest));
+    putFile(bytesOf(c.kind, c.icase, c.istep));
     clearOutput();
     State rd{Sizes{}};
     rd.fill(-7.0);
-    sameNodes(rd, w);
+    sameDeck(rd, w);
     const std::vector<double> beforeA = rd.a;
     rd.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(rd.m, rd.an, rd.take, rd.rows, c.irest, rb_, start, ierr);
+    restart(rd, c.irest, start, ierr);
     EXPECT_EQ(ierr, c.ierr);
     EXPECT_EQ(start, c.start);
-    if (c.line == nullptr) continue;
-    EXPECT_TRUE(rd.a == beforeA);
-    for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
-      EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-                (std::vector<std::string>{"  *** error *** ", c.line}));
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
+      if (c.ierr == -3) {
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                  (std::vector<std::string>{"  *** error *** ", c.line}));
+      } else if (c.ierr == -2) {
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{c.line, "  *** error *** ", " do not change structure",
+                                            "  check point file parameter **"}));
+      }
+    }
+    if (c.ierr != 0) {
+      EXPECT_TRUE(rd.a == beforeA);
+    }
   }
 }
 
@@ -705,13 +874,13 @@ TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
     clearOutput();
     State r{Sizes{}};
     r.fill(-7.0);
-    sameNodes(r, w);
+    sameDeck(r, w);
     const std::vector<double> beforeA = r.a;
     const std::vector<std::int32_t> beforeIa = r.ia;
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.take, r.rows, c.irest, rb_, start, ierr);
+    restart(r, c.irest, start, ierr);
     EXPECT_EQ(ierr, c.ierr);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
@@ -728,51 +897,83 @@ TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
   }
 }
 
-// What a sound file may hold: no check record (an earlier edition), coordinates moved by the
-// saved translations (an analysis with a geometry flag), or off by rounding.
-TEST_F(Ckpt, SoundVariantsAreRead) {
+// What a sound file may hold: no check record (cut before it, or of an earlier edition), no model
+// print and no last increment (an earlier edition), coordinates moved by the saved translations
+// (an analysis with a geometry flag), or off by rounding; and what a deck of analysis control 0,
+// which never moves its coordinates, accepts of them. Files that cannot be checked whole are read
+// with a line on the listing and the screen; a file without the last increment leaves none.
+TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
   State w{Sizes{}};
   w.fill(100.0);
+  for (std::int32_t k = 0; k < 3; ++k) w.m.idnp[k] = 100 + k;
   save(w);
   std::vector<std::string> recs = records(file());
   recs.pop_back();
+  const std::string unverified =
+      " ** restart file without a checksum: its records could not be verified";
+  const std::string earlier = " ** restart file of an earlier edition: only its counts, node ids"
+                              " and coordinates could be compared with the deck's";
+  const std::string noIncrement = " ** restart file holds no last increment: the first pass after"
+                                  " the restart forms the line elements at the saved state";
+  const std::string otherCoords = " restart file of another model: the coordinates of node id"
+                                  "       100 are not the deck's";
+  auto moved = [](State &r) {
+    for (std::int64_t n = 0; n < 3; ++n)
+      for (int c = 0; c < 3; ++c) r.m.coord0[3 * n + c] -= r.an.disp[6 * n + c];
+  };
   struct Case {
     const char *what;
-    std::function<void(std::vector<std::string> &)> change;
-    bool seal;
-    std::function<void(State &)> deck; // the deck's initial coordinates, after sameNodes
-    std::int32_t irest;
-    std::array<std::int32_t, 2> start;
-    bool unverified; // the listing line of a file without check record
+    bool seal, firstEdition;           // with a check record; without records 29 and 30
+    std::function<void(State &)> deck; // the deck's initial coordinates, after sameDeck
+    std::int32_t kanal, ierr;
+    std::vector<std::string> screenTail; // the last lines on the screen
   } cases[] = {
-      {"no check record", {}, false, {}, 1, {1, 3}, true},
-      {"moved coordinates",
-       {},
-       true,
-       [](State &r) {
-         for (std::int64_t n = 0; n < 3; ++n)
-           for (int c = 0; c < 3; ++c) r.m.coord0[3 * n + c] -= r.an.disp[6 * n + c];
-       },
-       1,
-       {1, 3},
-       false},
+      {"as written", true, false, {}, 2, 0, {}},
+      {"no check record", false, false, {}, 2, 0, {unverified}},
+      {"an earlier edition", true, true, {}, 2, 0, {earlier}},
+      {"an earlier edition without check record", false, true, {}, 2, 0, {unverified, earlier}},
+      {"moved coordinates", true, false, moved, 2, 0, {}},
       {"coordinates within 1e-9 of the extent",
-       {},
        true,
+       false,
        [](State &r) { r.m.coord0[2] += 1e-12 * r.m.coord0[8]; },
-       1,
-       {1, 3},
-       false},
+       2,
+       0,
+       {}},
+      {"unmoved coordinates, a deck of control 0, an earlier edition",
+       true,
+       true,
+       {},
+       0,
+       0,
+       {earlier}},
+      {"moved coordinates, a deck of control 0, an earlier edition",
+       true,
+       true,
+       moved,
+       0,
+       -2,
+       {otherCoords, "  *** error *** ", " do not change structure",
+        "  check point file parameter **"}},
+      {"a deck of control 0",
+       true,
+       false,
+       {},
+       0,
+       -2,
+       {" restart file of another model: it was saved under analysis control  2, the deck's is  0",
+        "  *** error *** ", " do not change structure", "  check point file parameter **"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> r = recs;
-    if (c.change) c.change(r);
+    if (c.firstEdition) r.resize(27);
     putFile(c.seal ? sealed(r) : framed(r));
     clearOutput();
     State rd{Sizes{}};
-    sameNodes(rd, w);
-    // The moved reading needs the restored disp: the deck's coordinates follow from w's.
+    rd.fill(-7.0);
+    sameDeck(rd, w);
+    // The moved reading: the deck's coordinates follow from the saved ones and translations.
     if (c.deck) {
       std::copy(w.an.disp.begin(), w.an.disp.end(), rd.an.disp.begin());
       c.deck(rd);
@@ -780,15 +981,181 @@ TEST_F(Ckpt, SoundVariantsAreRead) {
     rd.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 99;
-    rstart(rd.m, rd.an, rd.take, rd.rows, c.irest, rb_, start, ierr);
-    EXPECT_EQ(ierr, 0) << listing().captured();
-    EXPECT_EQ(start, c.start);
-    const std::vector<std::string> lines = listingLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), " ** All files were completely read ");
-    EXPECT_EQ(lines[lines.size() - 2] ==
-                  " ** restart file without a checksum: its records could not be verified",
-              c.unverified);
+    scale_ = -1.0;
+    restart(rd, 1, start, ierr, c.kanal);
+    EXPECT_EQ(ierr, c.ierr) << listing().captured();
+    const std::vector<std::string> scr = screenLines(), lst = listingLines();
+    ASSERT_GE(scr.size(), c.screenTail.size());
+    EXPECT_EQ(
+        std::vector<std::string>(scr.end() - static_cast<long>(c.screenTail.size()), scr.end()),
+        c.screenTail);
+    if (c.ierr != 0) continue;
+    EXPECT_EQ(start, (std::array<std::int32_t, 2>{1, 3}));
+    // The listing: the same lines, then the end of the reading.
+    std::vector<std::string> tail = c.screenTail;
+    tail.push_back(" ** All files were completely read ");
+    if (c.firstEdition) tail.push_back(noIncrement);
+    ASSERT_GE(lst.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()),
+              tail);
+    // Without the last increment the first pass starts from none.
+    const std::vector<double> ddisp(rd.an.ddisp.begin(), rd.an.ddisp.end());
+    EXPECT_EQ(ddisp, c.firstEdition ? std::vector<double>(ddisp.size(), 0.0)
+                                    : std::vector<double>(w.an.ddisp.begin(), w.an.ddisp.end()));
+    EXPECT_EQ(scale_, c.firstEdition ? 0.0 : kScale);
+  }
+}
+
+// The model print: a deck that differs from the one that wrote the check point in the data that
+// shape the saved state is refused (-2) with a line for every part that differs; data that do
+// not shape it (the title, the loads of later cases, for /init any loads) do not count.
+TEST_F(Ckpt, ModelPrintNamesWhatDiffers) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  // One nodal force in load case 1 and one in case 2.
+  for (int c = 1; c <= 2; ++c) {
+    LoadCaseRecord lc = w.m.loadCase(c);
+    lc.count(kSlotForce) = 1;
+    lc.intsBefore(kSlotForce) = 2 * (c - 1);
+    lc.realsBefore(kSlotForce) = c - 1;
+  }
+  std::fill(w.m.ildat.begin(), w.m.ildat.end(), 1);
+  save(w);
+  const std::string head = " restart file of another model: ";
+  const std::string loads = head + "the loads applied up to its saved step (load case       1,"
+                                   " increment       2) are not the deck's";
+  using Change = std::function<void(State &, RunBlocks &)>;
+  struct Case {
+    const char *what;
+    Change change;
+    std::int32_t irest, kanal;
+    std::vector<std::string> lines; // none: read
+  } cases[] = {
+      {"the same deck", {}, 1, kKanal, {}},
+      {"another title", [](State &, RunBlocks &rb) { rb.title[0] = 'x'; }, 1, kKanal, {}},
+      {"a material field",
+       [](State &r, RunBlocks &) { r.m.rmtab[3] += 1; },
+       1,
+       kKanal,
+       {head + "its material rows are not the deck's"}},
+      {"a material type",
+       [](State &r, RunBlocks &) { r.m.mtype[0] += 1; },
+       1,
+       kKanal,
+       {head + "its material rows are not the deck's"}},
+      {"a property word",
+       [](State &r, RunBlocks &) { r.m.iptab[4] += 1; },
+       1,
+       kKanal,
+       {head + "its property records are not the deck's"}},
+      {"an orientation vector",
+       [](State &r, RunBlocks &) { r.m.vvec[1] *= -1; },
+       1,
+       kKanal,
+       {head + "its property records are not the deck's"}},
+      {"a section block",
+       [](State &r, RunBlocks &) { r.m.rsblk[2] += 1; },
+       1,
+       kKanal,
+       {head + "its section records are not the deck's"}},
+      {"a shell thickness",
+       [](State &r, RunBlocks &) { r.m.prop(1).thickness(3) *= 2; },
+       1,
+       kKanal,
+       {head + "its property records are not the deck's",
+        head + "its shell thicknesses and axes are not the deck's"}},
+      {"a shell corner",
+       [](State &r, RunBlocks &) { r.m.shellNodes(2)[1] += 1; },
+       1,
+       kKanal,
+       {head + "its shell thicknesses and axes are not the deck's",
+        head + "its elements (ids, nodes, properties) are not the deck's"}},
+      {"an element node",
+       [](State &r, RunBlocks &) { r.m.lnods[1] += 1; },
+       1,
+       kKanal,
+       {head + "its elements (ids, nodes, properties) are not the deck's"}},
+      {"a three-node beam's property",
+       [](State &r, RunBlocks &) { r.m.qbeamRef(1).property() += 1; },
+       1,
+       kKanal,
+       {head + "its elements (ids, nodes, properties) are not the deck's"}},
+      {"a support",
+       [](State &r, RunBlocks &) { r.m.ispc[1] += 1; },
+       1,
+       kKanal,
+       {head + "its supports and constraints are not the deck's"}},
+      {"the /sets digits",
+       [](State &, RunBlocks &rb) { rb.isets[2] = 1; },
+       1,
+       kKanal,
+       {head + "its supports and constraints are not the deck's"}},
+      {"a node equality",
+       [](State &r, RunBlocks &) { r.m.ndeqtb[2] += 1; },
+       1,
+       kKanal,
+       {head + "its supports and constraints are not the deck's"}},
+      {"a force of the saved case",
+       [](State &r, RunBlocks &) { r.m.rldat[0] *= 2; },
+       1,
+       kKanal,
+       {loads}},
+      {"the increments of the saved case",
+       [](State &r, RunBlocks &) { r.m.loadCase(1).increments() = 5; },
+       1,
+       kKanal,
+       {loads}},
+      {"a force of a later case", [](State &r, RunBlocks &) { r.m.rldat[1] *= 2; }, 1, kKanal, {}},
+      {"a force of the saved case, /init",
+       [](State &r, RunBlocks &) { r.m.rldat[0] *= 2; },
+       2,
+       kKanal,
+       {}},
+      {"the analysis control",
+       {},
+       1,
+       1,
+       {head + "it was saved under analysis control  2, the deck's is  1"}},
+      {"two parts",
+       [](State &r, RunBlocks &) {
+         r.m.rmtab[0] += 1;
+         r.m.ispc[0] += 1;
+       },
+       1,
+       kKanal,
+       {head + "its material rows are not the deck's",
+        head + "its supports and constraints are not the deck's"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    clearOutput();
+    State r{Sizes{}};
+    r.fill(-7.0);
+    sameDeck(r, w);
+    RunBlocks keep = rb_;
+    if (c.change) c.change(r, rb_);
+    const std::vector<double> beforeA = r.a;
+    const std::vector<std::int32_t> beforeIa = r.ia;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 99;
+    restart(r, c.irest, start, ierr, c.kanal);
+    rb_ = keep;
+    if (c.lines.empty()) {
+      EXPECT_EQ(ierr, 0) << listing().captured();
+      continue;
+    }
+    EXPECT_EQ(ierr, -2);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_TRUE(r.ia == beforeIa);
+    std::vector<std::string> tail = c.lines;
+    tail.insert(tail.end(), {"  *** error *** ", " do not change structure",
+                             "  check point file parameter **"});
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
+      ASSERT_GE(lines.size(), tail.size());
+      EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()),
+                tail);
+    }
   }
 }
 
@@ -802,7 +1169,7 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
   r.use();
   std::array<std::int32_t, 2> start{};
   std::int32_t ierr = 0;
-  rstart(r.m, r.an, r.take, r.rows, 2, rb_, start, ierr);
+  restart(r, 2, start, ierr);
   EXPECT_EQ(ierr, -3);
   EXPECT_THAT(screenLines(),
               ElementsAre(" kumnp=       3 kumel=       2 kumqb=       1 kumels=       2",
@@ -811,7 +1178,7 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
                           " numnp=       3 numel=       2 numqb=       1 numels=       2",
                           " numspc=       4 numcel=       5 numgap=       2 numns=       2",
                           " numrod=       1 nrlink=       1 numndeq=       1", "  *** error *** ",
-                          " restart file damaged: it ends inside record 27"));
+                          " restart file damaged: it ends inside record 29"));
 }
 
 TEST_F(Ckpt, MissingFileGives2222AndChangesNothing) {
@@ -826,7 +1193,7 @@ TEST_F(Ckpt, MissingFileGives2222AndChangesNothing) {
     r.use();
     std::array<std::int32_t, 2> start{-1, -1};
     std::int32_t ierr = 0;
-    rstart(r.m, r.an, r.take, r.rows, 3, rb_, start, ierr);
+    restart(r, 3, start, ierr);
     EXPECT_EQ(ierr, 2222);
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);

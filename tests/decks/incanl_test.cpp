@@ -462,19 +462,9 @@ TEST(IncrementalRestart, ContinuesFromTheCheckPointToTheResultsOfTheContinuousRu
       EXPECT_EQ(count(r.out, " Load case no.="), static_cast<size_t>(pt.steps));
       EXPECT_EQ(readFile(part / "cp.ind.sts"), status(0, 3, 4));
 
-      // The last step: the same words without a geometry flag. With one, the first pass after
-      // the restart forms its tangent without the increment before, so the runs may part within
-      // the convergence tolerance.
-      const std::vector<float> a = stepValues(full / "cp.ind.dis", 7, 66);
-      const std::vector<float> c = stepValues(part / "cp.ind.dis", pt.steps, 66);
-      float big = 0;
-      for (float v : a) big = std::max(big, std::abs(v));
-      for (size_t k = 0; k < a.size(); ++k) {
-        if (kanal == 0)
-          EXPECT_EQ(a[k], c[k]) << k;
-        else
-          EXPECT_NEAR(a[k], c[k], 1e-4 * big) << kanal << " " << k;
-      }
+      // The last step: the same words.
+      EXPECT_EQ(stepValues(full / "cp.ind.dis", 7, 66),
+                stepValues(part / "cp.ind.dis", pt.steps, 66));
     }
 }
 
@@ -492,11 +482,20 @@ TEST(IncrementalRestart, TakeLinkHistoryCarriesOverToTheRestartedRun) {
   ASSERT_EQ(f.status, 0) << f.out << readFile(full / "tk.lst");
   const std::string ckp = readFile(full / "save.ckp");
   test::writeFile(part / "save.ckp", ckp);
-  // The same file without its last two records, the check record (16 bytes) and before it the
-  // history of the one spring row (152 bytes), each with its two length fields: as a file of an
-  // edition that saved neither.
-  ASSERT_NE(ckp.substr(ckp.size() - 24).find("cksm"), std::string::npos);
-  test::writeFile(bare / "save.ckp", ckp.substr(0, ckp.size() - 24 - 160));
+  // The same file without its last four records, the check record, the last increment, the model
+  // print and before them the history of the one spring row (152 bytes): as a file of an edition
+  // that saved none of them.
+  std::size_t end = 0;
+  std::vector<std::size_t> ends; // the end of every record
+  while (end < ckp.size()) {
+    std::int32_t n = 0;
+    std::memcpy(&n, ckp.data() + end, 4);
+    end += 8 + static_cast<std::size_t>(n);
+    ends.push_back(end);
+  }
+  ASSERT_GE(ends.size(), 5u);
+  ASSERT_EQ(ends[ends.size() - 4] - ends[ends.size() - 5], 160u);
+  test::writeFile(bare / "save.ckp", ckp.substr(0, ends[ends.size() - 5]));
 
   const RunResult r = test::runDeck(part, "tk", takeDeck(kRest));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -637,6 +636,68 @@ TEST(IncrementalRestart, CheckPointOfAnotherDeckOrDamagedIsRefused) {
     EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
     EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
+  }
+}
+
+// A check point of the same mesh and counts from another model: another section, doubled loads,
+// another analysis control, a thicker shell strip. Each is refused before any state is restored
+// (-2, without result files and without status file), with lines that name what differs.
+TEST(IncrementalRestart, CheckPointOfTheSameMeshFromAnotherModelIsRefused) {
+  // The column of restartDeck with its section, its axial force and its analysis control.
+  auto column = [](double iy, double force, int kanal) {
+    Beam b;
+    b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = iy, b.iz = 1e4, b.tor = 2e4;
+    return model(b) + "/forc\n" + item(1, 11, 11, 1, force) + item(2, 11, 11, 2, 1.) +
+           anal(16, kanal, {{1, 0, 4}, {2, 0, 3}});
+  };
+  const std::string strip = readFile(test::testDeck("quad-strip-kanal2.dat"));
+  std::string thicker = strip;
+  for (size_t at = thicker.find("       0.1"); at != std::string::npos;
+       at = thicker.find("       0.1", at))
+    thicker.replace(at, 10, "      0.12");
+  const std::string head = " restart file of another model: ";
+  struct Row {
+    const char *what;
+    std::string saving, restarting; // the decks without /ckpo and /rest
+    std::vector<std::string> lines; // on the screen, before " *** error *** "
+  } rows[] = {
+      {"another section",
+       column(2e4, -2000., 0),
+       column(1e4, -2000., 0),
+       {head + "its property records are not the deck's"}},
+      {"doubled loads",
+       column(1e4, -4000., 0),
+       column(1e4, -2000., 0),
+       {head + "the loads applied up to its saved step (load case       1, increment       2) "
+               "are not the deck's"}},
+      {"control 2 saved, control 0 restarting",
+       column(1e4, -2000., 2),
+       column(1e4, -2000., 0),
+       {head + "it was saved under analysis control  2, the deck's is  0"}},
+      {"a thicker shell strip",
+       thicker,
+       strip,
+       {head + "its property records are not the deck's",
+        head + "its shell thicknesses and axes are not the deck's"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir full, part;
+    ASSERT_EQ(test::runDeck(full, "cp", row.saving + ckpoCard(1, 2)).status, 0);
+    fs::copy_file(full / "save.ckp", part / "save.ckp");
+    const RunResult r = test::runDeck(part, "cp", row.restarting + kRest);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(errorLine(-2)), std::string::npos) << r.out;
+    std::string want;
+    for (const std::string &line : row.lines) want += line + "\n";
+    want += "  *** error *** \n do not change structure\n";
+    EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
+    EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
+    // The deck that wrote it reads it.
+    TempDir same;
+    fs::copy_file(full / "save.ckp", same / "save.ckp");
+    EXPECT_EQ(test::runDeck(same, "cp", row.saving + kRest).status, 0);
   }
 }
 

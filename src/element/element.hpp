@@ -900,8 +900,9 @@ std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, co
                       std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                       Trace tr);
 // The older form that only the uncalled loop stifqb reaches: every record is integrated whatever
-// its modulus, no imposed strain and no eacel factor, no entry line; kanal 2 adds the
-// initial-stress terms of the trial stresses (gmatqb, qbwarpg and geostf).
+// its modulus, no imposed strain and no eacel factor, no entry line, the warping terms of a
+// thin-walled section added after the shear factors (as the force routines add them); kanal 2
+// adds the initial-stress terms of the trial stresses (gmatqb, qbwarpg and geostf).
 std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,

@@ -57,8 +57,11 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
         const double det = pt.det;
         Mat<3, 3> wg;
         double dxidx = 0;
+        // The live routine scales the warping terms by the shear factors too; the older form
+        // adds them after the scaling, as the force routines do.
+        if (older) shrfac(Span<double>(bm.v), ky, kz, kt, 3);
         if (warping) qbwarp(bm, wg, v3, dxidx, pt.jinv, xi, bw, bh, wn, wy, wz, x);
-        shrfac(Span<double>(bm.v), ky, kz, kt, 3);
+        if (!older) shrfac(Span<double>(bm.v), ky, kz, kt, 3);
         if (kdebug >= 3) {
           lput(listing(), " nt=", nt, " nw=", nw, " det=", det);
           lput(listing(), " ** B0 matrix *** ", " icel=", ic);

@@ -18,6 +18,7 @@
 namespace tamos {
 namespace {
 
+using test::BeamModel;
 using test::FibreModel;
 using test::LoopScope;
 using test::rectangle;
@@ -932,6 +933,275 @@ TEST(QbeamTangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
       test::forceRowsError(test::checkTangent(at.force(2), at.stiffness(2), half, qbSteps()));
   EXPECT_LT(g1, 1e-2);
   EXPECT_NEAR(g2 / g1, 0.5, 0.05);
+}
+
+// ---- the older uncalled forms (fibqmat, fibqfor and their loops stifqb, iforqb0)
+
+// The element matrix of pass 2 inside an increment and the forces of that increment, of the live
+// routines and of their older forms, at each committed state above: without imposed strains, with
+// cell factors of 1 and without a record of zero modulus the older forms are the live ones to
+// the last bit, but for the initial-stress terms of kanal 2 (see below). A commit stores the same
+// cell states.
+TEST(QbeamOlderForms, MatrixAndForcesOfTheLiveRoutinesAtStressedStates) {
+  for (const QbState &s : kQbStates)
+    for (std::int32_t kanal : {0, 1, 2}) {
+      LoopScope scope;
+      QbAtState live(s), older(s);
+      const std::array<double, 18> d = someIncrements(2e-4);
+      std::int32_t ierr = 0;
+      ElementFault fault;
+      if (kanal < 2) {
+        const Mat<18, 18> k = live.q.stiffness(d, 2, kanal, ierr);
+        Mat<18, 18> ko;
+        EXPECT_EQ(fibqmat(ko, 0, older.q.nodes(d, kanal), qbRule(older.q.g3),
+                          older.q.f.tables(older.q.prop), FibreCellsIn(older.q.f.cells()), 2, kanal,
+                          901, ierr, fault, Trace{}),
+                  0);
+        for (int i = 0; i < 18 * 18; ++i) ASSERT_EQ(ko.v[i], k.v[i]) << s.name << " " << i;
+      }
+      for (std::int32_t commit : {0, 1}) {
+        const std::array<double, 18> f = live.q.forces(d, 1, commit, kanal, ierr);
+        std::array<double, 18> fo{};
+        EXPECT_EQ(fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, kanal),
+                          qbRule(older.q.g3), older.q.f.tables(older.q.prop), older.q.f.cells(), 1,
+                          commit, 901, ierr, fault, Trace{}),
+                  0);
+        EXPECT_EQ(fo, f) << s.name << " kanal " << kanal;
+        EXPECT_TRUE(older.q.f.state() == live.q.f.state()) << s.name << " kanal " << kanal;
+      }
+      EXPECT_EQ(ierr, 0);
+      EXPECT_FALSE(fault.any());
+    }
+}
+
+TEST(QbeamOlderForms, ElasticPassOfTheOlderForceKeepsTheCommittedStateCodes) {
+  // Material switch 0 with a commit, at a yielded state: the forces and stresses are the live
+  // ones, but the older form keeps each point's committed state code where the live one stores
+  // the elastic code 0.
+  LoopScope scope;
+  const QbState yielded{"yielded", true, 1e-2, 0, 0.4, true, 0, false};
+  QbAtState live(yielded), older(yielded);
+  const std::array<double, 18> d = someIncrements(2e-4);
+  std::int32_t ierr = 0;
+  ElementFault fault;
+  const std::vector<std::int32_t> codes = older.q.f.stcel;
+  const std::array<double, 18> f = live.q.forces(d, 0, 1, 0, ierr);
+  std::array<double, 18> fo{};
+  fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, 0), qbRule(older.q.g3),
+          older.q.f.tables(older.q.prop), older.q.f.cells(), 0, 1, 901, ierr, fault, Trace{});
+  EXPECT_EQ(fo, f);
+  EXPECT_EQ(older.q.f.sgcel, live.q.f.sgcel);
+  EXPECT_EQ(older.q.f.epcel, live.q.f.epcel);
+  EXPECT_EQ(older.q.f.stcel, codes);
+  int plastic = 0;
+  for (size_t r = 0; r < codes.size(); ++r) {
+    plastic += codes[r] != 0;
+    EXPECT_EQ(live.q.f.stcel[r], 0) << r;
+  }
+  EXPECT_GT(plastic, 4);
+}
+
+TEST(QbeamOlderForms, InitialStressTermsAreThoseOfTheGreenStrain) {
+  // The older form's kanal-2 terms: G^T S G of every cell point with its trial stress, the
+  // displacement gradient taken from the translations and the turned directors. On a straight
+  // beam of length L = 2 stretched to the stress s = E 1e-3 (N = s A) with no increment, they
+  // are the string matrix of the quadratic shape functions, (s / (3 L)) [7 1 -8; 1 7 -8;
+  // -8 -8 16] over the nodes (end 1, end 2, middle), for every translation times A, for the
+  // rotation about x times Iy + Iz, about y times Iy = sum z^2 area, about z times Iz = sum
+  // y^2 area; nothing couples two components. The 2 x 2 cells of the 0.2 x 0.4 rectangle sit at
+  // y = +-0.05, z = +-0.1 with the area 0.02: A = 0.08, Iy = 8e-4, Iz = 2e-4. (The live routine
+  // takes the derivative of its end forces, whose stress acts on the current configuration: see
+  // the QbeamTangent tests.)
+  LoopScope scope;
+  OneQbeam q;
+  q.build(rectangle(0.2, 0.4, 2, 2, q.f.material(-1, kE, kG)), straight(), {0, 0, 1});
+  std::int32_t ierr = 0;
+  q.forces(stretch(1e-3), 1, 1, 0, ierr);
+  const std::array<double, 18> zero{};
+  Mat<18, 18> k2, k1;
+  ElementFault fault;
+  for (std::int32_t kanal : {1, 2})
+    fibqmat(kanal == 2 ? k2 : k1, 0, q.nodes(zero, kanal), qbRule(q.g3), q.f.tables(q.prop),
+            FibreCellsIn(q.f.cells()), 2, kanal, 901, ierr, fault, Trace{});
+  EXPECT_EQ(ierr, 0);
+  const double s = kE * 1e-3, len = 2;
+  const double string[3][3] = {{7, 1, -8}, {1, 7, -8}, {-8, -8, 16}};
+  const double factor[6] = {0.08, 0.08, 0.08, 1e-3, 8e-4, 2e-4};
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b)
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) {
+          const double want = i == j ? s / (3 * len) * string[a][b] * factor[i - 1] : 0.0;
+          EXPECT_NEAR(k2(6 * a + i, 6 * b + j) - k1(6 * a + i, 6 * b + j), want, 1e-9)
+              << "node " << a << " dof " << i << ", node " << b << " dof " << j;
+        }
+}
+
+TEST(QbeamOlderForms, ThinWalledMatrixIsTheDerivativeOfTheOlderForces) {
+  // A thin-walled section with shear factors 0.8, 0.7, 0.9: the older forms add the warping
+  // terms after the shear factors, both the matrix and the forces, so that inside an increment
+  // the matrix of pass 2 is the derivative of the forces (elastic, no geometry flag: the forces
+  // are linear in the increments). The live matrix scales the warping terms by the factors too
+  // and misses by far.
+  LoopScope scope;
+  OneQbeam q;
+  q.build(rectangle(0.3, 0.5, 3, 2, q.f.material(-1, kE, kG)), arcNodes(0.4, true),
+          turn({0.2, 0.1, 1}), 0.8, 0.7, 0.9);
+  q.f.b.iptab[8 * (q.prop - 1) + 5] = 1;
+  const size_t cell0 = static_cast<size_t>(q.f.b.iptab[8 * (q.prop - 1) + 7]);
+  for (size_t c = 0; c < 6; ++c) {
+    double *cell = &q.f.celtb[6 * (cell0 + c)];
+    cell[3] = 0.3 * cell[1];     // wy
+    cell[4] = -0.2 * cell[0];    // wz
+    cell[5] = cell[0] * cell[1]; // wn
+  }
+  std::int32_t ierr = 0;
+  q.forces(someIncrements(1e-3), 1, 1, 0, ierr);
+  const test::Vec u(18, 1e-4);
+  const test::ForceFn force = [&](const test::Vec &v, test::Vec &f) {
+    std::array<double, 18> out{};
+    ElementFault fault;
+    std::int32_t e = 0;
+    fibqfor(Span<double>(out.data(), 18), 0, q.nodes(QbAtState::increments(v), 0), qbRule(q.g3),
+            q.f.tables(q.prop), q.f.cells(), 1, 0, 901, e, fault, Trace{});
+    for (size_t k = 0; k < 18; ++k) f[k] = out[k];
+  };
+  auto stiffness = [&](bool older) -> test::StiffnessFn {
+    return [&q, older](const test::Vec &v, test::Vec &k) {
+      Mat<18, 18> m;
+      ElementFault fault;
+      std::int32_t e = 0;
+      (older ? fibqmat : sfibqmat)(m, 0, q.nodes(QbAtState::increments(v), 0), qbRule(q.g3),
+                                   q.f.tables(q.prop), FibreCellsIn(q.f.cells()), 2, 0, 901, e,
+                                   fault, Trace{});
+      for (size_t i = 0; i < 18 * 18; ++i) k[i] = m.v[i];
+    };
+  };
+  const test::TangentCheck c = test::checkTangent(force, stiffness(true), u, qbSteps(1e-6));
+  EXPECT_LT(c.error, 1e-8) << c.report();
+  const test::TangentCheck l = test::checkTangent(force, stiffness(false), u, qbSteps(1e-6));
+  EXPECT_GT(l.error, 1e-3) << l.report();
+  EXPECT_EQ(ierr, 0);
+}
+
+// Two three-node beams end to end on five nodes of an arc (radius 3, 0.15 rad a node, turned in
+// space), clamped at node 1, of one fibre section of yielding steel, as the loops see them: the
+// equation numbers and the skyline of the two beams, their directors from qbdir, two cell rows a
+// cell and the stored end forces.
+struct QbeamPair {
+  FibreModel f;
+  std::int32_t prop = 0;
+  std::vector<std::int32_t> lnodqb{1, 3, 2, 3, 5, 4}, lproqb, jsinf{0, 0}, ids{5001, 5002},
+      leqqb = std::vector<std::int32_t>(36, 0), none;
+  std::vector<double> dvecq1 = std::vector<double>(18, 0.0), dvecq2 = dvecq1,
+                      qbfor = std::vector<double>(36, 0.0);
+
+  QbeamPair() {
+    BeamModel &b = f.b;
+    const std::int32_t mat = steel(f);
+    const V3 v = turn({0.2, 0.1, 1});
+    prop = f.section(rectangle(0.3, 0.5, 3, 2, mat), v, 0.8, 0.7, 0.9);
+    for (int k = 0; k < 5; ++k) {
+      const V3 p = turn({3 * std::sin(0.15 * k), 0, 3 * (1 - std::cos(0.15 * k))});
+      b.node(p[0] + 3, p[1] - 1, p[2] + 2);
+    }
+    b.support(1, 111111);
+    lproqb = {prop, 0, prop, 12};
+    f.numcel = 24;
+    f.finish();
+    b.cp.numqb = 2;
+    leqnset(b.mht, b.leqns, leqqb, b.neqns, 0, 2, 0, b.idof, b.lnods, lnodqb, none, ids, Trace{});
+    diagadr(b.maxa, b.mht, b.neqns, b.nwktl);
+    b.stiff.assign(static_cast<size_t>(b.nwktl + 1), 0.0);
+    b.m.lnodqb = Span<std::int32_t>(lnodqb);
+    b.m.lproqb = Span<std::int32_t>(lproqb);
+    b.m.jsinf = Span<std::int32_t>(jsinf);
+    b.m.idqb = Span<std::int32_t>(ids);
+    b.an.leqqb = Span<std::int32_t>(leqqb);
+    b.an.dvecq1 = Span<double>(dvecq1);
+    b.an.dvecq2 = Span<double>(dvecq2);
+    b.an.qbfor = Span<double>(qbfor);
+    b.an.stiff = Span<double>(b.stiff);
+    b.an.maxa = Span<std::int32_t>(b.maxa);
+    ElementFault fault;
+    EXPECT_EQ(qbdir(b.an.dvecq1, b.an.dvecq2, b.m.coord, b.m.vvec, b.m.lproqb, b.m.lnodqb, 2,
+                    b.m.idqb, fault),
+              0);
+    listing().clearCaptured();
+  }
+  // Increments at nodes 2 to 5 growing along the arc: stretching, bending both ways, twisting.
+  void increment(double s) {
+    for (int n = 1; n < 5; ++n)
+      for (int i = 0; i < 6; ++i)
+        f.b.ddisp[static_cast<size_t>(6 * n + i)] =
+            s * n * (i < 3 ? 0.1 * (i + 1) * (i == 1 ? -1 : 1) : 0.02 * (i - 2));
+  }
+  void forces(bool older, std::int32_t kanal, bool commit, Trace tr = {}) {
+    std::fill(f.b.fint.begin(), f.b.fint.end(), 0.0);
+    std::int32_t ierr = 0;
+    const Pass pass{.kanal = kanal, .commit = commit, .mode = MaterialMode::laws, .trace = tr};
+    (older ? iforqb0 : iforqb)(f.b.m, f.b.an, pass, ierr);
+    EXPECT_EQ(ierr, 0);
+  }
+  void stiffness(bool older, std::int32_t kanal, Trace tr = {}) {
+    std::fill(f.b.stiff.begin(), f.b.stiff.end(), 0.0);
+    std::int32_t ierr = 0;
+    ElementFault fault;
+    const Pass pass{.iteration = 2, .kanal = kanal, .trace = tr};
+    (older ? stifqb : sstifqb)(f.b.m, f.b.an, f.b.neqns, pass, fault, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_FALSE(fault.any());
+  }
+};
+
+TEST(QbeamOlderForms, OlderLoopsAssembleAndForceAsTheLiveLoopsAtAStressedState) {
+  // Both pairs first commit one increment that yields the steel (through the live force loop),
+  // then take a second increment: the stiffness of its second pass (kanal 0 and 1) and its
+  // forces and commit (every geometry flag; with a flag the commit turns the directors) are the
+  // same, term for term, through the older loops.
+  for (std::int32_t kanal : {0, 1, 2}) {
+    LoopScope scope;
+    QbeamPair live, older;
+    for (QbeamPair *p : {&live, &older}) {
+      p->increment(2e-2);
+      p->forces(false, kanal, true);
+      p->increment(2e-3);
+    }
+    int yielded = 0;
+    for (std::int32_t c : live.f.stcel) yielded += c != 0;
+    EXPECT_GT(yielded, 4) << kanal;
+    if (kanal < 2) {
+      live.stiffness(false, kanal);
+      older.stiffness(true, kanal);
+      EXPECT_EQ(older.f.b.stiff, live.f.b.stiff) << kanal;
+      EXPECT_GT(*std::max_element(live.f.b.stiff.begin(), live.f.b.stiff.end()), 0.0);
+    }
+    for (bool commit : {false, true}) {
+      live.forces(false, kanal, commit);
+      older.forces(true, kanal, commit);
+      EXPECT_EQ(older.f.b.fint, live.f.b.fint) << kanal << commit;
+      EXPECT_TRUE(older.f.state() == live.f.state()) << kanal << commit;
+      EXPECT_EQ(older.qbfor, live.qbfor) << kanal << commit;
+      EXPECT_EQ(older.dvecq1, live.dvecq1) << kanal << commit;
+      EXPECT_EQ(older.dvecq2, live.dvecq2) << kanal << commit;
+    }
+  }
+}
+
+TEST(QbeamOlderForms, OlderLoopsWriteTheirOwnTraceLines) {
+  // The stiffness loop its own entry line, the force loop its own line for the stored forces.
+  LoopScope scope(1);
+  QbeamPair p;
+  p.increment(1e-4);
+  p.stiffness(true, 0, scope.tr);
+  EXPECT_EQ(scope.text().rfind("  ** into stifqb **\n", 0), 0u) << scope.text();
+  EXPECT_EQ(scope.text().find("into sfibqmat"), std::string::npos);
+  listing().clearCaptured();
+  p.forces(true, 0, true, scope.tr);
+  EXPECT_NE(scope.text().find(" ** current force(grobal)** ielem=        5002\n"),
+            std::string::npos)
+      << scope.text();
+  EXPECT_EQ(scope.text().find("into sfibqfor"), std::string::npos);
 }
 
 } // namespace

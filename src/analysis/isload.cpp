@@ -2,6 +2,7 @@
 // of the fibre-cell points of one material in the named elements' sections.
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
+#include "common/matkinds.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {
@@ -26,10 +27,6 @@ template <class F> void eachCellPoint(const Model &m, std::int32_t e, std::int32
   }
 }
 
-bool concrete(std::int32_t type) {
-  return type == 1 || type == 2 || type == 3 || type == 7;
-}
-
 } // namespace
 
 void isload(const CellPointRecords &cells, std::int32_t nincr, const LoadSlot &items,
@@ -38,7 +35,7 @@ void isload(const CellPointRecords &cells, std::int32_t nincr, const LoadSlot &i
     const auto it = items.item<CellLoadItem>(k);
     const std::int32_t e = it.element(), mat = it.material();
     const double f = it.strain() / nincr, c = it.coef();
-    const bool conc = concrete(m.mtype(mat));
+    const bool conc = materialKind(m.mtype(mat)).concrete;
     eachCellPoint(m, e, mat, [&](std::int64_t r) {
       const Span<double> ei = cells.imposed(r);
       const Span<const double> ep = cells.strain(r);

@@ -7,6 +7,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "element/vecaxes.hpp"
@@ -227,16 +228,7 @@ void listItems(const Model &m, const Analysis &an, const LoadSlot &items) {
 } // namespace
 
 double psstrn(double stress, std::int32_t mtype, Span<const double> row) {
-  switch (mtype) {
-  case 4:
-  case 5:
-  case 6:
-  case 8:
-  case 51:
-    return stress / row(MatReal::Modulus);
-  default:
-    return mtype <= 0 ? stress / row(MatReal::Modulus) : 0.0;
-  }
+  return materialKind(mtype).prestrain ? stress / row(MatReal::Modulus) : 0.0;
 }
 
 void psload(const Model &m, Analysis &an, std::int32_t nincr, const LoadSlot &items,

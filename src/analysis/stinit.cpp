@@ -6,6 +6,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
 
@@ -21,21 +22,11 @@ template <class T> void zero(Span<T> v, std::int64_t n) {
 }
 
 // The starting history of a material point of a uniaxial law of material type `type` (material
-// row `field`): the law's first yield or crack limits where it keeps them in its history.
+// row `field`), as its material kind gives it: the law's first yield or crack limits where it
+// keeps them in its history.
 void seedHistory(std::int32_t type, Span<const double> field, Span<double> hi) {
-  if (type <= 3 || type == 7 || type == 9) {
-    hi(2) = field(MatLimit::CrackStrain);
-  } else if (type == 5 || type == 6 || type == 10) {
-    hi(1) = field(MatCurve::Eps1);
-    hi(2) = field(MatCurve::Sig1);
-    hi(3) = -field(MatCurve::Sig1);
-  } else if (type == 30) {
-    hi(1) = field(MatTwoSided::EpsPlus);
-    hi(2) = field(MatTwoSided::EpsMinus);
-  } else if (type == 31) {
-    hi(1) = 0.0;
-    hi(2) = field(MatLimit::CrackStrain);
-  }
+  for (const SeedTerm &t : materialKind(type).seed)
+    if (t.word > 0) hi(t.word) = t.negate ? -field(t.field) : field(t.field);
 }
 
 // Seeds the history of every cell point of a fibre element from the material rows of its

@@ -7,6 +7,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "common/matkinds.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -80,10 +81,6 @@ const char *typeName(std::int32_t type) {
   }
 }
 
-bool knownMaterial(std::int32_t t) {
-  return (t >= -1 && t <= 15) || t == 19 || t == 20 || t == 21 || t == 30 || t == 31;
-}
-
 } // namespace
 
 void midnod(DeckState &s) {
@@ -115,7 +112,7 @@ void chkdeck(DeckState &s) {
   Model &m = s.m;
   TextUnit &lst = listing();
   for (std::int32_t i = 1; i <= s.c.mats; ++i) {
-    if (!knownMaterial(m.mtype(i))) {
+    if (!materialKind(m.mtype(i)).accepted) {
       lput(lst, "illegal material type mtype=", m.mtype(i));
       putCardLine(m.lines, CardLines::mats, i);
       ++s.ierr;

@@ -6,6 +6,7 @@
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "common/matkinds.hpp"
 #include "deck/deck.hpp"
 
 namespace tamos {
@@ -169,11 +170,7 @@ bool Prescan::cntmodl(const Card &card) {
     std::int32_t type;
     if (!(ok = field(card, 11, 10, type))) break;
     ++c_.nmtab;
-    if (type >= 0) {
-      bool two = type == 1 || type == 2 || type == 3 || type == 6 || type == 7 || type == 8 ||
-                 type == 9 || type == 31;
-      ok = fetch(two ? 2 : 1, kModelCont);
-    }
+    ok = fetch(materialKind(type).cards, kModelCont);
     break;
   }
   case kSect: {

@@ -1,14 +1,18 @@
 // Reader of the /mate block: for every material its header card and the data cards of its type,
-// with the defaults and checks of each type, into idmat, mtype and the material row rmtab.
+// with the defaults and checks of each type, into idmat, mtype and the material row rmtab. The
+// material kinds (common/matkinds.hpp) say which reader takes a type's cards and how many there
+// are; this file keeps one reader per layout of cards.
 //
 // The row's fields have their names per type in common/records.hpp. Readers of the single-precision
 // types (1, 7, 15, 20, 21, 30, 31) take each card value to float, compute in float and store the
 // double of the float result; the other readers work in double, some with single-precision
 // constants.
 #include <algorithm>
+#include <array>
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "common/matkinds.hpp"
 #include "common/stop.hpp"
 #include "deck/reader.hpp"
 
@@ -170,6 +174,14 @@ void rdmat1(CardStream &in, DeckState &s, Row row) {
   row(MatLimit::UltTension) = dbl(ultt);
   row(MatLimit::TensionEnd) = dbl(et1);
   if (et1 <= et0) tensionError(s, et0, et1);
+}
+
+void rdPeakConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+  rdmat1(in, s, row);
+  if (row(MatConcrete::EpsPeak) != 0.0)
+    row(MatReal::Modulus) = 2.0 * row(MatConcrete::SigPeak) / row(MatConcrete::EpsPeak);
+  else
+    valueError(s, id, "epscc must not be 0");
 }
 
 // ---- type 3: exponential concrete
@@ -490,6 +502,61 @@ void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   row(MatLimit::TensionEnd) = 0.0;
 }
 
+// ---- type 22: its data card carries nothing; E from fields 11 and 10
+void rdRatio(CardStream &in, Row row) {
+  (void)in.next();
+  row(MatReal::Modulus) = row(MatCurve::Sig1) / row(MatCurve::Eps1);
+}
+
+using MatCardReader = void (*)(CardStream &in, DeckState &s, Row row, std::int32_t id,
+                               std::int32_t type);
+
+// The readers that need neither the type nor (rowOnly) the id and the error count, in the
+// table's calling form.
+template <void (*Read)(CardStream &, DeckState &, Row, std::int32_t)>
+void byId(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t) {
+  Read(in, s, row, id);
+}
+template <void (*Read)(CardStream &, Row)>
+void rowOnly(CardStream &in, DeckState &, Row row, std::int32_t, std::int32_t) {
+  Read(in, row);
+}
+
+// The reader of every MatReader of the material kinds, in its order; `none` has none (the caller
+// passes over the cards that the pre-scan counted, to stay in step).
+struct ReaderRow {
+  MatReader reader;
+  MatCardReader read;
+};
+constexpr std::array<ReaderRow, kMatReaders> kReaders{{
+    {MatReader::none, nullptr},
+    {MatReader::trilinear, byId<rdTrilinear>},
+    {MatReader::concrete, byId<rdConcrete>},
+    {MatReader::peakConcrete, byId<rdPeakConcrete>},
+    {MatReader::expConcrete, byId<rdExpConcrete>},
+    {MatReader::menegotto, byId<rdMenegotto>},
+    {MatReader::multiLinear, byId<rdMultiLinear>},
+    {MatReader::table, byId<rdTable>},
+    {MatReader::confined, byId<rdmat7>},
+    {MatReader::plateau, byId<rdPlateau>},
+    {MatReader::shearPanel, byId<rdmat10>},
+    {MatReader::vonMises, byId<rdVonMises>},
+    {MatReader::drucker, rdDrucker},
+    {MatReader::vonMisesCurve, byId<rdVonMisesCurve>},
+    {MatReader::rambergOsgood, rowOnly<rdmat15>},
+    {MatReader::nonlinearElastic, byId<rdmat20>},
+    {MatReader::twoSided, byId<rdmat21>},
+    {MatReader::modulusRatio, rowOnly<rdRatio>},
+}};
+
+// Row r is the reader r: every reader has its row.
+constexpr bool everyReaderHasItsRow() {
+  for (std::size_t r = 0; r < kReaders.size(); ++r)
+    if (static_cast<std::size_t>(kReaders[r].reader) != r) return false;
+  return true;
+}
+static_assert(everyReaderHasItsRow(), "the /mate readers are not in the order of MatReader");
+
 } // namespace
 
 void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
@@ -515,88 +582,20 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
     row(MatCurve::Eps1) = 1.0; // every row starts so; a type-22 row divides by it
     row(MatReal::Modulus) = eHeader;
 
-    if (type >= 10 && type <= 14) {
-      switch (type) {
-      case 10:
-        rdmat10(in, s, row, id);
-        break;
-      case 11:
-        rdVonMises(in, s, row, id);
-        break;
-      case 12:
-      case 13:
-        rdDrucker(in, s, row, id, type);
-        break;
-      default:
-        rdVonMisesCurve(in, s, row, id);
-        type = 11;
-        break;
-      }
-    } else {
-      switch (type) {
-      case 0:
-      case 19:
-        rdTrilinear(in, s, row, id);
-        break;
-      case 2:
-      case 9:
-        rdConcrete(in, s, row, id);
-        break;
-      case 1:
-      case 31:
-        rdmat1(in, s, row);
-        if (row(MatConcrete::EpsPeak) != 0.0)
-          row(MatReal::Modulus) = 2.0 * row(MatConcrete::SigPeak) / row(MatConcrete::EpsPeak);
-        else
-          valueError(s, id, "epscc must not be 0");
-        break;
-      case 3:
-        rdExpConcrete(in, s, row, id);
-        break;
-      case 4:
-        rdMenegotto(in, s, row, id);
-        break;
-      case 5:
-        rdMultiLinear(in, s, row, id);
-        break;
-      case 6:
-        rdTable(in, s, row, id);
-        break;
-      case 7:
-        rdmat7(in, s, row, id);
-        break;
-      case 8:
-        rdPlateau(in, s, row, id);
-        break;
-      case 15:
-        rdmat15(in, row);
-        break;
-      case 20:
-        rdmat20(in, s, row, id);
-        break;
-      case 21:
-      case 30:
-        rdmat21(in, s, row, id);
-        break;
-      case 22:
-        (void)in.next(); // its data card carries nothing
-        row(MatReal::Modulus) = row(MatCurve::Sig1) / row(MatCurve::Eps1);
-        break;
-      default:
-        // No law reads these types (the post-deck check reports them); the data card that the
-        // pre-scan counted for a type of 0 or more is passed over to stay in step.
-        if (type >= 0) (void)in.next();
-        break;
-      }
-      // A modulus in the header makes the material linear elastic.
-      if (eGiven) {
-        if (type < 0 || eHeader > 0.0) {
-          row(MatReal::Modulus) = eHeader;
-          type = -1;
-          chkgmod(s, row, id, type);
-        } else {
-          lput(listing(), " ** error Young modulus must not be 0 value");
-        }
+    const MaterialKind &kind = materialKind(type);
+    if (const MatCardReader read = kReaders[static_cast<std::size_t>(kind.reader)].read)
+      read(in, s, row, id, type);
+    else
+      for (int k = 0; k < kind.cards; ++k) (void)in.next(); // no law reads them
+    if (kind.storedAs != kind.type) type = code(kind.storedAs);
+    // A modulus in the header makes the material linear elastic.
+    if (kind.headerModulus && eGiven) {
+      if (type < 0 || eHeader > 0.0) {
+        row(MatReal::Modulus) = eHeader;
+        type = -1;
+        chkgmod(s, row, id, type);
+      } else {
+        lput(listing(), " ** error Young modulus must not be 0 value");
       }
     }
     m.mtype(i) = type;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
+#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
@@ -234,9 +235,17 @@ void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const
   }
 }
 
+namespace {
+// A fibre cell's law acts on its shear in z (its axial component and shear in y elastic) when its
+// material's shear law is the table; for every other type on the axial component.
+bool onShearZ(std::int32_t mtype) {
+  return materialKind(mtype).shear == ShearLaw::table;
+}
+} // namespace
+
 MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype) {
   // A shear-panel table law acts on the shear in z, every other law on the axial component.
-  const int k = mtype == 10 ? CellComp::ShearZ : CellComp::Axial;
+  const int k = onShearZ(mtype) ? CellComp::ShearZ : CellComp::Axial;
   MatState old;
   old.sig = c.stress(r)(k);
   old.eps = c.strain(r)(k);
@@ -250,7 +259,7 @@ MatState celstr(Span<double> sig, Span<const double> sigOld, const MatState &old
                 Span<const double> deps, Span<const double> row, std::int32_t mtype,
                 std::int32_t &ierr) {
   const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
-  if (mtype == 10) {
+  if (onShearZ(mtype)) {
     const MatState t = shrtab(row, old, deps[2]);
     sig[0] = e * deps[0] + sigOld[0];
     sig[1] = g * deps[1] + sigOld[1];
@@ -281,7 +290,7 @@ void celtan(double (&dm)[3], double (&sig)[3], const FibreCellsIn &c, std::int64
   const MatState t =
       celstr(Span<double>(sig), c.stress(r), old, Span<const double>(de), row, type, ierr);
   dm[1] = g;
-  if (type == 10) {
+  if (onShearZ(type)) {
     dm[0] = e;
     shrtabt(dm[2], row, t);
   } else {
@@ -340,7 +349,7 @@ void listB(const Mat<3, 18> &b) {
 
 void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
             std::int32_t id, std::int32_t &ierr) {
-  if (type != 1 && type != 2 && type != 3) return;
+  if (!materialKind(type).ultimate) return;
   const double epsu = row(MatLimit::UltCompression), epsut = row(MatLimit::UltTension);
   if (eps < -epsu) {
     lput(listing(), "**error * ultimate strain(compress) over **", label, id);

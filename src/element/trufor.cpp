@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
+#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
@@ -52,24 +53,24 @@ MatState axialTrial(const Component &q, double deps) {
   return matstr(q.row, q.type, q.old, deps, ierr);
 }
 
-// Shear law by material type: 10 the table law, 15 Ramberg-Osgood (gt its tangent), 19 the
-// trilinear law with a moving elastic range, any other type linear with G.
+// Shear law of the material kind: the table law, Ramberg-Osgood (gt its tangent), the trilinear
+// law with a moving elastic range, or linear with G.
 MatState shearTrial(const Component &q, double dg, double &gt) {
-  switch (q.type) {
-  case 10:
+  switch (materialKind(q.type).shear) {
+  case ShearLaw::table:
     return shrtab(q.row, q.old, dg);
-  case 15: {
+  case ShearLaw::rambergOsgood: {
     double h = 0;
     return ramosg(q.row, q.old, dg, gt, h);
   }
-  case 19:
+  case ShearLaw::movingRange:
     return trikin(q.row, q.old, dg);
-  default: {
-    MatState t = q.old;
-    t.sig = q.old.sig + q.row(MatReal::ShearModulus) * dg;
-    return t;
+  case ShearLaw::elastic:
+    break;
   }
-  }
+  MatState t = q.old;
+  t.sig = q.old.sig + q.row(MatReal::ShearModulus) * dg;
+  return t;
 }
 
 // The relative end displacements and strain increments of both routines.
@@ -128,12 +129,12 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   auto shearModulus = [&](int c, double dg) {
     const Component q = component(d, st, c);
     if (q.mat < 1) return 0.0;
-    if (iter < 2 || (q.type != 10 && q.type != 15 && q.type != 19))
-      return q.row(MatReal::ShearModulus);
+    const ShearLaw law = materialKind(q.type).shear;
+    if (iter < 2 || law == ShearLaw::elastic) return q.row(MatReal::ShearModulus);
     double g = 0;
     const MatState t = shearTrial(q, dg, g);
-    if (q.type == 10) shrtabt(g, q.row, t);
-    if (q.type == 19) trikint(g, q.row, t);
+    if (law == ShearLaw::table) shrtabt(g, q.row, t);
+    if (law == ShearLaw::movingRange) trikint(g, q.row, t);
     return g;
   };
   const double gy = shearModulus(2, e.gy);

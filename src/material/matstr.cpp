@@ -1,7 +1,8 @@
 // Front door of the uniaxial material library: the stress update and the tangent of one
-// material point, looked up in one table of laws by material type.
+// material point, by the law that the material kinds (common/matkinds.hpp) give its type.
 #include <array>
 
+#include "common/matkinds.hpp"
 #include "material/material.hpp"
 
 namespace tamos {
@@ -13,9 +14,10 @@ using StressFn = MatState (*)(Span<const double> row, const MatState &old, doubl
 using TangentFn = void (*)(double &et, Span<const double> row, const MatState &trial,
                            const MatState &old);
 
-// One row of the table: the stress update (null: no law, the committed state stays) and the
-// tangent (null: the caller's value stays).
+// One row of the table: the law it serves, its stress update (null: no law, the committed state
+// stays) and its tangent (null: the caller's value stays).
 struct UniaxialLaw {
+  MatLaw law;
   StressFn stress = nullptr;
   TangentFn tangent = nullptr;
 };
@@ -58,56 +60,39 @@ void bilint(double &et, Span<const double> row, const MatState &t) {
                      : row(MatReal::Modulus);
 }
 
-constexpr UniaxialLaw kTrilin{trilin, ofTrial<trilint>};
-constexpr UniaxialLaw kConcr1{cannotFail<concr1>, ofTrial<concr1t>};
-constexpr UniaxialLaw kNone{nullptr, ofTrial<elastic>};
-
-// Types 0 to 31 by code.
-constexpr std::array<UniaxialLaw, 32> kLaws{{
-    kTrilin,                                // 0 trilinear steel
-    kConcr1,                                // 1 concrete
-    kTrilin,                                // 2 trilinear concrete
-    {cannotFail<concr3>, concr3t},          // 3 exponential concrete
-    {cannotFail<mpstl>, ofTrial<mpstlt>},   // 4 Menegotto-Pinto steel
-    {cannotFail<mlstl>, ofTrial<mlstlt>},   // 5 multi-linear steel
-    {cannotFail<tabstl>, ofTrial<tabstlt>}, // 6 table law
-    kConcr1,                                // 7 concrete
-    {cannotFail<law8>, ofTrial<tan8>},      // 8 cyclic plateau hardening
-    {trilinr, ofTrial<trilint>},            // 9 mirrored trilinear
-    kNone,                                  // 10 shear table (element routines)
-    kNone,
-    kNone,
-    kNone,
-    kNone, // 11-14 shell layer types
-    kNone, // 15 Ramberg-Osgood (element routines)
-    kNone,
-    kNone,
-    kNone,                                  // 16-18
-    {cannotFail<trikin>, ofTrial<trikint>}, // 19 moving elastic range
-    {cannotFail<nlel20>, ofTrial<nlel20t>}, // 20 nonlinear elastic
-    {cannotFail<nlel21>, ofTrial<bilint>},  // 21 nonlinear elastic, two sides
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,                                    // 22-29
-    {cannotFail<bilin30>, ofTrial<bilint>},   // 30 bilinear, two hardening lines
-    {cannotFail<concr31>, ofTrial<concr31t>}, // 31 concrete with reloading curve
+// The stress update and tangent of every law of the material kinds, in the order of MatLaw. The
+// types whose law is elsewhere keep the stress and give field 1; `refused` gives neither.
+constexpr std::array<UniaxialLaw, kMatLaws> kLaws{{
+    {MatLaw::none, nullptr, ofTrial<elastic>},
+    {MatLaw::refused, nullptr, nullptr},
+    {MatLaw::shellLayers, nullptr, ofTrial<elastic>},
+    {MatLaw::shearOnly, nullptr, ofTrial<elastic>},
+    {MatLaw::linear, cannotFail<linear>, ofTrial<elastic>},
+    {MatLaw::trilinear, trilin, ofTrial<trilint>},
+    {MatLaw::trilinearMirrored, trilinr, ofTrial<trilint>},
+    {MatLaw::concrete, cannotFail<concr1>, ofTrial<concr1t>},
+    {MatLaw::expConcrete, cannotFail<concr3>, concr3t},
+    {MatLaw::menegotto, cannotFail<mpstl>, ofTrial<mpstlt>},
+    {MatLaw::multiLinear, cannotFail<mlstl>, ofTrial<mlstlt>},
+    {MatLaw::table, cannotFail<tabstl>, ofTrial<tabstlt>},
+    {MatLaw::plateau, cannotFail<law8>, ofTrial<tan8>},
+    {MatLaw::movingRange, cannotFail<trikin>, ofTrial<trikint>},
+    {MatLaw::nonlinearElastic, cannotFail<nlel20>, ofTrial<nlel20t>},
+    {MatLaw::twoSidedElastic, cannotFail<nlel21>, ofTrial<bilint>},
+    {MatLaw::twoSidedBilinear, cannotFail<bilin30>, ofTrial<bilint>},
+    {MatLaw::reloadingConcrete, cannotFail<concr31>, ofTrial<concr31t>},
 }};
 
-constexpr UniaxialLaw kLinear{cannotFail<linear>, ofTrial<elastic>};
-// Codes the deck checks refuse: neither a stress nor a tangent.
-constexpr UniaxialLaw kRefused{nullptr, nullptr};
+// Row l serves law l: every law has its row, and a new law without one fails to compile.
+constexpr bool everyLawHasItsRow() {
+  for (std::size_t l = 0; l < kLaws.size(); ++l)
+    if (static_cast<std::size_t>(kLaws[l].law) != l) return false;
+  return true;
+}
+static_assert(everyLawHasItsRow(), "the laws are not in the order of MatLaw");
 
 const UniaxialLaw &lawOf(std::int32_t mtype) {
-  if (mtype < 0) return kLinear;
-  if (mtype < static_cast<std::int32_t>(kLaws.size()))
-    return kLaws[static_cast<std::size_t>(mtype)];
-  if (mtype == 51 || mtype == 52) return kRefused;
-  return kNone;
+  return kLaws[static_cast<std::size_t>(materialKind(mtype).law)];
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "common/matkinds.hpp"
 #include "setup/echo.hpp"
 
 namespace tamos {
@@ -113,156 +113,6 @@ void supports(const Model &m) {
 
 // ---- materials
 
-// Labels of the strain / yield point pairs of the table laws.
-std::string strainLabel(int i) {
-  return "strain " + std::to_string(i) + " ";
-}
-std::string yieldLabel(int i) {
-  return i == 3 ? std::string("yield point 3  ") : "yield point " + std::to_string(i);
-}
-
-// The layout of labelled values two per line, each label after 7 blanks, after an empty line.
-Format pairLayout(const std::vector<std::string> &labels) {
-  std::string f = "(/";
-  for (size_t k = 0; k < labels.size(); ++k) {
-    if (k > 0 && k % 2 == 0) f += ",/";
-    f += ",7x,'" + labels[k] + "',g12.4";
-  }
-  return Format(f + ")");
-}
-
-std::vector<std::string> pairs(int n) {
-  std::vector<std::string> v;
-  for (int i = 1; i <= n; ++i) {
-    v.push_back(strainLabel(i));
-    v.push_back(yieldLabel(i));
-  }
-  return v;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const std::vector<std::string> kUltimate = {"ultimate strain"};
-// Tension limits and ultimate strains of the concrete laws.
-const std::vector<std::string> kConcreteTail = {"elastic strain limit ", "maximum tension strain ",
-                                                "ultimate compresion strain ",
-                                                " ultimate tensile strain "};
-
-// The labelled values of the table laws: which row fields go with the labels of the layout. A
-// list shorter than the layout ends the lines at the first label without a value.
-struct MatValues {
-  const char *name;
-  const Format *layout;
-  std::vector<int> fields;
-};
-
-// Model name and values of the type codes that have them; nullptr for the others.
-const MatValues *matValues(I32 type) {
-  using C = MatCurve;
-  using L = MatLimit;
-  using T = MatTwoSided;
-  static const Format steel3(pairLayout(pairs(3) + kUltimate));
-  static const Format road(pairLayout(
-      std::vector<std::string>{strainLabel(1), yieldLabel(1), "Young modulus", "descent modulus "} +
-      kConcreteTail));
-  static const Format concrete3(pairLayout(pairs(3) + kConcreteTail));
-  static const Format okamura(
-      pairLayout(std::vector<std::string>{"strain_1 ", "yield point_1"} + kConcreteTail));
-  static const Format steel2(pairLayout(pairs(2) + kUltimate));
-  static const Format multi(pairLayout(
-      {strainLabel(1), yieldLabel(1), " epsst ", " Est ", " guzi  ", "ultimate strain"}));
-  static const Format steel5(pairLayout(pairs(5) + kUltimate));
-  static const Format rambelg("(7x,' gamma=max ',1p,e12.4,7x,'tau-max ',1p,e12.4,/,7x,"
-                              "'nonlinear parameter alpha ',1p,e12.4,/,27x,'beta ',1p,e12.4)");
-  static const Format nonsym("(/,7x,'strain  ',g12.4,7x,'yield stress(plus)',g12.4,/,7x,"
-                             "'strain ',g12.4,7x,'yield stress(minus)  ',g12.4,/,7x,"
-                             "'2-modulus(plus)',g12.4,1x,'2-modulus(minus)',g12.4)");
-  static const MatValues trilinearSteel{
-      " Trilinear (steel) model",
-      &steel3,
-      {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, L::UltCompression}};
-  static const MatValues roadV{" road V concrete model",
-                               &road,
-                               {MatConcrete::EpsPeak, MatConcrete::SigPeak, MatConcrete::Unloading,
-                                MatConcrete::Descent, L::CrackStrain, L::TensionEnd,
-                                L::UltCompression, L::UltTension}};
-  static const MatValues trilinearConcrete{" Trilinear (concrete) model",
-                                           &concrete3,
-                                           {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3,
-                                            L::CrackStrain, L::TensionEnd, L::UltCompression,
-                                            L::UltTension}};
-  static const MatValues okamuraConcrete{" Okamura(concrete) model",
-                                         &okamura,
-                                         {MatExpConcrete::EpsPeak, MatExpConcrete::SigPeak,
-                                          L::CrackStrain, L::TensionEnd, L::UltCompression,
-                                          L::UltTension}};
-  static const MatValues menegotto{" Menegotto Pinto(steel) model",
-                                   &steel2,
-                                   {C::Eps1, C::Sig1, C::Eps2, C::Sig2, L::UltCompression}};
-  static const MatValues multiLinear{" Multi Linear(steel) model",
-                                     &multi,
-                                     {C::Eps1, C::Sig1, MatMultiLinear::HardeningStart,
-                                      MatMultiLinear::Hardening, MatMultiLinear::Decay,
-                                      L::UltCompression}};
-  static const MatValues tableSteel{" Multi Linear(steel) table model",
-                                    &steel5,
-                                    {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, C::Eps4,
-                                     C::Sig4, C::Eps5, C::Sig5, L::UltCompression}};
-  static const MatValues concrete7{
-      " Concrete model(type=7)",
-      nullptr,
-      {MatConcrete::EpsPeak, MatConcrete::SigPeak, MatConcrete::Unloading, MatConcrete::Descent}};
-  static const MatValues shearPanel{
-      " Shear panel) table model",
-      &steel3,
-      {C::Eps1, C::Sig1, C::Eps2, C::Sig2, C::Eps3, C::Sig3, L::UltCompression}};
-  static const MatValues rambelgOsgood{" Rambelg Osgood model",
-                                       &rambelg,
-                                       {MatRambergOsgood::GammaMax, MatRambergOsgood::TauMax,
-                                        MatRambergOsgood::Alpha, MatRambergOsgood::Beta}};
-  static const MatValues nonsymElastic{
-      " Non symetric nonlinear elastic model",
-      &nonsym,
-      {T::EpsPlus, T::SigPlus, T::EpsMinus, T::SigMinus, T::SlopePlus, T::SlopeMinus}};
-  // The type-0 layout with one value fewer: the ultimate-strain label ends the lines bare.
-  static const MatValues nonsymBilinear{
-      " Non symetric bilinear plastic model",
-      &steel3,
-      {T::EpsPlus, T::SigPlus, T::EpsMinus, T::SigMinus, T::SlopePlus, T::SlopeMinus}};
-  switch (type) {
-  case 0:
-  case 19:
-    return &trilinearSteel;
-  case 1:
-    return &roadV;
-  case 2:
-    return &trilinearConcrete;
-  case 3:
-    return &okamuraConcrete;
-  case 4:
-    return &menegotto;
-  case 5:
-    return &multiLinear;
-  case 6:
-    return &tableSteel;
-  case 7:
-    return &concrete7;
-  case 10:
-    return &shearPanel;
-  case 15:
-    return &rambelgOsgood;
-  case 21:
-    return &nonsymElastic;
-  case 30:
-    return &nonsymBilinear;
-  default:
-    return nullptr;
-  }
-}
-
 void materials(const Model &m) {
   if (m.cp->nmtab < 1) return;
   fput(listing(), "(/,/,5x,'/* material data */')");
@@ -271,13 +121,13 @@ void materials(const Model &m) {
   for (I32 i = 1; i <= m.cp->nmtab; ++i) {
     fput(listing(), "(/,5x,' material no.',i8)", m.idmat(i));
     const Span<const double> row = m.material(i).row();
-    if (const MatValues *v = matValues(m.mtype(i))) {
+    if (const MatEcho *v = materialKind(m.mtype(i)).echo) {
       fput(listing(), "(a)", v->name);
       double vals[11];
-      const I64 n = static_cast<I64>(v->fields.size());
+      const I64 n = v->count;
       for (I64 k = 0; k < n; ++k) vals[k] = row(v->fields[static_cast<size_t>(k)]);
-      if (v->layout) {
-        fput(listing(), *v->layout, Span<const double>(vals, n));
+      if (v->layout != nullptr) {
+        fput(listing(), v->layout, Span<const double>(vals, n));
       } else { // type 7: a small table of its own
         fput(listing(), "('  matid',4x,'epscc',7x,'sigcc',7x,'E0',10x,'Edes')");
         fput(listing(), "(i8,4(1x,1p,4e12.4))", m.idmat(i), Span<const double>(vals, n));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/matkinds.hpp"
 #include "deck/reader.hpp"
 #include "support/testutil.hpp"
 
@@ -545,6 +546,21 @@ TEST(Rdmate, ZeroDivisorsAreCountedErrors) {
     EXPECT_EQ(r.ierr, 0) << cards[0];
     EXPECT_EQ(r.listing, "") << cards[0];
     EXPECT_TRUE(r.inStep) << cards[0];
+  }
+}
+
+// The reader of every type takes the data cards that the pre-scan counted for it (the cards
+// here carry values no law can use: the point is the step, not the row).
+TEST(Rdmate, EveryTypeReadsTheDataCardsThePrescanCounts) {
+  std::vector<std::int32_t> codes{16, 25, 40, 99, -5};
+  for (const MaterialKind &k : kMaterialKinds)
+    if (k.type != MatType::negative) codes.push_back(code(k.type));
+  for (const std::int32_t type : codes) {
+    std::vector<std::string> cards{card({"7", std::to_string(type), "80000."})};
+    for (int c = 0; c < materialKind(type).cards; ++c) cards.push_back(card({"1.", "0.001"}));
+    const Mats r = readMats(cards, 1);
+    EXPECT_TRUE(r.inStep) << "type " << type;
+    EXPECT_EQ(r.mats, 1) << "type " << type;
   }
 }
 

@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       }
       for (const int implied : {0, 4, 7}) {
         double r = 0;
-        if (tryReal(card, col, width, r, implied)) require(std::isfinite(r));
+        bool scaled = false;
+        // Only a field of implied decimals can have them applied.
+        if (tryReal(card, col, width, r, implied, &scaled))
+          require(std::isfinite(r) && (!scaled || implied > 0));
       }
     }
   }

@@ -31,7 +31,7 @@ bool parseInt(std::string_view field, std::int32_t &out) {
   return true;
 }
 
-bool parseReal(std::string_view field, int implied, double &out) {
+bool parseReal(std::string_view field, int implied, double &out, bool *scaled) {
   // The field is rewritten as a plain decimal number and converted once, so that the value is
   // the correctly rounded double of what the card says.
   char buf[96];
@@ -89,6 +89,7 @@ bool parseReal(std::string_view field, int implied, double &out) {
   }
   if (!anyMant) {
     out = neg ? -0.0 : 0.0;
+    if (scaled != nullptr) *scaled = false;
     return true;
   }
   if (!point) exp -= implied;
@@ -99,6 +100,7 @@ bool parseReal(std::string_view field, int implied, double &out) {
   double v = std::strtod(buf, nullptr);
   if (!std::isfinite(v)) return false;
   out = v;
+  if (scaled != nullptr) *scaled = !point && implied > 0;
   return true;
 }
 
@@ -106,8 +108,14 @@ bool tryInt(const Card &card, int col, int width, std::int32_t &out) {
   return parseInt(card.cols(col, col + width - 1), out);
 }
 
-bool tryReal(const Card &card, int col, int width, double &out, int implied) {
-  return parseReal(card.cols(col, col + width - 1), implied, out);
+bool tryReal(const Card &card, int col, int width, double &out, int implied, bool *scaled) {
+  return parseReal(card.cols(col, col + width - 1), implied, out, scaled);
+}
+
+bool blankField(const Card &card, int col, int width) {
+  for (const char c : card.cols(col, col + width - 1))
+    if (c != ' ') return false;
+  return true;
 }
 
 std::int32_t intAt(const Card &card, int col, int width) {
@@ -116,9 +124,9 @@ std::int32_t intAt(const Card &card, int col, int width) {
   return v;
 }
 
-double realAt(const Card &card, int col, int width, int implied) {
+double realAt(const Card &card, int col, int width, int implied, bool *scaled) {
   double v = 0;
-  if (!tryReal(card, col, width, v, implied)) badField(card, col, width);
+  if (!tryReal(card, col, width, v, implied, scaled)) badField(card, col, width);
   return v;
 }
 

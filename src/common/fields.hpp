@@ -16,16 +16,22 @@
 namespace tamos {
 
 bool parseInt(std::string_view field, std::int32_t &out);
-bool parseReal(std::string_view field, int implied, double &out);
+// `scaled`, when given, is set to whether the implied decimals were applied: a mantissa with
+// digits and no decimal point, and implied > 0. The value read does not depend on it.
+bool parseReal(std::string_view field, int implied, double &out, bool *scaled = nullptr);
 
 // Columns col .. col+width-1 of the card (1-based). False when the field does not convert.
 bool tryInt(const Card &card, int col, int width, std::int32_t &out);
-bool tryReal(const Card &card, int col, int width, double &out, int implied = 0);
+bool tryReal(const Card &card, int col, int width, double &out, int implied = 0,
+             bool *scaled = nullptr);
+
+// True when the field holds nothing but blanks (it reads 0).
+bool blankField(const Card &card, int col, int width);
 
 // The same, for readers that cannot go on without the value: a field that does not convert ends
 // the run at once with a message naming the deck line, the columns and the card.
 std::int32_t intAt(const Card &card, int col, int width);
-double realAt(const Card &card, int col, int width, int implied = 0);
+double realAt(const Card &card, int col, int width, int implied = 0, bool *scaled = nullptr);
 [[noreturn]] void badField(const Card &card, int col, int width);
 
 // Reads a card field after field in the order of its layout, e.g. (2I10, 4R10, 12I1, 3X, I5):
@@ -38,8 +44,8 @@ public:
     col_ += width;
     return v;
   }
-  double r(int width, int implied = 0) {
-    double v = realAt(card_, col_, width, implied);
+  double r(int width, int implied = 0, bool *scaled = nullptr) {
+    double v = realAt(card_, col_, width, implied, scaled);
     col_ += width;
     return v;
   }

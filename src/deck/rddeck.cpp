@@ -210,6 +210,15 @@ void Reader::rdanal() {
     s.rb.anltab[static_cast<size_t>(3 * t + 1)] = intAt(c, 61 + 20 * t, 1);
     s.rb.anltab[static_cast<size_t>(3 * t + 2)] = intAt(c, 62 + 20 * t, 9);
   }
+  // A blank control reads 0, the incremental analysis: as the layout says, but an easy slip
+  // for the linear analysis (-1), so it is warned about.
+  if (blankField(c, 11, 10))
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** /anal on line',i8,': the analysis control (columns 11-20) is blank',"
+           "' and reads 0, the incremental analysis of material nonlinearity;',"
+           "' write -1 for the linear analysis')",
+           c.line);
   if (ac.rtold <= 0) ac.rtold = 2e-5;
   if (ac.rtolp <= 0) ac.rtolp = 0.001;
   if (ac.niter <= 0) ac.niter = 16;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
+#include "common/units.hpp"
 #include "deck/loadsort.hpp"
 #include "deck/reader.hpp"
 
@@ -138,6 +140,28 @@ std::int32_t itemId(const Range &r, std::int64_t k) {
   return static_cast<std::int32_t>(r.id(k));
 }
 
+// The next real field of a card whose layout gives it implied decimals. A value written without
+// a decimal point reads 10^-implied times what it shows (10000 on /forc reads 1.0): as the
+// layout says, and a common slip, so the screen and the listing get a warning that names the
+// line and the field. The value is read all the same.
+double impliedReal(FieldCursor &f, const Card &c, int width, int implied, const char *what) {
+  const int col = f.column();
+  bool scaled = false;
+  const double v = f.r(width, implied, &scaled);
+  if (scaled && v != 0) {
+    std::string shown;
+    for (const char ch : c.cols(col, col + width - 1))
+      if (ch != ' ') shown.push_back(ch);
+    const std::string cols = std::to_string(col) + "-" + std::to_string(col + width - 1);
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** line',i8,', columns ',a,' (',a,'): ',a,' has no decimal point',"
+           "' and reads',1pe12.4,' with its',i2,' implied decimals')",
+           c.line, cols, what, shown, v, implied);
+  }
+  return v;
+}
+
 // Directions of nodal and element loads: translations x, y, z and rotations about x, y, z.
 bool dirValid(std::int32_t dir) {
   return dir >= 1 && dir <= 6;
@@ -205,7 +229,7 @@ std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
     FieldCursor f(c);
     const RangeCard rc = rangeCard(f);
     const std::int32_t dir = f.i(10);
-    const double value = f.r(10, 4);
+    const double value = impliedReal(f, c, 10, 4, "load value");
     if (!dirValid(dir)) badDirection(s, c, rc.lset, rc.r.from, dir);
     for (std::int64_t k = 0; k < rc.r.items(); ++k) {
       const auto it = b.add<NodeLoadItem>(c, rc.lset);
@@ -363,7 +387,7 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
     double stress[4];
     for (int k = 0; k < 4; ++k) {
       point[k] = g.i(5);
-      stress[k] = g.r(15, 7);
+      stress[k] = impliedReal(g, c2, 15, 7, "stress");
       if (point[k] < 1 || point[k] > 4) {
         fput(listing(), "('** error invarid integral point num.=',i3,' in elid=',i8)", point[k],
              rc.r.from);

@@ -41,6 +41,7 @@ struct RealCase {
   int implied;
   bool ok;
   double value;
+  bool scaled = false; // the implied decimals were applied (the card readers warn about it)
 };
 
 TEST(FieldReader, RealFields) {
@@ -52,9 +53,9 @@ TEST(FieldReader, RealFields) {
       {"       .25", 7, true, 0.25},
       // Without a point the implied decimals apply.
       {"        15", 0, true, 15.0},
-      {"        15", 4, true, 0.0015},
-      {"   1234567", 7, true, 0.1234567},
-      {"     -2500", 4, true, -0.25},
+      {"        15", 4, true, 0.0015, true},
+      {"   1234567", 7, true, 0.1234567, true},
+      {"     -2500", 4, true, -0.25, true},
       // Exponent forms: E or D in either case, a bare sign, blanks ignored.
       {"    2.05e5", 0, true, 205000.0},
       {"    2.05E5", 4, true, 205000.0},
@@ -64,7 +65,7 @@ TEST(FieldReader, RealFields) {
       {"    1.5-03", 0, true, 0.0015},
       {"  1.5e 3  ", 0, true, 1500.0},
       // The implied decimals scale the mantissa of an exponent form written without a point.
-      {"      15E2", 4, true, 0.15},
+      {"      15E2", 4, true, 0.15, true},
       {"      15E2", 0, true, 1500.0},
       // Blank fields and a lone sign read 0.
       {"          ", 4, true, 0.0},
@@ -79,9 +80,12 @@ TEST(FieldReader, RealFields) {
   };
   for (const auto &c : cases) {
     double v = -999;
-    EXPECT_EQ(parseReal(c.field, c.implied, v), c.ok) << "[" << c.field << "] d=" << c.implied;
+    bool scaled = !c.scaled;
+    EXPECT_EQ(parseReal(c.field, c.implied, v, &scaled), c.ok)
+        << "[" << c.field << "] d=" << c.implied;
     if (c.ok) {
       EXPECT_DOUBLE_EQ(v, c.value) << "[" << c.field << "] d=" << c.implied;
+      EXPECT_EQ(scaled, c.scaled) << "[" << c.field << "] d=" << c.implied;
     }
   }
 }

@@ -20,7 +20,8 @@ std::string ints(std::initializer_list<long long> v) {
 }
 
 // One load case of load set 1 with one nodal force on node 1.
-const std::string kLoad = "/forc\n" + ints({1, 1, 0, 0, 3, 100}) + "/anal\n" +
+const std::string kLoad = "/forc\n" + card(CardText().ints({1, 1, 0, 0, 3}).at(51, 10, "100.")) +
+                          "/anal\n" +
                           card(CardText().ints({0, -1, 0, 0, 1}).at(51, 10, 1).at(62, 9, 1));
 
 TEST(Rddeck, NodesGenerateIdsAndAccumulateIncrements) {

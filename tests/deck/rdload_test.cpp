@@ -121,9 +121,11 @@ TEST(LoadCards, ForcValueFieldHasFourImpliedDecimals) {
   struct Case {
     const char *field;
     double value;
+    bool warned; // a value that the implied decimals scale gets a warning naming its line
   };
-  for (const Case &c : {Case{"1500", 0.15}, Case{"1500.", 1500.0}, Case{"15", 0.0015},
-                        Case{"-2.5", -2.5}, Case{"", 0.0}}) {
+  for (const Case &c :
+       {Case{"1500", 0.15, true}, Case{"1500.", 1500.0, false}, Case{"15", 0.0015, true},
+        Case{"-2.5", -2.5, false}, Case{"", 0.0, false}, Case{"0", 0.0, false}}) {
     SCOPED_TRACE(c.field);
     const Loads l = readLoads(rdforc, {Line().i({1, 7, 0, 0, 3}).f(10, c.field)}, 1);
     ASSERT_EQ(l.count, 1);
@@ -132,6 +134,12 @@ TEST(LoadCards, ForcValueFieldHasFourImpliedDecimals) {
     ASSERT_EQ(l.rw(1).size(), 1u);
     EXPECT_DOUBLE_EQ(l.rw(1)[0], c.value);
     EXPECT_EQ(l.ierr, 0);
+    EXPECT_EQ(l.lst.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_THAT(l.lst[0], testing::StartsWith(" ** warning ** line       1, columns 51-60 (load"
+                                                " value): " +
+                                                std::string(c.field) + " has no decimal point"));
+    }
   }
 }
 
@@ -340,6 +348,13 @@ TEST(LoadCards, StreStressesHaveSevenImpliedDecimals) {
   EXPECT_EQ(l.iw(1), (std::vector<std::int32_t>{3, 2, 1, 2, 3, 4}));
   EXPECT_EQ(l.iw(2), (std::vector<std::int32_t>{4, 2, 1, 2, 3, 4}));
   EXPECT_THAT(l.rw(2), Pointwise(DoubleEq(), {0.5, 1.5, -0.25, 0.0}));
+  // The two stresses written without a point and not 0 are warned about, by line and columns.
+  EXPECT_THAT(l.lst, ElementsAre(" ** warning ** line       2, columns 6-20 (stress): 5000000 has"
+                                 " no decimal point and reads  5.0000E-01 with its 7 implied"
+                                 " decimals",
+                                 " ** warning ** line       2, columns 46-60 (stress): -2500000"
+                                 " has no decimal point and reads -2.5000E-01 with its 7 implied"
+                                 " decimals"));
 }
 
 // Every point number outside 1 to 4 is one error; the component must be 1 to 6. The item is

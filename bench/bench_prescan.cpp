@@ -55,7 +55,8 @@ void BM_UnmaskAndPrescan(benchmark::State &state) {
   const fs::path dir = makeDeck();
   for (auto _ : state) {
     std::string deckText, listName;
-    tamos::runset(deckText, listName);
+    tamos::DeckFileNote note;
+    tamos::runset(deckText, listName, note);
     tamos::TextUnit deck, scratch;
     deck.openRead("big.ind");
     scratch.openScratch();

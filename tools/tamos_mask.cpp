@@ -54,6 +54,7 @@ int main(int argc, char **argv) {
 
   std::uint32_t mask = 0;
   long line = 0;
+  bool unended = false; // the last line has no line end
   std::string text;
   bool ok = true;
   std::string why;
@@ -62,6 +63,7 @@ int main(int argc, char **argv) {
     int c;
     while ((c = std::getc(in)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
     if (c == EOF && text.empty()) break;
+    unended = c == EOF;
     ++line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (line == 1) {
@@ -107,5 +109,10 @@ int main(int argc, char **argv) {
   if (std::fclose(run) != 0) return fail("write error on " + runPath.string());
   std::printf(" %ld cards of %s masked into %s.msk; run.dat names %s, %s.msk and %s.lst\n", line,
               name.c_str(), stem.c_str(), name.c_str(), stem.c_str(), stem.c_str());
+  // A deck cut inside its last card still masks and runs, with that card's last fields short.
+  if (unended)
+    std::printf(" ** warning ** line %ld of %s, its last, has no line end: the deck may have been"
+                " cut short inside that card\n",
+                line, name.c_str());
   return 0;
 }

@@ -19,7 +19,14 @@ namespace tamos {
 // point saves), the tables and result files of the analysis, and the helper threads of the skyline
 // solver (joined when the context goes). Large (the result set and the
 // history table): it lives on the heap, made once before the run starts.
+// What the run set-up found in the deck file besides its key.
+struct DeckFileNote {
+  std::string name;             // the deck file, as run.dat names it (trimmed)
+  std::int64_t unendedLine = 0; // the number of its last line when that has no line end, else 0
+};
+
 struct RunContext {
+  DeckFileNote deckFile;
   ControlParameters cp;
   RunBlocks rb;
   CardCounter ncard;
@@ -34,9 +41,9 @@ void scrbox(RunBlocks &rb, const char *edition);
 void lstbox();
 
 // Reads run.dat, turns the masked deck into the deck text file and returns the deck text file
-// name and the listing file name (128 characters each, blank-padded). Stops the process on a
-// file error.
-void runset(std::string &deckText, std::string &listName);
+// name and the listing file name (128 characters each, blank-padded), and what it noted of the
+// deck file. Stops the process on a file error.
+void runset(std::string &deckText, std::string &listName, DeckFileNote &note);
 // The deck text file name: the deck file name up to its first ".dat", then ".ind" (".ind" alone
 // when ".dat" does not occur), blank-padded to 128 characters.
 std::string deckTextName(const std::string &deckName);

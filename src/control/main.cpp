@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
   const auto run = std::make_unique<RunContext>();
   scrbox(run->rb, "tamos");
   std::string deckText, listName;
-  runset(deckText, listName);
+  runset(deckText, listName, run->deckFile);
   std::int32_t ierr =
       maindrv(*run, kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
   flushAllUnits();

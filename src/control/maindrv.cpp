@@ -45,6 +45,14 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   lstbox();
   fput(listing(), "('  area allocated by program ==> real area=',i10,' integer area=',i10)",
        realCap, intCap);
+  // A deck file whose last line has no line end may have been cut inside its last card, which
+  // then reads as a card with its last fields short or blank.
+  if (run.deckFile.unendedLine > 0)
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
+           "' the deck may have been cut short inside that card')",
+           run.deckFile.unendedLine, run.deckFile.name);
 
   std::int32_t ierr = 0;
   std::int32_t mxcels = 0;

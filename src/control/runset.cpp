@@ -48,6 +48,18 @@ std::string trimmed(const std::string &s) {
   return s.substr(0, static_cast<size_t>(lentrim(s, static_cast<int>(s.size()))));
 }
 
+// The number of the last line of an open file when that line has no line end (the file may
+// have been cut inside it), else 0. Leaves the file at an unknown position.
+std::int64_t unendedLastLine(std::FILE *f) {
+  if (std::fseek(f, -1, SEEK_END) != 0) return 0; // empty, or not a file that seeks
+  if (std::getc(f) == '\n' || std::fseek(f, 0, SEEK_SET) != 0) return 0;
+  std::int64_t ends = 0;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    for (size_t i = 0; i < n; ++i) ends += buf[i] == '\n';
+  return std::ferror(f) ? 0 : ends + 1;
+}
+
 } // namespace
 
 std::string deckTextName(const std::string &deckName) {
@@ -57,7 +69,7 @@ std::string deckTextName(const std::string &deckName) {
   return padded(out, kMaxFileName);
 }
 
-void runset(std::string &deckText, std::string &listName) {
+void runset(std::string &deckText, std::string &listName, DeckFileNote &note) {
   std::FILE *run = std::fopen("run.dat", "rb");
   if (!run) fileLayerStop("cannot open run.dat in the working directory");
   std::string buf;
@@ -68,6 +80,8 @@ void runset(std::string &deckText, std::string &listName) {
   if (!deck) fileErrorStop(errno, deckName);
   std::string first;
   int st = readLine(deck, first, 80);
+  note.name = trimmed(deckName);
+  note.unendedLine = unendedLastLine(deck);
   std::fclose(deck);
   std::int32_t key = 0;
   if (st == 0 && first.compare(0, 2, "$ ") == 0 &&

@@ -177,6 +177,43 @@ TEST(Run, EmptyMaskedDeckAndARecordOfMaskWords) {
   EXPECT_EQ(readFile(dir / "e.ind"), std::string(160, '\0') + "\n");
 }
 
+// A deck cut inside its last card still masks and runs: the card's last field is short (a /forc
+// value -100.0 cut to -100 reads -0.01 with its implied decimals). The last line of such a deck
+// has no line end, which tamos-mask and tamos warn about, naming the line; a whole deck gets no
+// such warning.
+TEST(Run, DeckWhoseLastLineHasNoLineEndIsWarnedAbout) {
+  const std::string deck = "$ 000017\n/node\n         1\n/anal\n"
+                           "         1        -1                             1         1\n"
+                           "/forc\n         1         1         0         0         3      -100";
+  const std::string mask =
+      " ** warning ** line 7 of cut.dat, its last, has no line end: the deck may have been cut"
+      " short inside that card\n";
+  const std::string run = " ** warning ** line       7 of the deck file cut.dat, its last, has no"
+                          " line end: the deck may have been cut short inside that card\n";
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole" : "cut");
+    TempDir dir;
+    writeFile(dir / "cut.dat", whole ? deck + ".0\n" : deck);
+    const RunResult m = runIn(dir.path(), TAMOS_MASK_EXE, {"cut.dat"});
+    EXPECT_EQ(m.status, 0) << m.out;
+    const RunResult r = runIn(dir.path(), TAMOS_EXE);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string lst = readFile(dir / "cut.lst");
+    if (whole) {
+      EXPECT_EQ(m.out.find("no line end"), std::string::npos) << m.out;
+      EXPECT_EQ(r.out.find("no line end"), std::string::npos) << r.out;
+      EXPECT_EQ(lst.find("no line end"), std::string::npos);
+    } else {
+      EXPECT_NE(m.out.find(mask), std::string::npos) << m.out;
+      EXPECT_NE(r.out.find(run), std::string::npos) << r.out;
+      // In the listing after its head, before the pre-scan's echo of the first keyword card.
+      const auto at = lst.find(run);
+      EXPECT_NE(at, std::string::npos) << lst;
+      EXPECT_LT(at, lst.find("/node"));
+    }
+  }
+}
+
 TEST(Run, MaskToolRefusesNamesRunDatCannotCarry) {
   TempDir dir;
   writeFile(dir / "a.dat.dat", "$ 1\n");

@@ -14,6 +14,7 @@
 
 #include "common/deckmask.hpp"
 #include "common/fields.hpp"
+#include "control/control.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +30,7 @@ int fail(const std::string &msg) {
 int main(int argc, char **argv) {
   using namespace tamos;
   if (argc != 2) return fail("usage: tamos-mask DECK.dat");
+  reportFileSizeLimit();
   const fs::path deckPath(argv[1]);
   const std::string name = deckPath.filename().string();
   if (name.size() > static_cast<size_t>(kMaxFileName))

@@ -35,6 +35,25 @@ struct RunContext {
   Workers workers;
 };
 
+// Holds an advisory lock on the working directory while it lives, so that two runs do not write
+// their files into one directory at once: when another process holds it, the run stops at once
+// (status 2) with a message on the screen, before it has written anything. The lock goes with
+// the process, however it ends.
+class RunDirectoryLock {
+public:
+  RunDirectoryLock();
+  ~RunDirectoryLock();
+  RunDirectoryLock(const RunDirectoryLock &) = delete;
+  RunDirectoryLock &operator=(const RunDirectoryLock &) = delete;
+
+private:
+  int fd_ = -1;
+};
+
+// A write beyond the process's file-size limit fails as on a full device (the writer names the
+// file and stops the run with status 2) instead of ending the process by the limit's signal.
+void reportFileSizeLimit();
+
 // Writes the start-up box on the screen and keeps the edition name for the model-file header.
 void scrbox(RunBlocks &rb, const char *edition);
 // Writes the start-up box to the listing.

@@ -30,8 +30,10 @@ int main(int argc, char **argv) {
   using namespace tamos;
   if (argc > 1) refuseArguments(argv[1]);
   setFlushToZero();
+  reportFileSizeLimit();
   const auto run = std::make_unique<RunContext>();
   scrbox(run->rb, "tamos");
+  const RunDirectoryLock lock;
   std::string deckText, listName;
   runset(deckText, listName, run->deckFile);
   std::int32_t ierr =

@@ -35,7 +35,8 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-RunResult runIn(const fs::path &dir, const std::string &exe, const std::vector<std::string> &args) {
+RunResult runIn(const fs::path &dir, const std::string &exe, const std::vector<std::string> &args,
+                const std::function<void()> &inChild) {
   RunResult r;
   int pipefd[2];
   if (pipe(pipefd) != 0) return r;
@@ -46,6 +47,7 @@ RunResult runIn(const fs::path &dir, const std::string &exe, const std::vector<s
     close(pipefd[0]);
     close(pipefd[1]);
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (inChild) inChild();
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(exe.c_str()));
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct RunResult {
   std::string out; // what it wrote on the screen (standard output and error together)
 };
 
-// Runs a program in a directory with no arguments (or the given ones).
+// Runs a program in a directory with no arguments (or the given ones). `inChild`, when given,
+// runs in the child process just before the program starts (to set a resource limit, say).
 RunResult runIn(const std::filesystem::path &dir, const std::string &exe,
-                const std::vector<std::string> &args = {});
+                const std::vector<std::string> &args = {},
+                const std::function<void()> &inChild = {});
 
 std::string readFile(const std::filesystem::path &p);
 void writeFile(const std::filesystem::path &p, const std::string &text);

@@ -379,6 +379,19 @@ void wrblkr(RecordFile &f, Span<const double> values, std::int64_t n, std::int32
 void wrblki(RecordFile &f, Span<const std::int32_t> values, std::int64_t n, std::int32_t &counter,
             Span<std::uint32_t> buffer);
 
+// True when increment istep is written to the result files at the case's output interval (the
+// remainder takes the sign of istep, so a negative interval acts as its magnitude).
+constexpr bool stepWritten(std::int32_t istep, std::int32_t interval) {
+  return interval != 0 && istep % interval == 0;
+}
+
+// True when every value of a step that wrstep writes as a real fits the result files' single
+// precision (rounds to a finite single). Otherwise writes a message naming the first one beyond
+// it (node id and dof for displacements and unbalances, else the element that owns it) to the
+// listing and the screen, sets ierr to kNonFinite and returns false: such a step is written as
+// no step is that holds a non-finite value.
+bool fitsResultFiles(const Model &m, const Analysis &an, const StateRows &rows, std::int32_t &ierr);
+
 // Writes one output step when istep is a multiple of the case's output interval: the step record
 // (icase, istep, loadId) to ".lid", then disp, elfor with qbfor, sgcel, epcel, stcel, nsst2 then
 // nsst3, sgsh, essh and unbal to their streams. Counts from cp and rows.

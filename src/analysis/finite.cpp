@@ -3,8 +3,10 @@
 // checks end the analysis at the first one instead, naming where it lies.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "analysis/analysis.hpp"
+#include "analysis/recfile.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "common/units.hpp"
@@ -68,6 +70,58 @@ struct StateArray {
 };
 
 } // namespace
+
+bool fitsResultFiles(const Model &m, const Analysis &an, const StateRows &rows,
+                     std::int32_t &ierr) {
+  auto fits = [](double x) { return std::isfinite(toSingle(x)); };
+  static const Format nodeMsg("(' ** error ** node id=',i8,' dof=',i2,': ',a,1p,e12.4,"
+                              "' beyond the single precision of the result files; error code=',"
+                              "i4)");
+  static const Format elemMsg("(' ** error ** element id=',i8,': ',a,1p,e12.4,"
+                              "' beyond the single precision of the result files; error code=',"
+                              "i4)");
+  auto refuse = [&](const Format &f, std::int32_t id, auto... more) {
+    for (TextUnit *u : {&listing(), &screen()}) fput(*u, f, id, more..., kNonFinite);
+    ierr = kNonFinite;
+    return false;
+  };
+  // Per node: displacements first (the step's answer), then unbalances and reactions.
+  const std::int32_t numnp = m.cp->numnp;
+  for (const auto &[v, what] : {std::pair{an.disp, "displacement"}, {an.unbal, "unbalance"}})
+    for (std::int32_t n = 1; n <= numnp; ++n)
+      for (std::int32_t c = 1; c <= 6; ++c) {
+        const double x = v(6 * std::int64_t{n - 1} + c);
+        if (!fits(x)) return refuse(nodeMsg, m.idnp(n), c, what, x);
+      }
+  // Element values: one row per element, or per state row of its kind.
+  const struct {
+    Span<const double> v;
+    std::int64_t n, width;
+    RowFamily family; // none: row r is element r of `ids`
+    Span<const std::int32_t> ids;
+    const char *what;
+  } arrays[] = {
+      {an.elfor, 12 * std::int64_t{m.cp->numel}, 12, RowFamily::none, m.idel, "end force"},
+      {an.qbfor, 18 * std::int64_t{m.cp->numqb}, 18, RowFamily::none, m.idqb, "end force"},
+      {an.sgcel, 3 * std::int64_t{rows.numcel}, 3, RowFamily::cells, {}, "cell stress"},
+      {an.epcel, 3 * std::int64_t{rows.numcel}, 3, RowFamily::cells, {}, "cell strain"},
+      {an.nsst2, rows.numns, 1, RowFamily::springs, {}, "spring state"},
+      {an.nsst3, rows.numns, 1, RowFamily::springs, {}, "spring state"},
+      {an.sgsh, std::int64_t{m.cp->lshsta} * m.cp->numels, m.cp->lshsta, RowFamily::none, m.idsh,
+       "layer stress"},
+      {an.essh, std::int64_t{m.cp->lshsta} * m.cp->numels, m.cp->lshsta, RowFamily::none, m.idsh,
+       "layer strain"},
+  };
+  for (const auto &a : arrays)
+    for (std::int64_t k = 1; k <= a.n; ++k) {
+      const double x = a.v(k);
+      if (fits(x)) continue;
+      const std::int64_t r = (k - 1) / a.width + 1;
+      return refuse(elemMsg, a.family == RowFamily::none ? a.ids(r) : ownerOf(m, a.family, r),
+                    a.what, x);
+    }
+  return true;
+}
 
 bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr) {
   const std::int64_t lsh = m.cp->lshsta > 0 ? m.cp->lshsta : 1;

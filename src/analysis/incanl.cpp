@@ -244,6 +244,8 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
 
+      // A value that the result files cannot hold ends the analysis as a non-finite one does.
+      if (stepWritten(istep, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return;
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));

@@ -280,6 +280,8 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
     for (std::int64_t j = 0; j < nd; ++j)
       if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
 
+    // A value that the result files cannot hold ends the analysis as a non-finite one does.
+    if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) break;
     wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
     prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a,
            Span<const std::int32_t>(t.tabs.counts));

@@ -52,8 +52,7 @@ void wrblki(RecordFile &f, Span<const std::int32_t> values, std::int64_t n, std:
 
 void wrstep(ResultSet &rs, const ControlParameters &cp, std::int32_t icase, std::int32_t loadId,
             std::int32_t istep, std::int32_t interval, const Analysis &an, const StateRows &rows) {
-  // The remainder takes the sign of istep, so a negative interval acts as its magnitude.
-  if (interval == 0 || istep % interval != 0) return;
+  if (!stepWritten(istep, interval)) return;
   const std::int32_t step[3] = {icase, istep, loadId};
   rs.unit[0].write(step, sizeof step);
 

@@ -125,6 +125,56 @@ TEST(NonFinite, PlantedValueEndsTheIncrementNamingWhereItLies) {
   }
 }
 
+// The result files hold single-precision reals: a finite value that rounds beyond the largest
+// single would be written as an infinity, so the step is refused as a non-finite one is, naming
+// a node and dof (displacements before unbalances) or the element. A value just above the largest
+// single that rounds down to it still fits.
+TEST(NonFinite, StepBeyondTheSinglePrecisionOfTheResultFilesNamesWhereItLies) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  struct Case {
+    const char *what;
+    void (*plant)(Analysis &);
+    const char *message; // nullptr: the step fits
+  };
+  const Case cases[] = {
+      {"largest single, and a little above it",
+       [](Analysis &an) {
+         an.disp(7) = kMax * (1 + 1e-9);
+         an.elfor(24) = -kMax;
+       },
+       nullptr},
+      {"displacement", [](Analysis &an) { an.disp(8) = -4.0e38; },
+       " ** error ** node id=     102 dof= 2: displacement -4.0000E+38 beyond the single precision"
+       " of the result files; error code=  -7"},
+      {"reaction after a displacement",
+       [](Analysis &an) {
+         an.unbal(1) = 1e39;
+         an.disp(13) = 5e38;
+       },
+       " ** error ** node id=     103 dof= 1: displacement  5.0000E+38"},
+      {"reaction", [](Analysis &an) { an.unbal(1) = 1e39; },
+       " ** error ** node id=     101 dof= 1: unbalance  1.0000E+39"},
+      {"end force", [](Analysis &an) { an.elfor(13) = 1e39; },
+       " ** error ** element id=      12: end force  1.0000E+39 beyond the single precision of"
+       " the result files; error code=  -7"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ListingCapture cap;
+    TwoBars b;
+    ASSERT_EQ(b.run(), 0);
+    const StateRows rows{0, 0, 0, 0, 2};
+    std::int32_t ierr = 0;
+    c.plant(b.t.an);
+    EXPECT_EQ(fitsResultFiles(b.t.m, b.t.an, rows, ierr), c.message == nullptr);
+    EXPECT_EQ(ierr, c.message == nullptr ? 0 : kNonFinite);
+    if (c.message != nullptr) {
+      EXPECT_NE(cap.text().find(c.message), std::string::npos) << cap.text();
+      EXPECT_NE(screen().captured().find(c.message), std::string::npos);
+    }
+  }
+}
+
 TEST(NonFinite, VectorsByEquationNameTheFirstNodeAndDof) {
   TwoBars b;
   test::ListingCapture cap;

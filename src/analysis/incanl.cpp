@@ -103,6 +103,24 @@ void listLoads(const Model &m, const Analysis &a) {
     fput(listing(), row, m.idnp(n), nodeDofs(a.rload, n));
 }
 
+// An increment of a load case whose method is the arc length: refused (-30) when it carries a
+// load other than a force; otherwise solved by load increments, as there is no arc length solver,
+// which the case says once (`announced`). False when the analysis must end.
+bool arcLength(std::int32_t icase, std::int32_t nonForce, bool &announced, std::int32_t &ierr) {
+  if (nonForce > 0) {
+    lput(listing(), " *** error **");
+    lput(listing(), " arc length method can be applied to nordal ",
+         "forces or  element forces only");
+    ierr = -30;
+    return false;
+  }
+  if (!announced)
+    for (TextUnit *u : {&listing(), &screen()})
+      fput(*u, "(' ** load case',i5,': no arc length solver, solved by load increments')", icase);
+  announced = true;
+  return true;
+}
+
 // The start of the analysis: the initial state, or the state of the restart file with the
 // start point after its saved step. Returns false when the run must end at once, without result
 // files and without status file.
@@ -210,22 +228,7 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 
-      if (method != 0) {
-        if (nonForce > 0) {
-          lput(listing(), " *** error **");
-          lput(listing(), " arc length method can be applied to nordal ",
-               "forces or  element forces only");
-          ierr = -30;
-          return;
-        }
-        // There is no arc length solver: such a case is solved by the equilibrium iteration of
-        // load increments, and says so once.
-        if (!announced)
-          for (TextUnit *u : {&listing(), &screen()})
-            fput(*u, "(' ** load case',i5,': no arc length solver, solved by load increments')",
-                 icase);
-        announced = true;
-      }
+      if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return;
       std::int32_t passes = 0;
       double rmax = 0, ewi = 0, epi = 0;
       lodinc(m, a, take, workers, neqns, nwktl, ac, nonForce, tr, passes, rmax, ewi, epi,

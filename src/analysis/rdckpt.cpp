@@ -291,6 +291,58 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
               m.idnp[badNode]);
 }
 
+// Whether the model data that shape the saved state are the deck's: the model print, when the
+// file has one, and the node ids and coordinates. When not, the lines that say what differs and
+// the lines of another model (-2) are written, or those of a damaged file (-3).
+bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const Model &m,
+                   const RestartRead &io, std::int32_t &ierr) {
+  if (tags.print != 0) {
+    unsigned char bytes[kPrintBytes];
+    ModelPrint file;
+    if (!readAt(unit, tags.print, bytes, kPrintBytes)) {
+      damaged(" restart file could not be read", ierr);
+      return false;
+    }
+    if (!readPrint(bytes, file)) {
+      damaged(" restart file damaged: its model print holds another number of hashes", ierr);
+      return false;
+    }
+    const ModelPrint deck = modelPrint(m, io.isets, io.kanal, io.saved);
+    const std::vector<std::string> lines = printDifferences(file, deck, m, io.saved, io.continuing);
+    if (!lines.empty()) {
+      for (const std::string &line : lines) both(line);
+      otherModel(ierr);
+      return false;
+    }
+  }
+  bool unreadable = false;
+  const std::string other = checkNodes(unit, fr, m, io.kanal > 0, unreadable);
+  if (unreadable) {
+    damaged(" restart file could not be read", ierr);
+    return false;
+  }
+  if (!other.empty()) {
+    both(other);
+    otherModel(ierr);
+    return false;
+  }
+  return true;
+}
+
+// Reads record 30 into ddisp and the largest force; without it ddisp is zero and the first pass
+// after the restart starts from no increment, as the first increment of an analysis does. False
+// at a read error.
+bool readIncrement(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32_t numnp,
+                   double &forceScale) {
+  const std::int64_t nd = 6 * std::int64_t{numnp};
+  if (tags.incr == 0) {
+    std::fill_n(an.ddisp.begin(), nd, 0.0);
+    return true;
+  }
+  return readAt(unit, tags.incr + 4, an.ddisp.sub(0, nd).data(), 8 * nd) &&
+         readAt(unit, tags.incr + 4 + 8 * nd, &forceScale, 8);
+}
+
 } // namespace
 
 namespace ckptdetail {
@@ -346,31 +398,9 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
     }
     return otherModel(ierr);
   }
-  // Equal counts are not the same model: the model data that shape the state must be the deck's
-  // (a reader that carries node rows by id takes another model by design) ...
-  if (map == nullptr && tags.print != 0) {
-    unsigned char bytes[kPrintBytes];
-    ModelPrint file;
-    if (!readAt(unit, tags.print, bytes, kPrintBytes))
-      return damaged(" restart file could not be read", ierr);
-    if (!readPrint(bytes, file))
-      return damaged(" restart file damaged: its model print holds another number of hashes", ierr);
-    const ModelPrint deck = modelPrint(m, io.isets, io.kanal, saved);
-    const std::vector<std::string> lines = printDifferences(file, deck, m, saved, io.continuing);
-    if (!lines.empty()) {
-      for (const std::string &line : lines) both(line);
-      return otherModel(ierr);
-    }
-  }
-  // ... and so must its nodes.
-  if (map == nullptr) {
-    const std::string other = checkNodes(unit, fr, m, io.kanal > 0, unreadable);
-    if (unreadable) return damaged(" restart file could not be read", ierr);
-    if (!other.empty()) {
-      both(other);
-      return otherModel(ierr);
-    }
-  }
+  // Equal counts are not the same model (a reader that carries node rows by id takes another
+  // model by design).
+  if (map == nullptr && !sameModelData(unit, fr, tags, m, io, ierr)) return;
 
   // The file's take-law history is read whether or not the model still needs it.
   Counts rc = cc;
@@ -387,18 +417,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
       return damaged(" restart file could not be read", ierr);
   }
   io.forceScale = 0.0;
-  if (map == nullptr) {
-    // Without the last increment the first pass after the restart starts from none, as the
-    // first increment of an analysis does.
-    const std::int64_t nd = 6 * std::int64_t{cc.numnp};
-    if (tags.incr != 0) {
-      if (!readAt(unit, tags.incr + 4, an.ddisp.sub(0, nd).data(), 8 * nd) ||
-          !readAt(unit, tags.incr + 4 + 8 * nd, &io.forceScale, 8))
-        return damaged(" restart file could not be read", ierr);
-    } else {
-      std::fill_n(an.ddisp.begin(), nd, 0.0);
-    }
-  }
+  if (map == nullptr && !readIncrement(unit, tags, an, cc.numnp, io.forceScale))
+    return damaged(" restart file could not be read", ierr);
   if (seal == Seal::none)
     both(" ** restart file without a checksum: its records could not be verified");
   if (map == nullptr && tags.print == 0)

@@ -152,6 +152,47 @@ TEST(QbeamDecks, BeamColumnUnderKanalTwoReachesTheAmplifiedDeflection) {
   EXPECT_NEAR(lateral(2, 30), column, 5e-4 * column);
 }
 
+// A fixed-base portal of three-node beams under a lateral load at its top (columns 4000 high,
+// beam of span 6000, the default section in the frame's plane, elastic): the moment of every
+// member is linear, which the three-node beam holds exactly, so one element per member sways as
+// far as two and four do (the card reference's guidance), and as far as slope deflection with
+// the members' shear parameters phi = 12 E I / (G A L^2) says, but for the members' axial
+// strains (which that leaves out: 0.16 % of the sway here).
+TEST(QbeamDecks, PortalOfOneElementPerMemberSwaysAsAFinerOne) {
+  const double h = 4000, b = 6000, load = 1000;
+  Cantilever sec; // the section and the material
+  auto sway = [&](int n) {
+    // The columns run along z: their section (2) turns its depth along x.
+    const std::string sections = "/sect\n" + test::fibreSectionCards(sec, 1, "0.", "0.", "1.") +
+                                 test::fibreSectionCards(sec, 2, "1.", "0.", "0.");
+    const std::string deck =
+        test::keyLine(47) + "/titl\nportal of three-node beams\n/node\n" +
+        test::nodes(1, n + 1, 1, 0, 0, 0, 0, 0, h / n) +
+        (n > 1 ? test::nodes(n + 2, 2 * n, 1, b / n, 0, h, b / n, 0, 0) : "") +
+        test::nodes(2 * n + 1, 3 * n + 1, 1, b, 0, h, 0, 0, -h / n) + "/sets\n010101\n/supp\n" +
+        test::supp(1, "111111") + test::supp(3 * n + 1, "111111") + "/mate\n" +
+        test::linearMaterial(1, sec.e, 0.3) + sections + "/cqli\n" +
+        test::card(test::CardText().ints({1, n, 1, 2, 1, 2, 0})) +
+        test::card(test::CardText().ints({n + 1, 2 * n, 1, 1, n + 1, n + 2, 0})) +
+        test::card(test::CardText().ints({2 * n + 1, 3 * n, 1, 2, 2 * n + 1, 2 * n + 2, 0})) +
+        "/forc\n" + force(1, n + 1, 1, load) + anal(1, -1, {{1, 0, 1}});
+    TempDir dir;
+    const DeckRun r = test::runDeckIn(dir, "portal", deck);
+    EXPECT_TRUE(r.normal()) << r.run.out;
+    return r.normal() ? r.disp(n + 1, 0)[0] : 0.0;
+  };
+  const double e = sec.e, g = e / 2.6, ei = e * sec.i(), ga = g * sec.area();
+  const double phic = 12 * ei / (ga * h * h), phib = 12 * ei / (ga * b * b);
+  const double c = ei / (h * (1 + phic)), k = ei / (b * (1 + phib));
+  const double alpha = 6 * c / (c * (4 + phic) + 6 * k);
+  const double slope = load * h / (2 * c * (12 - 6 * alpha)) * h;
+  const double one = sway(1);
+  EXPECT_NEAR(sway(2), one, 1e-6 * one);
+  EXPECT_NEAR(sway(4), one, 1e-6 * one);
+  EXPECT_GT(one, slope);
+  EXPECT_LT(one, 1.003 * slope);
+}
+
 // ---- plastic collapse
 
 TEST(QbeamDecks, SteelCantileverPushedAtItsTipFlattensAtThePlasticCollapseLoad) {

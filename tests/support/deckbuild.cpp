@@ -128,8 +128,12 @@ std::string intervals(const std::string &keyword,
 }
 
 std::string fibreSection(const FibreCantilever &c) {
-  return "/sect\n" +
-         card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1.")) +
+  return "/sect\n" + fibreSectionCards(c, 1, "0.", "0.", "1.");
+}
+
+std::string fibreSectionCards(const FibreCantilever &c, long long id, const std::string &vx,
+                              const std::string &vy, const std::string &vz) {
+  return card(CardText().ints({id, 1, 1, 0}).at(66, 10, vx).at(76, 10, vy).at(86, 10, vz)) +
          card(CardText()
                   .ints({c.nz, c.ny})
                   .at(21, 10, real(-c.b / 2))

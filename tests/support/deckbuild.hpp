@@ -91,6 +91,9 @@ constexpr double kFibreSteelYield = 250.0;
 // /sect block of section 1 (default material 1, one block, vector (0, 0, 1)): a wall from
 // (-b/2, 0) to (b/2, 0) of thickness h.
 std::string fibreSection(const FibreCantilever &c);
+// The cards of that section (no keyword card) as section `id` with the orientation vector v.
+std::string fibreSectionCards(const FibreCantilever &c, long long id, const std::string &vx,
+                              const std::string &vy, const std::string &vz);
 // The whole model of the cantilever (title, nodes, clamp, `material`, section, elements): no
 // load and no analysis card. `material` holds the /mate block of material 1.
 std::string fibreCantilever(const FibreCantilever &c, const std::string &material);

@@ -153,13 +153,19 @@ void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
       for (std::int64_t i = 1; i <= rec.cells(); ++i) {
         const CellRecord c = m.cell(cell0 + rec.firstCell() + i);
         const double etay = 2 * c.y() / a + cy, etaz = 2 * c.z() / b + cz;
-        // The blocks of the two end nodes; a third node (the middle of a three-node beam) has a
-        // zero block, so the Jacobian follows the straight line between the ends. A small
-        // determinant is reported by qbjacob and enters as it is.
-        double nn[2], b2[18];
+        // The volume Jacobian of the element's own mapping at the node's station: the two end
+        // nodes of a two-node element, the quadratic map through all three nodes of a three-node
+        // beam (as its stiffness and forces take it), so that a curved beam weighs what its
+        // volume does. A small determinant is reported by qbjacob and enters as it is.
         Mat<3, 9> blocks, gx;
-        shpl2(nn, b2, xi[k], etay, etaz, cy, cz);
-        for (int j = 0; j < 18; ++j) blocks.v[j] = b2[j];
+        if (n == 3) {
+          double n3[3];
+          shpqb(n3, blocks, xi[k], etay - cy, etaz - cz);
+        } else {
+          double nn[2], b2[18];
+          shpl2(nn, b2, xi[k], etay, etaz, cy, cz);
+          for (int j = 0; j < 18; ++j) blocks.v[j] = b2[j];
+        }
         Mat<3, 3> jinv;
         double det = 0;
         std::int32_t count = 0;

@@ -306,7 +306,8 @@ void acload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
 
 // Node masses (n = 2 or 3) of a fibre-section beam of property p: the cells of every record whose
 // material has E > 0, weighted by (material field 3) / divisor, integrated through the section
-// at each node's station with the volume Jacobian of the straight line between the end nodes.
+// at each node's station with the volume Jacobian of the element's mapping (the line between the
+// two nodes, or the quadratic map through the three nodes of a three-node beam).
 // x, v1, v2: 3 values per node (positions, first and second orientation vectors).
 void celmas(Span<double> masses, std::int32_t p, const Model &m, double divisor,
             Span<const double> x, Span<const double> v1, Span<const double> v2, std::int32_t n,

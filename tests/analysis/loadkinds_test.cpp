@@ -609,6 +609,30 @@ TEST(Acload, FibreMassIsTheCellVolumeWhateverTheSectionExtents) {
   EXPECT_NEAR(m0[1], 0.3555, 1e-14);
 }
 
+TEST(Acload, ThreeNodeBeamWeighsTheVolumeOfItsQuadraticMap) {
+  // A straight three-node beam of length 2 whose middle node stands at x = 0.8: its map x(xi) =
+  // sum N_a X_a has dx/dxi = 1 + 0.4 xi, so Simpson's rule at the node stations (-1, +1, 0) gives
+  // node k the mass 2 w_k rho A dx/dxi: rho A (0.2, 0.4667, 1.3333) with rho A = 0.3555 (w =
+  // 1/6, 1/6, 2/3 in single precision). They add up to rho A L and their moment about node 1 is
+  // rho A L^2 / 2, the beam's own: the weight acts at the middle of the beam. (The straight line
+  // between the ends would give the masses (1/6, 1/6, 2/3) rho A L, whose moment puts the weight
+  // at x = 0.87.)
+  Trace tr{-1};
+  FrameModel t;
+  const double x[9] = {0, 0, 0, 2, 0, 0, 0.8, 0, 0};
+  const double v1[9] = {0, 1, 0, 0, 1, 0, 0, 1, 0}, v2[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  double ms[3];
+  celmas(Span<double>(ms), 1, t.m, 1.0, Span<const double>(x), Span<const double>(v1),
+         Span<const double>(v2), 3, 106, tr);
+  const double ra = 0.3555, sixth = static_cast<double>(0.16666667f),
+               twoThirds = static_cast<double>(0.6666667f);
+  EXPECT_NEAR(ms[0], 2 * sixth * 0.6 * ra, 1e-14);
+  EXPECT_NEAR(ms[1], 2 * sixth * 1.4 * ra, 1e-14);
+  EXPECT_NEAR(ms[2], 2 * twoThirds * 1.0 * ra, 1e-14);
+  EXPECT_NEAR(ms[0] + ms[1] + ms[2], 2 * ra, 2e-7);
+  EXPECT_NEAR(2 * ms[1] + 0.8 * ms[2], 2 * ra, 2e-7);
+}
+
 TEST(Acload, CellListingAndTheTooSmallDeterminant) {
   Trace tr{-1};
   FrameModel t;

@@ -1,5 +1,10 @@
 // The model print of a check point: hashes of the model data that shape a saved state, so that a
 // restart can tell a deck that only shares the mesh and the counts of the saved model.
+//
+// The hashes are part of the file format: a file's print is compared with the one this code takes
+// of the deck, so what each part covers, and the order in which it is hashed, must stay as they
+// are, or the check points of earlier runs are refused as of another model. Data that a later
+// edition adds to the print go into a record of their own.
 #include <cassert>
 #include <cstring>
 

@@ -273,7 +273,8 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
   // The model print of a check point is taken before anything of the model changes, as a restart
   // takes the deck's.
   CheckPointRun ckrun;
-  if (!rb.ckpoUnmatched) ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
+  if (!rb.ckpoUnmatched && rb.ickpo[0] >= 1)
+    ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
   std::array<std::int32_t, 2> start{1, 1};
   if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) return;
   std::int32_t icase = start[0], istep = start[1];

@@ -138,6 +138,145 @@ double stiffnessFactor(std::int32_t unit) {
   }
 }
 
+namespace {
+
+// The state rules of a step that reaches no new peak: the step's modulus on the skeleton sk,
+// with the new state code s and branch points x1, x2.
+double stateRule(const BearSkeleton &sk, double t, double du, double u0, double u, std::int32_t &s,
+                 double &x1, double &x2) {
+  // Modulus of a step that runs from u0 to p on a branch of modulus ga, then on to u on one of
+  // modulus gb.
+  auto twoBranch = [&](double p, double ga, double gb) {
+    return ((p - u0) * ga + (u - p) * gb) / du;
+  };
+  const double g3 = sk.gama3 * t;
+  double gs = 0.0;
+  const double elastic = 2 * sk.t2 / (sk.g1 - sk.g2) * t; // the elastic range of a reversal
+  switch (s) {
+  case 0:
+  case 1: // inner branch between x1 and x2
+    if (du > 0 && u > x2) {
+      if (x2 <= g3) {
+        s = 2;
+        gs = twoBranch(x2, sk.g1, sk.g2);
+        x1 = x2;
+        x2 = g3;
+      } else {
+        s = 3;
+        gs = twoBranch(x2, sk.g1, sk.g3);
+        x1 = g3;
+        x2 = 0.0;
+      }
+    } else if (du < 0 && u < x1) {
+      if (x1 >= -g3) {
+        s = -2;
+        gs = twoBranch(x1, sk.g1, sk.g2);
+        x2 = x1;
+        x1 = -g3;
+      } else {
+        s = -3;
+        gs = twoBranch(x1, sk.g1, sk.g3);
+        x2 = -g3;
+        x1 = 0.0;
+      }
+    } else {
+      s = 1;
+      gs = sk.g1;
+    }
+    break;
+  case 2: // second branch, loading positive
+    if (du > 0 && u > x2) {
+      s = 3;
+      gs = twoBranch(x2, sk.g2, sk.g3);
+      x1 = x2;
+      x2 = 0.0;
+    } else if (du < 0) {
+      double ur = u0 - elastic;
+      if (ur / t < -sk.gama3) ur -= (-ur - g3) * (sk.g3 - sk.g2) / (sk.g1 - sk.g3);
+      if (ur <= u) {
+        s = 1;
+        x1 = ur;
+        x2 = u0;
+        gs = sk.g1;
+      } else {
+        s = -2;
+        gs = twoBranch(ur, sk.g1, sk.g2);
+        x2 = ur;
+        x1 = -g3;
+      }
+    } else {
+      gs = sk.g2;
+    }
+    break;
+  case 3: // third branch, loading positive; x1 is where it began
+    if (du < 0) {
+      const double ur = u0 - (2 * sk.t2 + (u0 - x1) * (sk.g3 - sk.g2) / t) / (sk.g1 - sk.g2) * t;
+      if (ur <= u) {
+        s = 1;
+        x1 = ur;
+        x2 = u0;
+        gs = sk.g1;
+      } else {
+        s = -2;
+        gs = twoBranch(ur, sk.g1, sk.g2);
+        x2 = ur;
+        x1 = -g3;
+      }
+    } else {
+      gs = sk.g3;
+    }
+    break;
+  case -2: // second branch, loading negative
+    if (du < 0 && u < x1) {
+      s = -3;
+      gs = twoBranch(x1, sk.g2, sk.g3);
+      x2 = x1;
+      x1 = 0.0;
+    } else if (du > 0) {
+      double ur = u0 + elastic;
+      if (ur / t > sk.gama3) ur += (ur - g3) * (sk.g3 - sk.g2) / (sk.g1 - sk.g3);
+      if (u <= ur) {
+        s = 1;
+        x1 = u0;
+        x2 = ur;
+        gs = sk.g1;
+      } else {
+        s = 2;
+        gs = twoBranch(ur, sk.g1, sk.g2);
+        x1 = ur;
+        x2 = g3;
+      }
+    } else {
+      gs = sk.g2;
+    }
+    break;
+  case -3: // third branch, loading negative; x2 is where it began
+    if (du > 0) {
+      const double ur = u0 + (2 * sk.t2 + (x2 - u0) * (sk.g3 - sk.g2) / t) / (sk.g1 - sk.g2) * t;
+      if (u <= ur) {
+        s = 1;
+        x1 = u0;
+        x2 = ur;
+        gs = sk.g1;
+      } else {
+        s = 2;
+        gs = twoBranch(ur, sk.g1, sk.g2);
+        x1 = ur;
+        x2 = g3;
+      }
+    } else {
+      gs = sk.g3;
+    }
+    break;
+  default:
+    gs = 0.0;
+    break;
+  }
+  return gs;
+}
+
+} // namespace
+
 void step(SkeletonOf skeleton, LineSink &echo, std::int32_t kb, std::int32_t kg, std::int32_t unit,
           double t, double a, double du, double &k, std::int32_t &s, double &u0, double &f,
           double &umax, double &x1, double &x2) {
@@ -166,14 +305,7 @@ void step(SkeletonOf skeleton, LineSink &echo, std::int32_t kb, std::int32_t kg,
     skeleton(kb, kg, umax / t, sk);
   }
 
-  // Modulus of a step that runs from u0 to p on a branch of modulus ga, then on to u on one of
-  // modulus gb.
-  auto twoBranch = [&](double p, double ga, double gb) {
-    return ((p - u0) * ga + (u - p) * gb) / du;
-  };
-  const double g3 = sk.gama3 * t;
   double gs = 0.0;
-
   if ((std::fabs(u) - umax) / t > kTol) { // a new peak: the step ends on the skeleton
     umax = std::fabs(u);
     skeleton(kb, kg, std::fabs(u) / t, sk);
@@ -188,127 +320,7 @@ void step(SkeletonOf skeleton, LineSink &echo, std::int32_t kb, std::int32_t kg,
       x2 = -sk.gama3 * t;
     }
   } else {
-    const double elastic = 2 * sk.t2 / (sk.g1 - sk.g2) * t; // the elastic range of a reversal
-    switch (s) {
-    case 0:
-    case 1: // inner branch between x1 and x2
-      if (du > 0 && u > x2) {
-        if (x2 <= g3) {
-          s = 2;
-          gs = twoBranch(x2, sk.g1, sk.g2);
-          x1 = x2;
-          x2 = g3;
-        } else {
-          s = 3;
-          gs = twoBranch(x2, sk.g1, sk.g3);
-          x1 = g3;
-          x2 = 0.0;
-        }
-      } else if (du < 0 && u < x1) {
-        if (x1 >= -g3) {
-          s = -2;
-          gs = twoBranch(x1, sk.g1, sk.g2);
-          x2 = x1;
-          x1 = -g3;
-        } else {
-          s = -3;
-          gs = twoBranch(x1, sk.g1, sk.g3);
-          x2 = -g3;
-          x1 = 0.0;
-        }
-      } else {
-        s = 1;
-        gs = sk.g1;
-      }
-      break;
-    case 2: // second branch, loading positive
-      if (du > 0 && u > x2) {
-        s = 3;
-        gs = twoBranch(x2, sk.g2, sk.g3);
-        x1 = x2;
-        x2 = 0.0;
-      } else if (du < 0) {
-        double ur = u0 - elastic;
-        if (ur / t < -sk.gama3) ur -= (-ur - g3) * (sk.g3 - sk.g2) / (sk.g1 - sk.g3);
-        if (ur <= u) {
-          s = 1;
-          x1 = ur;
-          x2 = u0;
-          gs = sk.g1;
-        } else {
-          s = -2;
-          gs = twoBranch(ur, sk.g1, sk.g2);
-          x2 = ur;
-          x1 = -g3;
-        }
-      } else {
-        gs = sk.g2;
-      }
-      break;
-    case 3: // third branch, loading positive; x1 is where it began
-      if (du < 0) {
-        const double ur = u0 - (2 * sk.t2 + (u0 - x1) * (sk.g3 - sk.g2) / t) / (sk.g1 - sk.g2) * t;
-        if (ur <= u) {
-          s = 1;
-          x1 = ur;
-          x2 = u0;
-          gs = sk.g1;
-        } else {
-          s = -2;
-          gs = twoBranch(ur, sk.g1, sk.g2);
-          x2 = ur;
-          x1 = -g3;
-        }
-      } else {
-        gs = sk.g3;
-      }
-      break;
-    case -2: // second branch, loading negative
-      if (du < 0 && u < x1) {
-        s = -3;
-        gs = twoBranch(x1, sk.g2, sk.g3);
-        x2 = x1;
-        x1 = 0.0;
-      } else if (du > 0) {
-        double ur = u0 + elastic;
-        if (ur / t > sk.gama3) ur += (ur - g3) * (sk.g3 - sk.g2) / (sk.g1 - sk.g3);
-        if (u <= ur) {
-          s = 1;
-          x1 = u0;
-          x2 = ur;
-          gs = sk.g1;
-        } else {
-          s = 2;
-          gs = twoBranch(ur, sk.g1, sk.g2);
-          x1 = ur;
-          x2 = g3;
-        }
-      } else {
-        gs = sk.g2;
-      }
-      break;
-    case -3: // third branch, loading negative; x2 is where it began
-      if (du > 0) {
-        const double ur = u0 + (2 * sk.t2 + (x2 - u0) * (sk.g3 - sk.g2) / t) / (sk.g1 - sk.g2) * t;
-        if (u <= ur) {
-          s = 1;
-          x1 = u0;
-          x2 = ur;
-          gs = sk.g1;
-        } else {
-          s = 2;
-          gs = twoBranch(ur, sk.g1, sk.g2);
-          x1 = ur;
-          x2 = g3;
-        }
-      } else {
-        gs = sk.g3;
-      }
-      break;
-    default:
-      gs = 0.0;
-      break;
-    }
+    gs = stateRule(sk, t, du, u0, u, s, x1, x2);
   }
 
   u0 = u;

@@ -1,5 +1,5 @@
 // The geometric nonlinear analysis (kanal 2) against the analysis with p-delta only (kanal 1)
-// on the same decks: the roll-ups, the imperfect column and the bent shell strips of tests/decks,
+// on the same decks: the roll-ups, the imperfect columns and the bent shell strips of tests/decks,
 // which state their closed-form answers themselves. The two analyses share the internal forces and
 // differ only in the tangent, so kanal 2 must end where kanal 1 ends once kanal 1 is driven to a
 // tight tolerance, and it must not take more passes than kanal 1 to get there. Near a limit point
@@ -54,9 +54,9 @@ TEST(GeometricNonlinear, EndsWhereKanalOneEndsInNoMorePasses) {
                         {"rollup-half-fibres.dat", false, true, true},
                         {"rollup-quarter-qbeams.dat", false, true, true},
                         {"column-imperfect.dat", true},
-                        // The four-node shell's initial-stress terms leave one negative pivot in
-                        // the last increment's committing pass.
-                        {"quad-strip-kanal2.dat", false, false}}) {
+                        {"quad-strip-kanal2.dat", false, true},
+                        {"quad-rollup.dat", false, true},
+                        {"quad-column-imperfect.dat", true}}) {
     const std::string deck = test::readFile(test::testDeck(d.file));
     TempDir a, b, c;
     const DeckRun two = test::runDeckIn(a, "two", deck);

@@ -3,6 +3,7 @@
 // models (three- and four-node) against the continuous run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,6 +107,33 @@ TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
 TEST(ShellDecks, FourNodeShellsRestartAsTheContinuousRun) {
   // quad-plastic.dat: two plastic strips of four shells each, 20 nodes, 11 thickness points.
   restartMatchesTheContinuousRun("quad-plastic.dat", 20, 8 * 264);
+}
+
+// The linear analysis and the first increment of the material nonlinear analysis (control 0) of
+// an elastic model of four-node shells solve the same equations: the shells take the same
+// initial geometry, and their forces, the drilling term's included, are their matrix times the
+// displacements. The same load in one increment of control 0 converges in at most five passes
+// (the limit set here) and ends where the linear analysis ends.
+TEST(ShellDecks, FourNodeShellsLinearAndControlZeroAgree) {
+  for (const char *file :
+       {"quad-roof.dat", "quad-pinched-hemisphere-16.dat", "quad-strip-torsion.dat"}) {
+    const std::string deck = test::readFile(test::testDeck(file));
+    TempDir a, b;
+    const DeckRun linear = test::runDeckIn(a, "linear", deck);
+    const DeckRun zero = test::runDeckIn(b, "zero", test::withAnalysis(deck, 5, 0, 0.0));
+    ASSERT_TRUE(linear.normal()) << file << linear.run.out;
+    ASSERT_TRUE(zero.normal()) << file << zero.run.out;
+    EXPECT_LE(zero.passes(), 5) << file;
+    double big = 0, gap = 0;
+    for (const auto &[node, at] : linear.internal) {
+      const auto u = linear.disp(node, linear.stepIndex()), v = zero.disp(node, zero.stepIndex());
+      for (int k = 0; k < 6; ++k) {
+        big = std::max(big, std::abs(u[static_cast<size_t>(k)]));
+        gap = std::max(gap, std::abs(u[static_cast<size_t>(k)] - v[static_cast<size_t>(k)]));
+      }
+    }
+    EXPECT_LT(gap, 1e-6 * big) << file;
+  }
 }
 
 } // namespace

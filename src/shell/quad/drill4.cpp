@@ -1,44 +1,74 @@
-// Drilling stabilisation of the four-node shell.
-#include <algorithm>
-
+// Drilling term of the four-node shell.
 #include "element/element.hpp"
+#include "shell/drill.hpp"
 #include "shell/quad/quad.hpp"
+#include "shell/quad/quadkit.hpp"
 
 namespace tamos {
 
+using namespace quad;
+
 namespace {
 
-// 0.01 held in single precision.
-constexpr double kDrill = static_cast<double>(0.01f);
+// The row b of delta = theta_n - omega at the in-plane point g of slot s over the 24 dofs, and
+// the point's area weight. With the normal n and the gradients of the reference surface,
+// omega = sum_a u_a . (n x grad N_a)/2 (the turn (du2/dx1 - du1/dx2)/2 about n) and
+// theta_n = sum_a N_a n . theta_a.
+double drillRow(int g, int s, const NodalSlots &x, double (&b)[24]) {
+  const PointFactors pf(kPointXi[g], kPointEta[g]);
+  const SurfacePoint sp = surfacePoint(ShapeSlopes(pf), s, x);
+  for (int a = 1; a <= 4; ++a) {
+    const V3 t = -0.5 * cross(sp.n, sp.grad[a - 1]);
+    const V3 r = (2.0 * pf.half[a - 1]) * sp.n;
+    double *ba = b + 6 * (a - 1);
+    ba[0] = t.x;
+    ba[1] = t.y;
+    ba[2] = t.z;
+    ba[3] = r.x;
+    ba[4] = r.y;
+    ba[5] = r.z;
+  }
+  return sp.da;
+}
 
 } // namespace
 
-// A turn of a node about its own director moves no point of the shell, so nothing in the element
-// matrix resists it. Each node gets d V V^T in its rotation block, V its end-of-increment
-// director and d the drilling factor times the largest of the block's three diagonal terms as
-// they stand (no floor, no absolute value). The four factors of a slot are taken before the
-// first addition; the blocks of the nodes are disjoint.
-void drill4(int lo, int hi, int ldk, Span<double> kslots, const NodalSlots &dirn) {
+void drillk(int lo, int hi, double gsum, const SlotGroup<4> &thk, const NodalSlots &x, Slots &kd) {
+  for (int s = lo; s <= hi; ++s) {
+    const double t = 0.25 * (((thk(1, s) + thk(2, s)) + thk(3, s)) + thk(4, s));
+    double area = 0.0;
+    for (int g = 0; g < 4; ++g)
+      area += surfacePoint(ShapeSlopes(PointFactors(kPointXi[g], kPointEta[g])), s, x).da;
+    kd(s) = drillModulus(0.5 * t * gsum, t, area);
+  }
+}
+
+void drill4(int lo, int hi, int ldk, Span<double> kslots, const Slots &kd, const NodalSlots &x) {
   for (int s = lo; s <= hi; ++s) {
     double *k = kslots.sub(std::int64_t{ldk} * (s - 1), 300).data();
-    auto at = [&](int i, int j) -> double & { return k[packedPos(i, j, 24) - 1]; };
-    double d[4];
-    for (int a = 1; a <= 4; ++a) {
-      const int r = 6 * a - 2;
-      d[a - 1] = kDrill * std::max({at(r, r), at(r + 1, r + 1), at(r + 2, r + 2)});
-    }
-    for (int a = 1; a <= 4; ++a) {
-      const int r = 6 * a - 2;
-      const double vx = dirn(nodal(a, 1), s), vy = dirn(nodal(a, 2), s), vz = dirn(nodal(a, 3), s),
-                   da = d[a - 1];
-      at(r, r) += da * vx * vx;
-      at(r, r + 1) += da * vx * vy;
-      at(r, r + 2) += da * vx * vz;
-      at(r + 1, r + 1) += da * vy * vy;
-      at(r + 1, r + 2) += da * vy * vz;
-      at(r + 2, r + 2) += da * vz * vz;
+    for (int g = 0; g < 4; ++g) {
+      double b[24];
+      const double w = kd(s) * drillRow(g, s, x, b);
+      double *row = k;
+      for (int i = 0; i < 24; ++i) {
+        const double wb = w * b[i];
+        for (int j = i; j < 24; ++j) row[j - i] += wb * b[j];
+        row += 24 - i;
+      }
     }
   }
+}
+
+void drillf(int lo, int hi, SlotGroup<24> &force, const Slots &kd, const NodalSlots &x,
+            const SlotGroup<24> &u) {
+  for (int s = lo; s <= hi; ++s)
+    for (int g = 0; g < 4; ++g) {
+      double b[24];
+      const double w = kd(s) * drillRow(g, s, x, b);
+      double delta = 0.0;
+      for (int c = 1; c <= 24; ++c) delta += b[c - 1] * u(c, s);
+      for (int c = 1; c <= 24; ++c) force(c, s) += w * delta * b[c - 1];
+    }
 }
 
 } // namespace tamos

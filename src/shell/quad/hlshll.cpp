@@ -77,11 +77,14 @@ void putForces(const ShellPass &pass, int lo, int hi, const SlotGroup<24> &f) {
 } // namespace
 
 // Per thickness point the layer-centre work (layer geometry, the rotation of the increment and
-// its half, the shear strains, rows 3-8 of B) is done once; per in-plane point the stored state
-// is turned by the first half of the rotation, taken into the point frame of the mid-increment
-// geometry, updated by the law, carried back to global components and through the second half
-// of the rotation, and (committing force pass) stored. Then the point's stiffness or forces are
-// formed in the point frame of the end-of-increment geometry.
+// its half, the tying shears of the increment and of the operator) is done once; per in-plane
+// point the stored state is turned by the first half of the rotation, taken into the point frame
+// of the mid-increment geometry, updated by the law from the point's strain increment (its
+// transverse shears tied at the edge midpoints), carried back to global components and through
+// the second half of the rotation, and (committing force pass) stored. Then the point's stiffness
+// or forces are formed in the point frame of the end-of-increment geometry. The element's
+// drilling term, and under control 2 the initial-stress terms of its membrane forces, close the
+// pass.
 void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             const IntegrationTables &tabs, const QuadElementArrays &el, QuadPointArrays &pt,
             ShellBlock &blk, ElementFault &fault) {
@@ -110,6 +113,13 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   // divide by it.
   bool flat[kSlots + 1] = {};
   int p = 1;
+  // Sum over the thickness points of weight times the layer's elastic shear modulus.
+  double gsum = 0.0;
+  // Initial-stress terms of the membrane forces, from the committed stresses.
+  const bool geometric = stiffness && pass.kanal == 2;
+  for (TensorSlots &r : pt.nres)
+    for (int c = 1; c <= 6; ++c)
+      for (int s = lo; s <= hi; ++s) r(c, s) = 0.0;
   for (int k = 1; k <= rule.n; ++k) {
     std::int32_t t = loadMaterial(st, run.mat, l.matrow);
     const ThicknessPoint tp = thkpt(rule, k, tabs, st.thtab, st.lthtab);
@@ -118,27 +128,39 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     if (t != kElastic && t != kVonMises && t != kDrucker && t != kHyperbolic)
       stopRun(StopTo::both, {fstr("('material model type ',i5,' not implemented for shells')", t)});
 
+    gsum += tp.w * l.matrow(MatReal::ShearModulus);
+
     laygeo(tp.zeta, e, lo, hi, pt.dstr, pt.thinc, l.qframe, pt.lgeo, el.ddir, el.dirm, el.xyzm,
            el.dxd, el.vcm, el.thk);
     // On the initial geometry the stresses keep their axes: no turn of the layer.
     if (pass.initialGeometry())
       for (int c = 1; c <= 3; ++c)
         for (int s = lo; s <= hi; ++s) pt.thinc(c, s) = 0.0;
+    for (int c = 1; c <= 3; ++c)
+      for (int s = lo; s <= hi; ++s) pt.ecm(c, s) = l.qframe(c, 1, s);
     cayrot(pt.thinc(1), pt.thinc(2), pt.thinc(3), lo, hi, pt.rinc);
     halfrot(lo, hi, pt.rinc, l.rhalf);
+    // The in-plane shear of the layer centre, in its frame; the transverse shears of the centre
+    // are replaced at each point by the tied ones.
     roteps(lo, hi, l.depl(4), l.depl(5), l.depl(6), pt.dstr, l.qframe, l.wk9);
-    bopthk(tp.zeta, e, lo, hi, pt.bmat, pt.bgeo, el.thk, el.vce, el.dirn, el.xyzc);
+    tiestr(lo, hi, pt.etie, pt.lgeo, el.thk, el.dirm, el.dxyz, el.ddir);
+    bopthk(tp.zeta, e, lo, hi, pt.btie, pt.bgeo, pt.ece, pt.bxy, el.thk, el.vce, el.dirn, el.xyzc);
 
     for (int g = 1; g <= 4; ++g) {
       const double xi = tabs.gpxi[g - 1], eta = tabs.gpeta[g - 1];
       load(l.sigl, st.sgsh, p);
       load(pt.epsl, st.essh, p);
       load(l.hisl, st.hssh, p);
+      if (geometric)
+        for (int c = 1; c <= 6; ++c)
+          for (int s = lo; s <= hi; ++s) pt.nres[g - 1](c, s) += tp.w * l.sigl(c, s);
 
       rotsym(lo, hi, l.sigl, l.rhalf, l.wk9);
-      gpkin(xi, eta, lo, hi, l.qframe, pt.dstr, el.dxyz, el.ddir, el.thk, el.dirm, pt.lgeo);
+      gpkin(xi, eta, lo, hi, l.qframe, pt.dstr, el.dxyz, el.ddir, el.thk, el.dirm, pt.lgeo, pt.etie,
+            pt.ecm);
       rotsymt(lo, hi, l.sigl, l.qframe, l.wk9);
       rotexy(lo, hi, l.depl(1), l.depl(2), pt.dstr, l.qframe, l.wk9);
+      rotshr(lo, hi, pt.gxy, l.depl(5), l.depl(6), l.qframe, l.wk9);
       stressLaw(t, kappa, lo, hi, pass.iphase, pt);
       rotacc(lo, hi, pt.epsl, l.depl, l.rhalf, l.qframe, l.wk9);
       rotps(lo, hi, l.sigl, l.qframe, l.wk9);
@@ -150,13 +172,13 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       }
       p += 6;
 
-      bopgau(xi, eta, tp.w, lo, hi, pt.bmat, pt.wdv, l.qframe, el.thk, el.dirn, pt.bgeo);
+      bopgau(xi, eta, tp.w, lo, hi, pt.bmat, pt.wdv, l.qframe, el.thk, el.dirn, pt.bgeo, pt.btie,
+             pt.ece, pt.bxy);
       rotsymt(lo, hi, l.sigl, l.qframe, l.wk9);
       if (stiffness) {
         tangent(t, lo, hi, pass.itflag, pt);
         for (int s = lo; s <= hi; ++s) flat[s] = flat[s] || !(l.dmat(3, 3, s) > 0.0);
-        pstiff(lo, hi, kMatrixSlot, pass.kanal, kslots, pt.bmat, pt.wdv, l.dmat, l.sgeo(1),
-               l.sgeo(2), l.sgeo(4), l.sgeo(5), l.sgeo(6), pass.trace.at(2));
+        pstiff(lo, hi, kMatrixSlot, kslots, pt.bmat, pt.wdv, l.dmat, pass.trace.at(2));
       } else {
         pforce(lo, hi, blk.force, pt.bmat, pt.wdv, l.sigl(1), l.sigl(2), l.sigl(4), l.sigl(5),
                l.sigl(6));
@@ -164,14 +186,18 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     }
   }
 
-  if (pass.iref == 0 && pass.iphase < 3) {
-    drill4(lo, hi, kMatrixSlot, kslots, el.dirn);
+  // The element's own terms: the membrane forces' initial-stress terms and the drilling term.
+  drillk(lo, hi, gsum, el.thk, el.xyzc, pt.kd);
+  if (stiffness) {
+    if (geometric) pgeom(lo, hi, kMatrixSlot, kslots, pt.nres, el.thk, el.xyzc);
+    if (pass.iref == 0) drill4(lo, hi, kMatrixSlot, kslots, pt.kd, el.xyzc);
     if (pass.trace.at(2)) {
       lput(listing(), "** shell element stiffness **");
       putPacked24(blk.matrix(1));
     }
-  } else if (pass.trace.at(2)) {
-    putForces(pass, lo, hi, blk.force);
+  } else {
+    if (pass.iref == 0) drillf(lo, hi, blk.force, pt.kd, el.xyzc, el.udr);
+    if (pass.trace.at(2)) putForces(pass, lo, hi, blk.force);
   }
 
   // Such an element is left out of the matrix; the first one ends the analysis.

@@ -54,26 +54,17 @@ template <int n> void addPoint(const double *d, const double *b, double *k) {
 
 } // namespace
 
-void pstiff(int lo, int hi, int ldk, int kanal, Span<double> kslots, const BmatSlots &bmat,
-            const Slots &wdv, const TangentSlots &dmat, const Slots &sxx, const Slots &syy,
-            const Slots &sxy, const Slots &syz, const Slots &szx, bool print) {
+void pstiff(int lo, int hi, int ldk, Span<double> kslots, const BmatSlots &bmat, const Slots &wdv,
+            const TangentSlots &dmat, bool print) {
   if (hi < lo) return;
   PointMatSlots dp;
-  const bool geometric = kanal == 2;
-  if (geometric)
-    pmatgs(lo, hi, dp, sxx, syy, sxy, syz, szx, dmat);
-  else
-    pmat0(lo, hi, dp, dmat);
+  pmat0(lo, hi, dp, dmat);
   for (int s = lo; s <= hi; ++s)
     for (int j = 1; j <= 8; ++j)
       for (int i = 1; i <= 8; ++i) dp(i, j, s) = dp(i, j, s) * wdv(s);
   for (int s = lo; s <= hi; ++s) {
     Span<double> k = kslots.sub(std::int64_t{ldk} * (s - 1), 300);
-    const double *d = dp.v + 64 * (s - 1), *b = bmat.v + 192 * (s - 1);
-    if (geometric)
-      addPoint<8>(d, b, k.data());
-    else
-      addPoint<5>(d, b, k.data());
+    addPoint<5>(dp.v + 64 * (s - 1), bmat.v + 192 * (s - 1), k.data());
   }
   if (print)
     for (int s = lo; s <= hi; ++s)

@@ -48,12 +48,28 @@ using LayerGeoSlots = SlotGroup<16>;
 
 // Strain operator B of a layer point, 8 x 24 per slot, column by column, slot after slot.
 // Columns: six per node, node-major: translations x, y, z then rotations about x, y, z (global
-// axes); columns 6a - 2 .. 6a are the rotations of node a. Rows are the generalized strains in a
-// local frame (H_ij = du_i/dx_j): 1 H11, 2 H22 at the in-plane point in the frame that `bopgau`
-// leaves in `qframe`; 3 H12 + H21, 4 H23 + H32, 5 H31 + H13, 6 H12 - H21, 7 H23 - H32,
-// 8 H31 - H13 at the layer centre in the centre frame of `bopthk` (not kept). The displacement
-// field behind it is u = sum_a N_a (u_a + c_a theta_a x d_a), d_a the end-of-increment director.
+// axes); columns 6a - 2 .. 6a are the rotations of node a. Rows are the generalized strains of
+// the point in the point's frame that `bopgau` leaves in `qframe`, whose in-plane axes follow
+// those of the layer centre (H_ij = du_i/dx_j): 1 H11, 2 H22, 3 H12 + H21, 4 H23 + H32,
+// 5 H31 + H13, 6 H12 - H21, 7 H23 - H32, 8 H31 - H13. The displacement field behind it is
+// u = sum_a N_a (u_a + c_a theta_a x d_a), d_a the end-of-increment director. The in-plane shear
+// (row 3) is the one of the layer centre, in the same axes; the transverse shears 4 and 5 are the
+// assumed ones (`TieRows`), and 7 and 8 carry the same change with the opposite sign (7) or the
+// same (8) so that H32 and H31, the slopes of the normal displacement, stay those of the field.
 using BmatSlots = SlotMatrices<8, 24>;
+
+// Assumed transverse shear. The covariant shears e_xi,zeta = (g_xi . u,zeta + g_zeta . u,xi)/2
+// and e_eta,zeta of a layer are taken at the midpoints of the edges, the tying points, and
+// interpolated between them: e_xi,zeta linearly in eta between A (0, -1) on edge 1-2 and
+// C (0, 1) on edge 4-3, e_eta,zeta linearly in xi between D (-1, 0) on edge 1-4 and B (1, 0) on
+// edge 2-3. A tying point between the corners p -> q of its edge, edge vector s = P_q - P_p,
+// has g = s/2 and g_zeta = (t_p d_p + t_q d_q)/4, and its shear is
+//   e = (s . (t_p v_p + t_q v_q) + (t_p d_p + t_q d_q) . (U_q - U_p))/16,
+// U_a = u_a + c_a v_a, v_a the director change of node a. Members 1 to 4 are A, C, D, B.
+using TieSlots = SlotGroup<4>;
+// The tying shears as rows over the 24 dofs of the element (end-of-increment geometry), 4 x 24
+// per slot, rows A, C, D, B, columns as in BmatSlots.
+using TieRows = SlotMatrices<4, 24>;
 
 // Element-level arrays, owned by the block driver: the corner geometry, the nodal increments of
 // the load increment and the directors at its start, middle and end.
@@ -74,6 +90,9 @@ struct QuadElementArrays {
   SlotGroup<4> thk; // corner thicknesses t_1..t_4: the shell's shthk row (triadup)
   NodalSlots xyzc;  // current corner coordinates, xyz0 + utot
   NodalSlots xyzm;  // mid-increment corner coordinates, xyzc - dxyz/2
+  // The dofs the drilling term acts on, node-major, six a node: on the initial geometry the total
+  // displacement (disp + ddisp), else the increment of the load increment.
+  SlotGroup<24> udr;
 };
 
 // Point-level arrays, owned by the integration loop. `law` holds what the loop lends to the
@@ -88,8 +107,18 @@ struct QuadPointArrays {
   LayerGeoSlots bgeo; // end-of-increment layer geometry (bopthk)
   TensorSlots dstr;   // strain increment in global axes (laygeo at the centre, gpkin at a point)
   TensorSlots epsl;   // total strain of the layer point, global components
-  BmatSlots bmat;     // strain operator (bopthk rows 3-8, bopgau rows 1-2)
+  BmatSlots bmat;     // strain operator of the point (bopgau)
   Slots wdv;          // integration weight: thickness weight times det J at the point
+  TieSlots etie;      // tying shears of the increment, mid-increment geometry (tiestr)
+  TieRows btie;       // tying shear rows, end-of-increment geometry (bopthk)
+  Slots kd;           // drilling modulus per unit area (drillk)
+  SlotGroup<3> ecm;   // first axis of the layer-centre frame, mid-increment geometry (laygeo)
+  SlotGroup<3> ece;   // the same at the end of the increment (bopthk)
+  SlotMatrices<1, 24> bxy; // in-plane shear row of the layer centre, end of increment (bopthk)
+  Slots gxy;               // scratch
+  // Committed layer stresses at each of the four in-plane points, global components, summed
+  // over the thickness points with their weights (initial-stress terms, control 2).
+  TensorSlots nres[4];
 };
 
 // ---- kernels
@@ -117,26 +146,36 @@ void laygeo(double zeta, std::span<const double, 4> e, int lo, int hi, TensorSlo
             const NodalSlots &dirm, const NodalSlots &xyzm, const SlotGroup<6> &dxd,
             const SlotGroup<3> &vcm, const SlotGroup<4> &thk);
 
+// The tying shears of the increment field sum_a N_a (du_a + c_a ddir_a) of the layer that
+// laygeo left in lgeo (mid-increment geometry, directors dirm).
+void tiestr(int lo, int hi, TieSlots &etie, const LayerGeoSlots &lgeo, const SlotGroup<4> &thk,
+            const NodalSlots &dirm, const NodalSlots &dxyz, const NodalSlots &ddir);
+
 // Gauss-point kinematics at (xi, eta) of the layer that laygeo left in lgeo (mid-increment
-// geometry): the 45-degree frame of the point into qframe and the symmetric gradient of the
-// increment field sum_a N_a (du_a + c_a ddir_a) into dstr (global axes, engineering shears).
+// geometry): the point's frame into qframe (its normal, and in the layer the axes of the layer
+// centre, whose first axis is ecm) and the symmetric gradient of the increment field
+// sum_a N_a (du_a + c_a ddir_a) into dstr (global axes, engineering shears), with its covariant
+// transverse shears replaced by those interpolated from etie.
 void gpkin(double xi, double eta, int lo, int hi, Mat3Slots &qframe, TensorSlots &dstr,
            const NodalSlots &dxyz, const NodalSlots &ddir, const SlotGroup<4> &thk,
-           const NodalSlots &dirm, const LayerGeoSlots &lgeo);
+           const NodalSlots &dirm, const LayerGeoSlots &lgeo, const TieSlots &etie,
+           const SlotGroup<3> &ecm);
 
-// Rows 3 to 8 of the strain operator at the layer centre of thickness coordinate zeta, in the
-// end-of-increment geometry (xyzc, dirn, vce), and that layer's geometry into bgeo. Rows 1 and 2
-// are left as they are.
-void bopthk(double zeta, std::span<const double, 4> e, int lo, int hi, BmatSlots &bmat,
-            LayerGeoSlots &bgeo, const SlotGroup<4> &thk, const SlotGroup<3> &vce,
-            const NodalSlots &dirn, const NodalSlots &xyzc);
+// The operator's part of a thickness point, end-of-increment geometry (xyzc, dirn, vce): the
+// layer's geometry into bgeo, the tying shear rows into btie, and at the layer centre the first
+// axis of its 45-degree frame into ece and its in-plane shear row (in that frame) into bxy.
+void bopthk(double zeta, std::span<const double, 4> e, int lo, int hi, TieRows &btie,
+            LayerGeoSlots &bgeo, SlotGroup<3> &ece, SlotMatrices<1, 24> &bxy,
+            const SlotGroup<4> &thk, const SlotGroup<3> &vce, const NodalSlots &dirn,
+            const NodalSlots &xyzc);
 
-// Rows 1 and 2 of the strain operator at (xi, eta) of the layer that bopthk left in bgeo, the
-// point's weight wdv = wthk det J and its 45-degree frame into qframe. Rows 3 to 8 are left as
-// they are.
+// The strain operator at (xi, eta) of the layer that bopthk left in bgeo, btie and bxy, in the
+// point's frame (into qframe: its normal, and in the layer the centre's axes, the first being
+// ece), and the point's weight wdv = wthk det J.
 void bopgau(double xi, double eta, double wthk, int lo, int hi, BmatSlots &bmat, Slots &wdv,
             Mat3Slots &qframe, const SlotGroup<4> &thk, const NodalSlots &dirn,
-            const LayerGeoSlots &bgeo);
+            const LayerGeoSlots &bgeo, const TieRows &btie, const SlotGroup<3> &ece,
+            const SlotMatrices<1, 24> &bxy);
 
 // Column groups: the row triple b of rows 3-8 (bopcol, bopcols) or rows 1-2 (bgpcol, bgpcols) of
 // the three columns c..c+2 becomes b1 e1 + b2 e2 + b3 e3, e_k column k of `frame`. Each row
@@ -174,6 +213,9 @@ void rotexy(int lo, int hi, Slots &xx, Slots &yy, TensorSlots &strain, const Mat
             Mat3Slots &wk);
 void roteps(int lo, int hi, Slots &xy, Slots &yz, Slots &zx, TensorSlots &strain,
             const Mat3Slots &frame, Mat3Slots &wk);
+// The engineering shears 2 e1.S e2, 2 e2.S e3 and 2 e1.S e3 from the E^T S that rotexy left in wk.
+void rotshr(int lo, int hi, Slots &xy, Slots &yz, Slots &zx, const Mat3Slots &frame,
+            const Mat3Slots &wk);
 
 // A symmetric tensor with tensor shears turned by q, written over it: rotsym Q S Q^T, rotsymt
 // Q^T S Q (components on the columns of q), rotps Q S Q^T with S33 taken as 0 (zz is not read):
@@ -201,8 +243,11 @@ using ExtMatSlots = SlotMatrices<9, 9>;
 // D(a, b) = C(i, j) - C(i, 3) C(3, j) / C(3, 3) over xx, yy, xy, yz, zx; rows and columns 6-8
 // are 0. C(3, 3) is divided by as it is.
 void pmat0(int lo, int hi, PointMatSlots &d, const TangentSlots &c);
-// The same with the initial-stress matrix of the stresses sxx, syy, txy, tyz, tzx (szz taken as
-// 0) added to c before the condensation: all 8 x 8 terms.
+// The same with the layer's initial-stress matrix of the stresses sxx, syy, txy, tyz, tzx (szz
+// taken as 0) added to c before the condensation: all 8 x 8 terms. Nothing calls it: layer by
+// layer, on a curved shell, the bending stresses leave terms of curvature times moment on the
+// translations that the forces do not have; the point stiffness takes the material matrix alone
+// and the initial-stress terms come from the membrane forces (pgeom).
 void pmatgs(int lo, int hi, PointMatSlots &d, const Slots &sxx, const Slots &syy, const Slots &txy,
             const Slots &tyz, const Slots &tzx, const TangentSlots &c);
 // The initial-stress matrix: the second derivative, in the extended strains, of half the sum of
@@ -212,14 +257,12 @@ void gsterm(int lo, int hi, ExtMatSlots &m, const Slots &sxx, const Slots &syy, 
             const Slots &tyz, const Slots &tzx);
 
 // Adds w B^T D B of a layer point to each slot's packed 24 x 24 element matrix (slot s at
-// ldk (s - 1) in kslots, the upper triangle row by row): D the point matrix of dmat, with the
-// initial-stress terms of sxx, syy, sxy, syz, szx when kanal is 2 (all eight strains), else
-// material only (the first five). Term (i, j), j >= i, receives B(:, j)^T D B(:, i): for a
+// ldk (s - 1) in kslots, the upper triangle row by row), D the material point matrix of dmat
+// (pmat0: the first five strains). Term (i, j), j >= i, receives B(:, j)^T D B(:, i): for a
 // non-symmetric D that orientation is the one kept. With `print` the point's matrices go to the
 // listing.
-void pstiff(int lo, int hi, int ldk, int kanal, Span<double> kslots, const BmatSlots &bmat,
-            const Slots &wdv, const TangentSlots &dmat, const Slots &sxx, const Slots &syy,
-            const Slots &sxy, const Slots &syz, const Slots &szx, bool print);
+void pstiff(int lo, int hi, int ldk, Span<double> kslots, const BmatSlots &bmat, const Slots &wdv,
+            const TangentSlots &dmat, bool print);
 
 // The packed 24 x 24 matrix k to the listing, row i as "i=>" and terms (i, i)..(i, 24).
 void putPacked24(Span<const double> k);
@@ -231,9 +274,27 @@ void pforce(int lo, int hi, SlotGroup<24> &force, const BmatSlots &bmat, const S
             const Slots &sxx, const Slots &syy, const Slots &txy, const Slots &tyz,
             const Slots &tzx);
 
-// Drilling stabilisation: adds d V V^T to the rotation block of each node, V the node's director
-// (dirn) and d = 0.01 (single precision) times the largest of the block's diagonal terms.
-void drill4(int lo, int hi, int ldk, Span<double> kslots, const NodalSlots &dirn);
+// Drilling term (shell/drill.hpp). At each 2 x 2 point of the reference surface x (the corners)
+// it takes delta = theta_n - omega, theta_n the interpolated nodal rotations about the surface's
+// normal n and omega = (du2/dx1 - du1/dx2)/2 its turn about n, both linear in the 24 dofs
+// (delta = b . u), with the energy k/2 delta^2, k = kd(s) times the point's area weight. A rigid
+// motion gives delta = 0. drillk fills kd: the drilling modulus of the element's mean thickness
+// and area, gsum being the sum over the thickness points of weight times the layer's elastic
+// shear modulus. drill4 adds k b b^T to each slot's packed matrix, drillf adds k (b . u) b to its
+// forces, u (node-major, six dofs a node) the displacement the term acts on.
+void drillk(int lo, int hi, double gsum, const SlotGroup<4> &thk, const NodalSlots &x, Slots &kd);
+void drill4(int lo, int hi, int ldk, Span<double> kslots, const Slots &kd, const NodalSlots &x);
+void drillf(int lo, int hi, SlotGroup<24> &force, const Slots &kd, const NodalSlots &x,
+            const SlotGroup<24> &u);
+
+// Initial-stress matrix of the membrane forces (analysis control 2): at each 2 x 2 point of the
+// reference surface x the membrane force tensor S = (t/2) |g1 x g2| nres (t the thickness at the
+// point, nres the layer stresses there summed with the thickness weights, global components,
+// tensor shears) adds grad N_a . S . grad N_b to the pair of translations along each axis of
+// corners a and b (grad N the surface gradients). Only the translations take part, and the
+// stresses are those at the start of the increment, as for the line elements.
+void pgeom(int lo, int hi, int ldk, Span<double> kslots, const TensorSlots (&nres)[4],
+           const SlotGroup<4> &thk, const NodalSlots &x);
 
 // ---- thickness rules
 

@@ -69,6 +69,15 @@ inline Frame frame45(V3 g1, V3 g2) {
   return {kHalfRoot2 * (b - m), kHalfRoot2 * (b + m), n};
 }
 
+// The frame of a point with the tangents g1 and g2 whose first axis follows e1c, the first axis
+// of another frame (the layer centre's): e3 = unit(g1 x g2), e1 = e1c less its part along e3,
+// made unit, e2 = e3 x e1. On a flat element it is the other frame itself.
+inline Frame alignedFrame(V3 g1, V3 g2, V3 e1c) {
+  const V3 n = unit(cross(g1, g2));
+  const V3 e1 = unit(e1c - dot(e1c, n) * n);
+  return {e1, cross(n, e1), n};
+}
+
 inline void putFrame(Mat3Slots &q, int s, const Frame &f) {
   put(q, 1, s, f.e1);
   put(q, 4, s, f.e2);
@@ -154,6 +163,51 @@ inline PointBasis pointBasis(const PointFactors &f, int s, const SlotGroup<4> &t
   b.h3 = b.r * cross(b.g1, b.g2);
   return b;
 }
+
+// The tying points of the transverse shears, in the order of TieSlots: the corners p -> q of
+// the edge each lies on, and the edge vector's place among the layer's edges.
+struct TiePoint {
+  int p, q;
+  V3 Edges::*edge;
+};
+inline constexpr TiePoint kTies[4] = {
+    {1, 2, &Edges::s1}, {4, 3, &Edges::s2}, {1, 4, &Edges::s3}, {2, 3, &Edges::s4}};
+
+// The natural derivatives dN_a/dxi, dN_a/deta of the four corners at a point.
+struct ShapeSlopes {
+  double xi[4], eta[4];
+  explicit ShapeSlopes(const PointFactors &f)
+      : xi{-f.em, f.em, f.ep, -f.ep}, eta{-f.xm, -f.xp, f.xp, f.xm} {}
+};
+
+// The reference surface x = sum_a N_a x_a through the corners at an in-plane point: its unit
+// normal n, its area weight |g1 x g2| (g1 = dx/dxi, g2 = dx/deta) and the surface gradients of
+// the shape functions, grad N_a = N_a,xi h1 + N_a,eta h2 with h1 = g2 x n/det, h2 = n x g1/det
+// the duals of g1 and g2 in the surface, det = |g1 x g2|.
+struct SurfacePoint {
+  V3 n;
+  double da;
+  V3 grad[4];
+};
+inline SurfacePoint surfacePoint(const ShapeSlopes &sl, int s, const NodalSlots &x) {
+  V3 g1{0, 0, 0}, g2{0, 0, 0};
+  for (int a = 1; a <= 4; ++a) {
+    g1 = g1 + sl.xi[a - 1] * node(x, a, s);
+    g2 = g2 + sl.eta[a - 1] * node(x, a, s);
+  }
+  const V3 m = cross(g1, g2);
+  SurfacePoint p;
+  p.da = std::sqrt(dot(m, m));
+  p.n = (1.0 / p.da) * m;
+  const V3 h1 = (1.0 / p.da) * cross(g2, p.n), h2 = (1.0 / p.da) * cross(p.n, g1);
+  for (int a = 0; a < 4; ++a) p.grad[a] = sl.xi[a] * h1 + sl.eta[a] * h2;
+  return p;
+}
+
+// The 2 x 2 in-plane points, in the order (-a, -a), (a, -a), (a, a), (-a, a), a = 1/sqrt(3).
+inline constexpr double kGauss = 0.5773502691896257;
+inline constexpr double kPointXi[4] = {-kGauss, kGauss, kGauss, -kGauss};
+inline constexpr double kPointEta[4] = {-kGauss, -kGauss, kGauss, kGauss};
 
 // The per-node factors (zeta - e_a)/2 of a thickness point.
 inline void halfOffsets(double zeta, std::span<const double, 4> e, double (&w)[4]) {

@@ -45,6 +45,8 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
         el.hrot(m, s) = 0.5 * st.increment(n, 3 + c);
         el.utot(m, s) = u0(c) + st.increment(n, c);
       }
+      for (int c = 1; c <= 6; ++c)
+        el.udr(6 * (a - 1) + c, s) = (pass.initialGeometry() ? u0(c) : 0.0) + st.increment(n, c);
     }
   }
   if (pass.trace.at(2)) putIncrements(run, blk, el);

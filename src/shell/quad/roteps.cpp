@@ -1,5 +1,5 @@
-// Strain increments of the four-node shell in a local frame: the engineering shears at the layer
-// centre (roteps) and the in-plane normal strains at a Gauss point (rotexy).
+// Strain increments of the four-node shell in a local frame: the engineering shears (roteps,
+// rotshr) and the in-plane normal strains (rotexy).
 #include "shell/quad/quad.hpp"
 
 namespace tamos {
@@ -44,6 +44,15 @@ void rotexy(int lo, int hi, Slots &xx, Slots &yy, TensorSlots &strain, const Mat
 void roteps(int lo, int hi, Slots &xy, Slots &yz, Slots &zx, TensorSlots &strain,
             const Mat3Slots &frame, Mat3Slots &wk) {
   strainOnFrame(lo, hi, strain, frame, wk);
+  for (int s = lo; s <= hi; ++s) {
+    xy(s) = 2.0 * onAxes(frame, wk, 1, 2, s);
+    yz(s) = 2.0 * onAxes(frame, wk, 2, 3, s);
+    zx(s) = 2.0 * onAxes(frame, wk, 1, 3, s);
+  }
+}
+
+void rotshr(int lo, int hi, Slots &xy, Slots &yz, Slots &zx, const Mat3Slots &frame,
+            const Mat3Slots &wk) {
   for (int s = lo; s <= hi; ++s) {
     xy(s) = 2.0 * onAxes(frame, wk, 1, 2, s);
     yz(s) = 2.0 * onAxes(frame, wk, 2, 3, s);

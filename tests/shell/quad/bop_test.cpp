@@ -1,6 +1,7 @@
-// The strain operator of the four-node shell: rows 3-8 at the layer centre (bopthk) and rows 1-2
-// at the in-plane points (bopgau) against the gradient of the interpolated displacement field,
-// closed forms on a flat rectangle, and the column-group and node-rotation steps.
+// The strain operator of the four-node shell at the in-plane points (bopgau, with the tying rows
+// of bopthk) against the gradient of the interpolated displacement field with its transverse
+// shears tied at the edge midpoints, closed forms on a flat rectangle, rigid motions, and the
+// column-group and node-rotation steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,11 +33,14 @@ double maxAbs(const std::array<double, 8> &v) {
   return m;
 }
 
-// Rows 3-8 at the centre of every layer and rows 1-2 at every in-plane point, for random nodal
-// translations and rotations of warped shells in three slots: B q equals the strains of the
-// field sum_a N_a (u_a + c_a theta_a x d_a) in the frame of the row, to 1e-7 relative. The
-// weight is the thickness weight times det J and the point frame is the 45-degree frame.
-TEST(QuadOperator, MatchesTheGradientOfTheInterpolatedField) {
+// At every in-plane point of every layer, for random nodal translations and rotations of warped
+// shells in three slots: B q equals the strains of the field sum_a N_a (u_a + c_a theta_a x d_a)
+// in the point's frame, to 1e-7 relative, with its covariant transverse shears tied at the edge
+// midpoints (rows 4, 5) and its in-plane shear that of the layer centre in the centre's frame
+// (row 3); rows 6-8 are the skew terms of the field's gradient, 7 and 8 shifted so that
+// (row 4 - row 7)/2 and (row 5 + row 8)/2 are its H32 and H31. The weight is the thickness weight
+// times det J; the point's frame has the point's normal and the centre's first axis.
+TEST(QuadOperator, MatchesTheAssumedStrainOfTheInterpolatedField) {
   std::mt19937 g(7);
   auto blk = newBlock();
   QuadElementArrays &el = blk->el;
@@ -51,18 +55,19 @@ TEST(QuadOperator, MatchesTheGradientOfTheInterpolatedField) {
   }
   const std::array<double, 4> e = sh[lo].e;
   for (double zeta : {-1.0, -0.35, 0.6, 1.0}) {
-    bopthk(zeta, e, lo, hi, pt.bmat, pt.bgeo, el.thk, el.vce, el.dirn, el.xyzc);
+    bopthk(zeta, e, lo, hi, pt.btie, pt.bgeo, pt.ece, pt.bxy, el.thk, el.vce, el.dirn, el.xyzc);
     for (int gp = 0; gp < 4; ++gp) {
       const double wthk = 0.37;
       bopgau(kGaussXi[gp], kGaussEta[gp], wthk, lo, hi, pt.bmat, pt.wdv, pt.law.qframe, el.thk,
-             el.dirn, pt.bgeo);
+             el.dirn, pt.bgeo, pt.btie, pt.ece, pt.bxy);
       for (int s = lo; s <= hi; ++s) {
         SCOPED_TRACE("zeta " + std::to_string(zeta) + " point " + std::to_string(gp + 1) +
                      " slot " + std::to_string(s));
         const Shell &h = sh[s];
         const std::array<P3, 3> tg = h.tangents(kGaussXi[gp], kGaussEta[gp], zeta);
-        const Frame3 f = frameOf(tg[0], tg[1]);
-        const Frame3 fc = frameOf(h.tangents(0, 0, zeta)[0], h.tangents(0, 0, zeta)[1]);
+        const std::array<P3, 3> tc = h.tangents(0, 0, zeta);
+        const Frame3 fc = frameOf(tc[0], tc[1]);
+        const Frame3 f = alignedFrame(tg[0], tg[1], fc);
         for (int c = 0; c < 3; ++c) {
           EXPECT_NEAR(pt.law.qframe(c + 1, 1, s), f.e1[c], 1e-12);
           EXPECT_NEAR(pt.law.qframe(c + 1, 2, s), f.e2[c], 1e-12);
@@ -79,13 +84,15 @@ TEST(QuadOperator, MatchesTheGradientOfTheInterpolatedField) {
             dd[a] = cross(theta[a], h.d[a]);
           }
           const std::array<double, 8> got = applyB(pt.bmat, s, u, theta);
-          const std::array<double, 8> atPoint =
-              strainRows(inFrame(h.gradient(u, dd, kGaussXi[gp], kGaussEta[gp], zeta), f));
-          const std::array<double, 8> atCentre =
-              strainRows(inFrame(h.gradient(u, dd, 0, 0, zeta), fc));
-          const double tol = 1e-7 * std::max(maxAbs(atPoint), maxAbs(atCentre));
-          for (int r = 0; r < 2; ++r) EXPECT_NEAR(got[r], atPoint[r], tol) << "row " << r + 1;
-          for (int r = 2; r < 8; ++r) EXPECT_NEAR(got[r], atCentre[r], tol) << "row " << r + 1;
+          const M3 st = inFrame(h.assumedStrain(u, dd, kGaussXi[gp], kGaussEta[gp], zeta), f);
+          const M3 hl = inFrame(h.gradient(u, dd, kGaussXi[gp], kGaussEta[gp], zeta), f);
+          const M3 hc = inFrame(h.gradient(u, dd, 0, 0, zeta), fc);
+          const double r4 = 2 * st[1][2], r5 = 2 * st[0][2];
+          const std::array<double, 8> want = {
+              st[0][0],          st[1][1],         hc[0][1] + hc[1][0], r4, r5, hl[0][1] - hl[1][0],
+              r4 - 2 * hl[2][1], 2 * hl[2][0] - r5};
+          const double tol = 1e-7 * maxAbs(want);
+          for (int r = 0; r < 8; ++r) EXPECT_NEAR(got[r], want[r], tol) << "row " << r + 1;
         }
       }
     }
@@ -93,9 +100,13 @@ TEST(QuadOperator, MatchesTheGradientOfTheInterpolatedField) {
 }
 
 // Flat rectangle with sides 2A along x and 2B along y, directors (0, 0, 1), thickness t, offsets
-// 0 (c_k = t zeta/2): every point's frame is the global one. Along x a corner's shape function
-// changes by xi_k/(4A) at the centre; u_x = N c theta_y, u_y = -N c theta_x; d/dz of the director
-// term is N (c' = t/2, dzeta/dz = 2/t), 1/4 at the centre.
+// 0 (c_k = t zeta/2): every point's frame is the global one. At (xi, eta) corner k has
+// N_k,x = xi_k (1 + eta_k eta)/(4A) and N_k,y = eta_k (1 + xi_k xi)/(4B); u_x = N c theta_y,
+// u_y = -N c theta_x, and d/dz of the director term is N (c' = t/2, dzeta/dz = 2/t). The in-plane
+// shear is the centre's, where N_k,x = xi_k/(4A) and N_k,y = eta_k/(4B). The tied
+// shears take the rotations at the edge midpoints, where N is 1/2: gamma_yz gets
+// -(1 + xi_k xi)/4 on theta_x and gamma_zx (1 + eta_k eta)/4 on theta_y, and w enters both as
+// its gradient (exact on a rectangle).
 TEST(QuadOperator, FlatRectangleInClosedForm) {
   const double A = 2, B = 1, t = 0.2, zeta = 0.5, c = t * zeta / 2;
   auto blk = newBlock();
@@ -109,7 +120,7 @@ TEST(QuadOperator, FlatRectangleInClosedForm) {
   }
   const int s = 9;
   putEnd(el, s, sh);
-  bopthk(zeta, sh.e, s, s, pt.bmat, pt.bgeo, el.thk, el.vce, el.dirn, el.xyzc);
+  bopthk(zeta, sh.e, s, s, pt.btie, pt.bgeo, pt.ece, pt.bxy, el.thk, el.vce, el.dirn, el.xyzc);
 
   EXPECT_DOUBLE_EQ(c, 0.05);
   for (int a = 1; a <= 4; ++a) EXPECT_DOUBLE_EQ(pt.bgeo(a, s), c);
@@ -118,89 +129,82 @@ TEST(QuadOperator, FlatRectangleInClosedForm) {
   EXPECT_DOUBLE_EQ(pt.bgeo(13, s), 2); // (P4 - P1)y
   EXPECT_DOUBLE_EQ(pt.bgeo(14, s), 2); // (P3 - P2)y
 
-  for (int k = 1; k <= 4; ++k) {
-    SCOPED_TRACE("node " + std::to_string(k));
-    const double xk = kXi[k - 1], ek = kEta[k - 1];
-    const int ux = 6 * k - 5; // first column of the node
-    // expected[row - 3][column - ux]: x, y, z translation, rotation about x, y, z
-    const double expected[6][6] = {
-        {ek / (4 * B), xk / (4 * A), 0, -c * xk / (4 * A), c * ek / (4 * B), 0}, // 3
-        {0, 0, ek / (4 * B), -0.25, 0, 0},                                       // 4
-        {0, 0, xk / (4 * A), 0, 0.25, 0},                                        // 5
-        {ek / (4 * B), -xk / (4 * A), 0, c * xk / (4 * A), c * ek / (4 * B), 0}, // 6
-        {0, 0, -ek / (4 * B), -0.25, 0, 0},                                      // 7
-        {0, 0, xk / (4 * A), 0, -0.25, 0},                                       // 8
-    };
-    for (int r = 3; r <= 8; ++r)
-      for (int j = 0; j < 6; ++j)
-        EXPECT_NEAR(pt.bmat(r, ux + j, s), expected[r - 3][j], 1e-15)
-            << "row " << r << " col " << ux + j;
-  }
-
-  // Rows 1 and 2 at each point: N_k,x = xi_k (1 + eta_k eta)/(4A), N_k,y = eta_k (1 + xi_k
-  // xi)/(4B); u_x = N c theta_y, u_y = -N c theta_x; the weight is w A B t/2.
   for (int gp = 0; gp < 4; ++gp) {
     const double xi = kGaussXi[gp], eta = kGaussEta[gp];
-    bopgau(xi, eta, 0.8, s, s, pt.bmat, pt.wdv, pt.law.qframe, el.thk, el.dirn, pt.bgeo);
+    bopgau(xi, eta, 0.8, s, s, pt.bmat, pt.wdv, pt.law.qframe, el.thk, el.dirn, pt.bgeo, pt.btie,
+           pt.ece, pt.bxy);
     EXPECT_NEAR(pt.wdv(s), 0.8 * A * B * t / 2, 1e-15);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) EXPECT_EQ(pt.law.qframe(i, j, s), i == j ? 1.0 : 0.0);
     for (int k = 1; k <= 4; ++k) {
+      SCOPED_TRACE("point " + std::to_string(gp + 1) + " node " + std::to_string(k));
       const double xk = kXi[k - 1], ek = kEta[k - 1];
       const double nx = xk * (1 + ek * eta) / (4 * A), ny = ek * (1 + xk * xi) / (4 * B);
+      const double cx = xk / (4 * A), cy = ek / (4 * B); // at the centre
+      const double ax = (1 + xk * xi) / 4, ay = (1 + ek * eta) / 4;
       const int ux = 6 * k - 5;
-      const double row1[6] = {nx, 0, 0, 0, c * nx, 0}, row2[6] = {0, ny, 0, -c * ny, 0, 0};
-      for (int j = 0; j < 6; ++j) {
-        EXPECT_NEAR(pt.bmat(1, ux + j, s), row1[j], 1e-15)
-            << "point " << gp + 1 << " col " << ux + j;
-        EXPECT_NEAR(pt.bmat(2, ux + j, s), row2[j], 1e-15)
-            << "point " << gp + 1 << " col " << ux + j;
-      }
+      // expected[row - 1][column - ux]: x, y, z translation, rotation about x, y, z
+      const double expected[8][6] = {
+          {nx, 0, 0, 0, c * nx, 0},        // 1
+          {0, ny, 0, -c * ny, 0, 0},       // 2
+          {cy, cx, 0, -c * cx, c * cy, 0}, // 3
+          {0, 0, ny, -ax, 0, 0},           // 4
+          {0, 0, nx, 0, ay, 0},            // 5
+          {ny, -nx, 0, c * nx, c * ny, 0}, // 6
+          {0, 0, -ny, -ax, 0, 0},          // 7
+          {0, 0, nx, 0, -ay, 0},           // 8
+      };
+      for (int r = 1; r <= 8; ++r)
+        for (int j = 0; j < 6; ++j)
+          EXPECT_NEAR(pt.bmat(r, ux + j, s), expected[r - 1][j], 1e-15)
+              << "row " << r << " col " << ux + j;
     }
   }
 }
 
-// Each of the two routines writes only its own rows, and what it writes does not depend on what
-// its rows held before.
-TEST(QuadOperator, RowsOfTheTwoRoutinesAreIndependent) {
+// What bopgau writes does not depend on what the operator held before.
+TEST(QuadOperator, EveryRowIsWrittenAtThePoint) {
   std::mt19937 g(3);
   auto clean = newBlock(), dirty = newBlock();
   const Shell sh = warpedShell(g);
   std::uniform_real_distribution<double> u(-5, 5);
   for (auto *b : {clean.get(), dirty.get()}) putEnd(b->el, 1, sh);
   for (double &v : dirty->pt.bmat.v) v = u(g);
-  const auto before = dirty->pt.bmat;
-
-  for (auto *b : {clean.get(), dirty.get()})
-    bopthk(0.3, sh.e, 1, 1, b->pt.bmat, b->pt.bgeo, b->el.thk, b->el.vce, b->el.dirn, b->el.xyzc);
-  for (int c = 1; c <= 24; ++c) {
-    for (int r = 1; r <= 2; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), before(r, c, 1));
-    for (int r = 3; r <= 8; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), clean->pt.bmat(r, c, 1));
-  }
-  const auto afterThk = dirty->pt.bmat;
-  for (auto *b : {clean.get(), dirty.get()})
+  for (double &v : dirty->pt.btie.v) v = u(g);
+  for (auto *b : {clean.get(), dirty.get()}) {
+    bopthk(0.3, sh.e, 1, 1, b->pt.btie, b->pt.bgeo, b->pt.ece, b->pt.bxy, b->el.thk, b->el.vce,
+           b->el.dirn, b->el.xyzc);
     bopgau(0.2, -0.4, 1.0, 1, 1, b->pt.bmat, b->pt.wdv, b->pt.law.qframe, b->el.thk, b->el.dirn,
-           b->pt.bgeo);
-  for (int c = 1; c <= 24; ++c) {
-    for (int r = 1; r <= 2; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), clean->pt.bmat(r, c, 1));
-    for (int r = 3; r <= 8; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), afterThk(r, c, 1));
+           b->pt.bgeo, b->pt.btie, b->pt.ece, b->pt.bxy);
   }
+  for (int c = 1; c <= 24; ++c)
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), clean->pt.bmat(r, c, 1));
 }
 
-// Rows 3 to 8 of the translations of nodes 3 and 4 are exactly the negatives of those of nodes 1
-// and 2, so that equal translations of the four nodes strain nothing.
-TEST(QuadOperator, OppositeCornersHaveOppositeTranslationColumns) {
+// A rigid motion of the end-of-increment shell, translations w x X_a + v and rotations w,
+// strains nothing at any point of any layer: rows 1 to 5 of B q vanish, the tied shears too.
+TEST(QuadOperator, RigidMotionsStrainNothing) {
   std::mt19937 g(17);
   auto blk = newBlock();
   const Shell sh = warpedShell(g);
   putEnd(blk->el, 16, sh);
-  bopthk(-0.7, sh.e, 16, 16, blk->pt.bmat, blk->pt.bgeo, blk->el.thk, blk->el.vce, blk->el.dirn,
-         blk->el.xyzc);
-  for (int r = 3; r <= 8; ++r)
-    for (int c = 1; c <= 3; ++c) {
-      EXPECT_EQ(blk->pt.bmat(r, 12 + c, 16), -blk->pt.bmat(r, c, 16));
-      EXPECT_EQ(blk->pt.bmat(r, 18 + c, 16), -blk->pt.bmat(r, 6 + c, 16));
+  const P3 v = {0.3, -0.2, 0.7}, w = {0.02, -0.05, 0.03};
+  std::array<P3, 4> u, theta;
+  for (int a = 0; a < 4; ++a) {
+    u[a] = add(cross(w, sh.x[a]), v);
+    theta[a] = w;
+  }
+  for (double zeta : {-1.0, 0.2, 0.9}) {
+    bopthk(zeta, sh.e, 16, 16, blk->pt.btie, blk->pt.bgeo, blk->pt.ece, blk->pt.bxy, blk->el.thk,
+           blk->el.vce, blk->el.dirn, blk->el.xyzc);
+    for (int gp = 0; gp < 4; ++gp) {
+      bopgau(kGaussXi[gp], kGaussEta[gp], 1.0, 16, 16, blk->pt.bmat, blk->pt.wdv,
+             blk->pt.law.qframe, blk->el.thk, blk->el.dirn, blk->pt.bgeo, blk->pt.btie, blk->pt.ece,
+             blk->pt.bxy);
+      const std::array<double, 8> r = applyB(blk->pt.bmat, 16, u, theta);
+      for (int k = 0; k < 5; ++k) EXPECT_NEAR(r[k], 0.0, 1e-15) << "row " << k + 1;
     }
+  }
 }
 
 // The column-group transforms with the identity frame keep the entries a row reads and write 0

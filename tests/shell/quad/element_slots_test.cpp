@@ -26,8 +26,10 @@ struct Work {
     Mat3Slots frame, rinc, rhalf, wk;
     SlotGroup<5> out;
     Slots wdv, s[5];
-    SlotGroup<24> force;
+    SlotGroup<24> force, udr;
     NodalSlots dirn, vec;
+    TensorSlots nres[4];
+    SlotGroup<4> thk;
   } b;
   BmatSlots bmat;
   TangentSlots dmat;
@@ -93,22 +95,26 @@ TEST(QuadElementSlots, EveryKernelKeepsToItsSlots) {
       {"rotps", [](Work &w, int lo, int hi) { rotps(lo, hi, w.b.sigl, w.b.frame, w.b.wk); }},
       {"rotacc", [](Work &w, int lo,
                     int hi) { rotacc(lo, hi, w.b.epsl, w.b.depl, w.b.rhalf, w.b.frame, w.b.wk); }},
-      {"pstiff 0",
+      {"pstiff",
        [](Work &w, int lo, int hi) {
-         pstiff(lo, hi, 300, 0, Span<double>(w.k), w.bmat, w.b.wdv, w.dmat, w.b.s[0], w.b.s[1],
-                w.b.s[2], w.b.s[3], w.b.s[4], false);
+         pstiff(lo, hi, 300, Span<double>(w.k), w.bmat, w.b.wdv, w.dmat, false);
        }},
-      {"pstiff 2",
-       [](Work &w, int lo, int hi) {
-         pstiff(lo, hi, 300, 2, Span<double>(w.k), w.bmat, w.b.wdv, w.dmat, w.b.s[0], w.b.s[1],
-                w.b.s[2], w.b.s[3], w.b.s[4], false);
-       }},
+      {"pgeom", [](Work &w, int lo,
+                   int hi) { pgeom(lo, hi, 300, Span<double>(w.k), w.b.nres, w.b.thk, w.b.vec); }},
+      {"drillk", [](Work &w, int lo, int hi) { drillk(lo, hi, 3.0, w.b.thk, w.b.vec, w.b.wdv); }},
       {"pforce",
        [](Work &w, int lo, int hi) {
          pforce(lo, hi, w.b.force, w.bmat, w.b.wdv, w.b.s[0], w.b.s[1], w.b.s[2], w.b.s[3],
                 w.b.s[4]);
        }},
-      {"drill4", [](Work &w, int lo, int hi) { drill4(lo, hi, 300, Span<double>(w.k), w.b.dirn); }},
+      {"rotshr",
+       [](Work &w, int lo, int hi) {
+         rotshr(lo, hi, w.b.out(1), w.b.out(2), w.b.out(3), w.b.frame, w.b.wk);
+       }},
+      {"drill4",
+       [](Work &w, int lo, int hi) { drill4(lo, hi, 300, Span<double>(w.k), w.b.wdv, w.b.vec); }},
+      {"drillf",
+       [](Work &w, int lo, int hi) { drillf(lo, hi, w.b.force, w.b.wdv, w.b.vec, w.b.udr); }},
       {"cross4",
        [](Work &w, int lo, int hi) { cross4(lo, hi, w.b.vec, w.b.dirn, w.b.out(4), w.b.out(5)); }},
   };

@@ -37,7 +37,9 @@ Vec3 turned(const Vec3 &d, const Vec3 &theta) {
 }
 
 // The element matrix is held against the symmetric part of the force derivative, rotations about
-// the directors projected out, entries on the scale sqrt(d_i d_j). It is formed in the
+// the directors projected out (where the rotation vector's composition, which the matrix takes
+// as a spin, weighs most against the drilling term's small stiffness), entries on the scale
+// sqrt(d_i d_j). It is formed in the
 // end-of-increment geometry while the strains are measured in the mid-increment one, and its
 // initial-stress terms leave out the turn of the stresses with the increment; what it misses
 // grows with the increment and the stress. Measured: at rest 8e-9; increments 1e-6 9e-7;
@@ -109,21 +111,34 @@ TEST_P(QuadTangent, AgainstCentralDifferencesOfTheForces) {
     for (int j = 0; j < 24; ++j)
       sym[static_cast<size_t>(i + 24 * j)] =
           (t.jac[static_cast<size_t>(i + 24 * j)] + t.jac[static_cast<size_t>(j + 24 * i)]) / 2;
-  const auto a = test::project(t.k, 24, dir), b = test::project(sym, 24, dir);
-  double err = 0;
+  // The largest error over all entries, each on the scale sqrt(d_i d_j) of its diagonal terms.
+  auto largest = [](const std::vector<double> &a, const std::vector<double> &b, int &wi, int &wj) {
+    double err = 0;
+    for (int i = 0; i < 24; ++i)
+      for (int j = 0; j < 24; ++j) {
+        const double di = std::max(std::abs(a[static_cast<size_t>(i * 25)]),
+                                   std::abs(b[static_cast<size_t>(i * 25)]));
+        const double dj = std::max(std::abs(a[static_cast<size_t>(j * 25)]),
+                                   std::abs(b[static_cast<size_t>(j * 25)]));
+        if (di * dj == 0) continue;
+        const double e =
+            std::abs(a[static_cast<size_t>(i + 24 * j)] - b[static_cast<size_t>(i + 24 * j)]) /
+            std::sqrt(di * dj);
+        if (e > err) err = e, wi = i + 1, wj = j + 1;
+      }
+    return err;
+  };
   int wi = 0, wj = 0;
-  for (int i = 0; i < 24; ++i)
-    for (int j = 0; j < 24; ++j) {
-      const double di = std::max(std::abs(a[static_cast<size_t>(i * 25)]),
-                                 std::abs(b[static_cast<size_t>(i * 25)]));
-      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 25)]),
-                                 std::abs(b[static_cast<size_t>(j * 25)]));
-      if (di * dj == 0) continue;
-      const double e =
-          std::abs(a[static_cast<size_t>(i + 24 * j)] - b[static_cast<size_t>(i + 24 * j)]) /
-          std::sqrt(di * dj);
-      if (e > err) err = e, wi = i + 1, wj = j + 1;
-    }
+  const double err = largest(test::project(t.k, 24, dir), test::project(sym, 24, dir), wi, wj);
+  // The drilling term is in the forces as well as in the matrix: on the initial geometry, and at
+  // rest on any, the whole matrix, rotations about the directors included, is the derivative.
+  if (st.kanal == 0 || st.r == 0) {
+    int di = 0, dj = 0;
+    const double whole = largest(t.k, sym, di, dj);
+    EXPECT_LT(whole, std::max(st.bound, 1e-7))
+        << st.name << " (whole matrix) at " << di << "," << dj << "\n"
+        << t.report();
+  }
   EXPECT_LT(err, st.bound) << st.name << " at " << wi << "," << wj << "\n" << t.report();
   RecordProperty("error", std::to_string(err));
 }

@@ -22,10 +22,13 @@ struct Layer {
   void laygeo(double zeta, const std::array<double, 4> &e, int lo, int hi) {
     tamos::laygeo(zeta, e, lo, hi, pt.dstr, pt.thinc, pt.law.qframe, pt.lgeo, el.ddir, el.dirm,
                   el.xyzm, el.dxd, el.vcm, el.thk);
+    for (int c = 1; c <= 3; ++c)
+      for (int s = lo; s <= hi; ++s) pt.ecm(c, s) = pt.law.qframe(c, 1, s);
   }
   void gpkin(double xi, double eta, int lo, int hi) {
+    tiestr(lo, hi, pt.etie, pt.lgeo, el.thk, el.dirm, el.dxyz, el.ddir);
     tamos::gpkin(xi, eta, lo, hi, pt.law.qframe, pt.dstr, el.dxyz, el.ddir, el.thk, el.dirm,
-                 pt.lgeo);
+                 pt.lgeo, pt.etie, pt.ecm);
   }
   Frame3 frame(int s) const {
     return {col(pt.law.qframe, 1, s), col(pt.law.qframe, 2, s), col(pt.law.qframe, 3, s)};
@@ -50,8 +53,9 @@ void expectFrame(const Frame3 &got, const Frame3 &want, double tol) {
 
 // On warped shells with arbitrary translation and director increments: laygeo gives the strain
 // and half the curl of sum_a N_a (du_a + c_a ddir_a) at the layer centre, gpkin its strain at
-// each in-plane point, both with respect to the mid-increment position, and both their
-// 45-degree frames; laygeo's layer heights and edges are those of the layer points.
+// each in-plane point with the transverse shears tied at the edge midpoints, both with respect
+// to the mid-increment position, and both their 45-degree frames; laygeo's layer heights and
+// edges are those of the layer points.
 TEST(QuadKinematics, IncrementsMatchTheGradientOfTheInterpolatedField) {
   std::mt19937 g(31);
   Layer L;
@@ -97,11 +101,13 @@ TEST(QuadKinematics, IncrementsMatchTheGradientOfTheInterpolatedField) {
       for (int s = lo; s <= hi; ++s) {
         SCOPED_TRACE("zeta " + std::to_string(zeta) + " point " + std::to_string(gp + 1) +
                      " slot " + std::to_string(s));
-        const std::array<double, 6> e =
-            strains(sh[s].gradient(du[s], dd[s], kGaussXi[gp], kGaussEta[gp], zeta));
+        const M3 st = sh[s].assumedStrain(du[s], dd[s], kGaussXi[gp], kGaussEta[gp], zeta);
+        const std::array<double, 6> e = {st[0][0],     st[1][1],     st[2][2],
+                                         2 * st[0][1], 2 * st[1][2], 2 * st[2][0]};
         for (int c = 0; c < 6; ++c) EXPECT_NEAR(L.pt.dstr(c + 1, s), e[c], 1e-10) << c;
         const std::array<P3, 3> tg = sh[s].tangents(kGaussXi[gp], kGaussEta[gp], zeta);
-        expectFrame(L.frame(s), frameOf(tg[0], tg[1]), 1e-12);
+        const std::array<P3, 3> tc = sh[s].tangents(0, 0, zeta);
+        expectFrame(L.frame(s), alignedFrame(tg[0], tg[1], frameOf(tc[0], tc[1])), 1e-12);
       }
     }
   }
@@ -206,19 +212,13 @@ TEST(QuadKinematics, GaussPointStrainsOnTheFlatSquare) {
     std::array<double, 6> want; // at the point (g, g)
   };
   const double gg = 1 / std::sqrt(3.0);
-  // c_a = 0.025 is the layer at zeta = 0.5.
+  // c_a = 0.025 is the layer at zeta = 0.5. A director rate that grows along x shears zx by the
+  // rate where it is tied, at the midpoints of the edges along x (x = 0): not at all.
   const Case cases[] = {
       {"stretch x", {0.01, 0, 0}, {0, 0, 0}, 1, 0, 0, 0.5, {0.01, 0, 0, 0, 0, 0}},
       {"shear xy", {0.01, 0, 0}, {0, 0, 0}, 2, 0, 0, 0.5, {0, 0, 0, 0.01, 0, 0}},
       {"shear zx", {0, 0, 0.01}, {0, 0, 0}, 1, 0, 0, 0.5, {0, 0, 0, 0, 0, 0.01}},
-      {"director rate",
-       {0, 0, 0},
-       {0.02, 0, 0},
-       0,
-       0,
-       1,
-       0.5,
-       {0.025 * 0.02, 0, 0, 0, 0, 0.02 * gg}},
+      {"director rate", {0, 0, 0}, {0.02, 0, 0}, 0, 0, 1, 0.5, {0.025 * 0.02, 0, 0, 0, 0, 0}},
       {"thickness change", {0, 0, 0}, {0, 0, 0.1}, 0, 0, 0, -0.3, {0, 0, 0.1, 0, 0, 0}},
   };
   for (const Case &k : cases) {

@@ -198,9 +198,9 @@ double dense(const BmatSlots &b, const PointMatSlots &d, double w, int n, int i,
   return w * x;
 }
 
-// Every kanal: the slot's packed matrix grows by term (j, i) of w B^T D B, D from pmat0 over the
-// first five strains, or (kanal 2) from pmatgs over all eight; a non-symmetric D shows that
-// orientation. A weight of 0 adds nothing; slots outside the run are not touched.
+// The slot's packed matrix grows by term (j, i) of w B^T D B, D from pmat0 over the first five
+// strains; a non-symmetric D shows that orientation. A weight of 0 adds nothing; slots outside
+// the run are not touched.
 TEST(Pstiff, AddsTheWeightedTripleProduct) {
   std::mt19937 g(17);
   std::uniform_real_distribution<double> u(-1, 1);
@@ -210,31 +210,68 @@ TEST(Pstiff, AddsTheWeightedTripleProduct) {
     for (int r = 1; r <= 8; ++r)
       for (int c = 1; c <= 24; ++c) (*p.b)(r, c, s) = u(g);
     p.w(s) = s == 6 ? 0.0 : 0.5 + u(g) * 0.25;
-    putStress(p.st, s, {u(g), u(g), u(g), u(g), u(g)});
   }
   for (auto &x : p.k) x = u(g);
-  for (const int kanal : {0, 1, 2}) {
-    SCOPED_TRACE(kanal);
-    std::vector<double> k = p.k;
-    pstiff(4, 12, 300, kanal, Span<double>(k), *p.b, p.w, p.c, p.st[0], p.st[1], p.st[2], p.st[3],
-           p.st[4], false);
-    PointMatSlots d;
-    const int n = kanal == 2 ? 8 : 5;
-    if (kanal == 2)
-      pmatgs(1, 16, d, p.st[0], p.st[1], p.st[2], p.st[3], p.st[4], p.c);
-    else
-      pmat0(1, 16, d, p.c);
-    for (int s = 1; s <= 16; ++s)
-      for (int i = 1; i <= 24; ++i)
-        for (int j = i; j <= 24; ++j) {
-          const std::size_t at = static_cast<std::size_t>(300 * (s - 1) + packedPos(i, j, 24) - 1);
-          if (s < 4 || s > 12 || s == 6) {
-            EXPECT_EQ(k[at], p.k[at]);
-          } else {
-            EXPECT_NEAR(k[at] - p.k[at], dense(*p.b, d, p.w(s), n, i, j, s), 1e-12);
-          }
+  std::vector<double> k = p.k;
+  pstiff(4, 12, 300, Span<double>(k), *p.b, p.w, p.c, false);
+  PointMatSlots d;
+  pmat0(1, 16, d, p.c);
+  for (int s = 1; s <= 16; ++s)
+    for (int i = 1; i <= 24; ++i)
+      for (int j = i; j <= 24; ++j) {
+        const std::size_t at = static_cast<std::size_t>(300 * (s - 1) + packedPos(i, j, 24) - 1);
+        if (s < 4 || s > 12 || s == 6) {
+          EXPECT_EQ(k[at], p.k[at]);
+        } else {
+          EXPECT_NEAR(k[at] - p.k[at], dense(*p.b, d, p.w(s), 5, i, j, s), 1e-12);
         }
+      }
+}
+
+// ---- pgeom
+
+// The membrane forces' initial-stress terms on the flat rectangle (-a..a) x (-b..b), a = 2,
+// b = 1, thickness 0.1, under the membrane stress sxx = 100 at every thickness point (weights
+// summing to 2): the force per width N = 10 acts on the translations along each axis alike as
+// N int N_a,x N_b,x dA, integrated exactly by the 2 x 2 rule.
+TEST(Pgeom, MembraneForcesOnTheTranslations) {
+  NodalSlots x;
+  SlotGroup<4> thk;
+  TensorSlots nres[4];
+  const double a = 2, b = 1, t = 0.1;
+  for (int c = 1; c <= 4; ++c) {
+    x(nodal(c, 1), 5) = a * test::q4::kXi[c - 1];
+    x(nodal(c, 2), 5) = b * test::q4::kEta[c - 1];
+    thk(c, 5) = t;
   }
+  for (auto &r : nres) r(1, 5) = 100.0 * 2; // sum over the points of weight times the stress
+  std::vector<double> k(16 * 300, 0.0);
+  pgeom(5, 5, 300, Span<double>(k), nres, thk, x);
+  // N = 100 t = 10 per unit width; K(a i, b i) = N int N_a,x N_b,x dA over the rectangle:
+  // N_a,x = xi_a (1 + eta_a eta)/(4a), dA = a b dxi deta, so the integral is
+  // xi_a xi_b b/(16 a) int (1 + eta_a eta)(1 + eta_b eta) deta dxi = xi_a xi_b b/(8 a) (2 + 2/3
+  // eta_a eta_b).
+  const double n = 100.0 * t;
+  for (int p = 1; p <= 4; ++p)
+    for (int q = p; q <= 4; ++q) {
+      const double xa = test::q4::kXi[p - 1], xb = test::q4::kXi[q - 1];
+      const double ea = test::q4::kEta[p - 1], eb = test::q4::kEta[q - 1];
+      const double want = n * xa * xb * b / (8 * a) * (2 + 2.0 / 3 * ea * eb);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 6; ++j) {
+          const int r = 6 * (p - 1) + i, c = 6 * (q - 1) + j;
+          const double got = k[static_cast<size_t>(300 * 4 + packedPos(r, c, 24) - 1)];
+          EXPECT_NEAR(got, j == i ? want : 0.0, 1e-14) << p << " " << q << " " << i << " " << j;
+        }
+    }
+  // Rotations take no part, other slots nothing.
+  for (int r = 1; r <= 24; ++r)
+    for (int c = r; c <= 24; ++c) {
+      if ((r - 1) % 6 >= 3 || (c - 1) % 6 >= 3) {
+        EXPECT_EQ(k[static_cast<size_t>(300 * 4 + packedPos(r, c, 24) - 1)], 0.0);
+      }
+      EXPECT_EQ(k[static_cast<size_t>(packedPos(r, c, 24) - 1)], 0.0);
+    }
 }
 
 // ---- pforce
@@ -270,47 +307,87 @@ TEST(Pforce, AddsTheWeightedStressResultant) {
     }
 }
 
-// ---- drill4
+// ---- drill4, drillf
 
-// Each node's rotation block grows by 0.01 (single precision) times its largest diagonal term
-// times V V^T; nothing else changes. A director along z feeds only (6a, 6a); a block whose
-// diagonal is negative gets a negative addition.
-TEST(Drill4, DirectorProjectionScaledByTheLargestRotationalDiagonal) {
-  std::mt19937 g(29);
-  std::uniform_real_distribution<double> u(-1, 1);
-  std::vector<double> k0(16 * 300);
-  for (auto &x : k0) x = u(g);
-  NodalSlots dir;
-  for (int s = 1; s <= 16; ++s)
-    for (int a = 1; a <= 4; ++a) {
-      const test::q4::P3 v =
-          s == 3 ? test::q4::P3{0, 0, 1} : test::q4::unit(test::q4::randomVec(g, 1));
-      for (int c = 1; c <= 3; ++c) dir(nodal(a, c), s) = v[static_cast<size_t>(c - 1)];
+// Drilling term on the flat square (-1..1)^2 in the xy plane, kd = 1: the rotations about z meet
+// the 2 x 2 sums of N_a N_b (4/9 on the diagonal, 2/9 between neighbours, 1/9 across), the
+// translations enter through the in-plane turn omega = (dv/dx - du/dy)/2, so delta takes
+// N_a,y/2 on u_x and -N_a,x/2 on u_y of node a; the rotations about x and y take no part.
+TEST(Drill4, FlatSquareInClosedForm) {
+  NodalSlots x;
+  Slots kd;
+  for (int a = 1; a <= 4; ++a) {
+    x(nodal(a, 1), 2) = test::q4::kXi[a - 1];
+    x(nodal(a, 2), 2) = test::q4::kEta[a - 1];
+  }
+  kd(2) = 1.0;
+  std::vector<double> k(16 * 300, 0.0);
+  drill4(2, 2, 300, Span<double>(k), kd, x);
+  auto at = [&](int i, int j) { return k[static_cast<size_t>(300 + packedPos(i, j, 24) - 1)]; };
+  for (int a = 1; a <= 4; ++a)
+    for (int b = a; b <= 4; ++b) {
+      const int across = (a + 2 - 1) % 4 + 1;
+      const double want = a == b ? 4.0 / 9 : b == across ? 1.0 / 9 : 2.0 / 9;
+      EXPECT_NEAR(at(6 * a, 6 * b), want, 1e-15) << a << " " << b;
+      for (int r = 4; r <= 5; ++r) EXPECT_EQ(at(6 * (a - 1) + r, 6 * b), 0.0);
     }
-  for (int i = 16; i <= 18; ++i)
-    k0[static_cast<size_t>(300 * 2 + packedPos(i, i, 24) - 1)] = -2.0 - i;
-  std::vector<double> k = k0;
-  drill4(3, 5, 300, Span<double>(k), dir);
-  const double f = 0.009999999776482582;
-  for (int s = 1; s <= 16; ++s)
-    for (int i = 1; i <= 24; ++i)
-      for (int j = i; j <= 24; ++j) {
-        const std::size_t at = static_cast<std::size_t>(300 * (s - 1) + packedPos(i, j, 24) - 1);
-        const int a = (i + 5) / 6;
-        const bool block = s >= 3 && s <= 5 && (i - 1) % 6 >= 3 && (j - 1) / 6 == a - 1;
-        if (!block) {
-          EXPECT_EQ(k[at], k0[at]) << s << " " << i << " " << j;
-          continue;
-        }
-        double big = -1e300;
-        for (int r = 6 * a - 2; r <= 6 * a; ++r)
-          big = std::max(big, k0[static_cast<size_t>(300 * (s - 1) + packedPos(r, r, 24) - 1)]);
-        const double vi = dir(nodal(a, (i - 1) % 6 - 2), s), vj = dir(nodal(a, (j - 1) % 6 - 2), s);
-        EXPECT_NEAR(k[at] - k0[at], f * big * vi * vj, 1e-15);
+  // A turn of the square about z by t, u = -t y, v = t x, and the same rotation t at every node
+  // leaves delta = 0: no force.
+  SlotGroup<24> u, f;
+  for (int a = 1; a <= 4; ++a) {
+    u(6 * a - 5, 2) = -0.01 * test::q4::kEta[a - 1];
+    u(6 * a - 4, 2) = 0.01 * test::q4::kXi[a - 1];
+    u(6 * a, 2) = 0.01;
+  }
+  drillf(2, 2, f, kd, x, u);
+  for (int c = 1; c <= 24; ++c) EXPECT_NEAR(f(c, 2), 0.0, 1e-17) << c;
+  // u_x = y alone: omega = -1/2 everywhere, delta = 1/2; its forces on the rotations about z are
+  // kd sum_g N_a/2 = 1/2.
+  SlotGroup<24> uy, fy;
+  for (int a = 1; a <= 4; ++a) uy(6 * a - 5, 2) = test::q4::kEta[a - 1];
+  drillf(2, 2, fy, kd, x, uy);
+  for (int a = 1; a <= 4; ++a) EXPECT_NEAR(fy(6 * a, 2), 0.5, 1e-15) << a;
+}
+
+// On warped shells the term's forces are its matrix times the displacement, and a rigid motion
+// (translations w x x_a + v, rotations w) gives none: the element keeps its six rigid-body
+// modes.
+TEST(Drill4, ForcesAreTheMatrixTimesTheDisplacementAndRigidMotionsAreFree) {
+  std::mt19937 g(29);
+  NodalSlots x;
+  Slots kd;
+  SlotGroup<24> u, rigid;
+  for (int s = 3; s <= 5; ++s) {
+    const test::q4::Shell sh = test::q4::warpedShell(g);
+    kd(s) = 0.5 + s;
+    const test::q4::P3 v = test::q4::randomVec(g, 1), w = test::q4::randomVec(g, 0.1);
+    for (int a = 1; a <= 4; ++a) {
+      const test::q4::P3 r = test::q4::add(test::q4::cross(w, sh.x[a - 1]), v);
+      for (int c = 1; c <= 3; ++c) {
+        x(nodal(a, c), s) = sh.x[a - 1][static_cast<size_t>(c - 1)];
+        rigid(6 * (a - 1) + c, s) = r[static_cast<size_t>(c - 1)];
+        rigid(6 * (a - 1) + 3 + c, s) = w[static_cast<size_t>(c - 1)];
       }
-  // Slot 3, node 3: director along z and diagonal -18, -19, -20.
-  const std::size_t zz = 300 * 2 + packedPos(18, 18, 24) - 1;
-  EXPECT_EQ(k[zz] - k0[zz], f * -18.0);
+    }
+    for (int c = 1; c <= 24; ++c) u(c, s) = std::sin(1.3 * c + s);
+  }
+  std::vector<double> k(16 * 300, 0.0);
+  drill4(3, 5, 300, Span<double>(k), kd, x);
+  SlotGroup<24> f, fr;
+  drillf(3, 5, f, kd, x, u);
+  drillf(3, 5, fr, kd, x, rigid);
+  for (int s = 3; s <= 5; ++s)
+    for (int i = 1; i <= 24; ++i) {
+      double ku = 0, scale = 0;
+      for (int j = 1; j <= 24; ++j) {
+        const double kij = k[static_cast<size_t>(
+            300 * (s - 1) + packedPos(std::min(i, j), std::max(i, j), 24) - 1)];
+        ku += kij * u(j, s);
+        scale += std::fabs(kij);
+      }
+      EXPECT_NEAR(f(i, s), ku, 1e-12 * scale) << s << " " << i;
+      EXPECT_NEAR(fr(i, s), 0.0, 1e-14 * scale) << s << " " << i;
+    }
 }
 
 } // namespace

@@ -96,6 +96,51 @@ struct Shell {
         for (int k = 0; k < 3; ++k) m[i][j] += df[k][i] * grad[k][j];
     return m;
   }
+  // Derivatives of the field along xi, eta, zeta at a point, by central differences (exact up to
+  // rounding, as for the tangents).
+  std::array<P3, 3> fieldRates(const std::array<P3, 4> &u, const std::array<P3, 4> &v, double xi,
+                               double eta, double zeta) const {
+    const double h = 1e-3;
+    return {scale(0.5 / h, sub(field(u, v, xi + h, eta, zeta), field(u, v, xi - h, eta, zeta))),
+            scale(0.5 / h, sub(field(u, v, xi, eta + h, zeta), field(u, v, xi, eta - h, zeta))),
+            scale(0.5 / h, sub(field(u, v, xi, eta, zeta + h), field(u, v, xi, eta, zeta - h)))};
+  }
+  // Covariant strain e_ij = (g_i . f,j + g_j . f,i)/2 of the field at a point, i, j over xi,
+  // eta, zeta.
+  M3 covariantStrain(const std::array<P3, 4> &u, const std::array<P3, 4> &v, double xi, double eta,
+                     double zeta) const {
+    const std::array<P3, 3> g = tangents(xi, eta, zeta), f = fieldRates(u, v, xi, eta, zeta);
+    M3 e{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) e[i][j] = 0.5 * (dot(g[i], f[j]) + dot(g[j], f[i]));
+    return e;
+  }
+  // The strain of the field at a point, global components (tensor shears), with its transverse
+  // shears tied: e_xi,zeta interpolated linearly in eta between its values at (0, -1) and (0, 1),
+  // e_eta,zeta linearly in xi between (-1, 0) and (1, 0), every other covariant component that of
+  // the field at the point; sum_ij e_ij h_i h_j^T with h the dual base vectors (grad xi, grad eta,
+  // grad zeta).
+  M3 assumedStrain(const std::array<P3, 4> &u, const std::array<P3, 4> &v, double xi, double eta,
+                   double zeta) const {
+    M3 e = covariantStrain(u, v, xi, eta, zeta);
+    const double exz = 0.5 * (1 - eta) * covariantStrain(u, v, 0, -1, zeta)[0][2] +
+                       0.5 * (1 + eta) * covariantStrain(u, v, 0, 1, zeta)[0][2];
+    const double eyz = 0.5 * (1 - xi) * covariantStrain(u, v, -1, 0, zeta)[1][2] +
+                       0.5 * (1 + xi) * covariantStrain(u, v, 1, 0, zeta)[1][2];
+    e[0][2] = e[2][0] = exz;
+    e[1][2] = e[2][1] = eyz;
+    const std::array<P3, 3> g = tangents(xi, eta, zeta);
+    const double det = dot(g[0], cross(g[1], g[2]));
+    const std::array<P3, 3> h = {scale(1 / det, cross(g[1], g[2])),
+                                 scale(1 / det, cross(g[2], g[0])),
+                                 scale(1 / det, cross(g[0], g[1]))};
+    M3 s{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) s[k][l] += e[i][j] * h[i][k] * h[j][l];
+    return s;
+  }
   double centreThickness(int c) const {
     double s = 0;
     for (int a = 0; a < 4; ++a) s += t[a] * d[a][static_cast<std::size_t>(c)];
@@ -114,6 +159,15 @@ inline Frame3 frameOf(P3 g1, P3 g2) {
   const P3 nb = cross(n, b);
   const double c = std::cos(std::acos(-1.0) / 4), s = std::sin(std::acos(-1.0) / 4);
   return {add(scale(c, b), scale(-s, nb)), add(scale(c, b), scale(s, nb)), n};
+}
+
+// The frame of a point with the tangents g1, g2 whose first axis follows that of another frame
+// (the layer centre's): the normal along g1 x g2, the first axis the other frame's first axis
+// less its part along the normal, the second completing the right-handed triad.
+inline Frame3 alignedFrame(P3 g1, P3 g2, const Frame3 &centre) {
+  const P3 n = unit(cross(g1, g2));
+  const P3 e1 = unit(sub(centre.e1, scale(dot(centre.e1, n), n)));
+  return {e1, cross(n, e1), n};
 }
 
 // F^T G F: a gradient in the components of a frame.

@@ -38,8 +38,14 @@ std::vector<std::uint64_t> slotValues(const Block &b, int s) {
   addSlot(v, p.epsl, s);
   addSlot(v, p.wdv, s);
   addSlot(v, p.law.qframe, s);
+  addSlot(v, p.etie, s);
+  addSlot(v, p.ecm, s);
+  addSlot(v, p.ece, s);
+  for (int i = 0; i < 24; ++i) v.push_back(std::bit_cast<std::uint64_t>(p.bxy.v[24 * (s - 1) + i]));
   for (int i = 0; i < 192; ++i)
     v.push_back(std::bit_cast<std::uint64_t>(p.bmat.v[192 * (s - 1) + i]));
+  for (int i = 0; i < 96; ++i)
+    v.push_back(std::bit_cast<std::uint64_t>(p.btie.v[96 * (s - 1) + i]));
   return v;
 }
 // The layer-law arrays apart from the frame, which the kernels never touch.
@@ -72,13 +78,16 @@ std::unique_ptr<Block> filledBlock(std::array<double, 4> &e, std::vector<double>
     }
     putIncrements(b->el, s, du, dd);
     for (int c = 1; c <= 3; ++c) b->pt.thinc(c, s) = 0.1 * u(g);
+    for (int k = 1; k <= 4; ++k) b->pt.etie(k, s) = 0.01 * u(g);
+    for (int c = 1; c <= 3; ++c) b->pt.ecm(c, s) = b->pt.ece(c, s) = c == 1 ? 1.0 : 0.1 * u(g);
     for (int i = 1; i <= 8; ++i)
       for (int c = 1; c <= 24; ++c) b->pt.bmat(i, c, s) = u(g);
   }
   // Layer geometry and frames as the kernels leave them for their readers.
   laygeo(0.3, e, 1, kSlots, b->pt.dstr, b->pt.thinc, b->pt.law.qframe, b->pt.lgeo, b->el.ddir,
          b->el.dirm, b->el.xyzm, b->el.dxd, b->el.vcm, b->el.thk);
-  bopthk(0.3, e, 1, kSlots, b->pt.bmat, b->pt.bgeo, b->el.thk, b->el.vce, b->el.dirn, b->el.xyzc);
+  bopthk(0.3, e, 1, kSlots, b->pt.btie, b->pt.bgeo, b->pt.ece, b->pt.bxy, b->el.thk, b->el.vce,
+         b->el.dirn, b->el.xyzc);
   return b;
 }
 
@@ -105,19 +114,24 @@ TEST(QuadSlots, EveryKernelKeepsToItsSlots) {
          laygeo(-0.6, e, lo, hi, b.pt.dstr, b.pt.thinc, b.pt.law.qframe, b.pt.lgeo, b.el.ddir,
                 b.el.dirm, b.el.xyzm, b.el.dxd, b.el.vcm, b.el.thk);
        }},
+      {"tiestr",
+       [](Block &b, int lo, int hi) {
+         tiestr(lo, hi, b.pt.etie, b.pt.lgeo, b.el.thk, b.el.dirm, b.el.dxyz, b.el.ddir);
+       }},
       {"gpkin",
        [](Block &b, int lo, int hi) {
          gpkin(0.57, -0.57, lo, hi, b.pt.law.qframe, b.pt.dstr, b.el.dxyz, b.el.ddir, b.el.thk,
-               b.el.dirm, b.pt.lgeo);
+               b.el.dirm, b.pt.lgeo, b.pt.etie, b.pt.ecm);
        }},
       {"bopthk",
        [&](Block &b, int lo, int hi) {
-         bopthk(0.9, e, lo, hi, b.pt.bmat, b.pt.bgeo, b.el.thk, b.el.vce, b.el.dirn, b.el.xyzc);
+         bopthk(0.9, e, lo, hi, b.pt.btie, b.pt.bgeo, b.pt.ece, b.pt.bxy, b.el.thk, b.el.vce,
+                b.el.dirn, b.el.xyzc);
        }},
       {"bopgau",
        [](Block &b, int lo, int hi) {
          bopgau(-0.57, 0.57, 0.5, lo, hi, b.pt.bmat, b.pt.wdv, b.pt.law.qframe, b.el.thk, b.el.dirn,
-                b.pt.bgeo);
+                b.pt.bgeo, b.pt.btie, b.pt.ece, b.pt.bxy);
        }},
       {"bopcols", [](Block &b, int lo, int hi) { bopcols(b.pt.bmat, lo, hi, b.pt.law.qframe); }},
       {"bgpcols", [](Block &b, int lo, int hi) { bgpcols(b.pt.bmat, lo, hi, b.pt.law.qframe); }},

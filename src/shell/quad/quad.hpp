@@ -51,11 +51,10 @@ using LayerGeoSlots = SlotGroup<16>;
 // axes); columns 6a - 2 .. 6a are the rotations of node a. Rows are the generalized strains of
 // the point in the point's frame that `bopgau` leaves in `qframe`, whose in-plane axes follow
 // those of the layer centre (H_ij = du_i/dx_j): 1 H11, 2 H22, 3 H12 + H21, 4 H23 + H32,
-// 5 H31 + H13, 6 H12 - H21, 7 H23 - H32, 8 H31 - H13. The displacement field behind it is
-// u = sum_a N_a (u_a + c_a theta_a x d_a), d_a the end-of-increment director. The in-plane shear
-// (row 3) is the one of the layer centre, in the same axes; the transverse shears 4 and 5 are the
-// assumed ones (`TieRows`), and 7 and 8 carry the same change with the opposite sign (7) or the
-// same (8) so that H32 and H31, the slopes of the normal displacement, stay those of the field.
+// 5 H31 + H13. The displacement field behind it is u = sum_a N_a (u_a + c_a theta_a x d_a), d_a
+// the end-of-increment director. The in-plane shear (row 3) is the one of the layer centre, in
+// the same axes; the transverse shears 4 and 5 are the assumed ones (`TieRows`). Rows 6 to 8, the
+// skew terms H12 - H21, H23 - H32, H31 - H13, are not formed: nothing reads them.
 using BmatSlots = SlotMatrices<8, 24>;
 
 // Assumed transverse shear. The covariant shears e_xi,zeta = (g_xi . u,zeta + g_zeta . u,xi)/2
@@ -169,9 +168,9 @@ void bopthk(double zeta, std::span<const double, 4> e, int lo, int hi, TieRows &
             const SlotGroup<4> &thk, const SlotGroup<3> &vce, const NodalSlots &dirn,
             const NodalSlots &xyzc);
 
-// The strain operator at (xi, eta) of the layer that bopthk left in bgeo, btie and bxy, in the
-// point's frame (into qframe: its normal, and in the layer the centre's axes, the first being
-// ece), and the point's weight wdv = wthk det J.
+// Rows 1 to 5 of the strain operator at (xi, eta) of the layer that bopthk left in bgeo, btie and
+// bxy, in the point's frame (into qframe: its normal, and in the layer the centre's axes, the
+// first being ece), and the point's weight wdv = wthk det J.
 void bopgau(double xi, double eta, double wthk, int lo, int hi, BmatSlots &bmat, Slots &wdv,
             Mat3Slots &qframe, const SlotGroup<4> &thk, const NodalSlots &dirn,
             const LayerGeoSlots &bgeo, const TieRows &btie, const SlotGroup<3> &ece,

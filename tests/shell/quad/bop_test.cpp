@@ -27,19 +27,12 @@ std::array<double, 8> applyB(const BmatSlots &b, int s, const std::array<P3, 4> 
   return r;
 }
 
-double maxAbs(const std::array<double, 8> &v) {
-  double m = 0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
-
 // At every in-plane point of every layer, for random nodal translations and rotations of warped
 // shells in three slots: B q equals the strains of the field sum_a N_a (u_a + c_a theta_a x d_a)
 // in the point's frame, to 1e-7 relative, with its covariant transverse shears tied at the edge
 // midpoints (rows 4, 5) and its in-plane shear that of the layer centre in the centre's frame
-// (row 3); rows 6-8 are the skew terms of the field's gradient, 7 and 8 shifted so that
-// (row 4 - row 7)/2 and (row 5 + row 8)/2 are its H32 and H31. The weight is the thickness weight
-// times det J; the point's frame has the point's normal and the centre's first axis.
+// (row 3). The weight is the thickness weight times det J; the point's frame has the point's
+// normal and the centre's first axis.
 TEST(QuadOperator, MatchesTheAssumedStrainOfTheInterpolatedField) {
   std::mt19937 g(7);
   auto blk = newBlock();
@@ -85,14 +78,13 @@ TEST(QuadOperator, MatchesTheAssumedStrainOfTheInterpolatedField) {
           }
           const std::array<double, 8> got = applyB(pt.bmat, s, u, theta);
           const M3 st = inFrame(h.assumedStrain(u, dd, kGaussXi[gp], kGaussEta[gp], zeta), f);
-          const M3 hl = inFrame(h.gradient(u, dd, kGaussXi[gp], kGaussEta[gp], zeta), f);
           const M3 hc = inFrame(h.gradient(u, dd, 0, 0, zeta), fc);
-          const double r4 = 2 * st[1][2], r5 = 2 * st[0][2];
-          const std::array<double, 8> want = {
-              st[0][0],          st[1][1],         hc[0][1] + hc[1][0], r4, r5, hl[0][1] - hl[1][0],
-              r4 - 2 * hl[2][1], 2 * hl[2][0] - r5};
-          const double tol = 1e-7 * maxAbs(want);
-          for (int r = 0; r < 8; ++r) EXPECT_NEAR(got[r], want[r], tol) << "row " << r + 1;
+          const std::array<double, 5> want = {st[0][0], st[1][1], hc[0][1] + hc[1][0], 2 * st[1][2],
+                                              2 * st[0][2]};
+          double big = 0;
+          for (double x : want) big = std::max(big, std::fabs(x));
+          const double tol = 1e-7 * big;
+          for (int r = 0; r < 5; ++r) EXPECT_NEAR(got[r], want[r], tol) << "row " << r + 1;
         }
       }
     }
@@ -144,17 +136,14 @@ TEST(QuadOperator, FlatRectangleInClosedForm) {
       const double ax = (1 + xk * xi) / 4, ay = (1 + ek * eta) / 4;
       const int ux = 6 * k - 5;
       // expected[row - 1][column - ux]: x, y, z translation, rotation about x, y, z
-      const double expected[8][6] = {
+      const double expected[5][6] = {
           {nx, 0, 0, 0, c * nx, 0},        // 1
           {0, ny, 0, -c * ny, 0, 0},       // 2
           {cy, cx, 0, -c * cx, c * cy, 0}, // 3
           {0, 0, ny, -ax, 0, 0},           // 4
           {0, 0, nx, 0, ay, 0},            // 5
-          {ny, -nx, 0, c * nx, c * ny, 0}, // 6
-          {0, 0, -ny, -ax, 0, 0},          // 7
-          {0, 0, nx, 0, -ay, 0},           // 8
       };
-      for (int r = 1; r <= 8; ++r)
+      for (int r = 1; r <= 5; ++r)
         for (int j = 0; j < 6; ++j)
           EXPECT_NEAR(pt.bmat(r, ux + j, s), expected[r - 1][j], 1e-15)
               << "row " << r << " col " << ux + j;
@@ -162,7 +151,7 @@ TEST(QuadOperator, FlatRectangleInClosedForm) {
   }
 }
 
-// What bopgau writes does not depend on what the operator held before.
+// What bopgau writes, rows 1 to 5, does not depend on what the operator held before.
 TEST(QuadOperator, EveryRowIsWrittenAtThePoint) {
   std::mt19937 g(3);
   auto clean = newBlock(), dirty = newBlock();
@@ -178,7 +167,7 @@ TEST(QuadOperator, EveryRowIsWrittenAtThePoint) {
            b->pt.bgeo, b->pt.btie, b->pt.ece, b->pt.bxy);
   }
   for (int c = 1; c <= 24; ++c)
-    for (int r = 1; r <= 8; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), clean->pt.bmat(r, c, 1));
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(dirty->pt.bmat(r, c, 1), clean->pt.bmat(r, c, 1));
 }
 
 // A rigid motion of the end-of-increment shell, translations w x X_a + v and rotations w,

@@ -289,9 +289,10 @@ void drillf(int lo, int hi, SlotGroup<24> &force, const Slots &kd, const NodalSl
 // Initial-stress matrix of the membrane forces (analysis control 2): at each 2 x 2 point of the
 // reference surface x the membrane force tensor S = (t/2) |g1 x g2| nres (t the thickness at the
 // point, nres the layer stresses there summed with the thickness weights, global components,
-// tensor shears) adds grad N_a . S . grad N_b to the pair of translations along each axis of
-// corners a and b (grad N the surface gradients). Only the translations take part, and the
-// stresses are those at the start of the increment, as for the line elements.
+// tensor shears) acts on the translations of corners a and b through the surface gradients
+// g = grad N_a, h = grad N_b: (g . S h) on each axis, less the part that the forces do not have
+// for the stretch of the surface (pgeom.cpp). Only the translations take part, and the stresses
+// are those at the start of the increment, as for the line elements.
 void pgeom(int lo, int hi, int ldk, Span<double> kslots, const TensorSlots (&nres)[4],
            const SlotGroup<4> &thk, const NodalSlots &x);
 

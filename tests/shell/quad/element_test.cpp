@@ -39,17 +39,16 @@ Vec3 turned(const Vec3 &d, const Vec3 &theta) {
 // The element matrix is held against the symmetric part of the force derivative, rotations about
 // the directors projected out (where the rotation vector's composition, which the matrix takes
 // as a spin, weighs most against the drilling term's small stiffness), entries on the scale
-// sqrt(d_i d_j). It is formed in the
-// end-of-increment geometry while the strains are measured in the mid-increment one, and its
-// initial-stress terms leave out the turn of the stresses with the increment; what it misses
-// grows with the increment and the stress. Measured: at rest 8e-9; increments 1e-6 9e-7;
-// rotations 0.01 4.1e-3; membrane stress E/2000 4.4e-4, E/200 4.4e-3 (4.7e-3 without the
-// initial-stress terms: the remainder sits on the rotational diagonals); bending stress E/2000
-// 1.1e-4, E/200 1.1e-3; after a committed increment of 1e-3 (turns 1e-2) 2.2e-3, of 1e-2 (turns
-// 0.1, stresses about E/100) 3.0e-2. The bounds hold those with a margin. Under analysis control 0
-// the shell stays on its initial geometry, its forces are linear in the increments and the
-// matrix is their derivative at any state (measured 7.9e-9 with stresses of E/200 and turns of
-// 0.2 after a committed increment: the figure at rest).
+// sqrt(d_i d_j). It is formed in the end-of-increment geometry while the strains are measured in
+// the mid-increment one, and its initial-stress terms are those of the membrane forces on the
+// translations (none for the bending stresses, none on the rotations); what it misses grows with
+// the increment and the stress. Measured: at rest 0; increments 1e-6 1e-6; rotations 0.01
+// 5.9e-3; membrane stress E/2000 3.8e-4, E/200 3.8e-3 (4.3e-3 without the initial-stress terms);
+// bending stress E/2000 2.6e-5, E/200 2.6e-4; after a committed increment of 1e-3 (turns 1e-2)
+// 3.0e-3, of 1e-2 (turns 0.1, stresses about E/100) 2.8e-2. The bounds hold those with a margin.
+// Under analysis control 0 the shell stays on its initial geometry, its forces are linear in the
+// displacements and the matrix is their derivative at any state, the drilling term's included
+// (0 with stresses of E/200 and turns of 0.2 after a committed increment).
 struct TangentState {
   const char *name;
   double angle;   // turn of the shell in space

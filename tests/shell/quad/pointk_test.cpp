@@ -232,8 +232,11 @@ TEST(Pstiff, AddsTheWeightedTripleProduct) {
 
 // The membrane forces' initial-stress terms on the flat rectangle (-a..a) x (-b..b), a = 2,
 // b = 1, thickness 0.1, under the membrane stress sxx = 100 at every thickness point (weights
-// summing to 2): the force per width N = 10 acts on the translations along each axis alike as
-// N int N_a,x N_b,x dA, integrated exactly by the 2 x 2 rule.
+// summing to 2), the force per width N = 10 along x: with Ixx, Iyy, Ixy the integrals of
+// N_p,x N_q,x, N_p,y N_q,y, N_p,x N_q,y over the rectangle (exact by the 2 x 2 rule), the
+// translations out of the plane take N Ixx (the string), those across the force in the plane
+// N Ixx/2, those along it -N Iyy/2 (the forces' own area takes up the stretch), and the two
+// in-plane directions couple by -N (Iyx - Ixy)/2; the rotations take nothing.
 TEST(Pgeom, MembraneForcesOnTheTranslations) {
   NodalSlots x;
   SlotGroup<4> thk;
@@ -247,31 +250,32 @@ TEST(Pgeom, MembraneForcesOnTheTranslations) {
   for (auto &r : nres) r(1, 5) = 100.0 * 2; // sum over the points of weight times the stress
   std::vector<double> k(16 * 300, 0.0);
   pgeom(5, 5, 300, Span<double>(k), nres, thk, x);
-  // N = 100 t = 10 per unit width; K(a i, b i) = N int N_a,x N_b,x dA over the rectangle:
-  // N_a,x = xi_a (1 + eta_a eta)/(4a), dA = a b dxi deta, so the integral is
-  // xi_a xi_b b/(16 a) int (1 + eta_a eta)(1 + eta_b eta) deta dxi = xi_a xi_b b/(8 a) (2 + 2/3
-  // eta_a eta_b).
   const double n = 100.0 * t;
+  auto at = [&](int r, int c) {
+    return k[static_cast<size_t>(300 * 4 + packedPos(std::min(r, c), std::max(r, c), 24) - 1)];
+  };
   for (int p = 1; p <= 4; ++p)
-    for (int q = p; q <= 4; ++q) {
-      const double xa = test::q4::kXi[p - 1], xb = test::q4::kXi[q - 1];
-      const double ea = test::q4::kEta[p - 1], eb = test::q4::kEta[q - 1];
-      const double want = n * xa * xb * b / (8 * a) * (2 + 2.0 / 3 * ea * eb);
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 6; ++j) {
-          const int r = 6 * (p - 1) + i, c = 6 * (q - 1) + j;
-          const double got = k[static_cast<size_t>(300 * 4 + packedPos(r, c, 24) - 1)];
-          EXPECT_NEAR(got, j == i ? want : 0.0, 1e-14) << p << " " << q << " " << i << " " << j;
-        }
-    }
-  // Rotations take no part, other slots nothing.
-  for (int r = 1; r <= 24; ++r)
-    for (int c = r; c <= 24; ++c) {
-      if ((r - 1) % 6 >= 3 || (c - 1) % 6 >= 3) {
-        EXPECT_EQ(k[static_cast<size_t>(300 * 4 + packedPos(r, c, 24) - 1)], 0.0);
+    for (int q = 1; q <= 4; ++q) {
+      SCOPED_TRACE(std::to_string(p) + " " + std::to_string(q));
+      const double xp = test::q4::kXi[p - 1], xq = test::q4::kXi[q - 1];
+      const double ep = test::q4::kEta[p - 1], eq = test::q4::kEta[q - 1];
+      const double ixx = xp * xq * b / (8 * a) * (2 + 2.0 / 3 * ep * eq);
+      const double iyy = ep * eq * a / (8 * b) * (2 + 2.0 / 3 * xp * xq);
+      const double ixy = xp * eq / 4, iyx = ep * xq / 4;
+      const int u = 6 * (p - 1), v = 6 * (q - 1);
+      EXPECT_NEAR(at(u + 3, v + 3), n * ixx, 1e-14);
+      EXPECT_NEAR(at(u + 2, v + 2), n * ixx / 2, 1e-14);
+      EXPECT_NEAR(at(u + 1, v + 1), -n * iyy / 2, 1e-14);
+      if (p <= q) {
+        EXPECT_NEAR(at(u + 1, v + 2), -n * (iyx - ixy) / 2, 1e-14);
       }
-      EXPECT_EQ(k[static_cast<size_t>(packedPos(r, c, 24) - 1)], 0.0);
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 4; j <= 6; ++j) EXPECT_EQ(at(u + i, v + j), 0.0);
+      EXPECT_EQ(at(u + 1, v + 3), 0.0);
+      EXPECT_EQ(at(u + 2, v + 3), 0.0);
     }
+  // Other slots take nothing.
+  for (int r = 1; r <= 300; ++r) EXPECT_EQ(k[static_cast<size_t>(r - 1)], 0.0);
 }
 
 // ---- pforce

@@ -180,7 +180,8 @@ void bopgau(double xi, double eta, double wthk, int lo, int hi, BmatSlots &bmat,
 // the three columns c..c+2 becomes b1 e1 + b2 e2 + b3 e3, e_k column k of `frame`. Each row
 // reads only the local entries its strain has: rows 3 and 6 no third entry, 4 and 7 no first,
 // 5 and 8 no second; row 1 only its first and row 2 only its second (e3 is not read). The
-// `...cols` forms do the eight groups c = 1, 4, ..., 22.
+// `...cols` forms do the eight groups c = 1, 4, ..., 22. Nothing calls them: the operator's rows
+// are formed in global components where they are taken (bopgau, bopthk).
 void bopcol(BmatSlots &bmat, int c, int lo, int hi, const Mat3Slots &frame);
 void bopcols(BmatSlots &bmat, int lo, int hi, const Mat3Slots &frame);
 void bgpcol(BmatSlots &bmat, int c, int lo, int hi, const Mat3Slots &frame);
@@ -189,7 +190,7 @@ void bgpcols(BmatSlots &bmat, int lo, int hi, const Mat3Slots &frame);
 // Node rotation columns: the row triple b of the columns c..c+2 (c = 6a - 2, the first rotation
 // column of node a) becomes d x b, d = (dx, dy, dz): coefficients of a director change d' turned
 // into coefficients of the node's rotation theta, since b . (theta x d) = theta . (d x b).
-// bopnod does rows 3 to 8, bgpnod rows 1 and 2.
+// bopnod does rows 3 to 8, bgpnod rows 1 and 2. Nothing calls them (see the column groups).
 void bopnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slots &dz, int lo,
             int hi);
 void bgpnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slots &dz, int lo,

@@ -92,7 +92,7 @@ struct StateRows {
   std::int32_t numtru = 0; // truss rows
 };
 
-// ---- non-finite values (error code kNonFinite, -7)
+// ---- non-finite values (TermCode::nonFinite, -7)
 
 // True when v holds a finite value at every equation number from 1 to `last` that a node's dof
 // carries (idof, 6 per node; tied dofs, which carry minus another number, are seen at that
@@ -389,8 +389,8 @@ constexpr bool stepWritten(std::int32_t istep, std::int32_t interval) {
 // True when every value of a step that wrstep writes as a real fits the result files' single
 // precision (rounds to a finite single). Otherwise writes a message naming the first one beyond
 // it (node id and dof for displacements and unbalances, else the element that owns it) to the
-// listing and the screen, sets ierr to kNonFinite and returns false: such a step is written as
-// no step is that holds a non-finite value.
+// listing and the screen, sets ierr to code(TermCode::nonFinite) and returns false: such a step is
+// written as no step is that holds a non-finite value.
 bool fitsResultFiles(const Model &m, const Analysis &an, const StateRows &rows, std::int32_t &ierr);
 
 // Writes one output step when istep is a multiple of the case's output interval: the step record
@@ -454,9 +454,11 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // realFree the real words after it (an exact skyline beyond the placed one must fit there).
 // rb gives the /sets digits; t and take are the run's analysis tables and take-law history;
 // workers the run's helper threads for the solver.
-void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
-            AnalysisTables &t, TakeHistory &take, Workers &workers, std::int64_t nwktlPlaced,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+// Returns the error word the analysis ends with (0 after the last case).
+[[nodiscard]] std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows,
+                                  const RunBlocks &rb, AnalysisTables &t, TakeHistory &take,
+                                  Workers &workers, std::int64_t nwktlPlaced, std::int64_t realFree,
+                                  const std::string &deckText);
 
 // ---- the incremental analysis
 
@@ -473,26 +475,37 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
 // loads other than forces (-30). Ends with the status file. rb gives the /sets digits and the
 // check-point and restart requests; t and take are the run's analysis tables and take-law
 // history (saved with the check point and restored from the restart file); workers the run's
-// helper threads for the solver.
-void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, Workers &workers,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr);
+// helper threads for the solver. Returns the error word the analysis ends with (0 after the
+// last case).
+[[nodiscard]] std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup,
+                                  const AnalysisControls &ac, const RunBlocks &rb,
+                                  AnalysisTables &t, TakeHistory &take, Workers &workers,
+                                  std::int64_t realFree, const std::string &deckText);
+
+// What the iteration of one load increment ends with: its error word (0, or the code that ends
+// the analysis), its passes including the committing one, the largest free residual at the start
+// of the last pass and the last convergence ratios.
+struct IncrementOutcome {
+  std::int32_t ierr = 0;
+  std::int32_t passes = 0;
+  double rmax = 0.0;
+  double ewi = 0.0, epi = 0.0;
+};
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
 // increment, resid the increment's load and edvec its enforced displacements by equation, iterv
 // the total displacement by equation; nonForce counts the increment's loads other than forces
 // (a starting force pass without commit then forms the residual). Each pass forms the tangent,
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces; from pass 2
-// on, epi < rtolp or ewi < rtold starts one more, committing, pass. passes: the count including
-// the committing pass; above niter the increment ends with 9999. rmax: the largest free residual
-// at the start of the last pass. an.stiff must cover nwktl + 1 words. tr: the increment's print
+// on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
+// the increment with 9999. an.stiff must cover nwktl + 1 words. tr: the increment's print
 // level. autoconReported: whether the equations that a factorization of the load case constrained
 // automatically have been reported (autocon); the first factorization that constrains any reports
 // them and sets it. workers: the helper threads of the solver.
-void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, std::int32_t neqns,
-            std::int64_t nwktl, const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-            std::int32_t &passes, double &rmax, double &ewi, double &epi, bool &autoconReported,
-            std::int32_t &ierr);
+[[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
+                                      Workers &workers, std::int32_t neqns, std::int64_t nwktl,
+                                      const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
+                                      bool &autoconReported);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

@@ -85,15 +85,12 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "common/termcodes.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
 
 class TakeHistory;
-
-inline constexpr std::int32_t kRestartMissing = 2222;
-inline constexpr std::int32_t kRestartOtherModel = -2;
-inline constexpr std::int32_t kRestartDamaged = -3;
 
 // The model data that shape a saved state, one 64-bit hash for each part, and the analysis
 // control. Two decks whose parts hash alike hold the same data, word for word, in those parts.

@@ -296,7 +296,7 @@ void scanFraming(std::FILE *f, Framing &fr) {
 }
 
 void otherModel(std::int32_t &ierr) {
-  ierr = kRestartOtherModel;
+  ierr = code(TermCode::restartOtherModel);
   for (const char *line :
        {" *** error *** ", "do not change structure", " check point file parameter **"}) {
     lput(listing(), line);
@@ -310,7 +310,7 @@ void both(const std::string &line) {
 }
 
 void damaged(const std::string &what, std::int32_t &ierr) {
-  ierr = kRestartDamaged;
+  ierr = code(TermCode::restartDamaged);
   lput(listing(), " *** error *** ");
   lput(screen(), " *** error *** ");
   fput(listing(), "(a)", what);

@@ -8,6 +8,7 @@
 #include "analysis/analysis.hpp"
 #include "analysis/ckpt.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "element/element.hpp"
@@ -51,12 +52,19 @@ void numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
   jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
 }
 
-// Applies the loads of one increment in their order; returns the number of loads other than
-// forces among them. A prestress error ends the increment with its count in ierr.
-std::int32_t applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, std::int32_t numcel,
-                        std::int32_t icase, Trace tr, std::int32_t &ierr) {
-  const std::int32_t nincr = caseIncrements(m, icase);
+// What the loads of an increment come to: the number of loads other than forces among them, and
+// the error word (a prestress error ends the increment with its count).
+struct Loaded {
   std::int32_t nonForce = 0;
+  std::int32_t ierr = 0;
+};
+
+// Applies the loads of one increment in their order.
+Loaded applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, std::int32_t numcel,
+                  std::int32_t icase, Trace tr) {
+  const std::int32_t nincr = caseIncrements(m, icase);
+  Loaded out;
+  std::int32_t &nonForce = out.nonForce, &ierr = out.ierr;
   for (const LoadKind &k : kLoadOrder) {
     const LoadSlot s = loadSlot(m, icase, k.slot);
     if (s.count <= 0) continue;
@@ -93,7 +101,7 @@ std::int32_t applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, st
     }
     if (ierr != 0) break;
   }
-  return nonForce;
+  return out;
 }
 
 void listLoads(const Model &m, const Analysis &a) {
@@ -111,7 +119,7 @@ bool arcLength(std::int32_t icase, std::int32_t nonForce, bool &announced, std::
     lput(listing(), " *** error **");
     lput(listing(), " arc length method can be applied to nordal ",
          "forces or  element forces only");
-    ierr = -30;
+    ierr = code(TermCode::arcLength);
     return false;
   }
   if (!announced)
@@ -150,15 +158,22 @@ bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &s
   return true;
 }
 
-// Runs the load cases from the start point; icase and istep end as the case and increment in
-// progress when an error ended the analysis, or one past the last ones after a normal end.
-// ckrun.forceScale is the largest load or internal force so far (balchk's scale; 0 at the start
-// of an analysis, the saved one after a restart) and goes on with the run; ckrun.print is the
-// model print that a check point carries.
-void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, AnalysisTables &t,
-              const SetupResults &setup, const StateRows &rows, const AnalysisControls &ac,
-              const RunBlocks &rb, std::int64_t realFree, const std::array<std::int32_t, 2> &start,
-              CheckPointRun &ckrun, std::int32_t &icase, std::int32_t &istep, std::int32_t &ierr) {
+// Where the load cases end: the error word, and the case and increment in progress when an error
+// ended the analysis, or one past the last ones after a normal end.
+struct CasesOutcome {
+  std::int32_t ierr = 0;
+  std::int32_t icase = 0, istep = 0;
+};
+
+// Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
+// force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
+// and goes on with the run; ckrun.print is the model print that a check point carries.
+CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                      AnalysisTables &t, const SetupResults &setup, const StateRows &rows,
+                      const AnalysisControls &ac, const RunBlocks &rb, std::int64_t realFree,
+                      const std::array<std::int32_t, 2> &start, CheckPointRun &ckrun) {
+  CasesOutcome out;
+  std::int32_t &icase = out.icase, &istep = out.istep, &ierr = out.ierr;
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * std::int64_t{numnp};
@@ -184,7 +199,7 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
     numberCase(m, an, rb, icase, tr, neqns, nwktl);
     chkstor(12 * std::int64_t{numnp} + 1 + std::max<std::int64_t>(0, nwktl - setup.nwktl), -1,
             realFree, 0, ierr);
-    if (ierr != 0) return;
+    if (ierr != 0) return out;
     Analysis a = an;
     a.stiff = Span<double>(an.stiff.data(), nwktl + 1);
 
@@ -216,8 +231,10 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
       // pass takes its stresses from the increment it is given, form that pass at the committed
       // state (Pass::predicted).
 
-      const std::int32_t nonForce = applyLoads(m, a, t, rows.numcel, icase, tr, ierr);
-      if (ierr != 0) return;
+      const Loaded loads = applyLoads(m, a, t, rows.numcel, icase, tr);
+      ierr = loads.ierr;
+      if (ierr != 0) return out;
+      const std::int32_t nonForce = loads.nonForce;
 
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e > 0) {
@@ -228,18 +245,17 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 
-      if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return;
-      std::int32_t passes = 0;
-      double rmax = 0, ewi = 0, epi = 0;
-      lodinc(m, a, take, workers, neqns, nwktl, ac, nonForce, tr, passes, rmax, ewi, epi,
-             autoconReported, ierr);
-      if (ierr != 0) return;
+      if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
+      const IncrementOutcome inc =
+          lodinc(m, a, take, workers, neqns, nwktl, ac, nonForce, tr, autoconReported);
+      ierr = inc.ierr;
+      if (ierr != 0) return out;
 
       for (TextUnit *u : {&listing(), &screen()})
         fput(*u,
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
-             passes, ewi, epi);
+             inc.passes, inc.ewi, inc.epi);
       balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
@@ -248,23 +264,24 @@ void runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers, Analy
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
 
       // A value that the result files cannot hold ends the analysis as a non-finite one does.
-      if (stepWritten(istep, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return;
+      if (stepWritten(istep, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return out;
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
     }
   }
+  return out;
 }
 
 } // namespace
 
-void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
-            const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, Workers &workers,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
+std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisControls &ac,
+                    const RunBlocks &rb, AnalysisTables &t, TakeHistory &take, Workers &workers,
+                    std::int64_t realFree, const std::string &deckText) {
   const ControlParameters &cp = *m.cp;
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
-  ierr = 0;
+  std::int32_t ierr = 0;
 
   shpq4(t.shp);
   gaustab(t.tabs);
@@ -276,16 +293,16 @@ void incanl(Model &m, Analysis &an, const SetupResults &setup, const AnalysisCon
   if (!rb.ckpoUnmatched && rb.ickpo[0] >= 1)
     ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
   std::array<std::int32_t, 2> start{1, 1};
-  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) return;
-  std::int32_t icase = start[0], istep = start[1];
+  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) return ierr;
+  CasesOutcome end{.ierr = ierr, .icase = start[0], .istep = start[1]};
   if (ierr == 0) {
     if (cp.numels > 0) shthkset(m.shthk, m, cp.numels);
     opnres(t.rs, deckText, cp.numels, rows.numns, rows.numcel);
-    runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, ckrun, icase, istep,
-             ierr);
+    end = runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, ckrun);
     clsres(t.rs);
   }
-  wrstat(deckText, ierr, icase, istep);
+  wrstat(deckText, end.ierr, end.icase, end.istep);
+  return end.ierr;
 }
 
 } // namespace tamos

@@ -91,15 +91,130 @@ void warnNoCheckpoint(const RunBlocks &rb) {
         fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
 }
 
-} // namespace
-
-void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
-            AnalysisTables &t, TakeHistory &take, Workers &workers, std::int64_t nwktlPlaced,
-            std::int64_t realFree, const std::string &deckText, std::int32_t &ierr) {
+// Load case icase of the linear analysis, from the initial state: its loads in full, one solution
+// with the factorized stiffness, one committing force pass, and its results written. Returns the
+// error word.
+std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
+                        TakeHistory &take, std::int32_t neqns, const AutoConstrained &constrained,
+                        std::int32_t icase) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
-  ierr = 0;
+  std::int32_t ierr = 0;
+  std::int32_t shflag = 0;
+  // Every case starts from the initial state of every state word.
+  for (std::int32_t r = 1; r <= rows.numns; ++r) {
+    a.nsst1(r) = 0.0;
+    a.instaRow(r)(3) = 0;
+  }
+  stinit(m, a, rows, ierr);
+  if (ierr != 0) return ierr;
+  for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
+  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
+  std::fill_n(a.ddisp.begin(), nd, 0.0);
+  zero2v(a.rload, a.disp, numnp);
+
+  // The case is the one increment 1: traced at the deck's level when the case and the
+  // increment are the ones asked for (0 asks for every one).
+  Trace tr{cp.kdebug};
+  tr.level = (cp.kdcase == 0 || cp.kdcase == icase) ? cp.kdebug : 0;
+  if (cp.kdstep != 0 && cp.kdstep != 1) tr.level = 0;
+
+  fput(listing(), "(/40('*')/' icase=',i5,' istep=',i5)", icase, 1);
+
+  std::fill_n(a.eicel.begin(), 3 * static_cast<std::int64_t>(rows.numcel), 0.0);
+  std::fill_n(a.resid.begin(), nd, 0.0);
+  std::fill_n(a.dload.begin(), nd, 0.0);
+  std::fill_n(a.edvec.begin(), nd, 0.0);
+
+  // Loads in full, in this order: creep, element loads, prestress, acceleration, nodal forces,
+  // surface pressure.
+  static const std::int32_t order[] = {kSlotCreep, kSlotElement, kSlotPrestress,
+                                       kSlotAccel, kSlotForce,   kSlotPressure};
+  for (const std::int32_t k : order) {
+    const LoadSlot s = loadSlot(m, icase, k);
+    if (s.count <= 0) continue;
+    switch (k) {
+    case kSlotCreep:
+      crload(a.cells(), rows.numcel, 1, s, m);
+      break;
+    case kSlotElement:
+      elload(a.dload, 1, s, m, a.leqns, a.leqqb, t.g3, tr);
+      break;
+    case kSlotPrestress:
+      psload(m, a, 1, s, ierr, tr);
+      if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
+      break;
+    case kSlotAccel:
+      acload(a.dload, 1, s, m, a, tr);
+      break;
+    case kSlotForce:
+      nfload(a.dload, 1, s, a.idof, m, tr);
+      break;
+    default:
+      prsload(a.dload, 1, s, a.idof, m, t.shp, tr);
+      break;
+    }
+    if (ierr != 0) return ierr;
+  }
+  warnLeftOut(m, icase);
+
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
+  if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
+  autocon(m, a, neqns, constrained);
+
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
+  if (!imposedLoad(m, a, take, neqns, icase, tr, ierr)) return ierr;
+  std::copy_n(a.unbal.begin(), nd, a.resid.begin());
+  std::copy_n(a.resid.begin(), neqns, a.solv.begin());
+  if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
+
+  redbak(a.stiff, a.solv, a.maxa, neqns);
+  if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return ierr;
+  if (tr.at(1)) listByEquation(" load vector(after redbak)***", a.solv, neqns);
+
+  for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
+  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cp.nummpc, tr);
+  if (tr.at(1))
+    listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
+                 "(i10,'=>',1p,6e11.4)");
+
+  std::fill_n(a.fint.begin(), nd, 0.0);
+  sforce(m, a, take, neqns,
+         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+  if (ierr != 0) return ierr;
+
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
+  if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr))
+    return ierr;
+  if (!finiteState(m, a, ierr)) return ierr;
+  if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
+  double forceScale = 0.0; // every case stands alone
+  balchk(m, a, neqns, kUnbalanceLinear, forceScale);
+
+  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
+
+  // A value that the result files cannot hold ends the analysis as a non-finite one does.
+  if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
+  wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
+  prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
+  return 0;
+}
+
+} // namespace
+
+std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
+                    AnalysisTables &t, TakeHistory &take, Workers &workers,
+                    std::int64_t nwktlPlaced, std::int64_t realFree, const std::string &deckText) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t numnp = cp.numnp;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
+  std::int32_t ierr = 0;
   // The print level of the stages before the load cases; each case then sets its own.
   Trace tr{cp.kdebug};
   warnNoCheckpoint(rb);
@@ -112,8 +227,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   if (cp.numel > 0) setori(an.dvec1, an.dvec2, m.coord, m.vvec, m.lpros, m.lnods, cp.numel);
   if (ElementFault fault; cp.numqb > 0 && qbdir(an.dvecq1, an.dvecq2, m.coord, m.vvec, m.lproqb,
                                                 m.lnodqb, cp.numqb, m.idqb, fault) != 0) {
-    ierr = fault.code(); // a beam without axes: reported
-    return;
+    return fault.code(); // a beam without axes: reported
   }
   std::int32_t shflag = 0;
   shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
@@ -138,7 +252,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
     chkstor(nwktl - nwktlPlaced, 0, realFree, 0, ierr);
     if (ierr != 0) {
       clsres(t.rs);
-      return;
+      return ierr;
     }
   }
   Analysis a = an;
@@ -153,7 +267,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   stinit(m, a, rows, ierr);
   if (ierr != 0) {
     clsres(t.rs);
-    return;
+    return ierr;
   }
   // The reset marks every gap closed; the one stiffness of this analysis takes each gap as its
   // initial distance leaves it (closed at or below the gap length, open above), as the force
@@ -172,7 +286,7 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
     clsres(t.rs);
-    return;
+    return ierr;
   }
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
@@ -180,113 +294,13 @@ void linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks
   skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
   if (ierr != 0) {
     clsres(t.rs);
-    return;
+    return ierr;
   }
 
-  for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase) {
-    // Every case starts from the initial state of every state word.
-    for (std::int32_t r = 1; r <= rows.numns; ++r) {
-      a.nsst1(r) = 0.0;
-      a.instaRow(r)(3) = 0;
-    }
-    stinit(m, a, rows, ierr);
-    if (ierr != 0) break;
-    for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
-    shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
-    std::fill_n(a.ddisp.begin(), nd, 0.0);
-    zero2v(a.rload, a.disp, numnp);
-
-    // The case is the one increment 1: traced at the deck's level when the case and the
-    // increment are the ones asked for (0 asks for every one).
-    tr.level = (cp.kdcase == 0 || cp.kdcase == icase) ? cp.kdebug : 0;
-    if (cp.kdstep != 0 && cp.kdstep != 1) tr.level = 0;
-
-    fput(listing(), "(/40('*')/' icase=',i5,' istep=',i5)", icase, 1);
-
-    std::fill_n(a.eicel.begin(), 3 * static_cast<std::int64_t>(rows.numcel), 0.0);
-    std::fill_n(a.resid.begin(), nd, 0.0);
-    std::fill_n(a.dload.begin(), nd, 0.0);
-    std::fill_n(a.edvec.begin(), nd, 0.0);
-
-    // Loads in full, in this order: creep, element loads, prestress, acceleration, nodal forces,
-    // surface pressure.
-    static const std::int32_t order[] = {kSlotCreep, kSlotElement, kSlotPrestress,
-                                         kSlotAccel, kSlotForce,   kSlotPressure};
-    for (const std::int32_t k : order) {
-      const LoadSlot s = loadSlot(m, icase, k);
-      if (s.count <= 0) continue;
-      switch (k) {
-      case kSlotCreep:
-        crload(a.cells(), rows.numcel, 1, s, m);
-        break;
-      case kSlotElement:
-        elload(a.dload, 1, s, m, a.leqns, a.leqqb, t.g3, tr);
-        break;
-      case kSlotPrestress:
-        psload(m, a, 1, s, ierr, tr);
-        if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
-        break;
-      case kSlotAccel:
-        acload(a.dload, 1, s, m, a, tr);
-        break;
-      case kSlotForce:
-        nfload(a.dload, 1, s, a.idof, m, tr);
-        break;
-      default:
-        prsload(a.dload, 1, s, a.idof, m, t.shp, tr);
-        break;
-      }
-      if (ierr != 0) break;
-    }
-    if (ierr != 0) break;
-    warnLeftOut(m, icase);
-
-    for (std::int64_t j = 0; j < nd; ++j)
-      if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
-    if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
-    autocon(m, a, neqns, constrained);
-
-    for (std::int64_t j = 0; j < nd; ++j)
-      if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
-    if (!imposedLoad(m, a, take, neqns, icase, tr, ierr)) break;
-    std::copy_n(a.unbal.begin(), nd, a.resid.begin());
-    std::copy_n(a.resid.begin(), neqns, a.solv.begin());
-    if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
-
-    redbak(a.stiff, a.solv, a.maxa, neqns);
-    if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) break;
-    if (tr.at(1)) listByEquation(" load vector(after redbak)***", a.solv, neqns);
-
-    for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cp.nummpc, tr);
-    if (tr.at(1))
-      listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
-                   "(i10,'=>',1p,6e11.4)");
-
-    std::fill_n(a.fint.begin(), nd, 0.0);
-    sforce(m, a, take, neqns,
-           Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = tr}, ierr);
-    if (ierr != 0) break;
-
-    for (std::int64_t j = 0; j < nd; ++j)
-      if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
-    if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr)) break;
-    if (!finiteState(m, a, ierr)) break;
-    if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
-    double forceScale = 0.0; // every case stands alone
-    balchk(m, a, neqns, kUnbalanceLinear, forceScale);
-
-    std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
-    for (std::int64_t j = 0; j < nd; ++j)
-      if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
-
-    // A value that the result files cannot hold ends the analysis as a non-finite one does.
-    if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) break;
-    wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
-    prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a,
-           Span<const std::int32_t>(t.tabs.counts));
-  }
+  for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
+    ierr = linearCase(m, a, rows, t, take, neqns, constrained, icase);
   clsres(t.rs);
+  return ierr;
 }
 
 } // namespace tamos

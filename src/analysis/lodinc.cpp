@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -52,6 +53,42 @@ void listMatrix(const Analysis &an, std::int32_t neqns) {
   }
 }
 
+// Loads other than forces: the residual, and the reference load of the ratios (unbal), start
+// from the internal forces of the imposed strains and displacements, evaluated without commit.
+// Returns the error word of the force pass.
+std::int32_t startingResidual(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                              std::int32_t kanal, Trace tr) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  std::fill_n(an.fint.begin(), nd, 0.0);
+  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, tr);
+  if (tr.at(1)) listIncrement(m, an);
+  std::int32_t ierr = 0;
+  sforce(m, an, take, neqns,
+         Pass{.kanal = kanal, .commit = false, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+  if (ierr != 0) return ierr;
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e > 0) an.unbal(e) = an.rload(k) - an.fint(e);
+  std::copy_n(an.unbal.begin(), nd, an.resid.begin());
+  return 0;
+}
+
+// The largest residual at a free equation (a later one kept only when strictly larger), with its
+// node and dof (node 1, dof 0 when every residual is 0).
+struct Peak {
+  double value = 0.0;
+  std::int32_t node = 1, dof = 0;
+};
+
+Peak largestResidual(const Analysis &an, std::int32_t numnp, std::int32_t neqns) {
+  Peak r;
+  for (std::int32_t n = 1; n <= numnp; ++n)
+    for (std::int32_t c = 1; c <= 6; ++c) {
+      const std::int32_t e = nodeDofs(an.idof, n)(c);
+      if (e > 0 && e <= neqns && std::abs(an.resid(e)) > r.value) r = {std::abs(an.resid(e)), n, c};
+    }
+  return r;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -69,10 +106,11 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
   epi = e / d;
 }
 
-void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, std::int32_t neqns,
-            std::int64_t nwktl, const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-            std::int32_t &passes, double &rmax, double &ewi, double &epi, bool &autoconReported,
-            std::int32_t &ierr) {
+IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                        std::int32_t neqns, std::int64_t nwktl, const AnalysisControls &ac,
+                        std::int32_t nonForce, Trace tr, bool &autoconReported) {
+  IncrementOutcome out;
+  std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
   const std::int64_t nd = 6 * std::int64_t{numnp};
   const Span<double> p = an.unbal; // the reference load of the ratios, by equation
@@ -85,20 +123,10 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, s
     if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k);
 
   if (nonForce > 0) {
-    // Loads other than forces: the residual starts from the internal forces of the imposed
-    // strains and displacements, evaluated without commit.
-    std::fill_n(an.fint.begin(), nd, 0.0);
-    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
-    if (tr.at(1)) listIncrement(m, an);
-    sforce(m, an, take, neqns,
-           Pass{.kanal = ac.kanal, .commit = false, .mode = MaterialMode::elastic, .trace = tr},
-           ierr);
-    if (ierr != 0) return;
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k) - an.fint(e);
-    std::copy_n(p.begin(), nd, an.resid.begin());
+    ierr = startingResidual(m, an, take, neqns, ac.kanal, tr);
+    if (ierr != 0) return out;
   }
-  if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return;
+  if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
 
   std::int32_t jcheck = 0;
   ierr = 0;
@@ -112,29 +140,19 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, s
     ierr = sstiff(
         m, an, take, neqns,
         Pass{.iteration = i, .kanal = ac.kanal, .trace = tr, .predicted = i == 1 && nonForce == 0});
-    if (ierr != 0) return;
+    if (ierr != 0) return out;
 
-    // Largest residual at a free equation, a later one kept only when strictly larger.
-    rmax = 0;
-    std::int32_t nid = 1, icomp = 0;
-    for (std::int32_t n = 1; n <= numnp; ++n)
-      for (std::int32_t c = 1; c <= 6; ++c) {
-        const std::int32_t e = nodeDofs(an.idof, n)(c);
-        if (e > 0 && e <= neqns && std::abs(an.resid(e)) > rmax) {
-          rmax = std::abs(an.resid(e));
-          nid = n;
-          icomp = c;
-        }
-      }
+    const Peak r = largestResidual(an, numnp, neqns);
+    out.rmax = r.value;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
-         rmax, i, m.idnp(nid), icomp, jcheck);
+         r.value, i, m.idnp(r.node), r.dof, jcheck);
 
     std::copy_n(an.resid.begin(), neqns, du.begin());
     if (tr.at(3)) listMatrix(an, neqns);
 
     AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
     skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
-    if (ierr != 0) return;
+    if (ierr != 0) return out;
     if (constrained.count > 0 && !autoconReported) {
       autocon(m, an, neqns, constrained);
       autoconReported = true;
@@ -144,7 +162,7 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, s
       listByEquation(du, neqns);
     }
     redbak(an.stiff, du, an.maxa, neqns);
-    if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return;
+    if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return out;
     if (tr.at(1)) {
       listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
@@ -161,34 +179,36 @@ void lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers, s
                 .mode = MaterialMode::laws,
                 .trace = tr},
            ierr);
-    if (ierr != 0) return;
+    if (ierr != 0) return out;
     for (std::int64_t k = 1; k <= nd; ++k)
       if (const std::int32_t e = an.idof(k); e > 0) {
         an.resid(e) = an.rload(k) - an.fint(e);
         dispeq(e) = an.disp(k);
       }
-    if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return;
+    if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
     if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
     }
     if (jcheck == 1) { // the committing pass
-      if (!finiteState(m, an, ierr)) return;
+      if (!finiteState(m, an, ierr)) return out;
       break;
     }
 
+    double &ewi = out.ewi, &epi = out.epi;
     convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     // Ratios that overflowed are no measure of convergence.
     const bool measured = std::isfinite(ewi) && std::isfinite(epi);
     if (i > 1 && measured && (epi < ac.rtolp || ewi < ac.rtold)) jcheck = 1;
   }
-  passes = i;
-  if (passes > ac.niter) {
+  out.passes = i;
+  if (out.passes > ac.niter) {
     for (TextUnit *u : {&listing(), &screen()})
       fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
-    ierr = 9999;
+    ierr = code(TermCode::noConvergence);
   }
+  return out;
 }
 
 } // namespace tamos

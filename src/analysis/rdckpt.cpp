@@ -466,7 +466,7 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
   std::error_code ec;
   if (name.empty() || !std::filesystem::exists(name, ec)) {
     lput(listing(), " Restart file is not found in this directory");
-    ierr = kRestartMissing;
+    ierr = code(TermCode::restartMissing);
     return;
   }
   std::FILE *f = std::fopen(name.c_str(), "rb");

@@ -15,6 +15,7 @@
 #include "analysis/skyline_kernels.hpp"
 #include "analysis/workers.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 
 namespace tamos {
@@ -520,7 +521,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u, full, "** error 01 ** insufficient storage for the factorization: ", words,
            " reals");
-    ierr = -1;
+    ierr = code(TermCode::storage);
     return;
   }
   // Workers that do not start take no panels: the others take them all.

@@ -1,4 +1,5 @@
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 
@@ -17,7 +18,7 @@ void report(std::int64_t req, std::int64_t avail, const char *area, std::int32_t
   }
   fput(listing(), bad, area, req, avail);
   fput(screen(), bad, area, req, avail);
-  ierr = -1;
+  ierr = code(TermCode::storage);
 }
 } // namespace
 

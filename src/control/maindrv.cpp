@@ -115,11 +115,11 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   if (ac.kanal == -1)
-    linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,
-           realCap - second.reqReal, deckText, ierr);
+    ierr = linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,
+                  realCap - second.reqReal, deckText);
   else
-    incanl(model, analysis, setup, ac, rb, run.tables, run.take, run.workers,
-           realCap - second.reqReal, deckText, ierr);
+    ierr = incanl(model, analysis, setup, ac, rb, run.tables, run.take, run.workers,
+                  realCap - second.reqReal, deckText);
 
   return finish();
 }

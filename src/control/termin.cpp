@@ -1,4 +1,5 @@
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "control/control.hpp"
 
@@ -7,7 +8,7 @@ namespace tamos {
 // The screen's line also tells the time elapsed since the run started, at its end.
 void termin(std::int32_t ierr, const RunClock &clock) {
   const double t = clock.elapsed();
-  if (ierr != 0) {
+  if (ierr != code(TermCode::normal)) {
     fput(screen(),
          "(//20('*')//' Error termination ** error code=',i6,'  elapsed',f10.2,' s'//"
          "20('*'))",

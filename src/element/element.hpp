@@ -13,6 +13,7 @@
 #include "common/control.hpp"
 #include "common/layout.hpp"
 #include "common/span.hpp"
+#include "common/termcodes.hpp"
 #include "common/trace.hpp"
 
 namespace tamos {
@@ -263,17 +264,9 @@ void intfor(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass, s
 
 // ---- element faults
 //
-// Error codes of the element loops besides those of the element laws: an element whose frame is
-// degenerate (zero length, zero orientation vector, orientation vector along the element).
-inline constexpr std::int32_t kDegenerateElement = -4;
-// A take link of the degrading law whose spring row lies beyond the law's history table.
-inline constexpr std::int32_t kTakeRowsFull = -1;
-// A non-finite value (NaN or an infinity) in a solution, a residual, an element's forces or
-// stiffness, or a material or element state.
-inline constexpr std::int32_t kNonFinite = -7;
-// A shell layer tangent whose thickness-normal diagonal is not positive: the condensation to zero
-// thickness-normal stress would divide by it.
-inline constexpr std::int32_t kThicknessTangent = -8;
+// The loops end a pass with the codes of common/termcodes.hpp: a degenerate frame (-4), a take
+// link beyond its law's history table (-1), a non-finite value (-7), a shell layer tangent without
+// thickness-normal stiffness (-8), besides those of the element laws.
 
 // Reports a degenerate element found by a geometry routine: unless the pass already has a fault,
 // writes a message naming element id and the cause (status 1 zero length, 2 zero orientation
@@ -282,7 +275,7 @@ std::int32_t degenerateElement(ElementFault &fault, std::int32_t id, std::int32_
 
 // Reports a non-finite value found in element id: writes a message naming the element and what
 // holds the value (`what`: "end forces", "stiffness", "cell stress", ...) to the listing and the
-// screen and returns kNonFinite.
+// screen and returns code(TermCode::nonFinite).
 std::int32_t nonFiniteElement(std::int32_t id, std::string_view what);
 
 // True when every value of v is finite.

@@ -5,6 +5,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/matkinds.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
@@ -103,7 +104,7 @@ void celjac(Mat<3, 3> &jinv, double &det, Mat<3, 3> &d1, Mat<3, 3> &d2, Span<con
   det = g1[0] * c23[0] + g1[1] * c23[1] + g1[2] * c23[2];
   if (!(det > 1e-7)) {
     lput(listing(), " **determinant is too small to calculate the reverse **", "det=", det);
-    status = -5;
+    status = code(TermCode::cellJacobian);
     return;
   }
   // The inverse of the matrix with rows g1, g2, g3 has the columns (g2 x g3, g3 x g1, g1 x g2) /
@@ -354,11 +355,11 @@ void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_v
   if (eps < -epsu) {
     lput(listing(), "**error * ultimate strain(compress) over **", label, id);
     lput(listing(), "epsi=", eps, " epsu=", -epsu);
-    ierr = -10;
+    ierr = code(TermCode::ultimateCompression);
   } else if (eps > epsut) {
     lput(listing(), "**error  ultimate strain(tension) over **", label, id);
     lput(listing(), "epsi=", eps, " epsut=", epsut);
-    ierr = -11;
+    ierr = code(TermCode::ultimateTension);
   }
 }
 

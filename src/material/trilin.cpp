@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "material/material.hpp"
 #include "material/softening.hpp"
 
@@ -128,7 +129,7 @@ bool update(double &sig, double &h1, double &h2, std::int32_t &cstat, const Tril
     static const Format fmt(
         "(' ** fatal error incremental stress ',g12.4,' larger than smax ',g12.4,' prest=',g12.4)");
     fput(listing(), fmt, ed, sy, s);
-    ierr = -9;
+    ierr = code(TermCode::stressReversal);
     cstat = 0;
     return false;
   }

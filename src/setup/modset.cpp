@@ -9,6 +9,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "setup/internal.hpp"
 #include "setup/setup.hpp"
@@ -104,7 +105,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
                      numndeq = m.cp->numndeq, nptab = m.cp->nptab, nmtab = m.cp->nmtab;
   TextUnit &lst = listing();
   if (numnp > iwk.size()) {
-    ierr = -1;
+    ierr = code(TermCode::storage);
     lput(lst, " ** fatal error * iwk momory over **");
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "setup/internal.hpp"
@@ -496,7 +497,7 @@ void renum(Model &m, Span<std::int32_t> iwk, std::int32_t &ierr) {
   Span<std::int32_t> data = iwk.sub(numnp + 1 + slotsE, nodesS);
   const std::int64_t len = adjlst(m, numnp, rowCount, xadj, adj, data, m.newnum.sub(0, numnp));
   if (len < 0) {
-    ierr = -1;
+    ierr = code(TermCode::storage);
     graphFailure();
     return;
   }

@@ -91,9 +91,9 @@ TEST(Incanl, SkylineBeyondTheEstimateMustFitInTheFreeRealArea) {
     // The placed matrix and the words after it, up to the end of the local area.
     const std::size_t first = static_cast<std::size_t>(b.t.second.a[aStiff].start - 1);
     for (std::size_t k = first; k < b.t.a.size(); ++k) b.t.a[k] = 555.0;
-    std::int32_t ierr = 0;
     Workers workers;
-    incanl(b.t.m, b.t.an, b.setup, b.ac, b.rb, *b.tables, b.take, workers, free, deckText, ierr);
+    const std::int32_t ierr =
+        incanl(b.t.m, b.t.an, b.setup, b.ac, b.rb, *b.tables, b.take, workers, free, deckText);
     const std::string lst = cap.text();
     if (free == 35) {
       EXPECT_EQ(ierr, -1);

@@ -61,13 +61,9 @@ struct TwoBars {
   ~TwoBars() { screen().close(); }
 
   std::int32_t run() {
-    std::int32_t passes = 0, ierr = 0;
-    double rmax = 0, ewi = 0, epi = 0;
     bool reported = false;
     Workers workers;
-    lodinc(t.m, t.an, take, workers, neqns, nwktl, ac, 0, Trace{}, passes, rmax, ewi, epi, reported,
-           ierr);
-    return ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, nwktl, ac, 0, Trace{}, reported).ierr;
   }
 
   test::AnlModel t;
@@ -114,7 +110,7 @@ TEST(NonFinite, PlantedValueEndsTheIncrementNamingWhereItLies) {
     test::ListingCapture cap;
     TwoBars b;
     c.plant(b);
-    EXPECT_EQ(b.run(), kNonFinite);
+    EXPECT_EQ(b.run(), code(TermCode::nonFinite));
     const std::string lst = cap.text();
     EXPECT_NE(lst.find(std::string(c.message) + "\n"), std::string::npos) << lst;
     EXPECT_NE(screen().captured().find(std::string(c.message) + "\n"), std::string::npos);
@@ -167,7 +163,7 @@ TEST(NonFinite, StepBeyondTheSinglePrecisionOfTheResultFilesNamesWhereItLies) {
     std::int32_t ierr = 0;
     c.plant(b.t.an);
     EXPECT_EQ(fitsResultFiles(b.t.m, b.t.an, rows, ierr), c.message == nullptr);
-    EXPECT_EQ(ierr, c.message == nullptr ? 0 : kNonFinite);
+    EXPECT_EQ(ierr, c.message == nullptr ? 0 : code(TermCode::nonFinite));
     if (c.message != nullptr) {
       EXPECT_NE(cap.text().find(c.message), std::string::npos) << cap.text();
       EXPECT_NE(screen().captured().find(c.message), std::string::npos);
@@ -192,7 +188,7 @@ TEST(NonFinite, VectorsByEquationNameTheFirstNodeAndDof) {
   v[2] = kNaN; // number 3: beyond `last` = 2, then within 3
   EXPECT_TRUE(finiteAtDofs(Span<const double>(v), 2, "solution", b.t.m, an.idof, ierr));
   EXPECT_FALSE(finiteAtDofs(Span<const double>(v), 3, "residual", b.t.m, an.idof, ierr));
-  EXPECT_EQ(ierr, kNonFinite);
+  EXPECT_EQ(ierr, code(TermCode::nonFinite));
   v[2] = 1.0;
   v[1] = kNaN; // number 2: node 3 x, before the tied node 3 y
   EXPECT_FALSE(finiteAtDofs(Span<const double>(v), 3, "solution", b.t.m, an.idof, ierr));

@@ -183,7 +183,7 @@ TEST(Geometry, DegenerateElementsAreReportedOnce) {
     g.t(1, 1) = 42.0;
     EXPECT_NE(lnkgeo(g, e.view(), scope.elFault, scope.tr), 0) << c.what;
     EXPECT_EQ(g.t(1, 1), 42.0) << c.what;
-    EXPECT_EQ(scope.elFault.code(), kDegenerateElement) << c.what;
+    EXPECT_EQ(scope.elFault.code(), code(TermCode::degenerateElement)) << c.what;
     BeamFrame f;
     EXPECT_NE(geofib(f, e.view(), 0, scope.elFault, scope.tr), 0) << c.what;
     const std::string text = scope.text();
@@ -201,7 +201,7 @@ TEST(Geometry, DegenerateElementsAreReportedOnce) {
             1);
   EXPECT_EQ(d1[2], 1.0);
   EXPECT_EQ(d2[1], 1.0);
-  EXPECT_EQ(scope.elFault.code(), kDegenerateElement);
+  EXPECT_EQ(scope.elFault.code(), code(TermCode::degenerateElement));
 }
 
 TEST(Geometry, PrintLevelTwoListsTheEndIncrements) {

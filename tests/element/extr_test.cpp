@@ -199,7 +199,7 @@ TEST(AxialMember, DofOutsideOneToSixIsAnElementFault) {
     for (double v : f) EXPECT_EQ(v, 0.0);
     EXPECT_EQ(m.nshis, (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.0}));
     EXPECT_EQ(m.insta, (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(m.fault_.code(), kDegenerateElement);
+    EXPECT_EQ(m.fault_.code(), code(TermCode::degenerateElement));
     char line[120];
     std::snprintf(line, sizeof line,
                   " ** error ** element id=      77: axial member acts on dof%11d, not 1 to 6;"

@@ -318,7 +318,7 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   g.b.lproAll[1] = kTakeRows + 1;
   scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
                        Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
-  EXPECT_EQ(scope.fault, kTakeRowsFull);
+  EXPECT_EQ(scope.fault, code(TermCode::storage));
   const std::string msg = " ** error ** element id=    1001: take link of law 2 on spring row    "
                           "200001, beyond the 200000 rows of its history table; error code=  -1\n";
   EXPECT_EQ(scope.text(), msg);
@@ -326,7 +326,7 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   std::int32_t ierr = 0;
   sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
          Pass{.kanal = 0, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
-  EXPECT_EQ(ierr, kTakeRowsFull);
+  EXPECT_EQ(ierr, code(TermCode::storage));
   // The bilinear law needs no table row.
   LoopScope other;
   Rig h(33, 1, {100, 1, 0, 0, 0.5, 1});
@@ -354,12 +354,12 @@ TEST(Links, LinkOnCoincidentNodesIsADegenerateElement) {
     for (int c = 0; c < 3; ++c) g.b.coord0[static_cast<size_t>(3 + c)] = kOrigin[c];
     scope.fault = sstiff(g.b.m, g.b.an, scope.take, g.b.neqns,
                          Pass{.iteration = 1, .kanal = 0, .trace = scope.tr});
-    EXPECT_EQ(scope.fault, kDegenerateElement) << type;
+    EXPECT_EQ(scope.fault, code(TermCode::degenerateElement)) << type;
     for (double v : g.b.stiff) EXPECT_EQ(v, 0.0) << type;
     std::int32_t ierr = 0;
     sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
            Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
-    EXPECT_EQ(ierr, kDegenerateElement) << type;
+    EXPECT_EQ(ierr, code(TermCode::degenerateElement)) << type;
     EXPECT_NE(scope.text().find("element id=    1001: zero length"), std::string::npos) << type;
   }
 }

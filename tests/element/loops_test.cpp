@@ -351,7 +351,7 @@ TEST(Loops, ElementDegeneratedDuringTheAnalysisEndsItWithCodeMinusFour) {
   b.coord[6] = 2.0;
   scope.fault =
       sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 1, .trace = scope.tr});
-  EXPECT_EQ(scope.fault, kDegenerateElement);
+  EXPECT_EQ(scope.fault, code(TermCode::degenerateElement));
   for (double v : b.stiff) EXPECT_TRUE(std::isfinite(v));
   // Elements 1 (node 2) and 3 (node 3, at its current length 2) only: EA/2 each.
   EXPECT_NEAR(b.k(b.eq(2, 1), b.eq(2, 1)), kE * kSection.ax / 2, 1e-12);
@@ -360,12 +360,12 @@ TEST(Loops, ElementDegeneratedDuringTheAnalysisEndsItWithCodeMinusFour) {
   std::int32_t ierr = 0;
   sforce(b.m, b.an, scope.take, b.neqns,
          Pass{.kanal = 1, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
-  EXPECT_EQ(ierr, kDegenerateElement);
+  EXPECT_EQ(ierr, code(TermCode::degenerateElement));
   // Nothing is parked between passes: every force pass finds the fault on its own.
   ierr = 0;
   sforce(b.m, b.an, scope.take, b.neqns,
          Pass{.kanal = 1, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
-  EXPECT_EQ(ierr, kDegenerateElement);
+  EXPECT_EQ(ierr, code(TermCode::degenerateElement));
   const std::string text = scope.text();
   EXPECT_NE(text.find("element id=    1002: zero length; error code=  -4"), std::string::npos);
 }

@@ -185,7 +185,7 @@ TEST(QbeamAxes, DegenerateAxesAreReportedAsDegenerateElements) {
                     Span<const std::int32_t>(lnod), 1, Span<const std::int32_t>(id), fault),
               c.status)
         << c.what;
-    EXPECT_EQ(fault.code(), kDegenerateElement) << c.what;
+    EXPECT_EQ(fault.code(), code(TermCode::degenerateElement)) << c.what;
     EXPECT_NE(scope.text().find(std::string("element id=     901: ") + c.cause), std::string::npos)
         << scope.text();
   }

@@ -519,7 +519,7 @@ TEST(Truss, ChordShortenedToNothingIsADegenerateElement) {
   ElementFault fault;
   EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 2, 1234, fault, scope.tr),
             1);
-  EXPECT_EQ(fault.code(), kDegenerateElement);
+  EXPECT_EQ(fault.code(), code(TermCode::degenerateElement));
   for (double v : k.v) EXPECT_EQ(v, 0.0);
   EXPECT_NE(scope.text().find("element id=    1234: zero length; error code=  -4"),
             std::string::npos);
@@ -532,7 +532,7 @@ TEST(Truss, ChordShortenedToNothingIsADegenerateElement) {
   EXPECT_EQ(trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du),
                    2.0, 1, 1, 1234, fault),
             1);
-  EXPECT_EQ(fault.code(), kDegenerateElement);
+  EXPECT_EQ(fault.code(), code(TermCode::degenerateElement));
   EXPECT_EQ(d.t.sgtru, std::vector<double>(3, 0.0));
   EXPECT_EQ(d.t.eptru, std::vector<double>(3, 0.0));
   // Without the flag the bar is merely crushed.

@@ -3,12 +3,14 @@
 //
 // The element is flat, in the frame of its three corners: a constant-strain membrane, bending
 // with linear rotations (constant curvatures), one constant transverse shear strain (the centroid
-// value of the covariant shear field tied at the three edge midpoints) and a fictitious drilling
-// stiffness. Strain increments are formed in the frame of the mid-increment configuration;
-// strain operators, the element matrix and the nodal forces in that of the current one. Local
-// dofs node by node: u, v, w (along local x, y and the normal), thx, thy, thz (rotations about
-// them). Generalized strains: exx = du/dx, eyy = dv/dy, gxy = du/dy + dv/dx, kxx = d(thy)/dx,
-// kyy = -d(thx)/dy, kxy = d(thy)/dy - d(thx)/dx, gyz = dw/dy - thx, gxz = dw/dx + thy.
+// value of the covariant shear field tied at the three edge midpoints) and a drilling term that
+// ties the corners' rotations about the normal to the membrane's in-plane rotation. Strain
+// increments take the translations in the frame of the mid-increment configuration and the
+// rotations in that of the current one; strain operators, the element matrix and the nodal
+// forces are those of the current configuration. Local dofs node by node: u, v, w (along local
+// x, y and the normal), thx, thy, thz (rotations about them). Generalized strains: exx = du/dx,
+// eyy = dv/dy, gxy = du/dy + dv/dx, kxx = d(thy)/dx, kyy = -d(thx)/dy, kxy = d(thy)/dy -
+// d(thx)/dx, gyz = dw/dy - thx, gxz = dw/dx + thy.
 // Layer components: xx, yy, zz, xy, yz, xz of the local axes, engineering shear strains.
 #pragma once
 
@@ -95,9 +97,10 @@ inline constexpr double kMidGuard = 1e-10, kCurGuard = 1e-20;
 // Edges and frame of one configuration x as trifrm builds them, with the guard g.
 void triframe(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, int hi);
 
-// Strain increments of the load increment in the mid-increment frame from the corner increments;
-// also leaves the mid-increment geometric terms in geo.
-void trigeo(const TriFrame &tmid, const EdgeSlots &edmid, TriGeom &geo,
+// Strain increments of the load increment from the corner increments: translations and geometry
+// in the mid-increment frame tmid, the rotations about the in-plane axes of the current frame
+// tcur; also leaves the mid-increment geometric terms in geo.
+void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, TriGeom &geo,
             const CornerIncrements &dinc, TriStrains &eps, int lo, int hi);
 
 // Strain-displacement matrices of the current configuration, and its geometric terms into geo.
@@ -124,17 +127,38 @@ void trilam(int lo, int hi, TriLaminate &lam, const Slots &zpt, const Slots &wpt
 // transverse shear; the drilling rows and columns (6, 12, 18) stay as they are.
 void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k);
 
-// Turns k to global axes (every 3 x 3 block R_I K_IJ R_J^T, R_I the current frame tcur for a
-// node's translations and trot for its rotations) and packs it into the first 171 places of each
-// slot's matrix. trot is the frame of the mid-increment positions, in which the forces take the
-// rotation increments.
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &trot,
-            TriMatrix &k);
+// Turns k to global axes (every 3 x 3 block R K_IJ R^T, R the current frame, in which the
+// forces take the rotation increments and turn their moments) and packs it into the first 171
+// places of each slot's matrix.
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k);
 
-// Adds the drilling stiffness kd n n^T to the rotation block of each node of the packed matrix,
-// kd = 0.001 (single precision) times the largest of the node's three rotational diagonal terms,
-// n the current normal.
-void drill3(int lo, int hi, ShellBlock &blk, const TriFrame &tcur);
+// The drilling term: q = (theta1, theta2, theta3, omega), the rotations of the corners about the
+// element's normal and the in-plane rotation (dv/dx - du/dy)/2 of its membrane, in the frame of
+// the current configuration and linear in the corner displacements d: q = G d, G 4 x 18 per slot
+// over the global dofs node by node. Its energy (gamma A / 6) sum_k (theta_k - omega)^2 penalises
+// the difference between each corner's rotation and omega over a third of the area A each: a
+// rigid motion gives none, and each corner's drilling moment is its own. d is the total
+// displacement on the initial geometry (the forces are then the matrix times the displacements),
+// the increment of the load increment on the moving one (no drilling turn is stored).
+using DrillOperator = SlotMatrices<4, 18>;
+
+// The operator G of frame t and geometric terms geo, and gamma A per slot from gamma, the
+// drilling modulus per unit area.
+void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &gamma,
+            DrillOperator &g, Slots &ga);
+
+// Adds the drilling forces G^T (gamma A) H G d to the force block.
+void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
+            ShellBlock &blk);
+
+// Adds the drilling matrix G^T (gamma A) H G to the packed matrix.
+void tridrk(int lo, int hi, const DrillOperator &g, const Slots &ga, ShellBlock &blk);
+
+// Adds the initial-stress matrix to the packed matrix: the symmetric part of the derivative of the
+// nodal forces with respect to the corner translations at fixed layer stresses, those of the
+// resultants res (which carry the current area), turned with the current frame.
+void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom &geo,
+           const TriResultants &res);
 
 // The 15 local nodal forces of the resultants; the transverse forces from the element's
 // equilibrium with its moments.
@@ -146,10 +170,13 @@ void trifgl(int lo, int hi, const TriFrame &tcur, const TriLocalForces &f, Shell
 
 // The whole element for one run: frames, strains, the thickness loop with the layer laws and the
 // commit of the layer state, then the element matrix (stiffness pass) or the nodal forces (force
-// pass). xm and xc are the corner positions at mid-increment and now, dinc the corner increments;
-// tcur receives the current frame.
+// pass). xm and xc are the corner positions at mid-increment and now, dinc the corner increments,
+// ddrl the displacements of the drilling term; tcur receives the current frame. Under analysis
+// control 2 the matrix adds the initial-stress matrix of the stresses at the start of the
+// increment.
 void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-             const IntegrationTables &tabs, const CornerIncrements &dinc, const CornerSlots &xm,
-             const CornerSlots &xc, TriFrame &tcur, ShellBlock &blk);
+             const IntegrationTables &tabs, const CornerIncrements &dinc,
+             const CornerIncrements &ddrl, const CornerSlots &xm, const CornerSlots &xc,
+             TriFrame &tcur, ShellBlock &blk);
 
 } // namespace tamos

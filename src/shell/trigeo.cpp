@@ -49,7 +49,7 @@ void geomTerms(const TriFrame &t, const EdgeSlots &ed, TriGeom &g, int s) {
 
 } // namespace
 
-void trigeo(const TriFrame &tmid, const EdgeSlots &edmid, TriGeom &geo,
+void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, TriGeom &geo,
             const CornerIncrements &dinc, TriStrains &e, int lo, int hi) {
   for (int s = lo; s <= hi; ++s) {
     // Local translation increments of the corners.
@@ -69,11 +69,14 @@ void trigeo(const TriFrame &tmid, const EdgeSlots &edmid, TriGeom &geo,
     const double a = (e.dwl(2, s) - e.dwl(1, s)) / x2;
     const double b =
         ((e.dwl(3, s) - e.dwl(1, s)) * x2 - x3 * (e.dwl(2, s) - e.dwl(1, s))) / (y3 * x2);
+    // Relative rotations: the corners' rotation increments about the in-plane axes of the
+    // current frame, in which the forces turn their moments, less the chord rotation. A rigid
+    // turn has the same components in every frame it passes through (the axis does not move).
     for (int k = 1; k <= 3; ++k) {
       const int d = 6 * (k - 1) + 3;
       auto about = [&](int axis) {
-        return tmid(1, axis, s) * dinc(d + 1, s) + tmid(2, axis, s) * dinc(d + 2, s) +
-               tmid(3, axis, s) * dinc(d + 3, s);
+        return tcur(1, axis, s) * dinc(d + 1, s) + tcur(2, axis, s) * dinc(d + 2, s) +
+               tcur(3, axis, s) * dinc(d + 3, s);
       };
       e.dtxr(k, s) = about(1) - b;
       e.dtyr(k, s) = about(2) + a;

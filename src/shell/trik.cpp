@@ -1,7 +1,5 @@
 // Element matrix of the three-node shell: the local matrix from the strain-displacement matrices
-// and the laminate, its turn to global axes and packing, and the drilling stiffness.
-#include <algorithm>
-
+// and the laminate, and its turn to global axes and packing.
 #include "element/element.hpp"
 #include "shell/tri.hpp"
 
@@ -46,26 +44,22 @@ void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k)
   }
 }
 
-void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFrame &trot,
-            TriMatrix &k) {
-  // Groups 0, 2, 4 are the translations of nodes 1-3, groups 1, 3, 5 their rotations.
-  auto frame = [&](int g) -> const TriFrame & { return g % 2 == 0 ? tcur : trot; };
+void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k) {
   for (int s = lo; s <= hi; ++s) {
+    // Every 3 x 3 block, translations and rotations alike: K_IJ := R K_IJ R^T.
     for (int bi = 0; bi < 6; ++bi)
       for (int bj = 0; bj < 6; ++bj) {
-        // K_IJ := R_I K_IJ R_J^T.
-        const TriFrame &ri = frame(bi), &rj = frame(bj);
         double w[3][3];
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) {
             double sum = 0.0;
-            for (int q = 1; q <= 3; ++q) sum += ri(i, q, s) * k(3 * bi + q, 3 * bj + j, s);
+            for (int q = 1; q <= 3; ++q) sum += tcur(i, q, s) * k(3 * bi + q, 3 * bj + j, s);
             w[i - 1][j - 1] = sum;
           }
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) {
             double sum = 0.0;
-            for (int q = 1; q <= 3; ++q) sum += w[i - 1][q - 1] * rj(j, q, s);
+            for (int q = 1; q <= 3; ++q) sum += w[i - 1][q - 1] * tcur(j, q, s);
             k(3 * bi + i, 3 * bj + j, s) = sum;
           }
       }
@@ -74,25 +68,6 @@ void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriFram
     int at = 0;
     for (int j = 1; j <= 18; ++j)
       for (int i = j; i <= 18; ++i) packed[at++] = k(i, j, s);
-  }
-}
-
-void drill3(int lo, int hi, ShellBlock &blk, const TriFrame &tcur) {
-  constexpr double c = static_cast<double>(0.001f);
-  for (int s = lo; s <= hi; ++s) {
-    const Span<double> p = blk.matrix(s);
-    auto at = [&](int i, int j) -> double & { return p(packedPos(i, j, 18)); };
-    double kd[3];
-    for (int k = 1; k <= 3; ++k) {
-      const int d = 6 * k - 2;
-      kd[k - 1] = c * std::max({at(d, d), at(d + 1, d + 1), at(d + 2, d + 2)});
-    }
-    const double n[3] = {tcur(1, 3, s), tcur(2, 3, s), tcur(3, 3, s)};
-    for (int k = 1; k <= 3; ++k) {
-      const int d = 6 * k - 2;
-      for (int i = 0; i < 3; ++i)
-        for (int j = i; j < 3; ++j) at(d + i, d + j) += kd[k - 1] * n[i] * n[j];
-    }
   }
 }
 

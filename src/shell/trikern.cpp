@@ -5,6 +5,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "shell/drill.hpp"
 #include "shell/tri.hpp"
 
 namespace tamos {
@@ -23,8 +24,9 @@ void unsupported(std::int32_t type) {
 } // namespace
 
 void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
-             const IntegrationTables &tabs, const CornerIncrements &dinc, const CornerSlots &xm,
-             const CornerSlots &xc, TriFrame &tcur, ShellBlock &blk) {
+             const IntegrationTables &tabs, const CornerIncrements &dinc,
+             const CornerIncrements &ddrl, const CornerSlots &xm, const CornerSlots &xc,
+             TriFrame &tcur, ShellBlock &blk) {
   const int lo = run.lo, hi = run.hi;
   if (hi < lo) return;
   const std::int64_t lshsta = st.lshsta;
@@ -38,22 +40,38 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   const bool stiffness = pass.iphase < 3;
   const bool commit = pass.commit > 0 && pass.iphase > 2;
 
-  // Frames, strain increments (mid-increment) and strain operators (current configuration).
+  // Frames, strain increments (translations in the mid-increment frame, rotations in the current
+  // one) and strain operators (current configuration).
   TriFrame tmid;
   EdgeSlots edmid, edcur;
   TriGeom geo;
   TriStrains eps;
   TriBop b;
   trifrm(tmid, tcur, edmid, edcur, xm, xc, lo, hi);
-  trigeo(tmid, edmid, geo, dinc, eps, lo, hi);
+  trigeo(tmid, tcur, edmid, geo, dinc, eps, lo, hi);
   tribop(lo, hi, tcur, b, edcur, geo);
+
+  // The drilling term on the current configuration, its modulus from the elastic shear modulus
+  // of the material row, whatever the layer law (none for a material without a law here, which
+  // adds nothing).
+  const Span<const double> shthk =
+      st.shthk.from(RowWords::kShellThickness * std::int64_t{run.base});
+  DrillOperator gdrl;
+  Slots gamma, gadrl;
+  for (int s = lo; s <= hi; ++s) {
+    const double t = rowOf<RowWords::kShellThickness>(shthk, s)(1);
+    gamma(s) = type == kElastic || type == kVonMises
+                   ? drillModulus(mat(MatReal::ShearModulus) * t, t, geo.tarea(s))
+                   : 0.0;
+  }
+  tridrl(lo, hi, tcur, geo, gamma, gdrl, gadrl);
 
   // The section integrates with the tabulated rule row of its word 2, whatever its selector.
   const std::int32_t r = run.iprow(2);
   const int npt = r >= 1 && r <= 11 ? tabs.counts[r - 1] : 0;
   assert(24 * npt <= lshsta);
 
-  TriResultants res;
+  TriResultants res, rescom;
   TriLaminate lam;
   Slots zpt, wpt, thkpt, gslay, plflag, plfrac, elfrac;
   TensorSlots epslay, siglay;
@@ -61,8 +79,6 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   Mat3Slots cplay;
   Mat<6, 6> dmat;
   TangentSlots dtan6;
-  const Span<const double> shthk =
-      st.shthk.from(RowWords::kShellThickness * std::int64_t{run.base});
   // Place of component c of group g of thickness point k of slot s in the layer state.
   auto at = [&](int s, int k, int g, int c) {
     return (run.base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;
@@ -79,6 +95,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
         siglay(c, s) = st.sgsh[at(s, k, 1, c)];
         hislay(c, s) = st.hssh[at(s, k, 1, c)];
       }
+    // The initial-stress matrix takes the stresses at the start of the increment.
+    if (stiffness) trires(lo, hi, siglay, rescom, zpt, wpt);
     bool supported = true;
     if (type == kElastic) {
       triela(mat, kappa, lo, hi, siglay, epslay, cplay, gslay);
@@ -116,18 +134,15 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     TriLocalForces f;
     triflc(lo, hi, b, res, geo, f);
     trifgl(lo, hi, tcur, f, blk);
+    tridrf(lo, hi, gdrl, gadrl, ddrl, blk);
     return;
   }
-  // The rotations turn with the frame of the mid-increment positions, as the forces take them,
-  // but with the current frame's guard: at the start of an increment (no increment yet) that is
-  // the current frame bit for bit.
-  TriFrame trot;
-  EdgeSlots edrot;
-  triframe(trot, edrot, xm, kCurGuard, lo, hi);
   TriMatrix kt;
   trik(lo, hi, b, lam, kt);
-  trirot(lo, hi, blk, tcur, trot, kt);
-  drill3(lo, hi, blk, tcur);
+  trirot(lo, hi, blk, tcur, kt);
+  tridrk(lo, hi, gdrl, gadrl, blk);
+  // Large displacements: the forces turn with the element and change with its shape.
+  if (pass.kanal == 2) trigs(lo, hi, blk, tcur, geo, rescom);
 }
 
 } // namespace tamos

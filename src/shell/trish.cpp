@@ -9,7 +9,7 @@ namespace tamos {
 void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
            const IntegrationTables &tabs, ShellBlock &blk, ElementFault &) {
   const int lo = run.lo, hi = run.hi;
-  CornerIncrements dinc;
+  CornerIncrements dinc, ddrl;
   CornerSlots xm, xc;
   TriFrame tcur;
   // Corners 1-3 (a triangle's fourth node repeats its third). The current configuration is the
@@ -20,6 +20,11 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     for (int a = 1; a <= 3; ++a) {
       const std::int64_t n = blk.t.n(a, s);
       for (int c = 1; c <= 6; ++c) dinc(6 * (a - 1) + c, s) = st.increment(n, c);
+      // The drilling term takes the total displacement on the initial geometry (its forces are
+      // then the matrix times the displacements), the increment on the moving one.
+      for (int c = 1; c <= 6; ++c)
+        ddrl(6 * (a - 1) + c, s) =
+            dinc(6 * (a - 1) + c, s) + (moving ? 0.0 : nodeDofs(st.disp, n)(c));
       const Span<const double> x0 = xyzOf(st.coord0, n);
       for (int c = 1; c <= 3; ++c) {
         const double u = moving ? nodeDofs(st.disp, n)(c) + st.increment(n, c) : 0.0;
@@ -28,7 +33,7 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       }
     }
 
-  trikern(run, pass, st, tabs, dinc, xm, xc, tcur, blk);
+  trikern(run, pass, st, tabs, dinc, ddrl, xm, xc, tcur, blk);
 
   // The triangle keeps its current normal in all four corner places of its directors.
   if (pass.commit > 0 && pass.iphase > 2)

@@ -124,10 +124,11 @@ TEST(Trifrm, AxesEdgesAndTheGuardOfTheNormal) {
 
 // ---- strain increments and strain operators
 
-// Frames, mid-increment strains and current operators of triangles whose configurations
-// coincide (xm = xc).
+// Frames, strain increments and current operators of triangles whose configurations coincide
+// (xm = xc) unless xc is given apart.
 struct Kin {
-  CornerSlots x;
+  CornerSlots x, xc;
+  bool apart = false;
   TriFrame tm, tc;
   EdgeSlots em, ec;
   TriGeom gm, gc;
@@ -135,8 +136,8 @@ struct Kin {
   TriBop b;
   CornerIncrements d;
   void run(int lo, int hi) {
-    trifrm(tm, tc, em, ec, x, x, lo, hi);
-    trigeo(tm, em, gm, d, e, lo, hi);
+    trifrm(tm, tc, em, ec, x, apart ? xc : x, lo, hi);
+    trigeo(tm, tc, em, gm, d, e, lo, hi);
     tribop(lo, hi, tc, b, ec, gc);
   }
   std::array<double, 8> strains(int s) const {
@@ -173,6 +174,59 @@ TEST(Trigeo, RigidMotionsGiveNoStrain) {
         EXPECT_NEAR(k->e.dtxr(a, s), 0.0, 1e-11);
         EXPECT_NEAR(k->e.dtyr(a, s), 0.0, 1e-11);
       }
+    }
+  }
+}
+
+// A rigid turn by a finite angle phi within the increment: the translations (R - I)(X - X1) from
+// the committed corners X, the rotation increment phi times the axis, the strains formed between
+// the mid-increment corners X + (R - I)(X - X1)/2 and the current ones R (X - X1) + X1. The
+// membrane strains of the midpoint rule vanish (but for the guard of the mid-increment normal);
+// the relative rotations are of the third order in phi, whatever the axis, because the turn's
+// axis has the same components in the mid-increment and the current frame: about an in-plane
+// axis they are the lag of the chord slope of the mid-increment frame, 2 tan(phi/2) - phi.
+TEST(Trigeo, AFiniteRigidTurnGivesNoStrainBeyondTheThirdOrder) {
+  for (const V3 &axis : {V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}, V3{0.6, -0.48, 0.64}}) {
+    double largest[2] = {};
+    for (int h = 0; h < 2; ++h) {
+      const double phi = h == 0 ? 0.2 : 0.1;
+      auto k = std::make_unique<Kin>();
+      k->apart = true;
+      for (int s = 1; s <= 3; ++s) {
+        const Placed &t = kTris[s - 1];
+        // The axis in the triangle's own axes, turned into global components.
+        const V3 ax = unit(t.global(axis[0], axis[1], axis[2]));
+        const double c = std::cos(phi), sn = std::sin(phi);
+        for (int a = 1; a <= 3; ++a) {
+          const V3 r = sub(t.node(a), t.node(1));
+          const V3 w = cross(ax, r);
+          const double dd = dot(ax, r);
+          for (int cc = 1; cc <= 3; ++cc) {
+            const auto i = static_cast<size_t>(cc - 1);
+            const double du = r[i] * (c - 1) + w[i] * sn + ax[i] * dd * (1 - c);
+            k->d(6 * (a - 1) + cc, s) = du;
+            k->d(6 * (a - 1) + 3 + cc, s) = phi * ax[i];
+            k->x(corner(a, cc), s) = t.node(a)[i] + 0.5 * du;
+            k->xc(corner(a, cc), s) = t.node(a)[i] + du;
+          }
+        }
+      }
+      k->run(1, 3);
+      for (int s = 1; s <= 3; ++s) {
+        const auto e = k->strains(s);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(e[static_cast<size_t>(i)], 0.0, 1e-10) << s << i;
+        for (int a = 1; a <= 3; ++a)
+          largest[h] = std::max({largest[h], std::abs(k->e.dtxr(a, s)), std::abs(k->e.dtyr(a, s))});
+        for (int i = 3; i < 8; ++i)
+          EXPECT_LT(std::abs(e[static_cast<size_t>(i)]), 3 * largest[h] + 1e-12) << s << i;
+      }
+      if (axis[2] == 0.0) {
+        EXPECT_NEAR(largest[h], 2 * std::tan(phi / 2) - phi, 1e-9) << axis[0] << " " << phi;
+      }
+    }
+    EXPECT_LT(largest[0], 0.2 * 0.2 * 0.2 / 6);
+    if (largest[0] > 1e-9) { // a turn about the normal leaves rounding alone
+      EXPECT_NEAR(largest[0] / largest[1], 8.0, 0.2) << axis[0] << " " << axis[2];
     }
   }
 }
@@ -426,42 +480,88 @@ TEST(Trik, SymmetricWithoutDrillingAndUncoupledWithoutB) {
   EXPECT_GT((*km)(4, 4, 1), 0.0);
 }
 
-TEST(Drill3, AddsAThousandthOfTheLargestRotationalDiagonalAlongTheNormal) {
+// ---- drilling term
+
+// The drilling forces of the corner displacements d of slot 1 (global, node by node).
+std::array<double, 18> drillForces(const Kin &k, double gamma, int s) {
+  DrillOperator g;
+  Slots gm, ga;
+  gm(s) = gamma;
+  tridrl(s, s, k.tc, k.gc, gm, g, ga);
   ShellBlock blk;
-  TriFrame t;
-  for (int s : {1, 2})
-    for (int i = 1; i <= 3; ++i) t(i, i, s) = 1.0;
-  auto at = [&](int s, int i, int j) -> double & { return blk.matrix(s)(packedPos(i, j, 18)); };
-  // Slot 1: node 1's largest rotational diagonal 4000 about y; node 2 none; node 3 negative.
-  at(1, 4, 4) = 1000;
-  at(1, 5, 5) = 4000;
-  at(1, 6, 6) = 10;
-  at(1, 16, 16) = -5;
-  at(1, 17, 17) = -7;
-  at(1, 18, 18) = -6;
-  const double before = at(1, 4, 5);
-  drill3(1, 1, blk, t);
-  const double c = 0.0010000000474974513;
-  EXPECT_EQ(at(1, 6, 6), 10 + 4000 * c); // place 81
-  EXPECT_EQ(packedPos(6, 6, 18), 81);
-  EXPECT_EQ(at(1, 4, 4), 1000);
-  EXPECT_EQ(at(1, 5, 5), 4000);
-  EXPECT_EQ(at(1, 4, 5), before);
-  EXPECT_EQ(at(1, 12, 12), 0.0);
-  EXPECT_EQ(at(1, 18, 18), -6 - 5 * c);
-  // A tilted normal touches the six places of the node's rotation block.
-  const double n[3] = {0.6, 0.0, 0.8};
-  for (int i = 1; i <= 3; ++i) {
-    t(i, 3, 2) = n[i - 1];
+  tridrf(s, s, g, ga, k.d, blk);
+  std::array<double, 18> f{};
+  for (int c = 1; c <= 18; ++c) f[static_cast<size_t>(c - 1)] = blk.force(c, s);
+  return f;
+}
+
+TEST(TriDrill, RigidMotionsAreFreeAndATurnAboutTheNormalIsHeld) {
+  const double gamma = 250.0;
+  for (int s = 1; s <= 3; ++s) {
+    const Placed &t = kTris[s - 1];
+    auto k = std::make_unique<Kin>();
+    setCorners(k->x, s, t);
+    // A translation with a rotation p about node 1 (any axis): no drilling force.
+    const V3 p{0.01, -0.02, 0.03};
+    for (int a = 1; a <= 3; ++a) {
+      const V3 du = cross(p, sub(t.node(a), t.node(1)));
+      for (int c = 1; c <= 3; ++c) {
+        k->d(6 * (a - 1) + c, s) = 0.2 * c + du[static_cast<size_t>(c - 1)];
+        k->d(6 * (a - 1) + 3 + c, s) = p[static_cast<size_t>(c - 1)];
+      }
+    }
+    k->run(s, s);
+    for (const double f : drillForces(*k, gamma, s)) EXPECT_NEAR(f, 0.0, 1e-12);
+    // Corner 1 turned by th about the normal alone: the energy gamma A/6 times the sum of
+    // (theta_k - omega)^2, omega = 0, gives the moment gamma A th / 3 along the normal at corner
+    // 1 and none at the others, and the membrane's in-plane turn takes -gamma A th / 3 through its
+    // translations.
+    k->d = CornerIncrements{};
+    const double th = 1e-3;
+    for (int c = 1; c <= 3; ++c) k->d(3 + c, s) = th * t.ez[static_cast<size_t>(c - 1)];
+    const auto f = drillForces(*k, gamma, s);
+    const double area = 0.5 * t.x2 * t.y3, m0 = gamma * area * th;
+    for (int a = 1; a <= 3; ++a)
+      for (int c = 1; c <= 3; ++c)
+        EXPECT_NEAR(f[static_cast<size_t>(6 * (a - 1) + 3 + c - 1)],
+                    m0 * (a == 1 ? 1.0 / 3 : 0.0) * t.ez[static_cast<size_t>(c - 1)], 1e-12)
+            << s << a << c;
+    // The translational forces are those of the in-plane turn omega = (dv/dx - du/dy)/2 under the
+    // generalized force -m0/3: their moment about the normal balances the three moments.
+    double turn = 0;
+    for (int a = 1; a <= 3; ++a) {
+      const V3 fa{f[static_cast<size_t>(6 * (a - 1))], f[static_cast<size_t>(6 * (a - 1) + 1)],
+                  f[static_cast<size_t>(6 * (a - 1) + 2)]};
+      turn += dot(cross(sub(t.node(a), t.node(1)), fa), t.ez);
+    }
+    EXPECT_NEAR(turn + m0 / 3, 0.0, 1e-12);
   }
-  at(2, 10, 10) = 2000;
-  drill3(2, 2, blk, t);
-  for (int i = 0; i < 3; ++i)
-    for (int j = i; j < 3; ++j)
-      EXPECT_NEAR(at(2, 10 + i, 10 + j), (i == 0 && j == 0 ? 2000 : 0) + 2000 * c * n[i] * n[j],
-                  1e-12);
-  EXPECT_EQ(packedPos(10, 10, 18), 127);
-  EXPECT_EQ(packedPos(16, 18, 18), 168);
+}
+
+TEST(TriDrill, TheMatrixIsTheDerivativeOfTheForces) {
+  auto k = std::make_unique<Kin>();
+  const int s = 2;
+  setCorners(k->x, s, kTris[1]);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-1e-3, 1e-3);
+  for (int c = 1; c <= 18; ++c) k->d(c, s) = u(gen);
+  k->run(s, s);
+  const double gamma = 80.0;
+  const auto f = drillForces(*k, gamma, s);
+  DrillOperator g;
+  Slots gm, ga;
+  gm(s) = gamma;
+  tridrl(s, s, k->tc, k->gc, gm, g, ga);
+  ShellBlock blk;
+  tridrk(s, s, g, ga, blk);
+  for (int i = 1; i <= 18; ++i) {
+    double kd = 0;
+    for (int j = 1; j <= 18; ++j)
+      kd += blk.matrix(s)(packedPos(std::min(i, j), std::max(i, j), 18)) * k->d(j, s);
+    EXPECT_NEAR(kd, f[static_cast<size_t>(i - 1)], 1e-15) << i;
+  }
+  // Positions 172 to 300 of the slot stay untouched.
+  for (int p = 172; p <= 300; ++p) EXPECT_EQ(blk.matrix(s)(p), 0.0);
 }
 
 // ---- nodal forces

@@ -18,7 +18,6 @@ namespace tamos {
 namespace {
 
 using test::LoopScope;
-using test::project;
 using test::ShellModel;
 
 constexpr double kE = 2.1e5, kNu = 0.3;
@@ -353,72 +352,35 @@ struct TangentFit {
 };
 
 // The stiffness of pass `iter` against the symmetric part of the central differences of the
-// The stiffness of pass `iter` against the symmetric part of the central differences of the
-// forces about the increments u, both with the rotations about the mid-increment normal projected
-// out (the forces take the rotation increments in that frame and carry no drilling term), entries
-// on the scale sqrt(d_i d_j). On the initial geometry (kanal 0) that normal is the initial one.
-TangentFit projectedFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
-                        std::int32_t kanal = 2) {
+// forces about the increments u, entries on the scale sqrt(d_i d_j).
+TangentFit tangentFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
+                      std::int32_t kanal = 2) {
   const test::LoopElement loop{s.m, s.an, s.neqns, kanal, iter};
   const test::TangentCheck t =
       test::checkTangent(loop.force(), loop.stiffness(), u, test::nodeSteps(3, 1e-7, 1e-7));
-  std::array<double, 3> x[3];
-  for (int a = 0; a < 3; ++a)
-    for (int cc = 0; cc < 3; ++cc)
-      x[a][static_cast<size_t>(cc)] = s.coord0[static_cast<size_t>(3 * a + cc)] +
-                                      (kanal > 0 ? 0.5 * u[static_cast<size_t>(6 * a + cc)] : 0.0);
-  std::array<double, 3> e12, e13, nrm;
-  for (int cc = 0; cc < 3; ++cc) {
-    e12[static_cast<size_t>(cc)] = x[1][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
-    e13[static_cast<size_t>(cc)] = x[2][static_cast<size_t>(cc)] - x[0][static_cast<size_t>(cc)];
-  }
-  nrm = {e12[1] * e13[2] - e12[2] * e13[1], e12[2] * e13[0] - e12[0] * e13[2],
-         e12[0] * e13[1] - e12[1] * e13[0]};
-  const double ln = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
-  for (double &v : nrm) v /= ln;
-  std::vector<double> sym(18 * 18);
-  for (int i = 0; i < 18; ++i)
-    for (int j = 0; j < 18; ++j)
-      sym[static_cast<size_t>(i + 18 * j)] =
-          (t.jac[static_cast<size_t>(i + 18 * j)] + t.jac[static_cast<size_t>(j + 18 * i)]) / 2;
-  const std::vector<std::array<double, 3>> normals(3, nrm);
-  const auto a = project(t.k, 18, normals), b = project(sym, 18, normals);
-  TangentFit fit;
-  for (int i = 0; i < 18; ++i)
-    for (int j = 0; j < 18; ++j) {
-      const double di = std::max(std::abs(a[static_cast<size_t>(i * 19)]),
-                                 std::abs(b[static_cast<size_t>(i * 19)]));
-      const double dj = std::max(std::abs(a[static_cast<size_t>(j * 19)]),
-                                 std::abs(b[static_cast<size_t>(j * 19)]));
-      if (di * dj == 0) continue;
-      const double sc = std::sqrt(di * dj);
-      fit.err = std::max(
-          fit.err,
-          std::abs(a[static_cast<size_t>(i + 18 * j)] - b[static_cast<size_t>(i + 18 * j)]) / sc);
-      fit.skew = std::max(fit.skew, std::abs(t.jac[static_cast<size_t>(i + 18 * j)] -
-                                             t.jac[static_cast<size_t>(j + 18 * i)]) /
-                                        2 / sc);
-    }
-  fit.report = t.report();
-  return fit;
+  return {t.error, t.skew, t.report()};
 }
 
-// The element matrix has no initial-stress terms and is formed in the current configuration
-// while the strain increments are measured in the mid-increment one; against the symmetric part
-// of the force derivative (drilling rotations projected out, entries on the scale
-// sqrt(d_i d_j)) it is therefore exact only at rest and unstressed. What it leaves out grows
-// with the committed stress (about 1.5 sigma/E for a membrane stress) and with the increment
-// (about the rotation increment in radians). Measured: at rest 1.3e-10; increments 1e-6 1.2e-6;
-// rotations 0.01 6.2e-3; membrane stress E/2000 7.4e-4, E/200 7.3e-3; bending stress E/2000
-// 3.5e-5; stressed with rotations 0.01 6.6e-3. The bounds below hold those with a margin.
-// Under analysis control 0 the element stays on its initial geometry and its forces are linear
-// in the increments: the matrix is their derivative at any state, to the differences' error
-// (measured 1.0e-9 with stresses of E/200 and turns of 0.2).
+// Under analysis control 2 the element matrix adds the initial-stress matrix of the committed
+// stresses, the symmetric part of the forces' derivative at fixed stress. Against the symmetric
+// part of the central differences of the forces (entries on the scale sqrt(d_i d_j)) it is exact
+// at rest and at any stress when the increments are small; inside an increment it misses what
+// is of the order of the increment: the derivative of the increments' strains through the turn of
+// the current frame, in which they take the rotation increments (half of it: the forces'
+// derivative is not symmetric there), and the stresses that the increment adds to the committed
+// ones. Measured: at rest 1.2e-10; increments 1e-6 1.1e-6, with membrane stresses of E/2000 and
+// E/200, bending stress E/2000 or transverse shear stress E/2000 alike; rotation increments 0.01
+// 7.0e-3, stressed 7.0e-3. (The matrix of control 1, without the initial-stress terms, misses
+// 7.3e-3 at a membrane stress of E/200 and increments of 1e-6.) Under analysis control 0 the
+// element stays on its initial geometry and its forces are linear in the increments: the matrix
+// is their derivative at any state, to the differences' error (measured 2.3e-9 with stresses of
+// E/200 and turns of 0.2).
 struct TangentState {
   const char *name;
   double angle;  // turn of the triangle in space
   double sigma;  // committed membrane stress xx (and half of it in yy) at every layer point
   double bend;   // committed bending stress: +bend at the upper point, -bend at the lower
+  double shear;  // committed transverse shear stress yz (and -0.7 times it in xz)
   double u;      // size of the translation increments
   double r;      // size of the rotation increments
   double bound;  // largest error accepted
@@ -435,11 +397,13 @@ TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
     for (int k = 1; k <= 2; ++k) {
       s->sg(s->sgsh, 1, k, g, 1) = st.sigma + (k == 2 ? st.bend : -st.bend);
       s->sg(s->sgsh, 1, k, g, 2) = st.sigma / 2;
+      s->sg(s->sgsh, 1, k, g, 5) = st.shear;
+      s->sg(s->sgsh, 1, k, g, 6) = -0.7 * st.shear;
     }
   test::Vec u(18);
   for (int i = 0; i < 18; ++i)
     u[static_cast<size_t>(i)] = (i % 6 < 3 ? st.u : st.r) * std::sin(1.0 + 2.0 * i);
-  const TangentFit fit = projectedFit(*s, u, 2, st.kanal);
+  const TangentFit fit = tangentFit(*s, u, 2, st.kanal);
   EXPECT_LT(fit.err, st.bound) << st.name << ", skew of the derivative " << fit.skew << "\n"
                                << fit.report;
   RecordProperty("error", (std::ostringstream{} << std::scientific << fit.err).str());
@@ -448,30 +412,31 @@ TEST_P(TriTangent, AgainstCentralDifferencesOfTheForces) {
 INSTANTIATE_TEST_SUITE_P(
     States, TriTangent,
     ::testing::Values(
-        TangentState{"flat, unstressed, at rest", 0.0, 0, 0, 0, 0, 1e-8},
-        TangentState{"turned, unstressed, small increments", 0.9, 0, 0, 1e-6, 1e-6, 1e-5},
-        TangentState{"turned, unstressed, rotations 0.01", 0.9, 0, 0, 1e-3, 1e-2, 2e-2},
-        TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 1e-6, 1e-6, 2e-3},
-        TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 1e-6, 1e-6, 2e-2},
-        TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 1e-6, 1e-6, 2e-4},
-        TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 1e-3, 1e-2, 2e-2},
-        TangentState{"control 0, turned, stressed, rotations 0.2", 0.9, 1050, 1050, 5e-2, 0.2, 1e-6,
-                     0}));
+        TangentState{"flat, unstressed, at rest", 0.0, 0, 0, 0, 0, 0, 1e-8},
+        TangentState{"turned, unstressed, small increments", 0.9, 0, 0, 0, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, unstressed, rotations 0.01", 0.9, 0, 0, 0, 1e-3, 1e-2, 2e-2},
+        TangentState{"turned, membrane stress E/2000", 0.9, 105, 0, 0, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, membrane stress E/200", 0.9, 1050, 0, 0, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, bending stress E/2000", 0.9, 0, 105, 0, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, transverse shear stress E/2000", 0.9, 0, 0, 105, 1e-6, 1e-6, 1e-5},
+        TangentState{"turned, stressed, rotations 0.01", 0.9, 105, 105, 105, 1e-3, 1e-2, 2e-2},
+        TangentState{"control 0, turned, stressed, rotations 0.2", 0.9, 1050, 1050, 1050, 5e-2, 0.2,
+                     1e-6, 0}));
 
 // A von Mises layer on its yield surface (uniaxial stress sy = E/1000 along local x at every
 // layer point) stretched further along local x, with increments of 1e-8 of every dof on top; every
 // point stays plastic. The first pass of an increment takes the continuum elasto-plastic tangent,
 // while the forces come from the return to the yield surface, whose derivative is softer by about
-// 3 G de_p / sy (de_p the plastic strain increment): 1.2 % for a plastic stretch of 1e-5. For a
-// small plastic step what remains is the geometric misfit of a membrane stress of E/1000 (see
-// above). Measured: Et = E/20 with a stretch of 1e-6 2.0e-3, perfectly plastic 2.2e-3, perfectly
-// plastic with 1e-5 1.0e-2. (Later passes take the elastic matrix by design: 0.7 off here.)
+// 3 G de_p / sy (de_p the plastic strain increment): 1.2 % for a plastic stretch of 1e-5, 0.1 %
+// for 1e-6 (the initial-stress terms hold the committed membrane stress of E/1000). Measured:
+// Et = E/20 with a stretch of 1e-6 9.7e-4, perfectly plastic 1.0e-3, perfectly plastic with 1e-5
+// 1.0e-2. (Later passes take the elastic matrix by design: 0.7 off here.)
 TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
   const double angle = 0.9, sy = 210.0;
   struct Case {
     double et, stretch, bound;
   };
-  for (const Case c : {Case{kE / 20, 1e-6, 4e-3}, Case{0.0, 1e-6, 4e-3}, Case{0.0, 1e-5, 2e-2}}) {
+  for (const Case c : {Case{kE / 20, 1e-6, 2e-3}, Case{0.0, 1e-6, 2e-3}, Case{0.0, 1e-5, 2e-2}}) {
     LoopScope scope;
     auto s = tangentTriangle(angle, 11, sy, c.et);
     for (int g = 1; g <= 4; ++g)
@@ -486,26 +451,25 @@ TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
                                    : 0.0;
         u[i] = along + 1e-8 * std::sin(1.0 + 2.0 * static_cast<double>(i));
       }
-    const TangentFit fit = projectedFit(*s, u, 1);
+    const TangentFit fit = tangentFit(*s, u, 1);
     EXPECT_LT(fit.err, c.bound) << "Et " << c.et << ", stretch " << c.stretch << "\n" << fit.report;
   }
 }
 
-// The forces take a corner's rotation increment in the frame of the middle of the increment and
-// drop its component about that frame's normal; the matrix turns the rotation groups with the same
-// frame. Within an increment that tilts the triangle the mid and end normals differ by an angle
-// phi, and then:
-// - a turn about the mid normal changes no force;
-// - a turn about the end normal changes the forces by sin(phi) times what the same turn about the
-//   in-plane axis t = (n_end - cos(phi) n_mid) / sin(phi) does (the elastic forces are linear in
-//   the rotation increments, which do not move the geometry);
-// - the matrix answers a turn about the mid normal with the drilling moment alone (the drilling
-//   stiffness kd about the end normal, so kd cos(phi) n_end at that corner), nothing else.
-// A matrix that turned the rotations with the end frame would stiffen the turn about the mid
-// normal by sin(phi) times an in-plane rotational stiffness that no force has: a residual along
-// that stiffness would be answered by a step the forces ignore, and a rolled-up free corner would
-// stay at a residual under tight tolerances.
-TEST(Trish, TheMatrixTurnsTheRotationsWithTheFrameOfTheForces) {
+// The forces take a corner's rotation increment about the in-plane axes of the current frame, in
+// which they turn their moments, and the drilling term takes its component about the current
+// normal; both are linear in the rotation increments at fixed translations, so the force
+// differences of a turn are exact. Within an increment that tilts the triangle (the mid and end
+// normals apart by phi):
+// - a turn about the current normal changes the forces by the drilling term alone, and the
+//   matrix answers it with the drilling term alone;
+// - a turn about any axis changes the forces as the matrix's column says (the matrix of analysis
+//   control 1; control 2 adds the symmetric part of the initial-stress terms, whose rotation
+//   columns are the transposed moment rows and have no force, held against the differences in
+//   TriTangent), but for the midpoint rule: the strains are taken on the mid-increment corners,
+//   which a turn by phi draws in by cos(phi/2) across its axis, so that the forces answer a turn
+//   more stiffly by up to about (phi/2)^2 (measured: 0.4 % of the column for phi = 0.3).
+TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
   LoopScope scope;
   auto s = tangentTriangle(0.9, -1, 0, 0);
   for (int g = 1; g <= 4; ++g)
@@ -513,9 +477,28 @@ TEST(Trish, TheMatrixTurnsTheRotationsWithTheFrameOfTheForces) {
       s->sg(s->sgsh, 1, k, g, 1) = 105.0 + (k == 2 ? 105.0 : -105.0);
       s->sg(s->sgsh, 1, k, g, 2) = 52.5;
     }
-  test::Vec u(18);
-  for (int i = 0; i < 18; ++i) u[static_cast<size_t>(i)] = 0.05 * std::sin(1.0 + 2.0 * i);
+  // The increment: a rigid turn by 0.3 about (0.3, 0.5, 0.81) through corner 1 and a small
+  // deformation (strains of about 1e-4).
   using V3 = std::array<double, 3>;
+  test::Vec u(18);
+  {
+    const V3 ax{0.3 / 1.0, 0.5, 0.81};
+    const double l = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]), phi = 0.3;
+    const V3 e{ax[0] / l, ax[1] / l, ax[2] / l};
+    const double c = std::cos(phi), sn = std::sin(phi);
+    for (int a = 0; a < 3; ++a) {
+      V3 r;
+      for (size_t q = 0; q < 3; ++q)
+        r[q] = s->coord0[static_cast<size_t>(3 * a) + q] - s->coord0[q];
+      const V3 w{e[1] * r[2] - e[2] * r[1], e[2] * r[0] - e[0] * r[2], e[0] * r[1] - e[1] * r[0]};
+      const double d = e[0] * r[0] + e[1] * r[1] + e[2] * r[2];
+      for (size_t q = 0; q < 3; ++q) {
+        const auto i = static_cast<size_t>(6 * a) + q;
+        u[i] = r[q] * (c - 1) + w[q] * sn + e[q] * d * (1 - c) + 1e-4 * std::sin(1.0 + 2.0 * i);
+        u[i + 3] = phi * e[q] + 1e-4 * std::cos(1.0 + 3.0 * i);
+      }
+    }
+  }
   auto normal = [&](double share) { // the unit normal at X + share u
     V3 x[3];
     for (int a = 0; a < 3; ++a)
@@ -535,57 +518,133 @@ TEST(Trish, TheMatrixTurnsTheRotationsWithTheFrameOfTheForces) {
   };
   const V3 nmid = normal(0.5), nend = normal(1.0);
   const double cosphi = nmid[0] * nend[0] + nmid[1] * nend[1] + nmid[2] * nend[2];
-  const double sinphi = std::sqrt(1.0 - cosphi * cosphi);
-  ASSERT_GT(sinphi, 0.01); // the increment tilts the triangle
-  V3 t;
-  for (size_t c = 0; c < 3; ++c) t[c] = (nend[c] - cosphi * nmid[c]) / sinphi;
+  ASSERT_LT(cosphi, 0.999); // the increment tilts the triangle
 
-  const test::LoopElement loop{s->m, s->an, s->neqns, 2, 2};
+  const test::LoopElement loop{s->m, s->an, s->neqns, 1, 2};
   const test::ForceFn force = loop.force();
-  const double turn = 1e-3;
-  auto response = [&](const V3 &axis) { // force change of a turn about `axis` at corner 2
-    test::Vec ut = u, f0(18), f1(18);
-    for (size_t c = 0; c < 3; ++c) ut[9 + c] += turn * axis[c];
-    force(u, f0);
-    force(ut, f1);
-    for (size_t i = 0; i < 18; ++i) f1[i] -= f0[i];
-    return f1;
-  };
-  const test::Vec dmid = response(nmid), dend = response(nend), dt = response(t);
-  double big = 0;
-  for (const double v : dt) big = std::max(big, std::abs(v));
-  ASSERT_GT(big, 1e-3); // the in-plane turn bends the stressed triangle
-  for (size_t i = 0; i < 18; ++i) {
-    EXPECT_NEAR(dmid[i], 0.0, 1e-10 * big) << "dof " << i + 1;
-    EXPECT_NEAR(dend[i], sinphi * dt[i], 1e-7 * big) << "dof " << i + 1;
-  }
-
   test::Vec k(18 * 18);
   loop.stiffness()(u, k);
   double kmax = 0;
   for (const double v : k) kmax = std::max(kmax, std::abs(v));
-  auto times = [&](const V3 &axis) { // K times a unit turn about `axis` at corner 2
-    test::Vec kz(18, 0.0);
-    for (size_t i = 0; i < 18; ++i)
-      for (size_t c = 0; c < 3; ++c) kz[i] += k[i + 18 * (9 + c)] * axis[c];
-    return kz;
+  const double turn = 1e-3;
+  const V3 axes[4] = {nend, nmid, V3{1, 0, 0}, V3{0, 0.6, -0.8}};
+  for (int q = 0; q < 4; ++q)
+    for (int corner = 0; corner < 3; ++corner) {
+      const V3 &axis = axes[q];
+      const bool drilling = q == 0;
+      test::Vec ut = u, f0(18), f1(18);
+      for (size_t c = 0; c < 3; ++c) ut[static_cast<size_t>(6 * corner + 3) + c] += turn * axis[c];
+      force(u, f0);
+      force(ut, f1);
+      double big = 0;
+      test::Vec col(18, 0.0);
+      for (size_t i = 0; i < 18; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+          col[i] += k[i + 18 * (static_cast<size_t>(6 * corner + 3) + c)] * axis[c];
+        big = std::max(big, std::abs(col[i]));
+      }
+      const double tol = drilling ? 1e-9 : 1e-2;
+      for (size_t i = 0; i < 18; ++i)
+        EXPECT_NEAR((f1[i] - f0[i]) / turn, col[i], tol * big)
+            << "corner " << corner + 1 << " dof " << i + 1 << " axis " << axis[0];
+      if (drilling) { // only the drilling term holds it: far below the bending columns
+        EXPECT_GT(big, 0.0);
+        EXPECT_LT(big, 1e-2 * kmax);
+      }
+    }
+}
+
+// Eigenvalues of a symmetric n x n matrix (column by column) by cyclic Jacobi rotations.
+std::vector<double> eigenvalues(std::vector<double> a, int n) {
+  auto at = [&](int i, int j) -> double & { return a[static_cast<size_t>(i + n * j)]; };
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) off += at(p, q) * at(p, q);
+    if (off < 1e-30) break;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        if (at(p, q) == 0.0) continue;
+        const double th = (at(q, q) - at(p, p)) / (2 * at(p, q));
+        const double t = (th >= 0 ? 1.0 : -1.0) / (std::abs(th) + std::sqrt(th * th + 1));
+        const double c = 1 / std::sqrt(t * t + 1), sn = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = at(k, p), akq = at(k, q);
+          at(k, p) = c * akp - sn * akq;
+          at(k, q) = sn * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = at(p, k), aqk = at(q, k);
+          at(p, k) = c * apk - sn * aqk;
+          at(q, k) = sn * apk + c * aqk;
+        }
+      }
+  }
+  std::vector<double> e(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) e[static_cast<size_t>(i)] = at(i, i);
+  return e;
+}
+
+// One free triangle, elastic and unstressed: the drilling term holds each corner's turn about the
+// normal against the membrane's in-plane turn, so that in its plane (u, v and the turns about the
+// normal) the rigid translations and the rigid turn are its only free modes; out of its plane
+// (w and the two in-plane turns) the three rigid modes and one more are free: five constraints
+// (three curvatures and the one constant transverse shear strain) on six deformation modes. Seven
+// zero eigenvalues in all, for every shape, thick or thin, flat in x-y or turned in space.
+TEST(Trish, OneFreeTriangleHasNoFreeModeBesideTheRigidOnesButOneOfBending) {
+  struct Shape {
+    double x2, x3, y3, t, angle;
   };
-  const test::Vec kmid = times(nmid), kt = times(t);
-  const double drill = kmid[9] * nend[0] + kmid[10] * nend[1] + kmid[11] * nend[2];
-  EXPECT_GT(drill, 0.0);
-  EXPECT_LT(drill, 2e-3 * kmax); // a thousandth of the corner's largest rotational diagonal
-  double ktmax = 0;
-  for (const double v : kt) ktmax = std::max(ktmax, std::abs(v));
-  ASSERT_GT(ktmax, 1e3 * drill); // the in-plane turn is held by bending and shear
-  for (size_t i = 0; i < 18; ++i) {
-    const double along = i >= 9 && i < 12 ? drill * nend[i - 9] : 0.0;
-    EXPECT_NEAR(kmid[i], along, 1e-9 * kmax) << "dof " << i + 1;
+  for (const Shape sh : {Shape{1.0, 0.0, 1.0, 0.05, 0.0}, Shape{2.0, 2.6, 0.4, 0.3, 0.0},
+                         Shape{1.0, 0.3, 0.8, 0.01, 0.9}, Shape{2.0, 2.6, 0.4, 0.3, 1.7}}) {
+    LoopScope scope;
+    ShellModel s;
+    const std::int32_t p = s.section(s.material(kE, kNu), sh.t, 3);
+    for (const auto &x : {std::array<double, 2>{0, 0}, std::array<double, 2>{sh.x2, 0},
+                          std::array<double, 2>{sh.x3, sh.y3}}) {
+      const auto q = turnedPoint(sh.angle, x[0], x[1]);
+      s.node(q[0], q[1], q[2]);
+    }
+    s.tri(1, 2, 3, p);
+    s.finish();
+    s.stiffness();
+    const std::vector<double> k = dense(s);
+    // Zero eigenvalues of the rows and columns `dofs` (of six per corner), and the smallest of the
+    // others over the largest.
+    auto count = [&](const std::vector<int> &dofs) {
+      const int n = 3 * static_cast<int>(dofs.size());
+      std::vector<double> sub(static_cast<size_t>(n) * n);
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+          sub[static_cast<size_t>(a + n * b)] =
+              k[static_cast<size_t>((6 * (a % 3) + dofs[static_cast<size_t>(a / 3)]) +
+                                    18 * (6 * (b % 3) + dofs[static_cast<size_t>(b / 3)]))];
+      const auto e = eigenvalues(sub, n);
+      double big = 0;
+      for (const double v : e) big = std::max(big, std::abs(v));
+      int zero = 0;
+      double smallest = big;
+      for (const double v : e) {
+        EXPECT_GT(v, -1e-10 * big);
+        if (std::abs(v) < 1e-10 * big)
+          ++zero;
+        else
+          smallest = std::min(smallest, v);
+      }
+      EXPECT_GT(smallest, 1e-9 * big) << sh.x2 << " " << sh.t;
+      return zero;
+    };
+    if (sh.angle == 0.0) {
+      EXPECT_EQ(count({0, 1, 5}), 3) << sh.x2 << " " << sh.t; // u, v, turn about z
+      EXPECT_EQ(count({2, 3, 4}), 4) << sh.x2 << " " << sh.t; // w, turns about x and y
+    }
+    EXPECT_EQ(count({0, 1, 2, 3, 4, 5}), 7) << sh.x2 << " " << sh.t;
   }
 }
 
 TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {
   // The same triangle in the x-y plane and turned in space: K_turned = R K_flat R^T node block by
-  // node block, outside the drilling term (which takes the largest global rotational diagonal).
+  // node block, the drilling term included.
   LoopScope scope;
   const double ang = 1.1, ax[3] = {0.2, -0.6, 0.77};
   const double n = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
@@ -624,15 +683,10 @@ TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {
                   r[i][p] * k[0][static_cast<size_t>((3 * bi + p) + 18 * (3 * bj + q))] * r[j][q];
           rk[static_cast<size_t>((3 * bi + i) + 18 * (3 * bj + j))] = sum;
         }
-  const std::vector<std::array<double, 3>> normal(3, {r[0][2], r[1][2], r[2][2]});
-  const auto a = project(k[1], 18, normal), b = project(rk, 18, normal);
   double big = 0;
-  for (double v : a) big = std::max(big, std::abs(v));
-  for (size_t i = 0; i < a.size(); ++i)
-    EXPECT_NEAR(a[i], b[i], 1e-10 * big) << i % 18 << " " << i / 18;
-  // The drilling term of the turned triangle: a thousandth of the largest rotational diagonal
-  // along the normal at each node.
-  EXPECT_GT(k[1][static_cast<size_t>(3 + 18 * 3)], b[static_cast<size_t>(3 + 18 * 3)]);
+  for (double v : k[1]) big = std::max(big, std::abs(v));
+  for (size_t i = 0; i < rk.size(); ++i)
+    EXPECT_NEAR(k[1][i], rk[i], 1e-10 * big) << i % 18 << " " << i / 18;
 }
 
 } // namespace

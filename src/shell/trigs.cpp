@@ -1,0 +1,157 @@
+// Initial-stress matrix of the three-node shell: the symmetric part of the derivative of its
+// nodal forces with respect to the corner positions, the layer stresses held fixed.
+#include "element/element.hpp"
+#include "shell/tri.hpp"
+
+namespace tamos {
+
+namespace {
+
+// A value with its derivatives with respect to the local coordinates (x2, x3, y3) of the
+// corners: forward differentiation of the closed forms below.
+struct D3 {
+  double v = 0, d[3] = {0, 0, 0};
+  D3() = default;
+  D3(double x) : v(x) {} // NOLINT(google-explicit-constructor): a constant
+  D3(double x, double d0, double d1, double d2) : v(x), d{d0, d1, d2} {}
+  static D3 var(double x, int i) {
+    D3 r(x);
+    r.d[i] = 1;
+    return r;
+  }
+};
+D3 operator+(const D3 &a, const D3 &b) {
+  return {a.v + b.v, a.d[0] + b.d[0], a.d[1] + b.d[1], a.d[2] + b.d[2]};
+}
+D3 operator-(const D3 &a, const D3 &b) {
+  return {a.v - b.v, a.d[0] - b.d[0], a.d[1] - b.d[1], a.d[2] - b.d[2]};
+}
+D3 operator-(const D3 &a) {
+  return {-a.v, -a.d[0], -a.d[1], -a.d[2]};
+}
+D3 operator*(const D3 &a, const D3 &b) {
+  return {a.v * b.v, a.d[0] * b.v + a.v * b.d[0], a.d[1] * b.v + a.v * b.d[1],
+          a.d[2] * b.v + a.v * b.d[2]};
+}
+D3 operator/(const D3 &a, const D3 &b) {
+  const double q = a.v / b.v;
+  return {q, (a.d[0] - q * b.d[0]) / b.v, (a.d[1] - q * b.d[1]) / b.v, (a.d[2] - q * b.d[2]) / b.v};
+}
+
+// The 15 local nodal forces of the resultants r per unit area (Mxx, Myy, Mxy, Nxx, Nyy, Nxy, Qyz,
+// Qxz), held fixed while the corners move: the forces of triflc with the resultants r times the
+// area and the geometric terms of the corners (0, 0), (x2, 0), (x3, y3), without the area guard.
+void localForces(const D3 &x2, const D3 &x3, const D3 &y3, const double *r, D3 *f) {
+  const D3 area = 0.5 * y3 * x2;
+  D3 res[8];
+  for (int i = 0; i < 8; ++i) res[i] = r[i] * area;
+  const D3 &mxx = res[0], &myy = res[1], &mxy = res[2], &nxx = res[3], &nyy = res[4], &nxy = res[5],
+           &qyz = res[6], &qxz = res[7];
+  const D3 n1x = -0.5 * y3 / area, n1y = -0.5 * (x2 - x3) / area, n2y = -0.5 * x3 / area,
+           n3y = 0.5 * x2 / area;
+  // Transverse shear columns of the relative rotations (times the area, then over it).
+  const D3 h = y3 / 12.0;
+  const D3 gxzy3 = x2 * h, gyzx1 = (x3 - 2.0 * x2) * h, gyzy1 = (x2 * x2 - x3 * x3) / 12.0,
+           gyzx2 = -h * (x2 + x3), gyzy2 = x3 * (x3 - 2.0 * x2) / 12.0, gyzx3 = -3.0 * gxzy3,
+           gyzy3 = (2.0 * x3 - x2) * x2 / 12.0, gxzx1 = -y3 * h, gxzy1 = (x3 + 2.0 * x2) * h,
+           gxzx2 = y3 * h, gxzy2 = (3.0 * x2 - x3) * h;
+  auto qs = [&](const D3 &gyz, const D3 &gxz) { return (gyz * qyz + gxz * qxz) / area; };
+  const D3 fu[3] = {n1x * nxx + n1y * nxy, -n1x * nxx + n2y * nxy, n3y * nxy};
+  const D3 fv[3] = {n1y * nyy + n1x * nxy, n2y * nyy - n1x * nxy, n3y * nyy};
+  const D3 mx[3] = {-(n1y * myy + n1x * mxy) + qs(gyzx1, gxzx1),
+                    -(n2y * myy - n1x * mxy) + qs(gyzx2, gxzx2), -n3y * myy + qs(gyzx3, 0.0)};
+  const D3 my[3] = {n1x * mxx + n1y * mxy + qs(gyzy1, gxzy1),
+                    -n1x * mxx + n2y * mxy + qs(gyzy2, gxzy2), n3y * mxy + qs(gyzy3, gxzy3)};
+  D3 fw[3];
+  fw[2] = -(mx[0] + mx[1] + mx[2]) / y3;
+  fw[1] = (my[0] + my[1] + my[2] - x3 * fw[2]) / x2;
+  fw[0] = -(fw[1] + fw[2]);
+  for (int a = 0; a < 3; ++a) {
+    f[3 * a] = fu[a];
+    f[3 * a + 1] = fv[a];
+    f[3 * a + 2] = fw[a];
+    f[9 + 2 * a] = mx[a];
+    f[9 + 2 * a + 1] = my[a];
+  }
+}
+
+} // namespace
+
+void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom &geo,
+           const TriResultants &res) {
+  for (int s = lo; s <= hi; ++s) {
+    const double x2 = geo.tx2(s), x3 = geo.tx3(s), y3 = geo.ty3(s);
+    const double area = 0.5 * x2 * y3;
+    double r[8];
+    for (int i = 0; i < 8; ++i) r[i] = res(i + 1, s) / area;
+    D3 f[15];
+    localForces(D3::var(x2, 0), D3::var(x3, 1), D3::var(y3, 2), r, f);
+
+    // A move of the corners by local translations turns the frame by the spin w = (b, -a, c):
+    // a and b the slopes of the moved normal deflection, c the turn of edge 1-2 in the plane;
+    // and it changes the local coordinates by dx2 = du2 - du1, dx3 = du3 - du1 + y3 c,
+    // dy3 = dv3 - dv1 - x3 c. The global forces T f then change by T (w x f + df/dg dg), force
+    // and moment of each corner alike (the moment's component along the normal is 0).
+    double kl[18][18] = {};
+    for (int a = 1; a <= 3; ++a)
+      for (int c = 1; c <= 3; ++c) {
+        double w[3] = {0, 0, 0}, dg[3] = {0, 0, 0};
+        if (c == 1) { // u
+          if (a == 1) dg[0] = dg[1] = -1;
+          if (a == 2) dg[0] = 1;
+          if (a == 3) dg[1] = 1;
+        } else if (c == 2) { // v: turns edge 1-2 when at node 1 or 2
+          const double dc = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
+          w[2] = dc;
+          dg[1] = y3 * dc;
+          dg[2] = -x3 * dc + (a == 1 ? -1 : a == 3 ? 1 : 0);
+        } else { // w: tilts the normal
+          const double da = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
+          const double db = a == 1 ? (x3 - x2) / (x2 * y3) : a == 2 ? -x3 / (x2 * y3) : 1 / y3;
+          w[0] = db;
+          w[1] = -da;
+        }
+        const int j = 6 * (a - 1) + c - 1;
+        for (int b = 0; b < 3; ++b) {
+          const double fv[3] = {f[3 * b].v, f[3 * b + 1].v, f[3 * b + 2].v};
+          const double mv[3] = {f[9 + 2 * b].v, f[9 + 2 * b + 1].v, 0.0};
+          auto along = [&](const D3 &q) {
+            return q.d[0] * dg[0] + q.d[1] * dg[1] + q.d[2] * dg[2];
+          };
+          const double dfv[3] = {along(f[3 * b]), along(f[3 * b + 1]), along(f[3 * b + 2])};
+          const double dmv[3] = {along(f[9 + 2 * b]), along(f[9 + 2 * b + 1]), 0.0};
+          for (int i = 0; i < 3; ++i) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+            kl[6 * b + i][j] += w[i1] * fv[i2] - w[i2] * fv[i1] + dfv[i];
+            kl[6 * b + 3 + i][j] += w[i1] * mv[i2] - w[i2] * mv[i1] + dmv[i];
+          }
+        }
+      }
+
+    // The symmetric part, turned with the current frame at every node (both the forces and
+    // the moments are turned with it), added to the packed matrix.
+    const Span<double> packed = blk.matrix(s);
+    for (int bi = 0; bi < 6; ++bi)
+      for (int bj = bi; bj < 6; ++bj) {
+        double sym[3][3], g[3][3];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j)
+            sym[i][j] = 0.5 * (kl[3 * bi + i][3 * bj + j] + kl[3 * bj + j][3 * bi + i]);
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (int p = 0; p < 3; ++p)
+              for (int q = 0; q < 3; ++q)
+                sum += tcur(i + 1, p + 1, s) * sym[p][q] * tcur(j + 1, q + 1, s);
+            g[i][j] = sum;
+          }
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            const int r = 3 * bi + i + 1, cidx = 3 * bj + j + 1;
+            if (r <= cidx) packed(packedPos(r, cidx, 18)) += g[i][j];
+          }
+      }
+  }
+}
+
+} // namespace tamos

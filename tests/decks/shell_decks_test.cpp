@@ -99,6 +99,30 @@ void restartMatchesTheContinuousRun(const std::string &file, std::size_t nodes,
   EXPECT_EQ(step(a, ".unb", 39, 6 * nodes), step(b, ".unb", 19, 6 * nodes));
 }
 
+// The linear analysis and one increment of the material nonlinear analysis (control 0) of an
+// elastic model of three-node shells solve the same equations: the shells keep their initial
+// geometry, and their forces, the drilling term's included, are their matrix times the
+// displacements. On the curved roof the increment converges in three passes (at most five are
+// allowed here) and ends where the linear analysis ends.
+TEST(ShellDecks, ThreeNodeShellsLinearAndControlZeroAgree) {
+  const std::string deck = test::readFile(test::testDeck("tri-roof.dat"));
+  TempDir a, b;
+  const DeckRun linear = test::runDeckIn(a, "linear", deck);
+  const DeckRun zero = test::runDeckIn(b, "zero", test::withAnalysis(deck, 5, 0, 0.0));
+  ASSERT_TRUE(linear.normal()) << linear.run.out;
+  ASSERT_TRUE(zero.normal()) << zero.run.out;
+  EXPECT_LE(zero.passes(), 5);
+  double big = 0, gap = 0;
+  for (const auto &[node, at] : linear.internal) {
+    const auto u = linear.disp(node, linear.stepIndex()), v = zero.disp(node, zero.stepIndex());
+    for (int k = 0; k < 6; ++k) {
+      big = std::max(big, std::abs(u[static_cast<size_t>(k)]));
+      gap = std::max(gap, std::abs(u[static_cast<size_t>(k)] - v[static_cast<size_t>(k)]));
+    }
+  }
+  EXPECT_LT(gap, 1e-6 * big);
+}
+
 TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
   // tri-plastic.dat: 40 increments that carry the layers of a shell strip far into plasticity.
   restartMatchesTheContinuousRun("tri-plastic.dat", 10, 8 * 264);

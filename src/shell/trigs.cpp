@@ -75,6 +75,65 @@ void localForces(const D3 &x2, const D3 &x3, const D3 &y3, const double *r, D3 *
   }
 }
 
+// What a unit move of corner a (1..3) along local axis c (1 u, 2 v, 3 w) does to the element, for
+// the corners (0, 0), (x2, 0), (x3, y3): the spin w of its frame, w = (b, -a, c) with a and b the
+// slopes of the moved normal deflection and c the turn of edge 1-2 in the plane, and the change dg
+// of its local coordinates (x2, x3, y3): dx2 = du2 - du1, dx3 = du3 - du1 + y3 c,
+// dy3 = dv3 - dv1 - x3 c.
+struct CornerMove {
+  double w[3] = {0, 0, 0}, dg[3] = {0, 0, 0};
+};
+
+CornerMove cornerMove(int a, int c, double x2, double x3, double y3) {
+  CornerMove m;
+  if (c == 1) {
+    m.dg[0] = a == 1 ? -1.0 : a == 2 ? 1.0 : 0.0;
+    m.dg[1] = a == 2 ? 0.0 : a == 1 ? -1.0 : 1.0;
+  } else if (c == 2) { // turns edge 1-2 when at node 1 or 2
+    const double dc = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
+    m.w[2] = dc;
+    m.dg[1] = y3 * dc;
+    m.dg[2] = -x3 * dc + (a == 1 ? -1.0 : a == 3 ? 1.0 : 0.0);
+  } else { // tilts the normal
+    const double da = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
+    const double db = a == 1 ? (x3 - x2) / (x2 * y3) : a == 2 ? -x3 / (x2 * y3) : 1 / y3;
+    m.w[0] = db;
+    m.w[1] = -da;
+  }
+  return m;
+}
+
+// Adds w x v + dv/dg dg for the local vector v (with its derivatives) into rows 0..2 of k at
+// column j.
+void turnAndStretch(const CornerMove &m, const D3 (&v)[3], double (&k)[18][18], int row, int j) {
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    const double dv = v[i].d[0] * m.dg[0] + v[i].d[1] * m.dg[1] + v[i].d[2] * m.dg[2];
+    k[row + i][j] += m.w[i1] * v[i2].v - m.w[i2] * v[i1].v + dv;
+  }
+}
+
+// Adds the symmetric part of the local matrix k, turned with frame t at every node, to the
+// packed matrix p.
+void addSymmetricTurned(const double (&k)[18][18], const TriFrame &t, int s, Span<double> p) {
+  for (int bi = 0; bi < 6; ++bi)
+    for (int bj = bi; bj < 6; ++bj) {
+      double sym[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          sym[i][j] = 0.5 * (k[3 * bi + i][3 * bj + j] + k[3 * bj + j][3 * bi + i]);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          const int r = 3 * bi + i + 1, c = 3 * bj + j + 1;
+          if (r > c) continue;
+          double sum = 0;
+          for (int q = 0; q < 3; ++q)
+            for (int u = 0; u < 3; ++u) sum += t(i + 1, q + 1, s) * sym[q][u] * t(j + 1, u + 1, s);
+          p(packedPos(r, c, 18)) += sum;
+        }
+    }
+}
+
 } // namespace
 
 void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom &geo,
@@ -87,70 +146,24 @@ void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom 
     D3 f[15];
     localForces(D3::var(x2, 0), D3::var(x3, 1), D3::var(y3, 2), r, f);
 
-    // A move of the corners by local translations turns the frame by the spin w = (b, -a, c):
-    // a and b the slopes of the moved normal deflection, c the turn of edge 1-2 in the plane;
-    // and it changes the local coordinates by dx2 = du2 - du1, dx3 = du3 - du1 + y3 c,
-    // dy3 = dv3 - dv1 - x3 c. The global forces T f then change by T (w x f + df/dg dg), force
-    // and moment of each corner alike (the moment's component along the normal is 0).
+    // A move of the corners by local translations turns the frame and changes the corners'
+    // local coordinates: the global forces T f then change by T (w x f + df/dg dg), force and
+    // moment of each corner alike (the moment's component along the normal is 0).
     double kl[18][18] = {};
     for (int a = 1; a <= 3; ++a)
       for (int c = 1; c <= 3; ++c) {
-        double w[3] = {0, 0, 0}, dg[3] = {0, 0, 0};
-        if (c == 1) { // u
-          if (a == 1) dg[0] = dg[1] = -1;
-          if (a == 2) dg[0] = 1;
-          if (a == 3) dg[1] = 1;
-        } else if (c == 2) { // v: turns edge 1-2 when at node 1 or 2
-          const double dc = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
-          w[2] = dc;
-          dg[1] = y3 * dc;
-          dg[2] = -x3 * dc + (a == 1 ? -1 : a == 3 ? 1 : 0);
-        } else { // w: tilts the normal
-          const double da = a == 1 ? -1 / x2 : a == 2 ? 1 / x2 : 0.0;
-          const double db = a == 1 ? (x3 - x2) / (x2 * y3) : a == 2 ? -x3 / (x2 * y3) : 1 / y3;
-          w[0] = db;
-          w[1] = -da;
-        }
+        const CornerMove m = cornerMove(a, c, x2, x3, y3);
         const int j = 6 * (a - 1) + c - 1;
         for (int b = 0; b < 3; ++b) {
-          const double fv[3] = {f[3 * b].v, f[3 * b + 1].v, f[3 * b + 2].v};
-          const double mv[3] = {f[9 + 2 * b].v, f[9 + 2 * b + 1].v, 0.0};
-          auto along = [&](const D3 &q) {
-            return q.d[0] * dg[0] + q.d[1] * dg[1] + q.d[2] * dg[2];
-          };
-          const double dfv[3] = {along(f[3 * b]), along(f[3 * b + 1]), along(f[3 * b + 2])};
-          const double dmv[3] = {along(f[9 + 2 * b]), along(f[9 + 2 * b + 1]), 0.0};
-          for (int i = 0; i < 3; ++i) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-            kl[6 * b + i][j] += w[i1] * fv[i2] - w[i2] * fv[i1] + dfv[i];
-            kl[6 * b + 3 + i][j] += w[i1] * mv[i2] - w[i2] * mv[i1] + dmv[i];
-          }
+          const D3 fv[3] = {f[3 * b], f[3 * b + 1], f[3 * b + 2]};
+          const D3 mv[3] = {f[9 + 2 * b], f[9 + 2 * b + 1], D3(0.0)};
+          turnAndStretch(m, fv, kl, 6 * b, j);
+          turnAndStretch(m, mv, kl, 6 * b + 3, j);
         }
       }
-
     // The symmetric part, turned with the current frame at every node (both the forces and
-    // the moments are turned with it), added to the packed matrix.
-    const Span<double> packed = blk.matrix(s);
-    for (int bi = 0; bi < 6; ++bi)
-      for (int bj = bi; bj < 6; ++bj) {
-        double sym[3][3], g[3][3];
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j)
-            sym[i][j] = 0.5 * (kl[3 * bi + i][3 * bj + j] + kl[3 * bj + j][3 * bi + i]);
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) {
-            double sum = 0;
-            for (int p = 0; p < 3; ++p)
-              for (int q = 0; q < 3; ++q)
-                sum += tcur(i + 1, p + 1, s) * sym[p][q] * tcur(j + 1, q + 1, s);
-            g[i][j] = sum;
-          }
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) {
-            const int r = 3 * bi + i + 1, cidx = 3 * bj + j + 1;
-            if (r <= cidx) packed(packedPos(r, cidx, 18)) += g[i][j];
-          }
-      }
+    // the moments are turned with it).
+    addSymmetricTurned(kl, tcur, s, blk.matrix(s));
   }
 }
 

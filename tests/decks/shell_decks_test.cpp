@@ -99,30 +99,6 @@ void restartMatchesTheContinuousRun(const std::string &file, std::size_t nodes,
   EXPECT_EQ(step(a, ".unb", 39, 6 * nodes), step(b, ".unb", 19, 6 * nodes));
 }
 
-// The linear analysis and one increment of the material nonlinear analysis (control 0) of an
-// elastic model of three-node shells solve the same equations: the shells keep their initial
-// geometry, and their forces, the drilling term's included, are their matrix times the
-// displacements. On the curved roof the increment converges in three passes (at most five are
-// allowed here) and ends where the linear analysis ends.
-TEST(ShellDecks, ThreeNodeShellsLinearAndControlZeroAgree) {
-  const std::string deck = test::readFile(test::testDeck("tri-roof.dat"));
-  TempDir a, b;
-  const DeckRun linear = test::runDeckIn(a, "linear", deck);
-  const DeckRun zero = test::runDeckIn(b, "zero", test::withAnalysis(deck, 5, 0, 0.0));
-  ASSERT_TRUE(linear.normal()) << linear.run.out;
-  ASSERT_TRUE(zero.normal()) << zero.run.out;
-  EXPECT_LE(zero.passes(), 5);
-  double big = 0, gap = 0;
-  for (const auto &[node, at] : linear.internal) {
-    const auto u = linear.disp(node, linear.stepIndex()), v = zero.disp(node, zero.stepIndex());
-    for (int k = 0; k < 6; ++k) {
-      big = std::max(big, std::abs(u[static_cast<size_t>(k)]));
-      gap = std::max(gap, std::abs(u[static_cast<size_t>(k)] - v[static_cast<size_t>(k)]));
-    }
-  }
-  EXPECT_LT(gap, 1e-6 * big);
-}
-
 TEST(ShellDecks, RestartFromACheckPointContinuesAsTheContinuousRun) {
   // tri-plastic.dat: 40 increments that carry the layers of a shell strip far into plasticity.
   restartMatchesTheContinuousRun("tri-plastic.dat", 10, 8 * 264);
@@ -134,30 +110,38 @@ TEST(ShellDecks, FourNodeShellsRestartAsTheContinuousRun) {
 }
 
 // The linear analysis and the first increment of the material nonlinear analysis (control 0) of
-// an elastic model of four-node shells solve the same equations: the shells take the same
-// initial geometry, and their forces, the drilling term's included, are their matrix times the
+// an elastic model of shells solve the same equations: the shells take the same initial
+// geometry, and their forces, the drilling term's included, are their matrix times the
 // displacements. The same load in one increment of control 0 converges in at most five passes
 // (the limit set here) and ends where the linear analysis ends.
+void linearAndControlZeroAgree(const char *file) {
+  const std::string deck = test::readFile(test::testDeck(file));
+  TempDir a, b;
+  const DeckRun linear = test::runDeckIn(a, "linear", deck);
+  const DeckRun zero = test::runDeckIn(b, "zero", test::withAnalysis(deck, 5, 0, 0.0));
+  ASSERT_TRUE(linear.normal()) << file << linear.run.out;
+  ASSERT_TRUE(zero.normal()) << file << zero.run.out;
+  EXPECT_LE(zero.passes(), 5) << file;
+  double big = 0, gap = 0;
+  for (const auto &[node, at] : linear.internal) {
+    const auto u = linear.disp(node, linear.stepIndex()), v = zero.disp(node, zero.stepIndex());
+    for (int k = 0; k < 6; ++k) {
+      big = std::max(big, std::abs(u[static_cast<size_t>(k)]));
+      gap = std::max(gap, std::abs(u[static_cast<size_t>(k)] - v[static_cast<size_t>(k)]));
+    }
+  }
+  EXPECT_LT(gap, 1e-6 * big) << file;
+}
+
 TEST(ShellDecks, FourNodeShellsLinearAndControlZeroAgree) {
   for (const char *file :
-       {"quad-roof.dat", "quad-pinched-hemisphere-16.dat", "quad-strip-torsion.dat"}) {
-    const std::string deck = test::readFile(test::testDeck(file));
-    TempDir a, b;
-    const DeckRun linear = test::runDeckIn(a, "linear", deck);
-    const DeckRun zero = test::runDeckIn(b, "zero", test::withAnalysis(deck, 5, 0, 0.0));
-    ASSERT_TRUE(linear.normal()) << file << linear.run.out;
-    ASSERT_TRUE(zero.normal()) << file << zero.run.out;
-    EXPECT_LE(zero.passes(), 5) << file;
-    double big = 0, gap = 0;
-    for (const auto &[node, at] : linear.internal) {
-      const auto u = linear.disp(node, linear.stepIndex()), v = zero.disp(node, zero.stepIndex());
-      for (int k = 0; k < 6; ++k) {
-        big = std::max(big, std::abs(u[static_cast<size_t>(k)]));
-        gap = std::max(gap, std::abs(u[static_cast<size_t>(k)] - v[static_cast<size_t>(k)]));
-      }
-    }
-    EXPECT_LT(gap, 1e-6 * big) << file;
-  }
+       {"quad-roof.dat", "quad-pinched-hemisphere-16.dat", "quad-strip-torsion.dat"})
+    linearAndControlZeroAgree(file);
+}
+
+// The curved roof of triangles: the increment converges in three passes.
+TEST(ShellDecks, ThreeNodeShellsLinearAndControlZeroAgree) {
+  linearAndControlZeroAgree("tri-roof.dat");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 namespace tamos {
 namespace {
 
+using test::eigenvalues;
 using test::LoopScope;
 using test::ShellModel;
 
@@ -552,37 +553,6 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
         EXPECT_LT(big, 1e-2 * kmax);
       }
     }
-}
-
-// Eigenvalues of a symmetric n x n matrix (column by column) by cyclic Jacobi rotations.
-std::vector<double> eigenvalues(std::vector<double> a, int n) {
-  auto at = [&](int i, int j) -> double & { return a[static_cast<size_t>(i + n * j)]; };
-  for (int sweep = 0; sweep < 100; ++sweep) {
-    double off = 0;
-    for (int p = 0; p < n; ++p)
-      for (int q = p + 1; q < n; ++q) off += at(p, q) * at(p, q);
-    if (off < 1e-30) break;
-    for (int p = 0; p < n; ++p)
-      for (int q = p + 1; q < n; ++q) {
-        if (at(p, q) == 0.0) continue;
-        const double th = (at(q, q) - at(p, p)) / (2 * at(p, q));
-        const double t = (th >= 0 ? 1.0 : -1.0) / (std::abs(th) + std::sqrt(th * th + 1));
-        const double c = 1 / std::sqrt(t * t + 1), sn = t * c;
-        for (int k = 0; k < n; ++k) {
-          const double akp = at(k, p), akq = at(k, q);
-          at(k, p) = c * akp - sn * akq;
-          at(k, q) = sn * akp + c * akq;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double apk = at(p, k), aqk = at(q, k);
-          at(p, k) = c * apk - sn * aqk;
-          at(q, k) = sn * apk + c * aqk;
-        }
-      }
-  }
-  std::vector<double> e(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) e[static_cast<size_t>(i)] = at(i, i);
-  return e;
 }
 
 // One free triangle, elastic and unstressed: the drilling term holds each corner's turn about the

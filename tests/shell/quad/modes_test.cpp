@@ -16,41 +16,10 @@
 namespace tamos {
 namespace {
 
+using test::eigenvalues;
 using test::LoopScope;
 using test::ShellModel;
 using Vec3 = std::array<double, 3>;
-
-// Eigenvalues of a symmetric n x n matrix (column by column), ascending, by cyclic Jacobi.
-std::vector<double> eigenvalues(std::vector<double> a, int n) {
-  auto at = [&](int i, int j) -> double & { return a[static_cast<size_t>(i + n * j)]; };
-  for (int sweep = 0; sweep < 60; ++sweep) {
-    double off = 0, all = 0;
-    for (int p = 0; p < n; ++p)
-      for (int q = 0; q < n; ++q) (p == q ? all : off) += at(p, q) * at(p, q);
-    if (off <= 1e-32 * all) break;
-    for (int p = 0; p < n; ++p)
-      for (int q = p + 1; q < n; ++q) {
-        if (at(p, q) == 0.0) continue;
-        const double th = (at(q, q) - at(p, p)) / (2 * at(p, q));
-        const double t = (th >= 0 ? 1.0 : -1.0) / (std::abs(th) + std::sqrt(th * th + 1));
-        const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-        for (int k = 0; k < n; ++k) {
-          const double kp = at(k, p), kq = at(k, q);
-          at(k, p) = c * kp - s * kq;
-          at(k, q) = s * kp + c * kq;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double pk = at(p, k), qk = at(q, k);
-          at(p, k) = c * pk - s * qk;
-          at(q, k) = s * pk + c * qk;
-        }
-      }
-  }
-  std::vector<double> e(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) e[static_cast<size_t>(i)] = at(i, i);
-  std::sort(e.begin(), e.end());
-  return e;
-}
 
 struct Shape {
   const char *name;

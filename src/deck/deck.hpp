@@ -1,4 +1,5 @@
-// The card deck: keyword table, pre-scan and (later) the card readers of the second pass.
+// The card deck: the keyword indexes and the pre-scan; the keyword table is deck/keywords.hpp,
+// the card readers of the second pass deck/reader.hpp.
 #pragma once
 
 #include <array>
@@ -13,7 +14,7 @@ namespace tamos {
 inline constexpr int kNumKeywords = 51;
 inline constexpr int kNoKeyword = 52; // index of a keyword not in the table
 
-// Keyword indexes, entry k of the table.
+// Keyword indexes, entry k of the keyword table (deck/keywords.hpp).
 enum Keyword {
   kTitl = 1,
   kNode,
@@ -67,9 +68,6 @@ enum Keyword {
   kStre,
   kAcce
 };
-
-// The keyword table of both passes; entry k (1..51) at index k-1.
-extern const char kKeywords[kNumKeywords][5];
 
 // Index (1..51) of the keyword in columns 2-5 of a keyword card, compared exactly; 52 when the
 // keyword is not in the table.

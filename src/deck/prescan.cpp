@@ -7,14 +7,11 @@
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
 #include "common/matkinds.hpp"
-#include "deck/deck.hpp"
+#include "deck/keywords.hpp"
 
 namespace tamos {
 
 namespace {
-
-// Load keywords in the order of their item counts.
-enum LoadKind { lForc, lEndi, lPloa, lPres, lSufl, lStra, lCree, lStre, lAcce, kLoadKinds };
 
 std::int32_t clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -27,7 +24,7 @@ struct Counts {
   std::int64_t numnp, numel, numqb, numspc, nmtab, nptab, numsec, mxcels, numndeq, nummpc, numels,
       lshsta, nthtab;
   std::int64_t nsptab = 0, mxild = 0, mxrld = 0, nlcase = 0;
-  std::int64_t loads[kLoadKinds] = {};
+  std::int64_t loads[11] = {}; // load items by load slot (1 to 10)
   // The count reset: the largest thickness point count starts at 2, everything else at 0.
   void zercnt() {
     numnp = numel = numqb = numspc = nmtab = nptab = numsec = mxcels = numndeq = nummpc = numels =
@@ -47,9 +44,17 @@ private:
   bool field(const Card &c, int col, int width, std::int32_t &v);
   bool flagSet(const Card &c, int col, int width, bool &set);
   bool getcont(int width);
-  bool cntmodl(const Card &c);
-  void cntload(const Card &c);
+  bool count(const Card &c);
+  bool countProperty(const Card &c, const CountRule &rule);
+  bool countSection(const Card &c);
+  bool countNodalSpring(const Card &c);
+  bool countShellSection(const Card &c);
+  bool countMpc(const Card &c);
+  void countAnalysis(const Card &c);
+  void countLoads(const Card &c, const CountRule &rule);
   void error(std::initializer_list<std::string_view> lines);
+  // The keyword of the block being counted.
+  const KeywordKind &kind() const { return keywordKind(kw_); }
   bool range(const Card &c, ToDefault rule, std::int64_t &items);
   bool fetch(std::int64_t n, int width) {
     for (std::int64_t k = 0; k < n; ++k)
@@ -95,12 +100,12 @@ void Prescan::error(std::initializer_list<std::string_view> lines) {
   ++ierr_;
 }
 
-// A counted integer field. For node, supp, elem, mate, sect and pshe a field that does not
-// convert is reported as an invalid card and ends the pre-scan; for the others it ends the run.
+// A counted integer field. For the keywords whose fields are firm (node, supp, elem, mate, sect
+// and pshe) a field that does not convert is reported as an invalid card and ends the pre-scan;
+// for the others it ends the run.
 bool Prescan::field(const Card &c, int col, int width, std::int32_t &v) {
   if (tryInt(c, col, width, v)) return true;
-  if (kw_ == kNode || kw_ == kSupp || kw_ == kElem || kw_ == kMate || kw_ == kSect ||
-      kw_ == kPshe) {
+  if (kind().firmFields) {
     std::string line = "** invarid card ==>";
     line.append(c.text, 32);
     error({line});
@@ -140,251 +145,230 @@ bool Prescan::range(const Card &c, ToDefault rule, std::int64_t &items) {
   return true;
 }
 
-// Counts one data card of keywords 1-35 or of a keyword not in the table; false when the
-// pre-scan must stop.
-bool Prescan::cntmodl(const Card &card) {
-  constexpr int kModelCont = 150; // continuation cards of model keywords keep 150 columns
+// Continuation cards of the model keywords keep their first 150 columns, those of the analysis
+// and load cards all of them.
+int contWidth(CountKind k) {
+  constexpr int kModelCont = 150;
+  const bool load =
+      k == CountKind::analysis || k == CountKind::loadItems || k == CountKind::pressures;
+  return load ? kCardCols : kModelCont;
+}
+
+// Counts one data card of the block by its keyword's counting rule; false when the pre-scan
+// must stop.
+bool Prescan::count(const Card &card) {
+  const CountRule &rule = kind().count;
+  if (rule.kind == CountKind::once)
+    cnt_.n[kw_] = 1;
+  else if (rule.kind != CountKind::none && rule.kind != CountKind::analysis)
+    ++cnt_.n[kw_];
   std::int64_t n = 0;
-  bool flag = false;
   bool ok = true;
-  if (kw_ >= 1 && kw_ <= 35) {
-    if (kw_ == kTitl || (kw_ >= kSets && kw_ <= kDebu))
-      cnt_.n[kw_] = 1;
-    else if (kw_ != kIdum1 && kw_ != kIdum2)
-      ++cnt_.n[kw_];
-  }
-  switch (kw_) {
-  case kNode:
+  switch (rule.kind) {
+  case CountKind::none:
+  case CountKind::once:
+    break;
+  case CountKind::control:
+    return true;
+  case CountKind::nodes:
     if ((ok = range(card, ToDefault::whenZero, n))) c_.numnp += n;
     break;
-  case kSupp: {
+  case CountKind::supports: {
     std::int32_t from, to, step;
     ok = field(card, 1, 10, from) && field(card, 21, 10, to) && field(card, 31, 10, step);
     if (ok) c_.numspc += makeRange(from, to, step, ToDefault::whenNotPositive).items();
     break;
   }
-  case kElem:
+  case CountKind::elements:
     if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numel += n;
     break;
-  case kMate: {
+  case CountKind::materials: {
     std::int32_t type;
     if (!(ok = field(card, 11, 10, type))) break;
     ++c_.nmtab;
-    ok = fetch(materialKind(type).cards, kModelCont);
+    ok = fetch(materialKind(type).cards, contWidth(rule.kind));
     break;
   }
-  case kSect: {
-    std::int32_t nblk, ndck;
-    if (!(ok = field(card, 21, 10, nblk) && field(card, 31, 10, ndck))) break;
-    ++c_.nptab;
-    if (nblk < 0 || ndck < 0) {
-      error({fstr("(' ** error ** /sect: the block count',i6,' and the deck count',i6,"
-                  "' may not be negative')",
-                  nblk, ndck)});
-      break;
-    }
-    c_.numsec += static_cast<std::int64_t>(nblk) + ndck;
-    for (std::int32_t k = 0; k < nblk && ok; ++k) {
-      std::int32_t across, along;
-      ok = getcont(kModelCont) && field(cont_, 1, 10, across) && field(cont_, 11, 10, along);
-      // The reader raises division counts below 1 to 1: every block has at least one cell.
-      if (ok) c_.mxcels += std::max<std::int64_t>(across, 1) * std::max<std::int64_t>(along, 1);
-    }
-    for (std::int32_t k = 0; k < ndck && ok; ++k) {
-      std::int32_t points;
-      ok = getcont(kModelCont) && field(cont_, 1, 10, points);
-      if (!ok) break;
-      if (points < 0)
-        error({fstr("(' ** error ** /sect: a deck of',i6,' points')", points), cont_.view()});
-      else
-        c_.mxcels += points;
-    }
+  case CountKind::sections:
+    ok = countSection(card);
     break;
-  }
-  case kScal:
-  case kGtru:
-  case kDans:
-  case kOons:
-  case kExtr:
-    ++c_.nptab;
-    if ((ok = flagSet(card, 81, 5, flag)) && flag) ok = getcont(kModelCont);
+  case CountKind::property:
+    ok = countProperty(card, rule);
     break;
-  case kNspr: {
-    std::int32_t points;
-    if (!(ok = field(card, 51, 10, points) && flagSet(card, 61, 5, flag))) break;
-    ++c_.nptab;
-    if (flag && !(ok = getcont(kModelCont))) break;
-    std::int64_t q = std::max<std::int32_t>(points, 2);
-    ok = fetch((q + 1) / 2, kModelCont);
-    c_.nsptab += q;
+  case CountKind::nodalSprings:
+    ok = countNodalSpring(card);
     break;
-  }
-  case kGap: {
-    // The second /gap card follows a flag of 1 or more.
-    std::int32_t v;
-    ++c_.nptab;
-    if ((ok = field(card, 61, 5, v)) && v >= 1) ok = getcont(kModelCont);
-    break;
-  }
-  case kPcca:
-  case kPivo:
-    ++c_.nptab;
-    if ((ok = flagSet(card, 61, 5, flag)) && flag) ok = getcont(kModelCont);
-    break;
-  case kProp:
-    ++c_.nptab;
-    if ((ok = flagSet(card, 76, 5, flag)) && flag) ok = getcont(kModelCont);
-    break;
-  case kGpro:
-  case kTake: {
-    const int col = kw_ == kGpro ? 81 : 91;
-    const int col2 = kw_ == kGpro ? 76 : 91;
-    ++c_.nptab;
-    if (!(ok = flagSet(card, col, 5, flag)) || !flag) break;
-    if (!(ok = getcont(kModelCont) && flagSet(cont_, col2, 5, flag)) || !flag) break;
-    ok = getcont(kModelCont);
-    break;
-  }
-  case kNsp2:
-    ++c_.nptab;
-    if ((ok = flagSet(card, 71, 5, flag)) && flag) ok = getcont(kModelCont);
-    break;
-  case kHsup:
-    ++c_.nptab;
-    if ((ok = flagSet(card, 111, 5, flag)) && flag) ok = getcont(kModelCont);
-    break;
-  case kNdeq:
+  case CountKind::nodeEqualities:
     if ((ok = range(card, ToDefault::whenZero, n))) c_.numndeq += n;
     break;
-  case kRigi:
-    ++c_.nptab;
-    break;
-  case kCqua:
-  case kCtri:
+  case CountKind::shells:
     if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numels += n;
     break;
-  case kPshe:
-  case kPtri: {
-    std::int32_t t, rule = 0, shape = 1;
-    if (!(ok = field(card, 31, 10, t))) break;
-    if (kw_ == kPshe && !(ok = field(card, 41, 10, rule) && field(card, 51, 10, shape))) break;
-    ++c_.nptab;
-    c_.lshsta = std::max<std::int64_t>(c_.lshsta, t);
-    // The thickness points of a section that takes a row of the built-in 1- to 11-point rules
-    // must lie in that range; a quadrilateral section with its own rule takes any count.
-    const std::int32_t m = t == 0 ? 2 : t;
-    const bool builtIn = kw_ == kPtri || shape != 0 || rule <= 0;
-    if (m < 1 || (builtIn && m > 11)) {
-      std::int32_t id = 0;
-      tryInt(card, 1, 10, id);
-      error({fstr("(' ** error ** /',a4,' property',i10,': number of thickness points',i6,"
-                  "' is out of range')",
-                  kKeywords[kw_ - 1], id, m)});
-      putCardLine(card.line);
-    }
-    if (!(ok = getcont(kModelCont))) break;
-    if (kw_ == kPshe) {
-      if (rule >= 2) ++c_.nthtab;
-      if (rule == 3) ok = fetch(t >= 1 ? t : (t == 0 ? 2 : 0), kModelCont);
-    }
+  case CountKind::shellSections:
+    ok = countShellSection(card);
     break;
-  }
-  case kCqli: {
+  case CountKind::threeNodeBeams: {
     std::int32_t mid;
     if (!(ok = range(card, ToDefault::whenNotPositive, n) && field(card, 61, 10, mid))) break;
     c_.numqb += n;
     if (mid <= 0) c_.numnp += n; // the middle nodes are generated
     break;
   }
-  case kMpc: {
-    std::int32_t code;
-    if (!(ok = range(card, ToDefault::whenZero, n) && field(card, 41, 10, code))) break;
-    c_.nummpc += n;
-    if (code < 1) code = 123456;
-    ok = fetch(static_cast<std::int64_t>(std::log10(static_cast<float>(code)) + 1.0f), kModelCont);
+  case CountKind::mpcs:
+    ok = countMpc(card);
     break;
+  case CountKind::analysis:
+    countAnalysis(card);
+    return true;
+  case CountKind::loadItems:
+  case CountKind::pressures:
+    countLoads(card, rule);
+    return true;
   }
-  default: // titl, sets .. debu, idum, keywords not in the table: nothing to count
-    break;
-  }
+  // After every data card of a model keyword (and of a block no reader takes).
   c_.nsptab = std::max<std::int64_t>(c_.nsptab, 1);
   return ok;
 }
 
-// Counts one data card of the load and control keywords 36-51.
-void Prescan::cntload(const Card &card) {
-  std::int32_t v;
-  if (kw_ == kAnal) {
-    if (cnt_.n[kAnal] != 0) {
-      error(
-          {fstr("(' ** error>number of load case invalid  (nlcase=',i5,' )')", clamp32(c_.nlcase)),
+// A property card: one property, and its continuation card when the flag in column rule.flag is
+// set (not 0, or 1 or more); a second flag on that card announces one more.
+bool Prescan::countProperty(const Card &card, const CountRule &rule) {
+  const int width = contWidth(rule.kind);
+  ++c_.nptab;
+  if (rule.flag == 0) return true;
+  std::int32_t v = 0;
+  if (!field(card, rule.flag, 5, v)) return false;
+  if (rule.atLeastOne ? v < 1 : v == 0) return true;
+  if (!getcont(width)) return false;
+  if (rule.flag2 == 0) return true;
+  bool flag = false;
+  if (!flagSet(cont_, rule.flag2, 5, flag)) return false;
+  return !flag || getcont(width);
+}
+
+bool Prescan::countSection(const Card &card) {
+  const int width = contWidth(CountKind::sections);
+  std::int32_t nblk, ndck;
+  if (!(field(card, 21, 10, nblk) && field(card, 31, 10, ndck))) return false;
+  ++c_.nptab;
+  if (nblk < 0 || ndck < 0) {
+    error({fstr("(' ** error ** /sect: the block count',i6,' and the deck count',i6,"
+                "' may not be negative')",
+                nblk, ndck)});
+    return true;
+  }
+  c_.numsec += static_cast<std::int64_t>(nblk) + ndck;
+  for (std::int32_t k = 0; k < nblk; ++k) {
+    std::int32_t across, along;
+    if (!(getcont(width) && field(cont_, 1, 10, across) && field(cont_, 11, 10, along)))
+      return false;
+    // The reader raises division counts below 1 to 1: every block has at least one cell.
+    c_.mxcels += std::max<std::int64_t>(across, 1) * std::max<std::int64_t>(along, 1);
+  }
+  for (std::int32_t k = 0; k < ndck; ++k) {
+    std::int32_t points;
+    if (!(getcont(width) && field(cont_, 1, 10, points))) return false;
+    if (points < 0)
+      error({fstr("(' ** error ** /sect: a deck of',i6,' points')", points), cont_.view()});
+    else
+      c_.mxcels += points;
+  }
+  return true;
+}
+
+bool Prescan::countNodalSpring(const Card &card) {
+  const int width = contWidth(CountKind::nodalSprings);
+  std::int32_t points;
+  bool flag = false;
+  if (!(field(card, 51, 10, points) && flagSet(card, 61, 5, flag))) return false;
+  ++c_.nptab;
+  if (flag && !getcont(width)) return false;
+  const std::int64_t q = std::max<std::int32_t>(points, 2);
+  const bool ok = fetch((q + 1) / 2, width);
+  c_.nsptab += q;
+  return ok;
+}
+
+bool Prescan::countShellSection(const Card &card) {
+  const int width = contWidth(CountKind::shellSections);
+  const bool pshe = kw_ == kPshe; // /pshe carries a rule and a shape, /ptri neither
+  std::int32_t t, rule = 0, shape = 1;
+  if (!field(card, 31, 10, t)) return false;
+  if (pshe && !(field(card, 41, 10, rule) && field(card, 51, 10, shape))) return false;
+  ++c_.nptab;
+  c_.lshsta = std::max<std::int64_t>(c_.lshsta, t);
+  // The thickness points of a section that takes a row of the built-in 1- to 11-point rules
+  // must lie in that range; a quadrilateral section with its own rule takes any count.
+  const std::int32_t m = t == 0 ? 2 : t;
+  const bool builtIn = !pshe || shape != 0 || rule <= 0;
+  if (m < 1 || (builtIn && m > 11)) {
+    std::int32_t id = 0;
+    tryInt(card, 1, 10, id);
+    error({fstr("(' ** error ** /',a4,' property',i10,': number of thickness points',i6,"
+                "' is out of range')",
+                kind().name, id, m)});
+    putCardLine(card.line);
+  }
+  if (!getcont(width)) return false;
+  if (!pshe) return true;
+  if (rule >= 2) ++c_.nthtab;
+  return rule != 3 || fetch(t >= 1 ? t : (t == 0 ? 2 : 0), width);
+}
+
+bool Prescan::countMpc(const Card &card) {
+  std::int64_t n = 0;
+  std::int32_t code;
+  if (!(range(card, ToDefault::whenZero, n) && field(card, 41, 10, code))) return false;
+  c_.nummpc += n;
+  if (code < 1) code = 123456;
+  return fetch(static_cast<std::int64_t>(std::log10(static_cast<float>(code)) + 1.0f),
+               contWidth(CountKind::mpcs));
+}
+
+// The /anal card: the number of load cases, and the cards of the cases after the third. A second
+// data card under /anal is an error.
+void Prescan::countAnalysis(const Card &card) {
+  if (cnt_.n[kw_] != 0) {
+    error({fstr("(' ** error>number of load case invalid  (nlcase=',i5,' )')", clamp32(c_.nlcase)),
            "      or next card is not control card(no /)"});
-      return;
-    }
-    cnt_.n[kAnal] = 1;
-    field(card, 41, 10, v);
-    c_.nlcase = v;
-    if (v < 0) {
-      error({fstr("(' ** error ** /anal: the number of load cases',i6,' is negative')", v)});
-      return;
-    }
-    if (v >= 4 && !fetch((v - 4) / 7 + 1, kCardCols)) stopped_ = true;
     return;
   }
-  ++cnt_.n[kw_];
-  if (kw_ >= kInit && kw_ <= kSout) return;
+  cnt_.n[kw_] = 1;
+  std::int32_t v;
+  field(card, 41, 10, v);
+  c_.nlcase = v;
+  if (v < 0) {
+    error({fstr("(' ** error ** /anal: the number of load cases',i6,' is negative')", v)});
+    return;
+  }
+  if (v >= 4 && !fetch((v - 4) / 7 + 1, contWidth(CountKind::analysis))) stopped_ = true;
+}
 
+// A load card: its range of items (columns 11-40) into the count of its slot and their words
+// into mxild and mxrld, and its further cards.
+void Prescan::countLoads(const Card &card, const CountRule &rule) {
+  const int width = contWidth(rule.kind);
   std::int32_t from, to, step;
   field(card, 11, 10, from);
   field(card, 21, 10, to);
   field(card, 31, 10, step);
   const std::int64_t items = makeRange(from, to, step, ToDefault::whenZero).items();
-  switch (kw_) {
-  case kForc:
-  case kEndi:
-  case kAcce:
-    c_.loads[kw_ == kForc ? lForc : kw_ == kEndi ? lEndi : lAcce] += items;
-    c_.mxild += 2 * items;
-    c_.mxrld += items;
-    break;
-  case kPloa:
-    c_.loads[lPloa] += items;
-    c_.mxild += 2 * items;
-    c_.mxrld += 4 * items;
-    break;
-  case kPres: {
+  c_.loads[kind().slot] += items;
+  if (rule.kind == CountKind::pressures) {
+    // p values per item (columns 41-50, 1 when 0), four more to each further card.
+    std::int32_t v;
     field(card, 41, 10, v);
     const std::int64_t p = v == 0 ? 1 : std::abs(static_cast<std::int64_t>(v));
-    c_.loads[lPres] += items;
     c_.mxild += (p + 2) * items;
     c_.mxrld += p * items;
-    if (p >= 4 && !fetch((p - 4) / 4 + 1, kCardCols)) stopped_ = true;
-    break;
+    if (p >= 4 && !fetch((p - 4) / 4 + 1, width)) stopped_ = true;
+    return;
   }
-  case kSufl: {
-    bool flag = false;
-    flagSet(card, 71, 5, flag);
-    c_.loads[lSufl] += items;
-    c_.mxild += items;
-    c_.mxrld += 4 * items;
-    if (flag && !getcont(kCardCols)) stopped_ = true;
-    break;
-  }
-  case kStra:
-  case kCree:
-    c_.loads[kw_ == kStra ? lStra : lCree] += items;
-    c_.mxild += 2 * items;
-    c_.mxrld += 2 * items;
-    break;
-  case kStre:
-    c_.loads[lStre] += items;
-    c_.mxild += 6 * items;
-    c_.mxrld += 4 * items;
-    if (!getcont(kCardCols)) stopped_ = true;
-    break;
-  default:
-    break;
-  }
+  bool flag = rule.always;
+  if (rule.flag != 0) flagSet(card, rule.flag, 5, flag);
+  c_.mxild += rule.ild * items;
+  c_.mxrld += rule.rld * items;
+  if (flag && !getcont(width)) stopped_ = true;
 }
 
 void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
@@ -404,12 +388,10 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
       kw_ = keywordIndex(card);
       anyKeyword_ = true;
       if (kw_ == kNoKeyword) ignoredKey_ = card;
-      const bool once = (kw_ >= 2 && kw_ <= 33) || (kw_ >= 36 && kw_ <= 51);
-      const bool repeatable = (kw_ >= kSets && kw_ <= kDebu) || kw_ == kAnal || kw_ == kInit;
-      if (once && !repeatable && opened_[kw_]) {
+      if (!kind().repeats && opened_[kw_]) {
         error({fstr("(' ** error ** keyword /',a4,' opens a second block: its cards must"
                     " stand in one block')",
-                    kKeywords[kw_ - 1])});
+                    kind().name)});
         putCardLine(card.line);
       }
       opened_[kw_] = true;
@@ -418,10 +400,7 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
     cont_ = card; // a failed fetch reports the card in the buffer
     dataLine_ = card.line;
     if (kw_ == kNoKeyword) ++ignored_;
-    if (kw_ >= 36 && kw_ <= 51)
-      cntload(card);
-    else if (!cntmodl(card))
-      return;
+    if (!count(card)) return;
   }
   if (stopped_) return;
 
@@ -453,12 +432,12 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
   mxcels = clamp32(c_.mxcels);
 
   TextUnit &lst = listing();
-  const auto ld = [&](LoadKind k) { return clamp32(c_.loads[k]); };
-  fput(lst, "(' number of nordal forces ',i6,' number of enforced displacements',i6)", ld(lForc),
-       ld(lEndi));
-  fput(lst, "(' number of element forces',i6,' number of prestresses ',i6)", ld(lPloa), ld(lPres));
-  fput(lst, "(' number of pressure loads ',i6,' number of stresses(for shell) ',i6)", ld(lSufl),
-       ld(lStre));
+  const auto ld = [&](Keyword k) { return clamp32(c_.loads[keywordKind(k).slot]); };
+  fput(lst, "(' number of nordal forces ',i6,' number of enforced displacements',i6)", ld(kForc),
+       ld(kEndi));
+  fput(lst, "(' number of element forces',i6,' number of prestresses ',i6)", ld(kPloa), ld(kPres));
+  fput(lst, "(' number of pressure loads ',i6,' number of stresses(for shell) ',i6)", ld(kSufl),
+       ld(kStre));
   fput(lst, "(//' /**  control parameters  **/')");
   fput(lst, "(' numnp =',i8,' numel =',i8,' numqb =',i8,' numspc =',i8)", cp.numnp, cp.numel,
        cp.numqb, cp.numspc);

@@ -58,6 +58,24 @@ struct DeckState {
   const CardStream *in = nullptr; // the stream being read, when there is one
 };
 
+// What the readers of a block share in the second pass: the scratch deck, the readers' state,
+// the analysis controls that /anal, /rest and /init set, and the load cases the pre-scan counted
+// (the size of the case tables).
+struct DeckReader {
+  CardStream &in;
+  DeckState &s;
+  AnalysisControls &ac;
+  std::int32_t nlcasePre = 0;
+  bool analRead = false; // an /anal card has been read
+
+  // A control card read inline takes one card, and only when its block has one.
+  bool oneCard(Card &c) {
+    if (in.atBlockEnd()) return false;
+    c = in.next();
+    return true;
+  }
+};
+
 // Counts an input error about the card last read, naming its line after the message.
 inline void cardError(DeckState &s) {
   if (s.in != nullptr) putCardLine(s.in->line());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "deck/deck.hpp"
+#include "deck/keywords.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -21,8 +21,8 @@ std::string doc() {
 TEST(CardReference, EveryKeywordOfTheTableHasItsSection) {
   const std::vector<std::string> lines = test::splitLines(doc());
   ASSERT_FALSE(lines.empty());
-  for (int k = 0; k < kNumKeywords; ++k) {
-    std::string kw(kKeywords[k], 4);
+  for (const KeywordKind &k : kKeywordKinds) {
+    std::string kw(k.name);
     while (!kw.empty() && kw.back() == ' ') kw.pop_back(); // "gap " and "mpc "
     bool found = false;
     for (const std::string &l : lines) found = found || l == "### /" + kw;

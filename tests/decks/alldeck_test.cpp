@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/control.hpp"
-#include "deck/deck.hpp"
+#include "deck/keywords.hpp"
 #include "support/deckfixture.hpp"
 #include "support/deckrun.hpp"
 
@@ -77,7 +77,7 @@ TEST(AllDeck, IsReadWithoutErrorAndEveryCountMatchesTheCards) {
                                        3, 1, 1, 2, 1,  4,  5, 2, 2, 1, 1, 2, 1, 1, 1, 2, 0, 0,
                                        2, 2, 2, 2, 1,  1,  3, 1, 1, 2, 2, 2, 1, 1, 1, 1};
   for (int k = 1; k <= kNumKeywords; ++k)
-    EXPECT_EQ(a.counter.n[static_cast<size_t>(k)], cards[k]) << "keyword /" << kKeywords[k - 1];
+    EXPECT_EQ(a.counter.n[static_cast<size_t>(k)], cards[k]) << "keyword /" << keywordKind(k).name;
 }
 
 TEST(AllDeck, ReaderEchoesEveryKeywordCardAndTheCardsItIgnores) {
@@ -88,7 +88,7 @@ TEST(AllDeck, ReaderEchoesEveryKeywordCardAndTheCardsItIgnores) {
       echo.push_back(l);
   std::vector<std::string> expected;
   for (int k = 1; k <= kNumKeywords; ++k) {
-    expected.push_back(std::string(" /") + kKeywords[k - 1]);
+    expected.push_back(" /" + std::string(keywordKind(k).name));
     if (k == kTitl) expected.push_back(" a sec"); // the second title card
     if (k == kIdum1) {
       expected.push_back(" place"); // the placeholder's data card
@@ -468,7 +468,7 @@ TEST(AllDeck, RunsThroughTheSetUpAndTheChecksToTheSecondStorageCheck) {
   // in deck order.
   size_t pre = 0, rd = upTo.find(" numndeq=");
   for (int k = 1; k <= kNumKeywords; ++k) {
-    const std::string kw = std::string("/") + kKeywords[k - 1];
+    const std::string kw = "/" + std::string(keywordKind(k).name);
     pre = upTo.find(kw + std::string(155, ' ') + "\n", pre);
     rd = upTo.find("\n " + kw + "\n", rd);
     EXPECT_NE(pre, std::string::npos) << kw;

@@ -132,33 +132,32 @@ void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k)
 // places of each slot's matrix.
 void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k);
 
-// The drilling term: q = (theta1, theta2, theta3, omega), the rotations of the corners about the
-// element's normal and the in-plane rotation (dv/dx - du/dy)/2 of its membrane, in the frame of
-// the current configuration and linear in the corner displacements d: q = G d, G 4 x 18 per slot
-// over the global dofs node by node. Its energy (gamma A / 6) sum_k (theta_k - omega)^2 penalises
-// the difference between each corner's rotation and omega over a third of the area A each: a
-// rigid motion gives none, and each corner's drilling moment is its own. d is the total
-// displacement on the initial geometry (the forces are then the matrix times the displacements),
-// the increment of the load increment on the moving one (no drilling turn is stored).
-using DrillOperator = SlotMatrices<4, 18>;
+// The drilling term: its energy (gamma A / 6) sum_k (theta_k - omega)^2 penalises, over a third
+// of the area A for each corner k, the difference between the corner's rotation about the
+// element's normal theta_k and the in-plane rotation omega = (dv/dx - du/dy)/2 of the membrane, in
+// the frame of the current configuration: a rigid motion gives none, and each corner's drilling
+// moment is its own. The operator row k (1..3 per slot, over the 18 global dofs node by node)
+// gives theta_k - omega of the corner displacements d: the total displacement on the initial
+// geometry (the forces are then the matrix times the displacements), the increment of the load
+// increment on the moving one (no drilling turn is stored).
+using DrillOperator = SlotMatrices<3, 18>;
 
-// The operator G of frame t and geometric terms geo, and gamma A per slot from gamma, the
-// drilling modulus per unit area.
+// The operator of frame t and geometric terms geo, and gamma A per slot from gamma, the drilling
+// modulus per unit area.
 void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &gamma,
             DrillOperator &g, Slots &ga);
 
-// Adds the drilling forces G^T (gamma A) H G d to the force block.
+// Adds the drilling forces (gamma A / 3) sum_k g_k (g_k . d) to the force block.
 void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
             ShellBlock &blk);
 
-// Adds the drilling matrix G^T (gamma A) H G to the packed matrix.
+// Adds the drilling matrix (gamma A / 3) sum_k g_k g_k^T to the packed matrix.
 void tridrk(int lo, int hi, const DrillOperator &g, const Slots &ga, ShellBlock &blk);
 
-// Adds the initial-stress matrix to the packed matrix: the symmetric part of the derivative of the
-// nodal forces with respect to the corner translations at fixed layer stresses, those of the
-// resultants res (which carry the current area), turned with the current frame.
-void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom &geo,
-           const TriResultants &res);
+// Adds the initial-stress matrix to the local element matrix k: the symmetric part of the
+// derivative of the nodal forces with respect to the corner translations at fixed layer
+// stresses, those of the resultants res (which carry the current area), in local components.
+void trigs(int lo, int hi, const TriGeom &geo, const TriResultants &res, TriMatrix &k);
 
 // The 15 local nodal forces of the resultants; the transverse forces from the element's
 // equilibrium with its moments.

@@ -8,68 +8,66 @@ namespace tamos {
 
 namespace {
 
-// The drilling energy (1/2) gamma A q^T H q, q = (theta1, theta2, theta3, omega): the corners'
-// differences theta_k - omega, each over a third of the area, H(k, k) = 1/3, H(k, 4) = -1/3,
-// H(4, 4) = 1. (gamma A) H q are the generalized forces of q.
-void drillForces(const double q[4], double ga, double p[4]) {
-  const double sum = q[0] + q[1] + q[2];
-  for (int k = 0; k < 3; ++k) p[k] = ga * (q[k] - q[3]) / 3.0;
-  p[3] = ga * (q[3] - sum / 3.0);
-}
+// The dofs on which row k (1..3) of the operator can be non-zero: the nine translations and the
+// three rotations of corner k.
+constexpr int kRowDofs[3][12] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15},
+                                 {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                                 {1, 2, 3, 7, 8, 9, 13, 14, 15, 16, 17, 18}};
+
+// Places (from 0) of the packed 18 x 18 matrix of the pairs of kRowDofs[k], x <= y.
+struct RowPlaces {
+  int at[3][12][12] = {};
+  constexpr RowPlaces() {
+    for (int k = 0; k < 3; ++k)
+      for (int x = 0; x < 12; ++x)
+        for (int y = x; y < 12; ++y)
+          at[k][x][y] = static_cast<int>(packedPos(kRowDofs[k][x], kRowDofs[k][y], 18)) - 1;
+  }
+};
+constexpr RowPlaces kPlaces;
 
 } // namespace
 
 void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &gamma,
             DrillOperator &g, Slots &ga) {
   for (int s = lo; s <= hi; ++s) {
-    for (int r = 1; r <= 4; ++r)
-      for (int c = 1; c <= 18; ++c) g(r, c, s) = 0.0;
-    // The corners' rotations about the normal.
-    for (int k = 1; k <= 3; ++k)
-      for (int i = 1; i <= 3; ++i) g(k, 6 * (k - 1) + 3 + i, s) = t(i, 3, s);
-    // The membrane's rotation (dv/dx - du/dy)/2 of the linear in-plane displacements.
+    // The membrane's rotation (dv/dx - du/dy)/2 of the linear in-plane displacements, taken from
+    // every row; each corner's rotation about the normal added to its own.
     const double dndx[3] = {geo.tn1x(s), -geo.tn1x(s), 0.0};
     const double dndy[3] = {geo.tn1y(s), geo.tn2y(s), geo.tn3y(s)};
     for (int k = 1; k <= 3; ++k)
-      for (int i = 1; i <= 3; ++i)
-        g(4, 6 * (k - 1) + i, s) = 0.5 * (dndx[k - 1] * t(i, 2, s) - dndy[k - 1] * t(i, 1, s));
+      for (int a = 1; a <= 3; ++a)
+        for (int i = 1; i <= 3; ++i) {
+          g(k, 6 * (a - 1) + i, s) = -0.5 * (dndx[a - 1] * t(i, 2, s) - dndy[a - 1] * t(i, 1, s));
+          g(k, 6 * (a - 1) + 3 + i, s) = a == k ? t(i, 3, s) : 0.0;
+        }
     ga(s) = gamma(s) * geo.tarea(s);
   }
 }
 
 void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
             ShellBlock &blk) {
-  for (int s = lo; s <= hi; ++s) {
-    double q[4], p[4];
-    for (int r = 1; r <= 4; ++r) {
-      double sum = 0.0;
-      for (int c = 1; c <= 18; ++c) sum += g(r, c, s) * d(c, s);
-      q[r - 1] = sum;
+  for (int s = lo; s <= hi; ++s)
+    for (int k = 1; k <= 3; ++k) {
+      double q = 0.0;
+      for (const int c : kRowDofs[k - 1]) q += g(k, c, s) * d(c, s);
+      const double p = ga(s) / 3.0 * q;
+      for (const int c : kRowDofs[k - 1]) blk.force(c, s) += g(k, c, s) * p;
     }
-    drillForces(q, ga(s), p);
-    for (int c = 1; c <= 18; ++c)
-      blk.force(c, s) +=
-          g(1, c, s) * p[0] + g(2, c, s) * p[1] + g(3, c, s) * p[2] + g(4, c, s) * p[3];
-  }
 }
 
 void tridrk(int lo, int hi, const DrillOperator &g, const Slots &ga, ShellBlock &blk) {
   for (int s = lo; s <= hi; ++s) {
-    // (gamma A) H times each column of the operator, then the operator's transpose times that.
-    double hg[4][18];
-    for (int c = 1; c <= 18; ++c) {
-      const double q[4] = {g(1, c, s), g(2, c, s), g(3, c, s), g(4, c, s)};
-      double p[4];
-      drillForces(q, ga(s), p);
-      for (int r = 0; r < 4; ++r) hg[r][c - 1] = p[r];
-    }
     const Span<double> packed = blk.matrix(s);
-    for (int i = 1; i <= 18; ++i)
-      for (int j = i; j <= 18; ++j) {
-        double sum = 0.0;
-        for (int r = 1; r <= 4; ++r) sum += g(r, i, s) * hg[r - 1][j - 1];
-        if (sum != 0.0) packed(packedPos(i, j, 18)) += sum;
+    const double w = ga(s) / 3.0;
+    for (int k = 1; k <= 3; ++k) {
+      double v[12];
+      for (int x = 0; x < 12; ++x) v[x] = g(k, kRowDofs[k - 1][x], s);
+      for (int x = 0; x < 12; ++x) {
+        const double wi = w * v[x];
+        for (int y = x; y < 12; ++y) packed[kPlaces.at[k - 1][x][y]] += wi * v[y];
       }
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 // Initial-stress matrix of the three-node shell: the symmetric part of the derivative of its
 // nodal forces with respect to the corner positions, the layer stresses held fixed.
-#include "element/element.hpp"
 #include "shell/tri.hpp"
 
 namespace tamos {
@@ -103,41 +102,24 @@ CornerMove cornerMove(int a, int c, double x2, double x3, double y3) {
   return m;
 }
 
-// Adds w x v + dv/dg dg for the local vector v (with its derivatives) into rows 0..2 of k at
-// column j.
-void turnAndStretch(const CornerMove &m, const D3 (&v)[3], double (&k)[18][18], int row, int j) {
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-    const double dv = v[i].d[0] * m.dg[0] + v[i].d[1] * m.dg[1] + v[i].d[2] * m.dg[2];
-    k[row + i][j] += m.w[i1] * v[i2].v - m.w[i2] * v[i1].v + dv;
-  }
-}
-
-// Adds the symmetric part of the local matrix k, turned with frame t at every node, to the
-// packed matrix p.
-void addSymmetricTurned(const double (&k)[18][18], const TriFrame &t, int s, Span<double> p) {
-  for (int bi = 0; bi < 6; ++bi)
-    for (int bj = bi; bj < 6; ++bj) {
-      double sym[3][3];
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-          sym[i][j] = 0.5 * (k[3 * bi + i][3 * bj + j] + k[3 * bj + j][3 * bi + i]);
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-          const int r = 3 * bi + i + 1, c = 3 * bj + j + 1;
-          if (r > c) continue;
-          double sum = 0;
-          for (int q = 0; q < 3; ++q)
-            for (int u = 0; u < 3; ++u) sum += t(i + 1, q + 1, s) * sym[q][u] * t(j + 1, u + 1, s);
-          p(packedPos(r, c, 18)) += sum;
-        }
-    }
+// The change of the local force f (with its derivatives) and of the local moment m = (mx, my, 0)
+// of a corner under a corner move: w x f + df/dg dg and w x m + dm/dg dg, into rows row..row + 5
+// of k at column j.
+void turnAndStretch(const CornerMove &m, const D3 *f, const D3 *mo, double (&k)[18][18], int row,
+                    int j) {
+  auto along = [&](const D3 &q) { return q.d[0] * m.dg[0] + q.d[1] * m.dg[1] + q.d[2] * m.dg[2]; };
+  const double *w = m.w;
+  k[row][j] += w[1] * f[2].v - w[2] * f[1].v + along(f[0]);
+  k[row + 1][j] += w[2] * f[0].v - w[0] * f[2].v + along(f[1]);
+  k[row + 2][j] += w[0] * f[1].v - w[1] * f[0].v + along(f[2]);
+  k[row + 3][j] += -w[2] * mo[1].v + along(mo[0]);
+  k[row + 4][j] += w[2] * mo[0].v + along(mo[1]);
+  k[row + 5][j] += w[0] * mo[1].v - w[1] * mo[0].v;
 }
 
 } // namespace
 
-void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom &geo,
-           const TriResultants &res) {
+void trigs(int lo, int hi, const TriGeom &geo, const TriResultants &res, TriMatrix &k) {
   for (int s = lo; s <= hi; ++s) {
     const double x2 = geo.tx2(s), x3 = geo.tx3(s), y3 = geo.ty3(s);
     const double area = 0.5 * x2 * y3;
@@ -154,16 +136,12 @@ void trigs(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, const TriGeom 
       for (int c = 1; c <= 3; ++c) {
         const CornerMove m = cornerMove(a, c, x2, x3, y3);
         const int j = 6 * (a - 1) + c - 1;
-        for (int b = 0; b < 3; ++b) {
-          const D3 fv[3] = {f[3 * b], f[3 * b + 1], f[3 * b + 2]};
-          const D3 mv[3] = {f[9 + 2 * b], f[9 + 2 * b + 1], D3(0.0)};
-          turnAndStretch(m, fv, kl, 6 * b, j);
-          turnAndStretch(m, mv, kl, 6 * b + 3, j);
-        }
+        for (int b = 0; b < 3; ++b) turnAndStretch(m, f + 3 * b, f + 9 + 2 * b, kl, 6 * b, j);
       }
-    // The symmetric part, turned with the current frame at every node (both the forces and
-    // the moments are turned with it).
-    addSymmetricTurned(kl, tcur, s, blk.matrix(s));
+    // The symmetric part, in local components like the element matrix, which trirot turns with
+    // the current frame, the frame of both the forces and the moments.
+    for (int i = 0; i < 18; ++i)
+      for (int j = 0; j < 18; ++j) k(i + 1, j + 1, s) += 0.5 * (kl[i][j] + kl[j][i]);
   }
 }
 

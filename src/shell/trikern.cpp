@@ -139,10 +139,10 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   }
   TriMatrix kt;
   trik(lo, hi, b, lam, kt);
+  // Large displacements: the forces turn with the element and change with its shape.
+  if (pass.kanal == 2) trigs(lo, hi, geo, rescom, kt);
   trirot(lo, hi, blk, tcur, kt);
   tridrk(lo, hi, gdrl, gadrl, blk);
-  // Large displacements: the forces turn with the element and change with its shape.
-  if (pass.kanal == 2) trigs(lo, hi, blk, tcur, geo, rescom);
 }
 
 } // namespace tamos

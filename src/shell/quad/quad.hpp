@@ -199,9 +199,8 @@ void bgpnod(BmatSlots &bmat, int c, const Slots &dx, const Slots &dy, const Slot
 // ---- element kernels: tensor rotations, point stiffness, forces, drilling terms
 
 // Half-angle rotation: H with H H = R, about the same axis, for the rotation R of every slot (a
-// turn by less than a half turn). Near the identity (3 - trace R not above 1e-10 in single
-// precision, or not a number) the diagonal of H is exactly 1 and H keeps only the skew part of R,
-// divided by 2 sqrt(1 + trace R).
+// turn by less than a half turn), to the relative precision of R however small the turn; the
+// identity gives the identity exactly.
 void halfrot(int lo, int hi, const Mat3Slots &r, Mat3Slots &h);
 
 // Local components, on the frame e1, e2, e3 (the columns of `frame`), of a strain tensor S in

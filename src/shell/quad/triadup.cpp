@@ -4,6 +4,7 @@
 
 namespace tamos {
 
+using quad::cross;
 using quad::node;
 using quad::put;
 using quad::V3;
@@ -11,29 +12,30 @@ using quad::V3;
 // Both rotations start from the committed director, so every pass recomputes the directors from
 // the committed state and the whole increment so far. The Cayley matrix of half the increment
 // turns by 2 atan(|phi|/4); applied twice it turns by 4 atan(|phi|/4), close to |phi| for small
-// increments (0.08% short at 0.2 rad, 2% at 1 rad).
+// increments (0.08% short at 0.2 rad, 2% at 1 rad). With R = I + W, W v = k (2 h x v + h x (h x v))
+// (h the half increment, k = 2/(4 + |h|^2)), the director changes are W d0 and W dirm: formed
+// apart from the director itself, they keep their relative precision however small the increment
+// (dirn - dir0 would lose it to cancellation, and the forces of small increments with it).
 void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSlots &dirm,
              SlotGroup<6> &dxd, SlotGroup<3> &vcm, SlotGroup<3> &vce, SlotGroup<4> &thk,
              NodalSlots &ddir, const NodalSlots &dxyz, const NodalSlots &dir0,
              const NodalSlots &hrot) {
-  Mat3Slots rotinc;
-  auto turn = [&](int s, V3 v) {
-    V3 w;
-    w.x = (rotinc(1, 1, s) * v.x + rotinc(1, 2, s) * v.y) + rotinc(1, 3, s) * v.z;
-    w.y = (rotinc(2, 1, s) * v.x + rotinc(2, 2, s) * v.y) + rotinc(2, 3, s) * v.z;
-    w.z = (rotinc(3, 1, s) * v.x + rotinc(3, 2, s) * v.y) + rotinc(3, 3, s) * v.z;
-    return w;
-  };
-  for (int a = 1; a <= 4; ++a) {
-    cayrot(hrot(nodal(a, 1)), hrot(nodal(a, 2)), hrot(nodal(a, 3)), lo, hi, rotinc);
+  for (int a = 1; a <= 4; ++a)
     for (int s = lo; s <= hi; ++s) {
-      const V3 mid = turn(s, node(dir0, a, s));
-      const V3 end = turn(s, mid);
+      const V3 h = node(hrot, a, s);
+      const double k = 2.0 / (((4.0 + h.x * h.x) + h.y * h.y) + h.z * h.z);
+      auto change = [&](V3 v) {
+        const V3 c = cross(h, v);
+        return k * (2.0 * c + cross(h, c));
+      };
+      const V3 d0 = node(dir0, a, s);
+      const V3 c1 = change(d0);
+      const V3 mid = d0 + c1;
+      const V3 dd = c1 + change(mid);
       put(dirm, nodal(a, 1), s, mid);
-      put(dirn, nodal(a, 1), s, end);
-      put(ddir, nodal(a, 1), s, end - node(dir0, a, s));
+      put(dirn, nodal(a, 1), s, d0 + dd);
+      put(ddir, nodal(a, 1), s, dd);
     }
-  }
   for (int s = lo; s <= hi; ++s) {
     const Span<const double> t = rowOf<RowWords::kShellThickness>(shthk, s);
     for (int a = 1; a <= 4; ++a) thk(a, s) = t(a);

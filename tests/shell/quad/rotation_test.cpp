@@ -148,6 +148,33 @@ TEST(Triadup, DirectorsTurnByTheLaggedAngle) {
   EXPECT_NEAR(a4, 0.1, 1e-4);
 }
 
+// The director changes of small increments keep their relative precision: to first order the
+// change is phi x d0, and the next terms are of relative size |phi|, so for phi of 1e-9 the change
+// matches phi x d0 to 1e-9 of itself. (Taken as dirn - dir0 it would carry the rounding of the
+// director, 1e-16, a relative error of 1e-7, and the forces of small increments with it.)
+TEST(Triadup, SmallIncrementsKeepTheChangesPrecise) {
+  std::mt19937 g(4);
+  Triad t;
+  QuadElementArrays &el = t.blk->el;
+  for (int a = 1; a <= 4; ++a) {
+    t.set(el.dir0, a, 6, unit(randomVec(g, 1)));
+    t.set(el.hrot, a, 6, randomVec(g, 0.5e-9));
+  }
+  t.run(6, 6);
+  for (int a = 1; a <= 4; ++a) {
+    const P3 d = t.get(el.dir0, a, 6), h = t.get(el.hrot, a, 6);
+    const P3 first = {2 * (h[1] * d[2] - h[2] * d[1]), 2 * (h[2] * d[0] - h[0] * d[2]),
+                      2 * (h[0] * d[1] - h[1] * d[0])};
+    const P3 dd = t.get(el.ddir, a, 6), dm = t.get(el.dirm, a, 6);
+    const double size = std::sqrt(first[0] * first[0] + first[1] * first[1] + first[2] * first[2]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(dd[c], first[c], 1e-9 * size) << a << " " << c;
+      EXPECT_EQ(t.get(el.dirn, a, 6)[c], d[c] + dd[c]);
+      EXPECT_NEAR(dm[c], d[c] + first[c] / 2, 1e-16);
+    }
+  }
+}
+
 // thk from the slot's shthk row, the diagonal differences of the translation increments, and
 // the centre thickness vectors 1/8 sum t_a d_a (a zero thickness drops its node).
 TEST(Triadup, ThicknessDiagonalsAndCentreVectors) {

@@ -15,12 +15,12 @@ using namespace test::q4;
 
 const double kPi = std::acos(-1.0);
 
-// The rotation by angle t about the unit axis n (Rodrigues).
+// The rotation by angle t about the unit axis n (Rodrigues), 1 - cos t formed as 2 sin^2(t/2).
 M3 rotation(P3 n, double t) {
-  const double c = std::cos(t), s = std::sin(t);
+  const double v = 2 * std::sin(t / 2) * std::sin(t / 2), s = std::sin(t);
   M3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = (i == j ? c : 0.0) + (1 - c) * n[i] * n[j];
+    for (int j = 0; j < 3; ++j) r[i][j] = (i == j ? 1 - v : 0.0) + v * n[i] * n[j];
   r[0][1] -= s * n[2], r[1][0] += s * n[2];
   r[0][2] += s * n[1], r[2][0] -= s * n[1];
   r[1][2] -= s * n[0], r[2][1] += s * n[0];
@@ -97,7 +97,7 @@ TEST(Halfrot, QuarterTurnGivesHalfOfIt) {
 }
 
 // Any turn by less than a half turn: H H = R and H is the turn by half the angle about the same
-// axis, to the precision of d = 3 - trace R (its rounding matters at small angles).
+// axis, on either side of 120 degrees, where the kernel changes its formula.
 TEST(Halfrot, HalfTheAngleAboutTheSameAxis) {
   std::mt19937 g(3);
   Mat3Slots r, h;
@@ -106,43 +106,34 @@ TEST(Halfrot, HalfTheAngleAboutTheSameAxis) {
   std::uniform_real_distribution<double> u(0, 1);
   for (int s = 1; s <= 16; ++s) {
     axes[s - 1] = unit(randomVec(g, 1));
-    angles[s - 1] = s == 1 ? 1e-3 : 0.99 * kPi * u(g);
+    angles[s - 1] = s == 1 ? 1e-3 : s == 2 ? 2 * kPi / 3 : 0.99 * kPi * u(g);
     put(r, s, rotation(axes[s - 1], angles[s - 1]));
   }
   halfrot(1, 16, r, h);
   for (int s = 1; s <= 16; ++s) {
-    const double tol = s == 1 ? 1e-9 : 1e-12;
-    expectNear(get(h, s), rotation(axes[s - 1], angles[s - 1] / 2), tol);
-    expectNear(mul(get(h, s), get(h, s)), get(r, s), tol);
+    expectNear(get(h, s), rotation(axes[s - 1], angles[s - 1] / 2), 1e-12);
+    expectNear(mul(get(h, s), get(h, s)), get(r, s), 1e-12);
   }
 }
 
-// Trace 3 with a skew part: the diagonal is 1 and H_ij = (R_ij - R_ji)/4. At the switch the
-// trace 2.9999999999 still takes the full formula and the next double above it does not.
-TEST(Halfrot, NearTheIdentity) {
+// Small turns, as the layer points take them in every increment: H is exact to the last bits of
+// its departure from the identity, sin(theta/2) and 1 - cos(theta/2), down to turns of 1e-9.
+// (Formed from 3 - trace R, the diagonal would carry errors of 1e-16/theta^2 and the equilibrium
+// iterations would stall at a residual of that order.)
+TEST(Halfrot, SmallTurnsKeepTheirPrecision) {
   Mat3Slots r, h;
-  put(r, 1, {P3{1, -0.2, 0.1}, P3{0.4, 1, -0.3}, P3{0.3, 0.5, 1}});
-  halfrot(1, 1, r, h);
-  EXPECT_EQ(h(1, 1, 1), 1.0);
-  EXPECT_EQ(h(2, 2, 1), 1.0);
-  EXPECT_EQ(h(3, 3, 1), 1.0);
-  EXPECT_DOUBLE_EQ(h(2, 1, 1), (0.4 + 0.2) / 4);
-  EXPECT_DOUBLE_EQ(h(1, 2, 1), (-0.2 - 0.4) / 4);
-  EXPECT_DOUBLE_EQ(h(3, 2, 1), (0.5 + 0.3) / 4);
-
-  // A small turn about z with the trace given: cos(theta) = (t - 1)/2, sin(theta) off the
-  // diagonal. The full formula gives H11 = cos(theta/2) = 1 - 1.25e-11; near the identity H11 = 1.
-  const double t0 = 2.9999999999, t1 = std::nextafter(t0, 4.0);
-  EXPECT_NEAR(3 - t0, 1.000000082740371e-10, 1e-25);
-  for (const double t : {t0, t1}) {
-    const double c = (t - 1) / 2, sn = std::sqrt(1 - c * c);
-    put(r, 2, {P3{c, -sn, 0}, P3{sn, c, 0}, P3{0, 0, 1}});
-    ASSERT_EQ(r(1, 1, 2) + r(2, 2, 2) + r(3, 3, 2), t);
-    halfrot(2, 2, r, h);
-    if (t == t0)
-      EXPECT_NEAR(h(1, 1, 2), 1 - 1.25e-11, 1e-15);
-    else
-      EXPECT_EQ(h(1, 1, 2), 1.0);
+  const P3 n = unit(P3{0.3, -0.5, 0.8});
+  for (const double t : {1e-2, 1e-4, 1e-5, 1e-6, 1e-7, 1e-9}) {
+    put(r, 5, rotation(n, t));
+    halfrot(5, 5, r, h);
+    const M3 want = rotation(n, t / 2), got = get(h, 5);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        // The departure from the identity, of size t/2 off the diagonal and t^2/8 on it.
+        const double dep = std::abs(want[i][j] - (i == j ? 1.0 : 0.0));
+        EXPECT_NEAR(got[i][j], want[i][j], 1e-14 * std::max(dep, t * t) + 1e-300)
+            << t << " " << i << "," << j;
+      }
   }
 }
 

@@ -109,6 +109,37 @@ TEST(ShellDecks, FourNodeShellsRestartAsTheContinuousRun) {
   restartMatchesTheContinuousRun("quad-plastic.dat", 20, 8 * 264);
 }
 
+// quad-rollup.dat: strips of four-node shells rolled up to a half circle (E = 1e7, Poisson's ratio
+// 0, two thickness points). The total strain of a layer point turns with the layer as its stress
+// does, so at the end, when the tip shells have turned through a half circle, the strain of every
+// point is still its stress over E (Hooke's law at Poisson's ratio 0): compared by their sizes
+// (the root of the sum of the squared tensor components, which no turn changes), within 1%, for
+// bending strains of about 9e-3. (A total strain that kept the global components of its earlier
+// increments would add up strains of ever other directions: at the tip about 0.6 of the size.)
+TEST(ShellDecks, FourNodeShellStrainsTurnWithTheirStresses) {
+  const DeckRun r = test::runDeckFile(test::testDeck("quad-rollup.dat"));
+  ASSERT_TRUE(r.normal()) << r.run.out;
+  const int shells = 48, lshsta = 48;
+  const std::size_t n = static_cast<std::size_t>(shells * lshsta);
+  const auto sg = step(r, ".sgs", r.stepIndex(), n), es = step(r, ".ess", r.stepIndex(), n);
+  ASSERT_FALSE(sg.empty());
+  ASSERT_FALSE(es.empty());
+  // The size of a symmetric tensor from its members xx, yy, zz, xy, yz, zx (shears times f).
+  auto size = [](const std::vector<std::uint32_t> &w, std::size_t at, double f) {
+    double q = 0;
+    for (std::size_t c = 0; c < 6; ++c)
+      q += (c < 3 ? 1.0 : 2.0 * f * f) * real(w[at + c]) * real(w[at + c]);
+    return std::sqrt(q);
+  };
+  double worst = 0;
+  for (std::size_t at = 0; at < n; at += 6) {
+    const double want = size(sg, at, 1.0) / 1e7, got = size(es, at, 0.5);
+    EXPECT_GT(want, 8.5e-3) << at / 6;
+    worst = std::max(worst, std::abs(got - want) / want);
+  }
+  EXPECT_LT(worst, 0.01);
+}
+
 // The linear analysis and the first increment of the material nonlinear analysis (control 0) of
 // an elastic model of shells solve the same equations: the shells take the same initial
 // geometry, and their forces, the drilling term's included, are their matrix times the

@@ -225,8 +225,9 @@ void rotsymt(int lo, int hi, TensorSlots &t, const Mat3Slots &q, Mat3Slots &wk);
 void rotps(int lo, int hi, TensorSlots &t, const Mat3Slots &q, Mat3Slots &wk);
 
 // Adds the strain increment of a layer point (frame components of qframe, engineering shears,
-// thickness component included) to its total strain in global components, turned by the
-// half-step rotation: epsl += H F E F^T H^T with doubled shears. wk holds H F E F^T on return.
+// thickness component included) to its total strain in global components, both turned with the
+// layer as its stress is: epsl := H (H epsl H^T + F E F^T) H^T (H the half-step rotation, shears
+// halved and doubled again). wk holds H (H epsl H^T + F E F^T) on return.
 void rotacc(int lo, int hi, TensorSlots &epsl, const TensorSlots &depl, const Mat3Slots &rhalf,
             const Mat3Slots &qframe, Mat3Slots &wk);
 

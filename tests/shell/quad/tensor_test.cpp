@@ -278,6 +278,9 @@ TEST(Rotacc, Cases) {
       {swap, id, {1, 0, 0, 0, 0, 0}, {}, {0, 1, 0, 0, 0, 0}},
       {id, quarter, {0, 0, 0, 0.3, 0, 0}, {}, {0, 0, 0, -0.3, 0, 0}},
       {id, id, {0, 0, 0.25, 0, 0, 0}, {}, {0, 0, 0.25, 0, 0, 0}},
+      // The total strain turns with the layer through the whole increment (a half turn about z:
+      // the shears yz and zx change sign), the increment through its second half.
+      {id, quarter, {0, 0, 0, 0.3, 0, 0}, {1, 2, 0, 0.4, 0.6, 0.8}, {1, 2, 0, 0.1, -0.6, -0.8}},
   };
   int s = 1;
   for (const Case &c : cases) {
@@ -290,18 +293,24 @@ TEST(Rotacc, Cases) {
     for (int k = 1; k <= 6; ++k) EXPECT_NEAR(eps(k, s), c.after[k - 1], 1e-15) << s << " " << k;
     ++s;
   }
-  // Any frame and rotation: H F E F^T H^T added with doubled shears; wk holds H F E F^T.
+  // Any frame, rotation and total strain T: H (H T H^T + F E F^T) H^T with doubled shears; wk
+  // holds H (H T H^T + F E F^T).
   std::mt19937 g(31);
-  const M3 e = randomSym(g), fr = randomRotation(g, kPi), hh = randomRotation(g, 0.5);
+  const M3 e = randomSym(g), t0 = randomSym(g), fr = randomRotation(g, kPi),
+           hh = randomRotation(g, 0.5);
   TensorSlots eps, dep;
   Mat3Slots f, h, wk;
   putTensor(dep, 9, e, true);
+  putTensor(eps, 9, t0, true);
   put(f, 9, fr);
   put(h, 9, hh);
   rotacc(9, 9, eps, dep, h, f, wk);
-  const M3 glob = mul(fr, mul(e, tr(fr)));
-  expectNear(tensor(eps, 9, true), mul(hh, mul(glob, tr(hh))), 1e-15);
-  expectNear(get(wk, 9), mul(hh, glob), 1e-15);
+  M3 sum = mul(fr, mul(e, tr(fr)));
+  const M3 turned = mul(hh, mul(t0, tr(hh)));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) sum[i][j] += turned[i][j];
+  expectNear(tensor(eps, 9, true), mul(hh, mul(sum, tr(hh))), 1e-15);
+  expectNear(get(wk, 9), mul(hh, sum), 1e-15);
 }
 
 } // namespace

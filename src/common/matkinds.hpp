@@ -105,6 +105,15 @@ inline constexpr int kMatLaws = static_cast<int>(MatLaw::reloadingConcrete) + 1;
 // in z (the table only; a cell's shear is elastic for every other type).
 enum class ShearLaw : std::int8_t { elastic, table, rambergOsgood, movingRange };
 
+// What field 2 of the header card (columns 21-30) is to a type.
+enum class ShearField : std::int8_t {
+  asRead,    // kept as read: a type that the post-deck check refuses
+  orPoisson, // G, or below 0.5 Poisson's ratio, turned into G with the type's modulus (field 1);
+             // a G that gives a ratio outside (0, 0.5) is an input error
+  required,  // G, of a type without modulus: a value below 0.5 is an input error
+  fromCards, // not read: the type's data card gives G
+};
+
 // One word of the starting history: history word `word` (1 to 4; 0 none) := the row's field
 // `field`, negated when `negate`.
 struct SeedTerm {
@@ -136,9 +145,10 @@ struct MaterialKind {
   MatLaw law;
   HistorySeed seed; // starting history of a material point (fibre cell, truss axis)
   ShearLaw shear;
-  bool concrete;  // an imposed cell strain acts in compression only
-  bool ultimate;  // a fibre cell checks the ultimate strains (-10, -11)
-  bool prestrain; // a prestress is imposed as the strain stress / E
+  bool concrete;         // an imposed cell strain acts in compression only
+  bool ultimate;         // a fibre cell checks the ultimate strains (-10, -11)
+  bool prestrain;        // a prestress is imposed as the strain stress / E
+  ShearField shearField; // field 2 of the header
 };
 
 namespace matecho {
@@ -245,38 +255,38 @@ inline constexpr HistorySeed kNone{};
 
 // clang-format off
 inline constexpr std::array<MaterialKind, 26> kMaterialKinds{{
-  // type                           name                                   cards reader                       hdrE   storedAs                   accepted echo                          law                          seed                  shear                    concr  ult    prestrain
-  {MatType::linear,                 "linear elastic",                      0, MatReader::none,             true,  MatType::linear,            true,  nullptr,                       MatLaw::linear,              matseed::kCrack,       ShearLaw::elastic,       false, false, true},
-  {MatType::trilinearSteel,         "trilinear steel",                     1, MatReader::trilinear,        true,  MatType::trilinearSteel,    true,  &matecho::kTrilinearSteel,    MatLaw::trilinear,           matseed::kCrack,       ShearLaw::elastic,       false, false, true},
-  {MatType::peakConcrete,           "concrete",                            2, MatReader::peakConcrete,     true,  MatType::peakConcrete,      true,  &matecho::kRoadConcrete,      MatLaw::concrete,            matseed::kCrack,       ShearLaw::elastic,       true,  true,  false},
-  {MatType::trilinearConcrete,      "trilinear concrete",                  2, MatReader::concrete,         true,  MatType::trilinearConcrete, true,  &matecho::kTrilinearConcrete, MatLaw::trilinear,           matseed::kCrack,       ShearLaw::elastic,       true,  true,  false},
-  {MatType::expConcrete,            "exponential concrete",                2, MatReader::expConcrete,      true,  MatType::expConcrete,       true,  &matecho::kOkamuraConcrete,   MatLaw::expConcrete,         matseed::kCrack,       ShearLaw::elastic,       true,  true,  false},
-  {MatType::menegottoPinto,         "Menegotto-Pinto steel",               1, MatReader::menegotto,        true,  MatType::menegottoPinto,    true,  &matecho::kMenegotto,         MatLaw::menegotto,           matseed::kNone,        ShearLaw::elastic,       false, false, true},
-  {MatType::multiLinearSteel,       "multi-linear steel",                  1, MatReader::multiLinear,      true,  MatType::multiLinearSteel,  true,  &matecho::kMultiLinear,       MatLaw::multiLinear,         matseed::kYield,       ShearLaw::elastic,       false, false, true},
-  {MatType::tableSteel,             "table steel",                         2, MatReader::table,            true,  MatType::tableSteel,        true,  &matecho::kTableSteel,        MatLaw::table,               matseed::kYield,       ShearLaw::elastic,       false, false, true},
-  {MatType::confinedConcrete,       "confined concrete",                   2, MatReader::confined,         true,  MatType::confinedConcrete,  true,  &matecho::kConfinedConcrete,  MatLaw::concrete,            matseed::kCrack,       ShearLaw::elastic,       true,  false, false},
-  {MatType::plateauSteel,           "plateau-hardening steel",             2, MatReader::plateau,          true,  MatType::plateauSteel,      true,  nullptr,                       MatLaw::plateau,             matseed::kNone,        ShearLaw::elastic,       false, false, true},
-  {MatType::mirroredTrilinear,      "mirrored trilinear",                  2, MatReader::concrete,         true,  MatType::mirroredTrilinear, true,  nullptr,                       MatLaw::trilinearMirrored,   matseed::kCrack,       ShearLaw::elastic,       false, false, false},
-  {MatType::shearPanel,             "shear-panel table",                   1, MatReader::shearPanel,       false, MatType::shearPanel,        true,  &matecho::kShearPanel,        MatLaw::shearOnly,           matseed::kYield,       ShearLaw::table,         false, false, false},
-  {MatType::shellVonMises,          "shell von Mises",                     1, MatReader::vonMises,         false, MatType::shellVonMises,     true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::shellDrucker,           "shell Drucker-Prager",                1, MatReader::drucker,          false, MatType::shellDrucker,      true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::shellDruckerHyperbolic, "shell Drucker-Prager (hyperbolic)",   1, MatReader::drucker,          false, MatType::shellDruckerHyperbolic, true, nullptr,                    MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::shellVonMisesCurve,     "shell von Mises with a curve",        1, MatReader::vonMisesCurve,    false, MatType::shellVonMises,     true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::rambergOsgood,          "Ramberg-Osgood",                      1, MatReader::rambergOsgood,    true,  MatType::rambergOsgood,     true,  &matecho::kRambergOsgood,     MatLaw::shearOnly,           matseed::kNone,        ShearLaw::rambergOsgood, false, false, false},
-  {MatType::movingRange,            "trilinear with a moving range",       1, MatReader::trilinear,        true,  MatType::movingRange,       true,  &matecho::kTrilinearSteel,    MatLaw::movingRange,         matseed::kNone,        ShearLaw::movingRange,   false, false, false},
-  {MatType::nonlinearElastic,       "nonlinear elastic",                   1, MatReader::nonlinearElastic, true,  MatType::nonlinearElastic,  true,  nullptr,                       MatLaw::nonlinearElastic,    matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::twoSidedElastic,        "two-sided nonlinear elastic",         1, MatReader::twoSided,         true,  MatType::twoSidedElastic,   true,  &matecho::kTwoSidedElastic,   MatLaw::twoSidedElastic,     matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::modulusRatio,           "type 22",                             1, MatReader::modulusRatio,     true,  MatType::modulusRatio,      false, nullptr,                       MatLaw::none,                matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::twoSidedBilinear,       "two-sided bilinear",                  1, MatReader::twoSided,         true,  MatType::twoSidedBilinear,  true,  &matecho::kTwoSidedBilinear,  MatLaw::twoSidedBilinear,    matseed::kBreakpoints, ShearLaw::elastic,       false, false, false},
-  {MatType::reloadingConcrete,      "concrete with a reloading curve",     2, MatReader::peakConcrete,     true,  MatType::reloadingConcrete, true,  nullptr,                       MatLaw::reloadingConcrete,   matseed::kCrack,       ShearLaw::elastic,       false, false, false},
-  {MatType::refused51,              "type 51",                             1, MatReader::none,             true,  MatType::refused51,         false, nullptr,                       MatLaw::refused,             matseed::kNone,        ShearLaw::elastic,       false, false, true},
-  {MatType::refused52,              "type 52",                             1, MatReader::none,             true,  MatType::refused52,         false, nullptr,                       MatLaw::refused,             matseed::kNone,        ShearLaw::elastic,       false, false, false},
-  {MatType::negative,               "negative type",                       0, MatReader::none,             true,  MatType::negative,          false, nullptr,                       MatLaw::linear,              matseed::kCrack,       ShearLaw::elastic,       false, false, true},
+  // type                           name                                   cards reader                       hdrE   storedAs                   accepted echo                          law                          seed                  shear                    concr  ult    prestrain shear field
+  {MatType::linear,                 "linear elastic",                      0, MatReader::none,             true,  MatType::linear,            true,  nullptr,                       MatLaw::linear,              matseed::kCrack,       ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::trilinearSteel,         "trilinear steel",                     1, MatReader::trilinear,        true,  MatType::trilinearSteel,    true,  &matecho::kTrilinearSteel,    MatLaw::trilinear,           matseed::kCrack,       ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::peakConcrete,           "concrete",                            2, MatReader::peakConcrete,     true,  MatType::peakConcrete,      true,  &matecho::kRoadConcrete,      MatLaw::concrete,            matseed::kCrack,       ShearLaw::elastic,       true,  true,  false, ShearField::orPoisson},
+  {MatType::trilinearConcrete,      "trilinear concrete",                  2, MatReader::concrete,         true,  MatType::trilinearConcrete, true,  &matecho::kTrilinearConcrete, MatLaw::trilinear,           matseed::kCrack,       ShearLaw::elastic,       true,  true,  false, ShearField::orPoisson},
+  {MatType::expConcrete,            "exponential concrete",                2, MatReader::expConcrete,      true,  MatType::expConcrete,       true,  &matecho::kOkamuraConcrete,   MatLaw::expConcrete,         matseed::kCrack,       ShearLaw::elastic,       true,  true,  false, ShearField::orPoisson},
+  {MatType::menegottoPinto,         "Menegotto-Pinto steel",               1, MatReader::menegotto,        true,  MatType::menegottoPinto,    true,  &matecho::kMenegotto,         MatLaw::menegotto,           matseed::kNone,        ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::multiLinearSteel,       "multi-linear steel",                  1, MatReader::multiLinear,      true,  MatType::multiLinearSteel,  true,  &matecho::kMultiLinear,       MatLaw::multiLinear,         matseed::kYield,       ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::tableSteel,             "table steel",                         2, MatReader::table,            true,  MatType::tableSteel,        true,  &matecho::kTableSteel,        MatLaw::table,               matseed::kYield,       ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::confinedConcrete,       "confined concrete",                   2, MatReader::confined,         true,  MatType::confinedConcrete,  true,  &matecho::kConfinedConcrete,  MatLaw::concrete,            matseed::kCrack,       ShearLaw::elastic,       true,  false, false, ShearField::orPoisson},
+  {MatType::plateauSteel,           "plateau-hardening steel",             2, MatReader::plateau,          true,  MatType::plateauSteel,      true,  nullptr,                       MatLaw::plateau,             matseed::kNone,        ShearLaw::elastic,       false, false, true, ShearField::orPoisson},
+  {MatType::mirroredTrilinear,      "mirrored trilinear",                  2, MatReader::concrete,         true,  MatType::mirroredTrilinear, true,  nullptr,                       MatLaw::trilinearMirrored,   matseed::kCrack,       ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::shearPanel,             "shear-panel table",                   1, MatReader::shearPanel,       false, MatType::shearPanel,        true,  &matecho::kShearPanel,        MatLaw::shearOnly,           matseed::kYield,       ShearLaw::table,         false, false, false, ShearField::fromCards},
+  {MatType::shellVonMises,          "shell von Mises",                     1, MatReader::vonMises,         false, MatType::shellVonMises,     true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::shellDrucker,           "shell Drucker-Prager",                1, MatReader::drucker,          false, MatType::shellDrucker,      true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::shellDruckerHyperbolic, "shell Drucker-Prager (hyperbolic)",   1, MatReader::drucker,          false, MatType::shellDruckerHyperbolic, true, nullptr,                    MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::shellVonMisesCurve,     "shell von Mises with a curve",        1, MatReader::vonMisesCurve,    false, MatType::shellVonMises,     true,  nullptr,                       MatLaw::shellLayers,         matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::rambergOsgood,          "Ramberg-Osgood",                      1, MatReader::rambergOsgood,    true,  MatType::rambergOsgood,     true,  &matecho::kRambergOsgood,     MatLaw::shearOnly,           matseed::kNone,        ShearLaw::rambergOsgood, false, false, false, ShearField::required},
+  {MatType::movingRange,            "trilinear with a moving range",       1, MatReader::trilinear,        true,  MatType::movingRange,       true,  &matecho::kTrilinearSteel,    MatLaw::movingRange,         matseed::kNone,        ShearLaw::movingRange,   false, false, false, ShearField::orPoisson},
+  {MatType::nonlinearElastic,       "nonlinear elastic",                   1, MatReader::nonlinearElastic, true,  MatType::nonlinearElastic,  true,  nullptr,                       MatLaw::nonlinearElastic,    matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::twoSidedElastic,        "two-sided nonlinear elastic",         1, MatReader::twoSided,         true,  MatType::twoSidedElastic,   true,  &matecho::kTwoSidedElastic,   MatLaw::twoSidedElastic,     matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::modulusRatio,           "type 22",                             1, MatReader::modulusRatio,     true,  MatType::modulusRatio,      false, nullptr,                       MatLaw::none,                matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::asRead},
+  {MatType::twoSidedBilinear,       "two-sided bilinear",                  1, MatReader::twoSided,         true,  MatType::twoSidedBilinear,  true,  &matecho::kTwoSidedBilinear,  MatLaw::twoSidedBilinear,    matseed::kBreakpoints, ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::reloadingConcrete,      "concrete with a reloading curve",     2, MatReader::peakConcrete,     true,  MatType::reloadingConcrete, true,  nullptr,                       MatLaw::reloadingConcrete,   matseed::kCrack,       ShearLaw::elastic,       false, false, false, ShearField::orPoisson},
+  {MatType::refused51,              "type 51",                             1, MatReader::none,             true,  MatType::refused51,         false, nullptr,                       MatLaw::refused,             matseed::kNone,        ShearLaw::elastic,       false, false, true, ShearField::asRead},
+  {MatType::refused52,              "type 52",                             1, MatReader::none,             true,  MatType::refused52,         false, nullptr,                       MatLaw::refused,             matseed::kNone,        ShearLaw::elastic,       false, false, false, ShearField::asRead},
+  {MatType::negative,               "negative type",                       0, MatReader::none,             true,  MatType::negative,          false, nullptr,                       MatLaw::linear,              matseed::kCrack,       ShearLaw::elastic,       false, false, true, ShearField::asRead},
 }};
 // The row of every other code (last, so that the lookup below can fall back on it).
 inline constexpr MaterialKind kUnknownMaterial{
     MatType::unknown, "unknown type", 1, MatReader::none, true, MatType::unknown, false, nullptr,
-    MatLaw::none, matseed::kNone, ShearLaw::elastic, false, false, false};
+    MatLaw::none, matseed::kNone, ShearLaw::elastic, false, false, false, ShearField::asRead};
 // clang-format on
 
 namespace detail {

@@ -58,13 +58,20 @@ void valueError(DeckState &s, std::int32_t id, const char *what) {
   cardError(s);
 }
 
-// Field 2: a value below 0.5 is Poisson's ratio and becomes G; otherwise G must give a Poisson
-// ratio between 0 and 0.5.
-void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
+// Counts an input error about the header card on `line`, naming that line after the message.
+void headerError(DeckState &s, std::int64_t line) {
+  if (s.in != nullptr) putCardLine(line);
+  ++s.ierr;
+}
+
+// Field 2: a value below 0.5 is Poisson's ratio and becomes G with the modulus of field 1;
+// otherwise G must give a Poisson ratio between 0 and 0.5. Errors name the header on `line`.
+void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int64_t line) {
   const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (g < 0.5) {
     if (g + 1.0 == 0.0) {
-      valueError(s, id, "Poisson ratio must not be -1");
+      fput(listing(), "(' ** error mat id=',i8,2x,a)", id, "Poisson ratio must not be -1");
+      headerError(s, line);
       return;
     }
     row(MatReal::ShearModulus) = e / (2.0 * (g + 1.0));
@@ -76,7 +83,31 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type) {
          "('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
          "' because Poison Ratio must be 0 < pr <0.5 ',' pr=',0p,f8.2)",
          g, id, type, nu);
-    cardError(s);
+    headerError(s, line);
+  }
+}
+
+// Field 2 by the rule of the type the material is stored as: G or Poisson's ratio for a type
+// with a modulus, G alone for one without (a value below 0.5 cannot be turned into G), nothing
+// for a type whose card gives G or that the post-deck check refuses.
+void shearField(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int64_t line) {
+  const MaterialKind &k = materialKind(type);
+  switch (k.shearField) {
+  case ShearField::orPoisson:
+    chkgmod(s, row, id, type, line);
+    break;
+  case ShearField::required:
+    if (row(MatReal::ShearModulus) < 0.5) {
+      fput(listing(),
+           "(' ** error mat id=',i8,': type',i4,' (',a,') has no modulus to turn a Poisson',"
+           "' ratio into G: give G in columns 21-30, not',g12.4)",
+           id, type, k.name, row(MatReal::ShearModulus));
+      headerError(s, line);
+    }
+    break;
+  case ShearField::asRead:
+  case ShearField::fromCards:
+    break;
   }
 }
 
@@ -389,7 +420,6 @@ void rdmat10(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 
 // ---- type 11: shell von Mises
 void rdVonMises(CardStream &in, DeckState &s, Row row, std::int32_t id) {
-  chkgmod(s, row, id, 11);
   FieldCursor f(in.next());
   const double sy = f.r(10), et = f.r(10), share = f.r(10);
   row(MatShell::Yield) = sy;
@@ -401,8 +431,7 @@ void rdVonMises(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 }
 
 // ---- types 12 and 13: shell Drucker-Prager
-void rdDrucker(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t type) {
-  chkgmod(s, row, id, type);
+void rdDrucker(CardStream &in, DeckState &s, Row row, std::int32_t) {
   FieldCursor f(in.next());
   const double k = f.r(10), alpha = f.r(10), third = f.r(10);
   if (alpha >= dbl(kDpAlphaMax)) {
@@ -426,7 +455,6 @@ void rdVonMisesCurve(CardStream &in, DeckState &s, Row row, std::int32_t id) {
     row(MatShell::CurveStress1 + p) = f.r(10);
   }
   row(MatShell::IsoShare) = 0.0;
-  chkgmod(s, row, id, 14);
   row(MatShell::Yield) = row(MatShell::CurveStress1);
   row(MatShell::Curve) = 1.0;
   // Point k (1..4) of the curve: strain x(k), stress y(k).
@@ -541,7 +569,7 @@ constexpr std::array<ReaderRow, kMatReaders> kReaders{{
     {MatReader::plateau, byId<rdPlateau>},
     {MatReader::shearPanel, byId<rdmat10>},
     {MatReader::vonMises, byId<rdVonMises>},
-    {MatReader::drucker, rdDrucker},
+    {MatReader::drucker, byId<rdDrucker>},
     {MatReader::vonMisesCurve, byId<rdVonMisesCurve>},
     {MatReader::rambergOsgood, rowOnly<rdmat15>},
     {MatReader::nonlinearElastic, byId<rdmat20>},
@@ -582,6 +610,8 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
     row(MatCurve::Eps1) = 1.0; // every row starts so; a type-22 row divides by it
     row(MatReal::Modulus) = eHeader;
 
+    const std::int64_t headerLine = h.line; // h is the stream's card: the next one overwrites it
+    const std::int32_t errors = s.ierr;
     const MaterialKind &kind = materialKind(type);
     if (const MatCardReader read = kReaders[static_cast<std::size_t>(kind.reader)].read)
       read(in, s, row, id, type);
@@ -593,11 +623,12 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
       if (type < 0 || eHeader > 0.0) {
         row(MatReal::Modulus) = eHeader;
         type = -1;
-        chkgmod(s, row, id, type);
       } else {
         lput(listing(), " ** error Young modulus must not be 0 value");
       }
     }
+    // A material whose cards were refused has no modulus to go by.
+    if (s.ierr == errors) shearField(s, row, id, type, headerLine);
     m.mtype(i) = type;
     ++s.c.mats;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ void expectRow(const Mats &r, int i, const std::map<int, double> &fields, const 
   }
 }
 
+// A blank field 2 is Poisson's ratio 0: G = E / 2 for every type with a modulus.
 TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
   const std::vector<RowCase> cases = {
       {"type 0: sig2 = sig1 and eps2 = eps1 are raised by 1.001, then sig3 and eps3",
@@ -110,6 +112,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"2", "19"}), card({"250.", ".00125", "300.", ".01", "350.", ".05", ".08"})},
        19,
        {{1, 2.0e5},
+        {2, 1.0e5},
         {6, .08},
         {7, .08},
         {10, .00125},
@@ -122,6 +125,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"3", "2"}), card({"20.", ".001", "30.", ".002", "10.", ".0035"}), ""},
        2,
        {{1, 20000.},
+        {2, 10000.},
         {6, k01s},
         {7, k01s},
         {8, 1.0e-7},
@@ -137,6 +141,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         card({".0035", ".0001", ".001", ".002"})},
        3,
        {{1, 25000.},
+        {2, 12500.},
         {6, .0035},
         {7, .002},
         {8, .0001},
@@ -149,6 +154,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"5", "4"}), card({"400.", ".002", "350.", ".02", "1.", "2."})},
        4,
        {{1, 2.0e5},
+        {2, 1.0e5},
         {6, k01s},
         {7, k01s},
         {10, .002},
@@ -162,6 +168,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"6", "5"}), card({"300.", ".0015", "10.", "50.", ".5", ".3", ".2"})},
        5,
        {{1, 2.0e5},
+        {2, 1.0e5},
         {5, .3},
         {6, .2},
         {7, .2},
@@ -175,6 +182,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         card({"450.", "0.", "500.", ".1"})},
        6,
        {{1, 2.0e5},
+        {2, 1.0e5},
         {5, .5},
         {10, .0015},
         {11, 300.},
@@ -193,6 +201,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         card({"6.", "7.", "8.", "9."})},
        8,
        {{1, 2.0e5},
+        {2, 1.0e5},
         {10, .0015},
         {11, 300.},
         {12, .01},
@@ -252,8 +261,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
       {"type 1 (single precision): Ec in float, E from the stored fields in double",
        {card({"14", "1"}), card({"30.", ".002", "5000."}), card({".004"})},
        1,
-       {{1, 29999.99857507653},    // 60 / 0.0020000000949949026
-        {6, 0.004000000189989805}, // 0.004 (s)
+       {{1, 29999.99857507653},
+        {2, 29999.99857507653 / 2}, // 60 / 0.0020000000949949026
+        {6, 0.004000000189989805},  // 0.004 (s)
         {7, k01s},
         {8, 2.0000000233721948e-07}, // 0.002 (s) x 0.0001 (s)
         {9, k00005s},
@@ -269,7 +279,8 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
       {"type 20 (single precision): sig2 raised by 1.001 in float",
        {card({"16", "20"}), card({"100.", ".001", "50.", ".01"})},
        20,
-       {{1, 99999.9921875}, // 100 / 0.001 (s) in float
+       {{1, 99999.9921875},
+        {2, 99999.9921875 / 2}, // 100 / 0.001 (s) in float
         {10, 0.0010000000474974513},
         {11, 100.},
         {12, 0.009999999776482582},
@@ -278,6 +289,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"17", "21"}), card({"100.", ".001", "200.", ".002", "-5.", "1000."})},
        21,
        {{1, 100000.},
+        {2, 50000.},
         {6, k01s},
         {7, k01s},
         {10, 0.0010000000474974513},
@@ -289,6 +301,7 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
        {card({"18", "30"}), card({"100.", ".001", "200.", ".002", "0.", "0.", ".05"})},
        30,
        {{1, 100000.},
+        {2, 50000.},
         {6, 0.05000000074505806},
         {7, 0.05000000074505806},
         {10, 0.0010000000474974513},
@@ -442,11 +455,13 @@ TEST(Rdmate, HeaderModulusMakesTheMaterialLinear) {
   EXPECT_EQ(r.listing, "");
   EXPECT_DOUBLE_EQ(r.f(1, 2), 0.0); // 0 / (2 x 1.25)
 
-  // A blank modulus text leaves a linear material alone: no G rule.
+  // A blank modulus text leaves a linear material without modulus: its Poisson's ratio gives
+  // G = 0.
   r = readMats({card({"4", "-1", "0.3"})}, 1);
   EXPECT_EQ(r.mtype[0], -1);
+  EXPECT_EQ(r.ierr, 0);
   EXPECT_DOUBLE_EQ(r.f(1, 1), 0.0);
-  EXPECT_DOUBLE_EQ(r.f(1, 2), 0.3);
+  EXPECT_DOUBLE_EQ(r.f(1, 2), 0.0);
 
   // Types 10 to 14 keep their type with a header modulus.
   r = readMats({card({"5", "11", "0.3", "", "", "2.0e5"}), card({"235."})}, 1);
@@ -549,6 +564,92 @@ TEST(Rdmate, ZeroDivisorsAreCountedErrors) {
   }
 }
 
+// Columns 21-30 by material type, over every type the post-deck check accepts: a type with a
+// modulus (E, as its cards give it) turns a value below 0.5 into G = E / (2 (1 + nu)) and refuses
+// a G whose ratio E / (2 G) - 1 lies outside (0, 0.5); Ramberg-Osgood, which has no modulus,
+// refuses a value below 0.5 and keeps a G; the shear-panel table takes G from its card.
+TEST(Rdmate, ShearFieldRuleForEveryType) {
+  // Data cards that each reader takes without an error.
+  const std::map<MatReader, std::vector<std::string>> data = {
+      {MatReader::none, {}},
+      {MatReader::trilinear, {card({"300.", ".0015", "310.", ".01", "320.", ".02"})}},
+      {MatReader::concrete,
+       {card({"20.", ".001", "30.", ".002", "35.", ".003"}),
+        card({".0035", ".0001", ".001", ".002"})}},
+      {MatReader::peakConcrete, {card({"30.", ".002", "5000."}), card({".004"})}},
+      {MatReader::expConcrete,
+       {card({"25.", ".002", "1.", "2."}), card({".0035", ".0001", ".001", ".002"})}},
+      {MatReader::menegotto, {card({"400.", ".002", "450.", ".02"})}},
+      {MatReader::multiLinear, {card({"300.", ".0015", "10.", "50.", ".5", ".3", ".2"})}},
+      {MatReader::table,
+       {card({"300.", ".0015", "310.", ".01", "400.", ".02", ".5"}),
+        card({"450.", ".03", "500.", ".1"})}},
+      {MatReader::confined, {card({"2.0e5", "30.", "300.", ".5", "10.", "20."}), card({})}},
+      {MatReader::plateau,
+       {card({"300.", ".0015", ".01", "1.", "2.", "3.", "4.", "5."}),
+        card({"6.", "7.", "8.", "9."})}},
+      {MatReader::shearPanel, {card({"100.", ".001", "150.", ".002", "200.", ".003", ".1"})}},
+      {MatReader::vonMises, {card({"235.", "2000.", ".5"})}},
+      {MatReader::drucker, {card({"10.", ".3", "2."})}},
+      {MatReader::vonMisesCurve,
+       {card({"0.", "235.", ".01", "335.", ".02", "400.", ".05", "450."})}},
+      {MatReader::rambergOsgood, {card({".004", "1.5", "2."})}},
+      {MatReader::nonlinearElastic, {card({"100.", ".001", "150.", ".01"})}},
+      {MatReader::twoSided, {card({"100.", ".001", "200.", ".002", "0.", "0.", ".05"})}},
+  };
+  for (const MaterialKind &k : kMaterialKinds) {
+    if (!k.accepted) continue;
+    const std::string type = std::to_string(code(k.type));
+    // The header's modulus where it does not make the material linear.
+    const std::string e = k.headerModulus && k.type != MatType::linear ? "" : "2.0e5";
+    const auto read = [&](const std::string &g) {
+      std::vector<std::string> cards{card({"7", type, g, "", "", e})};
+      for (const std::string &c : data.at(k.reader)) cards.push_back(c);
+      return readMats(cards, 1);
+    };
+    // A value in at most 10 columns, with its decimal point.
+    const auto field = [](double v) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%#.6g", v);
+      return std::string(text);
+    };
+    const Mats nu = read("0.25");
+    const double modulus = nu.f(1, 1);
+    const std::string g = field(modulus / 2.6);                  // nu = 0.3
+    const Mats given = read(g), badRatio = read(field(modulus)); // nu = -0.5
+    switch (k.shearField) {
+    case ShearField::orPoisson:
+      EXPECT_EQ(nu.ierr, 0) << k.name;
+      EXPECT_DOUBLE_EQ(nu.f(1, 2), modulus / 2.5) << k.name;
+      EXPECT_GT(modulus, 0.0) << k.name;
+      EXPECT_EQ(given.ierr, 0) << k.name;
+      EXPECT_DOUBLE_EQ(given.f(1, 2), std::stod(g)) << k.name;
+      EXPECT_EQ(badRatio.ierr, 1) << k.name;
+      EXPECT_NE(badRatio.listing.find("invalid G modulas"), std::string::npos) << k.name;
+      EXPECT_NE(badRatio.listing.find(" mtype=" + card({std::to_string(nu.mtype[0])}).substr(2)),
+                std::string::npos)
+          << k.name << badRatio.listing;
+      break;
+    case ShearField::required:
+      EXPECT_EQ(nu.ierr, 1) << k.name;
+      EXPECT_NE(nu.listing.find("has no modulus to turn a Poisson ratio into G"), std::string::npos)
+          << k.name;
+      EXPECT_EQ(read("80000.").ierr, 0) << k.name;
+      EXPECT_DOUBLE_EQ(read("80000.").f(1, 2), 80000.) << k.name;
+      break;
+    case ShearField::fromCards:
+      for (const Mats *r : {&nu, &given, &badRatio}) {
+        EXPECT_EQ(r->ierr, 0) << k.name;
+        EXPECT_DOUBLE_EQ(r->f(1, 2), 1.0e5) << k.name; // sig1 / eps1
+      }
+      break;
+    case ShearField::asRead:
+      ADD_FAILURE() << k.name << ": accepted, but its field 2 is not read by the rule";
+      break;
+    }
+  }
+}
+
 // The reader of every type takes the data cards that the pre-scan counted for it (the cards
 // here carry values no law can use: the point is the step, not the row).
 TEST(Rdmate, EveryTypeReadsTheDataCardsThePrescanCounts) {
@@ -584,6 +685,7 @@ TEST(Rdmate, UnreadTypesPassOverTheirDataCardAndTheNextMaterialReadsRight) {
   expectRow(r, 4, {{1, 1.0e4}, {2, 1.0e4 / 2.0}, {10, 1.}}, "type -1");
   expectRow(r, 6,
             {{1, 2.0e5},
+             {2, 1.0e5},
              {6, .05},
              {7, .05},
              {10, .0015},

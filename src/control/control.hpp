@@ -72,8 +72,10 @@ std::string deckTextName(const std::string &deckName);
 void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure);
 
 // Writes the termination line for the error word on the screen and on the listing; the screen's
-// line carries the time elapsed on the run's clock.
-void termin(std::int32_t ierr, const RunClock &clock);
+// line carries the time elapsed on the run's clock and, after an error, the code's reason and
+// usual cure from the table of termination codes (`analysis`: the run ended in the analysis,
+// where a count is not one of input errors).
+void termin(std::int32_t ierr, const RunClock &clock, bool analysis);
 
 // Runs one analysis from the deck text file to the termination line; returns the final ierr.
 std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap, Span<double> a,

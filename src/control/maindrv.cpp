@@ -56,13 +56,14 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
 
   std::int32_t ierr = 0;
   std::int32_t mxcels = 0;
+  bool analysing = false; // the analysis has started
   // Every stage that can fail is followed by this test; a non-zero error word ends the run.
   auto finish = [&]() {
     scratch.close();
     // A listing that cannot be written stops the run here, before the termination line can
     // announce a result that its record has lost.
     listing().flush();
-    termin(ierr, rb.clock);
+    termin(ierr, rb.clock, analysing);
     listing().close();
     return ierr;
   };
@@ -114,6 +115,7 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   wrmodel(deckText, model, rb, mxcels, setup.numcel, setup.numns);
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
+  analysing = true;
   if (ac.kanal == -1)
     ierr = linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,
                   realCap - second.reqReal, deckText);

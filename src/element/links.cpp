@@ -133,10 +133,7 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
     case 2:
       kv = rp(W::K3);
       break;
-    case 3:
-      kv = insta(1) == 2 ? k1 : k0;
-      break;
-    default:
+    default: // 3, sliding: the force stays at the sliding force; and any state outside 0 to 4
       kv = 0.0;
       break;
     }
@@ -494,9 +491,11 @@ void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<d
       break;
     }
     case third: {
-      const double dk = k3 * x;
-      f += dk;
-      if (x * f >= 0) {
+      // A step along the force goes on on the third branch; a step against it unloads, even one
+      // long enough to carry the branch's own line through zero force.
+      const bool along = x * f >= 0;
+      f += k3 * x;
+      if (along) {
         sNew = 2;
         dd += x;
       } else {

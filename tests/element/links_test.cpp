@@ -680,6 +680,9 @@ TEST(Dans, SkeletonThirdBranchSlidingAndSticking) {
       {"third branch reversal", 4, 155, 2, 1, -1, 3, 150, 2, 1},
       {"reversal onto the second slope", 4, 155, 2, 1, -2, 2, 125, 1, 1},
       {"reversal onto sliding", 4, 155, 2, 1, -13, -9, -120, 3, 1},
+      // Long enough to carry the third branch's own line through zero force (155 - 5 x 40):
+      // still a reversal, which slides.
+      {"long reversal onto sliding", 4, 155, 2, 1, -40, -36, -120, 3, 1},
       {"sliding on", -9, -120, 3, 1, -1, -10, -120, 3, 1},
       {"sticking after a small reversal", -10, -120, 3, 1, 1, -9, -95, 4, 1},
       {"sticking moves with k2", -9, -95, 4, 1, 2, -7, -45, 4, 1},
@@ -715,8 +718,9 @@ TEST(Dans, TrialPassWritesOnlyItsTrialStateAndTheStiffnessReadsIt) {
   };
   const Case cases[] = {
       {1, 2, 2, 25}, // first pass: the second slope whatever the state
-      {1, 5, 0, 25}, {2, 0, 0, 100}, {2, 1, 0, 25}, {2, 4, 0, 25}, {2, 2, 0, 5},
-      {2, 3, 2, 25}, {2, 3, 3, 100}, {3, 5, 0, 0},  {2, -1, 0, 0},
+      {1, 5, 0, 25}, {2, 0, 0, 100}, {2, 1, 0, 25},
+      {2, 4, 0, 25}, {2, 2, 0, 5},   {2, 3, 2, 0}, // sliding: the force stays at the sliding force
+      {2, 3, 3, 0},  {3, 5, 0, 0},   {2, -1, 0, 0},
   };
   for (const Case &c : cases) {
     Mat<12, 12> k;

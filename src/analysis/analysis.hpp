@@ -496,7 +496,8 @@ struct IncrementOutcome {
 // increment, resid the increment's load and edvec its enforced displacements by equation, iterv
 // the total displacement by equation; nonForce counts the increment's loads other than forces
 // (a starting force pass without commit then forms the residual). Each pass forms the tangent,
-// factorizes, solves into solv, adds it to edvec and evaluates the internal forces; from pass 2
+// factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
+// that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
 // the increment with 9999. an.stiff must cover nwktl + 1 words. tr: the increment's print
 // level. autoconReported: whether the equations that a factorization of the load case constrained

@@ -1,5 +1,6 @@
 // Equilibrium iteration of one load increment: full Newton passes with the tangent formed,
-// factorized and solved anew in every pass, and one committing pass after convergence.
+// factorized and solved anew in every pass, and one committing pass after convergence. A
+// correction that overshoots for the second time in the increment is cut back.
 #include <algorithm>
 #include <cmath>
 
@@ -89,6 +90,85 @@ Peak largestResidual(const Analysis &an, std::int32_t numnp, std::int32_t neqns)
   return r;
 }
 
+// Work of a correction on a residual over the free equations.
+double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
+  double s = 0;
+  for (std::int32_t e = 1; e <= neqns; ++e) s += du(e) * r(e);
+  return s;
+}
+
+// A full Newton step can swing for ever between branches of different stiffness: an open link
+// and its yield line, the two yield lines of a link loaded back, a secant to the origin and the
+// flat branches on either side of it. Each such step carries the work of the correction on the
+// residual, s = du . r, from s0 > 0 at its start to well below zero at its end: it overshoots the
+// point along du where the residual has no work left. A correction does that at most once in an
+// increment that converges as it should; from the second time on the correction is cut back.
+constexpr double kOvershoot = 0.5; // |s| above kOvershoot s0, reversed: an overshoot
+constexpr int kCutBackPasses = 8;  // force passes at most to cut one correction back
+
+bool overshoots(double s0, double s1) {
+  return s0 > 0 && s1 < -kOvershoot * s0;
+}
+
+// Internal forces of a pass at the increment edvec (ddisp rebuilt from it) and the residual
+// rload - fint, with dispeq the displacement at the start of the increment by equation. Returns
+// the error word: the force pass's code, or that of a residual that is not finite.
+std::int32_t forcesAndResidual(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                               const Pass &pass) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  std::fill_n(an.fint.begin(), nd, 0.0);
+  std::int32_t ierr = 0;
+  sforce(m, an, take, neqns, pass, ierr);
+  if (ierr != 0) return ierr;
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e > 0) {
+      an.resid(e) = an.rload(k) - an.fint(e);
+      an.iterv(e) = an.disp(k);
+    }
+  finiteAtDofs(an.resid, static_cast<std::int32_t>(nd), "residual", m, an.idof, ierr);
+  return ierr;
+}
+
+// Cuts the correction du, whose full length took the work on the residual from s0 > 0 to s1 < 0,
+// back to the fraction eta of its length at which the work falls to kOvershoot s0 or less in
+// magnitude: regula falsi with the Illinois halving on s(eta), each value a force pass (without
+// commit) at edvec + (eta - 1) du. Leaves the increment, its residual and the trial states at
+// the last fraction tried; ierr the error word of a pass that ended the increment.
+struct CutBack {
+  double eta = 1;
+  int passes = 0;
+};
+CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                const Pass &pass, Span<const double> du, double s0, double s1, std::int32_t &ierr) {
+  double lo = 0, slo = s0, hi = 1, shi = s1;
+  int side = 0;
+  CutBack c;
+  while (c.passes < kCutBackPasses) {
+    const double eta = hi - shi * (hi - lo) / (shi - slo);
+    for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += (eta - c.eta) * du(e);
+    c.eta = eta;
+    ++c.passes;
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
+            pass.trace);
+    ierr = forcesAndResidual(m, an, take, neqns, pass);
+    if (ierr != 0) break;
+    const double s = work(du, an.resid, neqns);
+    if (std::abs(s) <= kOvershoot * s0) break;
+    if (s < 0) {
+      if (side < 0) slo /= 2;
+      hi = eta;
+      shi = s;
+      side = -1;
+    } else {
+      if (side > 0) shi /= 2;
+      lo = eta;
+      slo = s;
+      side = 1;
+    }
+  }
+  return c;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -130,6 +210,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
   std::int32_t jcheck = 0;
   ierr = 0;
+  int overshot = 0; // passes of the increment whose correction overshot
   std::int32_t i = 1;
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
@@ -167,25 +248,40 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
     }
+    const double s0 = work(du, an.resid, neqns);
     for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += du(e);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
 
-    std::fill_n(an.fint.begin(), nd, 0.0);
-    sforce(m, an, take, neqns,
-           Pass{.iteration = i,
-                .kanal = ac.kanal,
-                .commit = jcheck == 1,
-                .mode = MaterialMode::laws,
-                .trace = tr},
-           ierr);
+    const Pass pass{.iteration = i,
+                    .kanal = ac.kanal,
+                    .commit = jcheck == 1,
+                    .mode = MaterialMode::laws,
+                    .trace = tr};
+    ierr = forcesAndResidual(m, an, take, neqns, pass);
     if (ierr != 0) return out;
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = an.idof(k); e > 0) {
-        an.resid(e) = an.rload(k) - an.fint(e);
-        dispeq(e) = an.disp(k);
+
+    // Convergence by the two ratios of the pass (never in pass 1); ratios that overflowed are
+    // no measure of it.
+    double &ewi = out.ewi, &epi = out.epi;
+    auto ratiosMet = [&]() {
+      convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
+      return i > 1 && std::isfinite(ewi) && std::isfinite(epi) &&
+             (epi < ac.rtolp || ewi < ac.rtold);
+    };
+    bool converged = false;
+    if (jcheck == 0) {
+      converged = ratiosMet();
+      const double s1 = work(du, an.resid, neqns);
+      if (!converged && overshoots(s0, s1) && ++overshot >= 2) {
+        const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
+        if (ierr != 0) return out;
+        fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
+             c.eta, c.passes);
+        for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+        converged = ratiosMet();
       }
-    if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
+    }
     if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
@@ -195,12 +291,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       break;
     }
 
-    double &ewi = out.ewi, &epi = out.epi;
-    convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
-    // Ratios that overflowed are no measure of convergence.
-    const bool measured = std::isfinite(ewi) && std::isfinite(epi);
-    if (i > 1 && measured && (epi < ac.rtolp || ewi < ac.rtold)) jcheck = 1;
+    if (converged) jcheck = 1;
   }
   out.passes = i;
   if (out.passes > ac.niter) {

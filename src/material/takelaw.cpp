@@ -105,12 +105,14 @@ void takelw1(const TakeLink &law, double du, double &k, LinkState &st) {
     else
       yieldNeg();
     break;
+  // A reversal from a yield line unloads elastically up to the opposite line and goes on along
+  // it, as the elastic states after yielding do, so that no step carries the force past a yield
+  // line.
   case 2:
     if (f >= c + kp * u) {
       if (du < 0) {
         s = 3;
-        k = k0;
-        f += du * k0;
+        afterYield();
       } else {
         k = kp;
         f += du * kp;
@@ -124,8 +126,7 @@ void takelw1(const TakeLink &law, double du, double &k, LinkState &st) {
     if (f <= kp * u - c) {
       if (du > 0) {
         s = 5;
-        k = k0;
-        f += du * k0;
+        afterYield();
       } else {
         k = kp;
         f += du * kp;
@@ -470,6 +471,16 @@ void takelw3(const TakeLink &law, double du, double &k, LinkState &st, TakeHisto
       primaryNeg();
     }
     break;
+  }
+
+  // A branch followed past the peak it aims at (a crossing of zero force or a return to a
+  // reloading branch within one step) ends on the yield line it passed, where the next step
+  // would put it: no step leaves the force beyond a yield line.
+  if (s != 2 && s != 5) {
+    if (f > upper)
+      primaryPos();
+    else if (f < lower)
+      primaryNeg();
   }
 
   stored = h;

@@ -896,6 +896,85 @@ TEST(Links, PiecewiseTakeStiffnessIsTheSlopeOfItsForceOnEachBranch) {
   }
 }
 
+TEST(Links, TangentIsTheSlopeOfTheForceOnEveryBranch) {
+  // Each link committed along `path` (one force pass with commit per step), then a trial step t
+  // ending on the branch whose slope k the stiffness of a later pass must give: central
+  // differences of the force loop against the stiffness loop. The oons and dans stiffnesses read
+  // the trial state of the last force pass, so a force pass at the trial step comes first. The
+  // differences step 1e-4, far from every corner, so that the nearly flat yield line of the take
+  // law (1e-5 of its first slope) is not lost in rounding.
+  const Reals play{0.5, 100, 5, 50};             // pcca, pivo: play, k1, k2, Fy
+  const Reals skeleton{0.5, 50, 2, 100, 6, 120}; // oons: (0.5, 50), (2, 100), (6, 120)
+  const Reals dans{0.5, 50, 2, 100, 5, 50};      // (0.5, 50), (2, 100), k3 5, Fs 50
+  const Reals bilinear{50, 0.5, 0, 0, 0, 1};     // take law 1: Fy 50, dy 0.5
+  const double k2 = 50.0 / 1.5, kp = 100 * 9.999999747378752e-06;
+  struct Case {
+    const char *name;
+    std::int32_t type;
+    const Reals &reals;
+    Reals path;
+    double t, k;
+  };
+  const Case cases[] = {
+      {"pcca open", 5, play, {}, 0.3, 0},
+      {"pcca in contact", 5, play, {}, 0.8, 100},
+      {"pcca yielding", 5, play, {}, 2, 5},
+      {"pcca unloading from the yield line", 5, play, {2}, -0.5, 100},
+      {"pcca open again", 5, play, {2}, -3, 0},
+      {"pivo in contact, negative side", 7, play, {}, -0.8, 100},
+      {"pivo yielding, negative side", 7, play, {}, -2, 5},
+      {"pivo from the positive yield line to the negative one", 7, play, {2}, -4, 5},
+      {"oons first slope", 9, skeleton, {}, 0.3, 100},
+      {"oons second slope", 9, skeleton, {}, 1, k2},
+      {"oons third slope", 9, skeleton, {}, 3, 5},
+      {"oons secant to the origin", 9, skeleton, {4}, -1, 27.5},
+      {"oons through the origin, first slope", 9, skeleton, {4}, -4.3, 100},
+      {"oons through the origin, second slope", 9, skeleton, {4}, -5.5, k2},
+      {"oons through the origin, third slope", 9, skeleton, {4}, -8, 5},
+      {"dans first slope", 8, dans, {}, 0.3, 100},
+      {"dans second slope", 8, dans, {}, 1, k2},
+      {"dans third slope", 8, dans, {}, 3, 5},
+      {"dans unloading on the third slope", 8, dans, {3}, -0.5, 5},
+      {"dans unloading on the second slope", 8, dans, {3}, -2, k2},
+      {"dans unloading onto sliding", 8, dans, {3}, -6, 0},
+      {"dans sliding on", 8, dans, {3, -6}, -1, 0},
+      {"dans sticking", 8, dans, {3, -6}, 1, k2},
+      {"dans through the band to the other sliding force", 8, dans, {3, -6}, 4, 0},
+      {"take elastic", 33, bilinear, {}, 0.3, 100},
+      {"take yielding", 33, bilinear, {}, 1, kp},
+      {"take unloading", 33, bilinear, {1}, -0.5, 100},
+      {"take unloading onto the other yield line", 33, bilinear, {1}, -2, kp},
+  };
+  for (const Case &c : cases) {
+    LoopScope scope;
+    Rig g(c.type, 1, c.reals, {}, false);
+    for (const double step : c.path) {
+      g.move(1, step);
+      std::int32_t ierr = 0;
+      sforce(g.b.m, g.b.an, scope.take, g.b.neqns,
+             Pass{.kanal = 0, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
+      ASSERT_EQ(ierr, 0) << c.name;
+    }
+    test::LoopElement el{g.b.m, g.b.an, g.b.neqns, 0, 2};
+    const test::ForceFn force = el.force();
+    const test::StiffnessFn stiffness = el.stiffness();
+    const test::TangentCheck t = test::checkTangent(
+        force,
+        [&](const test::Vec &u, test::Vec &k) {
+          test::Vec f(u.size());
+          force(u, f);
+          stiffness(u, k);
+        },
+        stretch(1, c.t), test::nodeSteps(2, 1e-4, 1e-4));
+    EXPECT_LT(t.error, 1e-7) << c.name << "\n" << t.report();
+    const V3 a = axisOf(1);
+    double k = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) k += a[i - 1] * t.K(6 + i, 6 + j) * a[j - 1];
+    EXPECT_NEAR(k, c.k, 1e-9 * std::max(1.0, c.k)) << c.name;
+  }
+}
+
 TEST(Links, PiecewiseTakeStiffnessNeverWaitsForTheOperator) {
   // A falling positive outer branch (P2 = 50: kP = -25). Its force pass pauses; the stiffness
   // pass gives the falling slope and neither writes to the screen nor reads a line.

@@ -78,15 +78,23 @@ TEST(Takelw1, FirstStepsAndReversalsThatCrossTheOtherLine) {
   b.lw1(2.0);
   EXPECT_EQ(b.s, 2);
   EXPECT_NEAR(b.f, kFy + kDy * kp, 1e-12);
-  // A reversal step leaving the yield branch is elastic over its whole length, past the other
-  // line; the next step goes onto that line.
+  // A reversal step leaving the yield branch unloads elastically up to the other line and goes
+  // on along it: from 2 to -1.5 it ends on the negative line, not at kFy + kp - 350, and the
+  // next step follows that line.
   b.lw1(-3.5);
-  EXPECT_EQ(b.s, 3);
-  EXPECT_NEAR(b.f, kFy + kp - 350, 1e-9);
-  EXPECT_EQ(b.k, kK0);
+  EXPECT_EQ(b.s, 4);
+  EXPECT_NEAR(b.f, -1.5 * kp - kc, 1e-9);
+  EXPECT_EQ(b.k, kp);
   b.lw1(-0.1);
   EXPECT_EQ(b.s, 4);
   EXPECT_NEAR(b.f, -1.6 * kp - kc, 1e-9);
+  // The mirror image from the negative line; a shorter reversal stays elastic.
+  a.lw1(3.5);
+  EXPECT_EQ(a.s, 2);
+  EXPECT_NEAR(a.f, kc + 1.5 * kp, 1e-9);
+  a.lw1(-0.5);
+  EXPECT_EQ(a.s, 3);
+  EXPECT_NEAR(a.f, kc + 1.5 * kp - 50, 1e-9);
   // Before yielding a step that moves back towards the middle from beyond dy is elastic.
   Take c;
   c.s = 1;
@@ -241,6 +249,44 @@ TEST(Takelw3, DegradingLoopWithInnerUnloading) {
   EXPECT_EQ(t.s, 2);
   EXPECT_NEAR(t.f, kc + 5.15 * kp, 1e-12);
   EXPECT_NEAR(t.u, 5.15, 1e-12);
+}
+
+TEST(Takelw3, StepsThatCarryABranchPastItsPeakEndOnTheYieldLine) {
+  // From 4 dy on the primary branch (unloading stiffness 50, zero force at u0 = 4 - f1 / 50) one
+  // step to -6: the line towards the negative peak (-dy, -Fy) passes it at -1 and would reach
+  // (-6 - u0) Fy / (u0 + dy), about -266, at -6; the step ends on the negative yield line.
+  TakeHistory hist;
+  Take t{&hist};
+  t.lw3(4.0);
+  const double u0 = 4 - t.f / 50;
+  Take far = t;
+  far.lw3(-10.0);
+  EXPECT_EQ(far.s, 5);
+  EXPECT_NEAR(far.f, -6 * kp - kc, 1e-12);
+  EXPECT_EQ(far.k, kp);
+  // Short of the peak the step stays on that line.
+  Take near = t;
+  near.lw3(-4.5);
+  EXPECT_EQ(near.s, 4);
+  EXPECT_NEAR(near.f, (-0.5 - u0) * kFy / (u0 + kDy), 1e-12);
+
+  // The mirror image from -4 dy, and a return from inner unloading to a branch that would pass
+  // the peak: from state 8 (the branch towards the negative peak left at 1.5, see the loop
+  // above), one step to -3 ends on the negative line too.
+  Take m{&hist};
+  m.lw3(-4.0, 0.5, 6);
+  m.lw3(10.0, 0.5, 6);
+  EXPECT_EQ(m.s, 2);
+  EXPECT_NEAR(m.f, kc + 6 * kp, 1e-12);
+  Take r{&hist};
+  r.lw3(4.0, 0.5, 7);
+  r.lw3(-0.5, 0.5, 7);
+  r.lw3(-2.0, 0.5, 7);
+  r.lw3(0.1, 0.5, 7);
+  ASSERT_EQ(r.s, 8);
+  r.lw3(-4.6, 0.5, 7);
+  EXPECT_EQ(r.s, 5);
+  EXPECT_NEAR(r.f, -3 * kp - kc, 1e-12);
 }
 
 TEST(Takelw3, ZeroStepsKeepTheBranchAndRepeatedPassesAgree) {

@@ -20,7 +20,7 @@ using namespace tamos;
 
 struct Mesh {
   int n = 0; // n x n shells
-  std::vector<double> coord0, disp, ddisp, shax, shthk, sgsh, hssh, essh, rmtab, thtab, rp;
+  std::vector<double> coord0, disp, ddisp, shax, shthk, sgsh, hssh, essh, shdrl, rmtab, thtab, rp;
   std::vector<std::int32_t> mtype, idsh, ip, lnods;
   std::int32_t lshsta = 0;
 
@@ -34,6 +34,7 @@ struct Mesh {
     st.sgsh = Span<double>(sgsh);
     st.hssh = Span<double>(hssh);
     st.essh = Span<double>(essh);
+    st.shdrl = Span<double>(shdrl);
     st.mtype = Span<const std::int32_t>(mtype);
     st.rmtab = Span<const double>(rmtab);
     st.thtab = Span<const double>(thtab);
@@ -73,6 +74,7 @@ Mesh mesh(int n, At at, Nrm nrm, double t, int points, std::int32_t type, double
   m.lshsta = 24 * points;
   m.sgsh.assign(static_cast<std::size_t>(m.lshsta) * ns, 0.0);
   m.hssh = m.essh = m.sgsh;
+  m.shdrl.assign(4 * static_cast<size_t>(ns), 0.0);
   m.rmtab.assign(23, 0.0);
   m.rmtab[0] = e;
   m.rmtab[1] = e / 2.6; // Poisson's ratio 0.3

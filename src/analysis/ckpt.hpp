@@ -50,15 +50,18 @@
 //                    largest force of the analysis
 //                    so far (the unbalance check's
 //                    scale)
+//   31  numels > 0   the drilling strains: the four    4 characters, 4 numels reals
+//                    characters "drll", then shdrl
 //
 // Each array is written whole in its storage order. numtru and lshsta are not in the header: a
 // reader takes them from the lengths of records 19 and 25. Record 28 is written when the model
 // has a take link whose law selector is 2; a file without it is still read, the history then
-// starts empty and the listing says so once. Records 29 and 30 are known by their first four
-// characters and their lengths; files of earlier editions hold neither and are still read: without
+// starts empty and the listing says so once. Records 29 to 31 are known by their first four
+// characters and their lengths; files of earlier editions lack them and are still read: without
 // record 29 the model data other than the counts, node ids and coordinates cannot be compared
 // (the listing and the screen say so), without record 30 the first pass after the restart forms
-// the line elements at the saved state instead of one increment ahead.
+// the line elements at the saved state instead of one increment ahead, without record 31 the
+// drilling strains of the shells start from 0 (the listing says so).
 //
 // A check record ends the file after all others (see ckptrec.hpp): the CRC-32 of every byte
 // before it. A file without one (written before it existed, or cut just before it) is read with

@@ -180,6 +180,12 @@ bool writeIncrement(std::FILE *f, Span<const double> ddisp, std::int32_t numnp, 
                          Piece{&forceScale, 8}});
 }
 
+bool writeDrill(std::FILE *f, Span<const double> shdrl, std::int32_t numels) {
+  const std::int64_t n = 4 * std::int64_t{numels};
+  return writeRecord(f, {Piece{const_cast<char *>(kDrillTag), 4},
+                         Piece{const_cast<double *>(shdrl.sub(0, n).data()), 8 * n}});
+}
+
 namespace {
 
 // Tables of the CRC-32 taken eight bytes at a time: t[0] is the byte table, t[k] the effect of a

@@ -58,19 +58,26 @@ Plan makePlan(const Counts &c, const Model &m, const Analysis &an, TakeHistory *
 // Writes one record made of the pieces. False when a write failed.
 bool writeRecord(std::FILE *f, std::initializer_list<Piece> pieces);
 
-// The tagged records after the state records (29 and 30 of the layout), before the check record:
+// The tagged records after the state records (29 to 31 of the layout), before the check record:
 // each begins with its four characters.
 inline constexpr char kPrintTag[4] = {'m', 'o', 'd', 'l'};
 inline constexpr char kIncrTag[4] = {'i', 'n', 'c', 'r'};
+inline constexpr char kDrillTag[4] = {'d', 'r', 'l', 'l'};
 // Data bytes of record 29: the tag, the analysis control, the number of hashes, the hashes.
 inline constexpr std::int64_t kPrintBytes = 4 + 4 + 4 + 8 * ModelPrint::kParts;
 // Data bytes of record 30 for numnp nodes: the tag, 6 numnp reals of ddisp, the largest force.
 constexpr std::int64_t incrBytes(std::int64_t numnp) {
   return 4 + 48 * numnp + 8;
 }
-// Writes record 29 of the print, and record 30 of ddisp and the largest force.
+// Data bytes of record 31 for numels shells: the tag and 4 numels reals of shdrl.
+constexpr std::int64_t drillBytes(std::int64_t numels) {
+  return 4 + 32 * numels;
+}
+// Writes record 29 of the print, record 30 of ddisp and the largest force, and record 31 of the
+// shells' drilling strains.
 bool writePrint(std::FILE *f, const ModelPrint &p);
 bool writeIncrement(std::FILE *f, Span<const double> ddisp, std::int32_t numnp, double forceScale);
+bool writeDrill(std::FILE *f, Span<const double> shdrl, std::int32_t numels);
 // Record 29 of a file from its data bytes (kPrintBytes of them, the tag checked by the caller).
 // False when it does not hold the number of hashes of this edition.
 bool readPrint(const unsigned char *data, ModelPrint &p);

@@ -156,10 +156,9 @@ bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr) {
     Span<const std::int32_t> ids;
     const char *what;
   } rowed[] = {
-      {an.qbfor, 18, m.idqb, "end forces"},
-      {an.sgsh, lsh, m.idsh, "layer stress"},
-      {an.essh, lsh, m.idsh, "layer strain"},
-      {an.hssh, lsh, m.idsh, "layer history"},
+      {an.qbfor, 18, m.idqb, "end forces"},     {an.sgsh, lsh, m.idsh, "layer stress"},
+      {an.essh, lsh, m.idsh, "layer strain"},   {an.hssh, lsh, m.idsh, "layer history"},
+      {an.shdrl, 4, m.idsh, "drilling strain"},
   };
   for (const auto &s : rowed)
     for (std::int64_t k = 0; k < s.v.size(); ++k) {

@@ -178,10 +178,10 @@ std::string checkUnverifiedStep(const Model &m, const std::array<std::int32_t, 2
   return {};
 }
 
-// Where records 29 and 30 stand in a file: the data offsets of their records, or 0 when the file
+// Where records 29 to 31 stand in a file: the data offsets of their records, or 0 when the file
 // has none.
 struct Tagged {
-  std::int64_t print = 0, incr = 0;
+  std::int64_t print = 0, incr = 0, drill = 0;
 };
 
 // Whether record j (from 0) of the framing holds `bytes` bytes and begins with the tag.
@@ -196,10 +196,13 @@ bool tagged(std::FILE *unit, const Framing &fr, std::int64_t j, const char (&tag
   return std::memcmp(head, tag, 4) == 0;
 }
 
-// Takes records 29 and 30 (in this order, each optional) off the end of the records before the
+// Takes records 29 to 31 (in this order, each optional) off the end of the records before the
 // check record, where their tags and lengths show them.
-Tagged takeTagged(std::FILE *unit, Framing &body, std::int32_t numnp, bool &unreadable) {
+Tagged takeTagged(std::FILE *unit, Framing &body, std::int32_t numnp, std::int32_t numels,
+                  bool &unreadable) {
   Tagged t;
+  if (numels > 0 && tagged(unit, body, body.count - 1, kDrillTag, drillBytes(numels), unreadable))
+    t.drill = body.pos[--body.count];
   if (tagged(unit, body, body.count - 1, kIncrTag, incrBytes(numnp), unreadable))
     t.incr = body.pos[--body.count];
   if (tagged(unit, body, body.count - 1, kPrintTag, kPrintBytes, unreadable))
@@ -343,6 +346,17 @@ bool readIncrement(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32
          readAt(unit, tags.incr + 4 + 8 * nd, &forceScale, 8);
 }
 
+// Reads record 31 into shdrl; without it the drilling strains of the shells start from 0.
+bool readDrill(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32_t numels) {
+  const std::int64_t n = 4 * std::int64_t{numels};
+  if (n < 1) return true;
+  if (tags.drill == 0) {
+    std::fill_n(an.shdrl.begin(), n, 0.0);
+    return true;
+  }
+  return readAt(unit, tags.drill + 4, an.shdrl.sub(0, n).data(), 8 * n);
+}
+
 } // namespace
 
 namespace ckptdetail {
@@ -382,7 +396,7 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   Framing body = fr;
   if (seal == Seal::sound) --body.count;
   bool unreadable = false;
-  const Tagged tags = takeTagged(unit, body, fc.numnp, unreadable);
+  const Tagged tags = takeTagged(unit, body, fc.numnp, fc.numels, unreadable);
   if (unreadable) return damaged(" restart file could not be read", ierr);
   std::string fault = checkLayout(fc, body);
   if (fault.empty()) fault = checkStep(m, saved, io.continuing);
@@ -419,6 +433,9 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   io.forceScale = 0.0;
   if (map == nullptr && !readIncrement(unit, tags, an, cc.numnp, io.forceScale))
     return damaged(" restart file could not be read", ierr);
+  const Tagged drill = fc.numels == cc.numels ? tags : Tagged{};
+  if (!readDrill(unit, drill, an, cc.numels))
+    return damaged(" restart file could not be read", ierr);
   if (seal == Seal::none)
     both(" ** restart file without a checksum: its records could not be verified");
   if (map == nullptr && tags.print == 0)
@@ -429,6 +446,10 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
     fput(listing(), "(a)",
          " ** restart file holds no last increment: the first pass after the restart forms the"
          " line elements at the saved state");
+  if (cc.numels > 0 && drill.drill == 0)
+    fput(listing(), "(a)",
+         " ** restart file holds no drilling strains: those of the four-node shells start"
+         " from 0");
   if (cc.takeRows > 0 && fc.takeRows == 0)
     lput(listing(), " ** restart file holds no take-law history: the take links of law 2 start"
                     " from an empty history");

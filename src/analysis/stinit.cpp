@@ -125,6 +125,7 @@ void stinit(const Model &m, Analysis &an, const StateRows &rows, std::int32_t &i
     zero(an.hssh, n);
     zero(an.essh, n);
   }
+  if (m.cp->numels > 0) zero(an.shdrl, 4 * std::int64_t{m.cp->numels});
 }
 
 void zero2v(Span<double> a, Span<double> b, std::int32_t numnp) {

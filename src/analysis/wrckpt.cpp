@@ -83,6 +83,7 @@ bool wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &ta
   }
   ok = ok && writePrint(unit, run.print);
   ok = ok && writeIncrement(unit, an.ddisp, c.numnp, run.forceScale);
+  if (c.numels > 0) ok = ok && writeDrill(unit, an.shdrl, c.numels);
   return ok && std::fflush(unit) == 0;
 }
 

@@ -127,6 +127,7 @@ SecondLayout placeAnalysis(const LayoutCounts &c, const FirstLayout &first) {
       c.lshsta * c.numels,
       c.lshsta * c.numels,
       c.lshsta * c.numels, // sgsh, hssh, essh
+      4 * c.numels,        // shdrl
       6 * c.numnp,         // disp
       6 * c.numel,
       6 * c.numel, // dvec1, dvec2
@@ -197,10 +198,10 @@ Analysis analysisViews(const SecondLayout &l, Span<double> a, Span<std::int32_t>
                                          &r.leqqb, &r.insta, &r.igsta, &r.itsta};
   for (int k = 0; k < kIaAnalysis; ++k) *iv[k] = view(ia, l.ia[k]);
   Span<double> *av[kAAnalysis] = {
-      &r.sgsh,  &r.hssh,  &r.essh,  &r.disp,  &r.dvec1, &r.dvec2, &r.dvecq1, &r.dvecq2, &r.elfor,
-      &r.qbfor, &r.sgcel, &r.epcel, &r.hicel, &r.nsst1, &r.nsst2, &r.nsst3,  &r.nshis,  &r.gapst,
-      &r.rodst, &r.eptru, &r.sgtru, &r.hitru, &r.rload, &r.dload, &r.iterv,  &r.edvec,  &r.solv,
-      &r.unbal, &r.ddisp, &r.resid, &r.fint,  &r.eicel, &r.eacel, &r.stiff};
+      &r.sgsh,  &r.hssh,  &r.essh,  &r.shdrl, &r.disp,  &r.dvec1, &r.dvec2, &r.dvecq1, &r.dvecq2,
+      &r.elfor, &r.qbfor, &r.sgcel, &r.epcel, &r.hicel, &r.nsst1, &r.nsst2, &r.nsst3,  &r.nshis,
+      &r.gapst, &r.rodst, &r.eptru, &r.sgtru, &r.hitru, &r.rload, &r.dload, &r.iterv,  &r.edvec,
+      &r.solv,  &r.unbal, &r.ddisp, &r.resid, &r.fint,  &r.eicel, &r.eacel, &r.stiff};
   for (int k = 0; k < kAAnalysis; ++k) *av[k] = view(a, l.a[k]);
   r.rwk = a.from(l.a[aStiff].after() - 1);
   r.iwk = ia.from(l.reqInt - 1);

@@ -94,6 +94,7 @@ enum AAnalysis {
   aSgsh,
   aHssh,
   aEssh,
+  aShdrl,
   aDisp,
   aDvec1,
   aDvec2,
@@ -281,13 +282,14 @@ struct Analysis {
   Span<std::int32_t> itsta; // 3 per truss row: state code per component
   // Real views of the second placement.
   Span<double> sgsh, hssh, essh; // lshsta per shell: layer stresses, histories, strains
-  Span<double> disp;             // 6 per node: total displacement; nodeDofs(disp, n)
-  Span<double> dvec1, dvec2;     // 6 per two-node element: local y, z at its ends, endVectors1/2(e)
-  Span<double> dvecq1, dvecq2;   // 9 per three-node beam: vectors at its nodes, qbeamVectors1/2(q)
-  Span<double> elfor;            // 12 per two-node element: committed end forces, elementForces(e)
-  Span<double> qbfor;            // 18 per three-node beam: committed end forces, qbeamForces(q)
-  Span<double> sgcel, epcel;     // 3 per fibre-cell point: stress, strain, see cells()
-  Span<double> hicel;            // 4 per fibre-cell point: law history
+  Span<double> shdrl; // 4 per shell: committed drilling strains at the 2 x 2 points (controls 1, 2)
+  Span<double> disp;  // 6 per node: total displacement; nodeDofs(disp, n)
+  Span<double> dvec1, dvec2;   // 6 per two-node element: local y, z at its ends, endVectors1/2(e)
+  Span<double> dvecq1, dvecq2; // 9 per three-node beam: vectors at its nodes, qbeamVectors1/2(q)
+  Span<double> elfor;          // 12 per two-node element: committed end forces, elementForces(e)
+  Span<double> qbfor;          // 18 per three-node beam: committed end forces, qbeamForces(q)
+  Span<double> sgcel, epcel;   // 3 per fibre-cell point: stress, strain, see cells()
+  Span<double> hicel;          // 4 per fibre-cell point: law history
   Span<double> nsst1, nsst2, nsst3, nshis; // per spring row (nshis 5): see springRow(r)
   Span<double> gapst;                      // per gap row: distance of its nodes
   Span<double> rodst;                      // 6 per rod row: see rodRow(r)

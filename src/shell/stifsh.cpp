@@ -88,6 +88,7 @@ ShellState shellState(const Model &m, const Analysis &an) {
   st.sgsh = an.sgsh;
   st.hssh = an.hssh;
   st.essh = an.essh;
+  st.shdrl = an.shdrl;
   st.mtype = m.mtype;
   st.rmtab = m.rmtab;
   st.thtab = m.thtab;
@@ -159,11 +160,12 @@ void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
                      .trace = tr};
   const ShellState st = shellState(m, an);
   const std::int64_t lshsta = cp.lshsta;
-  // A skipped run's shells carry no layer state.
+  // A skipped run's shells carry no layer state and no drilling strain.
   auto dead = [&](const ShellRun &run) {
+    const std::int64_t shells = run.hi - run.lo + 1, before = std::int64_t{run.base} + run.lo - 1;
+    std::fill_n(an.shdrl.sub(4 * before, 4 * shells).begin(), 4 * shells, 0.0);
     if (lshsta < 1) return;
-    const std::int64_t first = (std::int64_t{run.base} + run.lo - 1) * lshsta;
-    const std::int64_t n = std::int64_t{run.hi - run.lo + 1} * lshsta;
+    const std::int64_t first = before * lshsta, n = shells * lshsta;
     for (Span<double> v : {an.sgsh, an.essh, an.hssh}) std::fill_n(v.sub(first, n).begin(), n, 0.0);
   };
   ShellBlock blk;

@@ -124,7 +124,7 @@ struct State {
     return {m.coord,  m.shthk,  m.shax,   an.rload, an.disp,  an.hicel,  an.epcel,
             an.sgcel, an.elfor, an.dvec1, an.dvec2, an.qbfor, an.dvecq1, an.dvecq2,
             an.gapst, an.nsst1, an.nsst2, an.nsst3, an.nshis, an.rodst,  an.hitru,
-            an.eptru, an.sgtru, an.hssh,  an.sgsh,  an.essh,  an.ddisp};
+            an.eptru, an.sgtru, an.hssh,  an.sgsh,  an.essh,  an.ddisp,  an.shdrl};
   }
   std::vector<Span<std::int32_t>> restoredInts() const {
     return {m.idnp, an.stcel, an.igsta, an.insta, an.itsta};
@@ -281,15 +281,15 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
 
   const std::string bytes = file();
   const std::vector<std::string> r = records(bytes);
-  ASSERT_EQ(r.size(), 30u);
+  ASSERT_EQ(r.size(), 31u);
   // The check record covers every byte before it.
-  EXPECT_TRUE(r[29] == sealOf(bytes.substr(0, bytes.size() - 24)));
+  EXPECT_TRUE(r[30] == sealOf(bytes.substr(0, bytes.size() - 24)));
   EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1));
-  // Data bytes of records 1 to 27, 29 and 30 for these counts (no take links: no record 28),
+  // Data bytes of records 1 to 27 and 29 to 31 for these counts (no take links: no record 28),
   // worked out by hand.
-  const size_t len[29] = {52, 12,  72, 144, 144, 160, 120, 120, 20,  192, 192, 144, 144, 8,  16,
-                          24, 128, 48, 288, 72,  72,  36,  64,  192, 768, 768, 768, 68,  156};
-  for (size_t k = 0; k < 29; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
+  const size_t len[30] = {52, 12,  72, 144, 144, 160, 120, 120, 20,  192, 192, 144, 144, 8,   16,
+                          24, 128, 48, 288, 72,  72,  36,  64,  192, 768, 768, 768, 68,  156, 68};
+  for (size_t k = 0; k < 30; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
   const Model &m = w.m;
   const Analysis &an = w.an;
   const std::string content[26] = {
@@ -330,6 +330,8 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
   const double scale = kScale;
   EXPECT_TRUE(r[28] ==
               "incr" + bytesOf(an.ddisp) + std::string(reinterpret_cast<const char *>(&scale), 8));
+  // The drilling strains of the shells: its tag and shdrl.
+  EXPECT_TRUE(r[29] == "drll" + bytesOf(an.shdrl));
 }
 
 TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecordsAndTheCheckRecord) {
@@ -402,7 +404,7 @@ TEST_F(Ckpt, FileIsReplacedWholeOrNotAtAll) {
   save(w);
   EXPECT_EQ(dirFiles(dir_.path()), std::vector<std::string>{"ckpt.bin"});
   const std::string whole = file();
-  EXPECT_EQ(records(whole).size(), 30u);
+  EXPECT_EQ(records(whole).size(), 31u);
 
   putFile("the check point of an earlier run");
   EXPECT_EXIT(
@@ -601,7 +603,7 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
       {"cut in record 17", good.substr(0, offset(17) + 50),
        " restart file damaged: it ends inside record 17"},
       {"cut in the last length field", good.substr(0, good.size() - 2),
-       " restart file damaged: it ends inside record 30"},
+       " restart file damaged: it ends inside record 31"},
       {"last five records missing", good.substr(0, offset(23)),
        " restart file damaged: it holds 22 records where its header gives 23 (27 with truss rows)"},
       {"two extra records", edit([](auto &r) {
@@ -915,6 +917,8 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
                               " and coordinates could be compared with the deck's";
   const std::string noIncrement = " ** restart file holds no last increment: the first pass after"
                                   " the restart forms the line elements at the saved state";
+  const std::string noDrill = " ** restart file holds no drilling strains: those of the four-node"
+                              " shells start from 0";
   const std::string otherCoords = " restart file of another model: the coordinates of node id"
                                   "       100 are not the deck's";
   auto moved = [](State &r) {
@@ -923,7 +927,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
   };
   struct Case {
     const char *what;
-    bool seal, firstEdition;           // with a check record; without records 29 and 30
+    bool seal, firstEdition;           // with a check record; without records 29 to 31
     std::function<void(State &)> deck; // the deck's initial coordinates, after sameDeck
     std::int32_t kanal, ierr;
     std::vector<std::string> screenTail; // the last lines on the screen
@@ -994,7 +998,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     // The listing: the same lines, then the end of the reading.
     std::vector<std::string> tail = c.screenTail;
     tail.push_back(" ** All files were completely read ");
-    if (c.firstEdition) tail.push_back(noIncrement);
+    if (c.firstEdition) tail.insert(tail.end(), {noIncrement, noDrill});
     ASSERT_GE(lst.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()),
               tail);
@@ -1003,6 +1007,10 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     EXPECT_EQ(ddisp, c.firstEdition ? std::vector<double>(ddisp.size(), 0.0)
                                     : std::vector<double>(w.an.ddisp.begin(), w.an.ddisp.end()));
     EXPECT_EQ(scale_, c.firstEdition ? 0.0 : kScale);
+    // Without the drilling strains the shells start theirs from 0.
+    const std::vector<double> shdrl(rd.an.shdrl.begin(), rd.an.shdrl.end());
+    EXPECT_EQ(shdrl, c.firstEdition ? std::vector<double>(shdrl.size(), 0.0)
+                                    : std::vector<double>(w.an.shdrl.begin(), w.an.shdrl.end()));
   }
 }
 
@@ -1163,7 +1171,8 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
   State w{Sizes{}};
   save(w);
   const std::string good = file();
-  putFile(good.substr(0, good.size() - 100));
+  // Into the last increment, before the drilling strains and the check record (76 + 24 bytes).
+  putFile(good.substr(0, good.size() - 124));
   clearOutput();
   State r{Sizes{}};
   r.use();

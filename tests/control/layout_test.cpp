@@ -49,7 +49,7 @@ TEST(Layout, SecondPlacementRequiredLengthsFollowTheirClosedForms) {
                               4 * c.numsec + c.mxild + 2 * c.nltype + 3 * c.mxlset + c.numcel +
                               3 * ns + std::max<std::int64_t>(c.numgap, 1) + 3 * c.numtru;
   const std::int64_t reqReal =
-      1 + 66 * c.numnp + 24 * c.numel + 36 * c.numqb + 16 * c.numels + 36 * c.nummpc + 4 * c.nptab +
+      1 + 66 * c.numnp + 24 * c.numel + 36 * c.numqb + 20 * c.numels + 36 * c.nummpc + 4 * c.nptab +
       c.lpreal * c.nptab + c.lmreal * c.nmtab + 6 * c.numsec + 3 * c.nsptab + 6 * c.mxcels +
       3 * c.lthtab * c.nthtab + c.mxrld + 3 * c.lshsta * c.numels + 14 * c.numcel + 8 * ns +
       c.numgap + 6 * c.numrod + 18 * c.numtru + c.nwktl;

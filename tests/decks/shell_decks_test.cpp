@@ -175,5 +175,44 @@ TEST(ShellDecks, ThreeNodeShellsLinearAndControlZeroAgree) {
   linearAndControlZeroAgree("tri-roof.dat");
 }
 
+// quad-twisted-beam.dat, an elastic strip of warped four-node shells (a quarter turn over its
+// length), run under control 2 with each load case taken in one increment and in 20. An elastic
+// model ends where its loads take it, whatever the increments: the two runs end their cases at
+// the same displacements (the answer is within 2e-4 of the linear one; what the moving geometry
+// adds, the tip's shortening under its deflection, is the same in both). That needs the drilling
+// term's strain kept from one increment to the next as the layer stresses are: dropped at every
+// commit, it left the answer of 20 increments 0.35% away from that of one.
+TEST(ShellDecks, FourNodeShellsUnderControlTwoEndWhateverTheIncrements) {
+  const std::string deck = test::readFile(test::testDeck("quad-twisted-beam.dat"));
+  const std::string card = "\n/anal\n         1        -1       0.0       0.0         2         1"
+                           "         1         2         1\n";
+  const auto at = deck.find(card);
+  ASSERT_NE(at, std::string::npos);
+  auto control2 = [&](int n) {
+    char c[128];
+    std::snprintf(c, sizeof c, "\n/anal\n%10d%10d  1.00e-14  1.00e-09%10d%10d%1d%9d%10d%1d%9d\n",
+                  20, 2, 2, 1, 0, n, 2, 0, n);
+    return deck.substr(0, at) + c + deck.substr(at + card.size());
+  };
+  TempDir a, b;
+  const DeckRun one = test::runDeckIn(a, "one", control2(1));
+  const DeckRun twenty = test::runDeckIn(b, "twenty", control2(20));
+  ASSERT_TRUE(one.normal()) << one.run.out;
+  ASSERT_TRUE(twenty.normal()) << twenty.run.out;
+  ASSERT_EQ(twenty.steps.size(), 40u);
+  double big = 0, gap = 0;
+  for (const auto &[node, at] : one.internal)
+    for (int c = 1; c <= 2; ++c) {
+      const auto u = one.disp(node, one.stepIndex(c, 1)),
+                 v = twenty.disp(node, twenty.stepIndex(c, 20));
+      for (size_t k = 0; k < 6; ++k) {
+        big = std::max(big, std::abs(u[k]));
+        gap = std::max(gap, std::abs(u[k] - v[k]));
+      }
+    }
+  EXPECT_GT(big, 5e-3);
+  EXPECT_LT(gap, 1e-5 * big);
+}
+
 } // namespace
 } // namespace tamos

@@ -111,6 +111,7 @@ public:
     lshsta = 24 * maxPoints;
     sgsh.assign(static_cast<size_t>(lshsta) * ns, 0.0);
     hssh = essh = sgsh;
+    shdrl.assign(4 * static_cast<size_t>(ns), 0.0);
     shax.assign(12 * ns, 0.0);
     shthk.assign(4 * ns, 0.0);
     disp.assign(6 * np, 0.0);
@@ -166,6 +167,7 @@ public:
     an.sgsh = Span<double>(sgsh);
     an.hssh = Span<double>(hssh);
     an.essh = Span<double>(essh);
+    an.shdrl = Span<double>(shdrl);
     an.disp = Span<double>(disp);
     an.ddisp = Span<double>(ddisp);
     an.fint = Span<double>(fint);
@@ -216,7 +218,7 @@ public:
   Ints msnd, lnods4, lpros4, jsinf, iptab, mtype, idsh, idnp, ispc, mpcnd;
   Reals coord, coord0, rptab, rmtab, mpctb, shax, shthk;
   Ints idof, mht, maxa;
-  Reals sgsh, hssh, essh, disp, ddisp, fint, stiff;
+  Reals sgsh, hssh, essh, shdrl, disp, ddisp, fint, stiff;
   std::int32_t lshsta = 48;
 };
 

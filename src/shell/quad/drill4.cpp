@@ -60,13 +60,15 @@ void drill4(int lo, int hi, int ldk, Span<double> kslots, const Slots &kd, const
 }
 
 void drillf(int lo, int hi, SlotGroup<24> &force, const Slots &kd, const NodalSlots &x,
-            const SlotGroup<24> &u) {
+            const SlotGroup<24> &u, const SlotGroup<4> &dc, SlotGroup<4> &dn) {
   for (int s = lo; s <= hi; ++s)
     for (int g = 0; g < 4; ++g) {
       double b[24];
       const double w = kd(s) * drillRow(g, s, x, b);
       double delta = 0.0;
       for (int c = 1; c <= 24; ++c) delta += b[c - 1] * u(c, s);
+      delta += dc(g + 1, s);
+      dn(g + 1, s) = delta;
       for (int c = 1; c <= 24; ++c) force(c, s) += w * delta * b[c - 1];
     }
 }

@@ -196,7 +196,17 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       putPacked24(blk.matrix(1));
     }
   } else {
-    if (pass.iref == 0) drillf(lo, hi, blk.force, pt.kd, el.xyzc, el.udr);
+    // Under controls 1 and 2 the drilling strain is the sum of its increments, kept from one
+    // increment to the next as the layer stresses are; on the initial geometry the term takes
+    // the total displacement.
+    const bool moving = !pass.initialGeometry();
+    const std::int64_t at = 4 * std::int64_t{run.base};
+    for (int g = 1; g <= 4; ++g)
+      for (int s = lo; s <= hi; ++s) pt.drc(g, s) = moving ? st.shdrl(at + 4 * (s - 1) + g) : 0.0;
+    if (pass.iref == 0) drillf(lo, hi, blk.force, pt.kd, el.xyzc, el.udr, pt.drc, pt.drn);
+    if (commit && moving && pass.iref == 0)
+      for (int g = 1; g <= 4; ++g)
+        for (int s = lo; s <= hi; ++s) st.shdrl(at + 4 * (s - 1) + g) = pt.drn(g, s);
     if (pass.trace.at(2)) putForces(pass, lo, hi, blk.force);
   }
 

@@ -118,6 +118,9 @@ struct QuadPointArrays {
   // Committed layer stresses at each of the four in-plane points, global components, summed
   // over the thickness points with their weights (initial-stress terms, control 2).
   TensorSlots nres[4];
+  // Drilling strains at the 2 x 2 points: committed (drc, the sum of the increments under controls
+  // 1 and 2, 0 on the initial geometry) and of the pass (drn).
+  SlotGroup<4> drc, drn;
 };
 
 // ---- kernels
@@ -280,12 +283,13 @@ void pforce(int lo, int hi, SlotGroup<24> &force, const BmatSlots &bmat, const S
 // (delta = b . u), with the energy k/2 delta^2, k = kd(s) times the point's area weight. A rigid
 // motion gives delta = 0. drillk fills kd: the drilling modulus of the element's mean thickness
 // and area, gsum being the sum over the thickness points of weight times the layer's elastic
-// shear modulus. drill4 adds k b b^T to each slot's packed matrix, drillf adds k (b . u) b to its
-// forces, u (node-major, six dofs a node) the displacement the term acts on.
+// shear modulus. drill4 adds k b b^T to each slot's packed matrix. drillf takes at point g the
+// strain delta = dc(g) + b . u, dc the committed strain and u (node-major, six dofs a node) the
+// displacement the term acts on, adds k delta b to the forces and writes delta into dn(g).
 void drillk(int lo, int hi, double gsum, const SlotGroup<4> &thk, const NodalSlots &x, Slots &kd);
 void drill4(int lo, int hi, int ldk, Span<double> kslots, const Slots &kd, const NodalSlots &x);
 void drillf(int lo, int hi, SlotGroup<24> &force, const Slots &kd, const NodalSlots &x,
-            const SlotGroup<24> &u);
+            const SlotGroup<24> &u, const SlotGroup<4> &dc, SlotGroup<4> &dn);
 
 // Initial-stress matrix of the membrane forces (analysis control 2): at each 2 x 2 point of the
 // reference surface x the membrane force tensor S = (t/2) |g1 x g2| nres (t the thickness at the

@@ -29,7 +29,7 @@ struct Work {
     SlotGroup<24> force, udr;
     NodalSlots dirn, vec;
     TensorSlots nres[4];
-    SlotGroup<4> thk;
+    SlotGroup<4> thk, drc, drn;
   } b;
   BmatSlots bmat;
   TangentSlots dmat;
@@ -114,7 +114,9 @@ TEST(QuadElementSlots, EveryKernelKeepsToItsSlots) {
       {"drill4",
        [](Work &w, int lo, int hi) { drill4(lo, hi, 300, Span<double>(w.k), w.b.wdv, w.b.vec); }},
       {"drillf",
-       [](Work &w, int lo, int hi) { drillf(lo, hi, w.b.force, w.b.wdv, w.b.vec, w.b.udr); }},
+       [](Work &w, int lo, int hi) {
+         drillf(lo, hi, w.b.force, w.b.wdv, w.b.vec, w.b.udr, w.b.drc, w.b.drn);
+       }},
       {"cross4",
        [](Work &w, int lo, int hi) { cross4(lo, hi, w.b.vec, w.b.dirn, w.b.out(4), w.b.out(5)); }},
   };

@@ -343,14 +343,31 @@ TEST(Drill4, FlatSquareInClosedForm) {
     u(6 * a - 4, 2) = 0.01 * test::q4::kXi[a - 1];
     u(6 * a, 2) = 0.01;
   }
-  drillf(2, 2, f, kd, x, u);
+  SlotGroup<4> none, delta;
+  drillf(2, 2, f, kd, x, u, none, delta);
   for (int c = 1; c <= 24; ++c) EXPECT_NEAR(f(c, 2), 0.0, 1e-17) << c;
   // u_x = y alone: omega = -1/2 everywhere, delta = 1/2; its forces on the rotations about z are
   // kd sum_g N_a/2 = 1/2.
   SlotGroup<24> uy, fy;
   for (int a = 1; a <= 4; ++a) uy(6 * a - 5, 2) = test::q4::kEta[a - 1];
-  drillf(2, 2, fy, kd, x, uy);
+  drillf(2, 2, fy, kd, x, uy, none, delta);
   for (int a = 1; a <= 4; ++a) EXPECT_NEAR(fy(6 * a, 2), 0.5, 1e-15) << a;
+  for (int g = 1; g <= 4; ++g) EXPECT_NEAR(delta(g, 2), 0.5, 1e-15) << g;
+  // A committed strain of -1/2 at every point and the same u_x = y: delta = 0, no force; a
+  // committed 1/2 with no displacement acts as the displacement did.
+  SlotGroup<4> back, ahead, d0, d1;
+  SlotGroup<24> f0, f1, zero;
+  for (int g = 1; g <= 4; ++g) back(g, 2) = -0.5, ahead(g, 2) = 0.5;
+  drillf(2, 2, f0, kd, x, uy, back, d0);
+  drillf(2, 2, f1, kd, x, zero, ahead, d1);
+  for (int c = 1; c <= 24; ++c) {
+    EXPECT_NEAR(f0(c, 2), 0.0, 1e-15) << c;
+    EXPECT_NEAR(f1(c, 2), fy(c, 2), 1e-15) << c;
+  }
+  for (int g = 1; g <= 4; ++g) {
+    EXPECT_NEAR(d0(g, 2), 0.0, 1e-15) << g;
+    EXPECT_EQ(d1(g, 2), 0.5) << g;
+  }
 }
 
 // On warped shells the term's forces are its matrix times the displacement, and a rigid motion
@@ -378,8 +395,9 @@ TEST(Drill4, ForcesAreTheMatrixTimesTheDisplacementAndRigidMotionsAreFree) {
   std::vector<double> k(16 * 300, 0.0);
   drill4(3, 5, 300, Span<double>(k), kd, x);
   SlotGroup<24> f, fr;
-  drillf(3, 5, f, kd, x, u);
-  drillf(3, 5, fr, kd, x, rigid);
+  SlotGroup<4> none, delta;
+  drillf(3, 5, f, kd, x, u, none, delta);
+  drillf(3, 5, fr, kd, x, rigid, none, delta);
   for (int s = 3; s <= 5; ++s)
     for (int i = 1; i <= 24; ++i) {
       double ku = 0, scale = 0;

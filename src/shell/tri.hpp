@@ -2,9 +2,12 @@
 // block of 16 (every kernel reads and writes only those slots and does nothing when hi < lo).
 //
 // The element is flat, in the frame of its three corners: a constant-strain membrane, bending
-// with linear rotations (constant curvatures), one constant transverse shear strain (the centroid
-// value of the covariant shear field tied at the three edge midpoints) and a drilling term that
-// ties the corners' rotations about the normal to the membrane's in-plane rotation. Strain
+// with linear rotations (constant curvatures), the transverse shear field tied at the three edge
+// midpoints (the covariant shears along the edges, interpolated linearly over the element) and a
+// drilling term that ties the corners' rotations about the normal to the membrane's in-plane
+// rotation. The layers are integrated at three in-plane points, at the area coordinates (2/3,
+// 1/6, 1/6) and their turns (point g nearest corner g), a third of the area each: membrane and
+// bending strains are the same at the three, the tied shear differs. Strain
 // increments take the translations in the frame of the mid-increment configuration and the
 // rotations in that of the current one; strain operators, the element matrix and the nodal
 // forces are those of the current configuration. Local dofs node by node: u, v, w (along local
@@ -46,34 +49,44 @@ struct TriGeom {
   Slots gyzx1, gyzy1, gyzx2, gyzy2, gyzx3, gyzy3, gxzx1, gxzy1, gxzx2, gxzy2, gxzy3;
 };
 
-// The generalized strain increments of the load increment (dtxdy is minus kyy) and what forms
-// them: the local translation increments of the corners (u, v, w: member a) and their rotation
-// increments relative to the chord of the deflection (txr, tyr).
+// The generalized strain increments of the load increment (dtxdy is minus kyy; dgyz, dgxz the
+// tied shear at the centroid, gyzp, gxzp at the in-plane points) and what forms them: the local
+// translation increments of the corners (u, v, w: member a) and their rotation increments
+// relative to the chord of the deflection (txr, tyr).
 struct TriStrains {
   Slots dexx, dvdx, dudy, deyy, dtxdx, dkxx, dtxdy, dtydy, dexy, dkxy, dgyz, dgxz;
+  SlotGroup<3> gyzp, gxzp;
   SlotGroup<3> dul, dvl, dwl, dtxr, dtyr;
 };
 
 // Strain-displacement matrices per slot. bmem: rows exx, eyy, gxy; columns u(1..3), v(1..3).
-// bbend: rows kxx, kyy, kxy; bshear: rows gyz, gxz; both with columns w(1..3), thx(1..3),
-// thy(1..3). dtdw: the derivatives of the relative rotations thx'(1..3), thy'(1..3) with respect
-// to w(1..3).
+// bbend: rows kxx, kyy, kxy; bshear (the centroid) and bshearp[g - 1] (in-plane point g): rows
+// gyz, gxz; all with columns w(1..3), thx(1..3), thy(1..3). dtdw: the derivatives of the
+// relative rotations thx'(1..3), thy'(1..3) with respect to w(1..3).
 struct TriBop {
   SlotMatrices<3, 6> bmem;
   SlotMatrices<3, 9> bbend;
   SlotMatrices<2, 9> bshear;
+  SlotMatrices<2, 9> bshearp[3];
   SlotMatrices<6, 3> dtdw;
 };
 
-// Stress resultants times the area: Mxx, Myy, Mxy, Nxx, Nyy, Nxy, Qyz, Qxz.
-using TriResultants = SlotGroup<8>;
-enum TriRes { kMxx = 1, kMyy, kMxy, kNxx, kNyy, kNxy, kQyz, kQxz };
+// Stress resultants times the area: Mxx, Myy, Mxy, Nxx, Nyy, Nxy of the element, then Qyz, Qxz
+// of each in-plane point (over its third of the area).
+using TriResultants = SlotGroup<12>;
+enum TriRes { kMxx = 1, kMyy, kMxy, kNxx, kNyy, kNxy };
+inline constexpr int kQyz(int g) {
+  return 5 + 2 * g;
+}
+inline constexpr int kQxz(int g) {
+  return 6 + 2 * g;
+}
 
 // Section stiffnesses times the area: membrane A, coupling B, bending D (3 x 3 over xx, yy, xy)
-// and transverse shear S.
+// and the transverse shear S of each in-plane point (over its third of the area).
 struct TriLaminate {
   Mat3Slots a, b, d;
-  Slots s;
+  SlotGroup<3> s;
 };
 
 // Local nodal forces: 1-9 the forces along local x, y and the normal at nodes 1, 2, 3; 10-15 the
@@ -82,6 +95,31 @@ using TriLocalForces = SlotGroup<15>;
 
 // The local element matrix (18 x 18 per slot, column by column), global after trirot.
 using TriMatrix = SlotMatrices<18, 18>;
+
+// The in-plane points: their area coordinates (r, s) of corners 2 and 3.
+inline constexpr double kPointR[3] = {1.0 / 6.0, 2.0 / 3.0, 1.0 / 6.0};
+inline constexpr double kPointS[3] = {1.0 / 6.0, 1.0 / 6.0, 2.0 / 3.0};
+
+// The tied transverse shear field is affine in the area coordinates: its centroid value plus
+// c times a field of zero mean, where c, the circulation of the edge shears round the element,
+// is c = (x2 (tyr3 - tyr1) - x3 (tyr2 - tyr1) + y3 (txr2 - txr1)) / 2: the area times
+// d(thx)/dx + d(thy)/dy of the relative rotations, which no curvature measures (with the
+// centroid value alone that rotation field would be a free bending mode). tiedCurl gives dc/dtxr
+// (cx) and dc/dtyr (cy) of the three corners, tiedOffset the shear (gxz, gyz) per unit c at
+// in-plane point g (1..3) less its centroid value, for the corners (0, 0), (x2, 0), (x3, y3).
+template <class T> void tiedCurl(const T &x2, const T &x3, const T &y3, T (&cx)[3], T (&cy)[3]) {
+  cx[0] = -0.5 * y3;
+  cx[1] = 0.5 * y3;
+  cx[2] = T(0.0);
+  cy[0] = 0.5 * (x3 - x2);
+  cy[1] = -0.5 * x3;
+  cy[2] = 0.5 * x2;
+}
+template <class T> void tiedOffset(const T &x2, const T &x3, const T &y3, int g, T &dxz, T &dyz) {
+  const double dr = kPointR[g - 1] - 1.0 / 3.0, ds = kPointS[g - 1] - 1.0 / 3.0;
+  dxz = ds / x2;
+  dyz = (-dr - ds * x3 / x2) / y3;
+}
 
 // ---- kernels
 
@@ -112,19 +150,31 @@ void tribop(int lo, int hi, const TriFrame &tcur, TriBop &b, const EdgeSlots &ed
 void trizw(int lo, int hi, Span<const double> shthk, double zeta, double omega, const Slots &tarea,
            Slots &zpt, Slots &wpt, Slots &thkpt);
 
-// Layer strain increments at z = zpt: membrane plus z times curvature, zz 0, constant shears.
-void trilay(int lo, int hi, const TriStrains &eps, TensorSlots &epslay, const Slots &zpt);
+// The share of the transverse shear rigidity that a triangle of thickness t and longest edge h
+// takes, t^2 / (t^2 + a h^2), a = kShearStab: near 1 for an element about as thick as it is wide,
+// falling as (t/h)^2 / a for thin ones, so that the tied shear cannot lock a thin plate's bending,
+// and tending to 1 as a mesh of a plate of any thickness is refined.
+inline constexpr double kShearStab = 0.1;
+double shearShare(double t, double h);
 
-// Adds the point's stresses into the resultants: moments by w z, forces by w (sigma zz unused).
-void trires(int lo, int hi, const TensorSlots &siglay, TriResultants &res, const Slots &zpt,
+// Layer strain increments at z = zpt and in-plane point g: membrane plus z times curvature, zz 0,
+// the point's tied shears times the element's share shf (constant through the thickness).
+void trilay(int lo, int hi, int g, const TriStrains &eps, const Slots &shf, TensorSlots &epslay,
+            const Slots &zpt);
+
+// Adds the stresses of in-plane point g at z = zpt into the resultants: moments by w z, forces by
+// w (sigma zz unused), w the point's weight.
+void trires(int lo, int hi, int g, const TensorSlots &siglay, TriResultants &res, const Slots &zpt,
             const Slots &wpt);
 
-// Adds the point's share w C, w z C, w z^2 C and w G to the laminate.
-void trilam(int lo, int hi, TriLaminate &lam, const Slots &zpt, const Slots &wpt,
-            const Mat3Slots &cplay, const Slots &gslay);
+// Adds the share w C, w z C, w z^2 C of the point at z = zpt, weight w, to the laminate, and
+// shf w G to the shear of in-plane point g.
+void trilam(int lo, int hi, int g, TriLaminate &lam, const Slots &zpt, const Slots &wpt,
+            const Mat3Slots &cplay, const Slots &gslay, const Slots &shf);
 
 // Adds the local element matrix: membrane, coupling (both blocks bmem^T B bbend), bending and
-// transverse shear; the drilling rows and columns (6, 12, 18) stay as they are.
+// transverse shear (at each in-plane point); the drilling rows and columns (6, 12, 18) stay as
+// they are.
 void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k);
 
 // Turns k to global axes (every 3 x 3 block R K_IJ R^T, R the current frame, in which the

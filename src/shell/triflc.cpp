@@ -9,14 +9,20 @@ void triflc(int lo, int hi, const TriBop &b, const TriResultants &res, const Tri
     const double n1x = geo.tn1x(s), n1y = geo.tn1y(s), n2y = geo.tn2y(s), n3y = geo.tn3y(s);
     const double mxx = res(kMxx, s), myy = res(kMyy, s), mxy = res(kMxy, s);
     const double nxx = res(kNxx, s), nyy = res(kNyy, s), nxy = res(kNxy, s);
-    const double qyz = res(kQyz, s), qxz = res(kQxz, s);
-    auto qs = [&](int c) { return b.bshear(1, c, s) * qyz + b.bshear(2, c, s) * qxz; };
+    // The shear columns of the rotations times the shear forces, at each in-plane point.
+    auto qs = [&](int c) {
+      double sum = 0.0;
+      for (int g = 1; g <= 3; ++g)
+        sum += b.bshearp[g - 1](1, c, s) * res(kQyz(g), s) +
+               b.bshearp[g - 1](2, c, s) * res(kQxz(g), s);
+      return sum;
+    };
     // Membrane: the membrane columns times (Nxx, Nyy, Nxy).
     const double fu[3] = {n1x * nxx + n1y * nxy, -n1x * nxx + n2y * nxy, n3y * nxy};
     const double fv[3] = {n1y * nyy + n1x * nxy, n2y * nyy - n1x * nxy, n3y * nyy};
     // Moments: the bending and shear columns of the rotations.
     const double mx[3] = {-(n1y * myy + n1x * mxy) + qs(4), -(n2y * myy - n1x * mxy) + qs(5),
-                          -n3y * myy + b.bshear(1, 6, s) * qyz};
+                          -n3y * myy + qs(6)};
     const double my[3] = {n1x * mxx + n1y * mxy + qs(7), -n1x * mxx + n2y * mxy + qs(8),
                           n3y * mxy + qs(9)};
     // Transverse forces that balance the moments about the local axes through node 1 and sum to

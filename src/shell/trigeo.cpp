@@ -100,6 +100,17 @@ void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, 
         (geo.gxzx1(s) * e.dtxr(1, s) + geo.gxzy1(s) * e.dtyr(1, s) + geo.gxzx2(s) * e.dtxr(2, s) +
          geo.gxzy2(s) * e.dtyr(2, s) + geo.gxzy3(s) * e.dtyr(3, s)) *
         geo.tainv(s);
+    // The tied shear at the in-plane points: the centroid value plus c times its offset there.
+    double cx[3], cy[3];
+    tiedCurl(x2, x3, y3, cx, cy);
+    double c = 0.0;
+    for (int k = 1; k <= 3; ++k) c += cx[k - 1] * e.dtxr(k, s) + cy[k - 1] * e.dtyr(k, s);
+    for (int g = 1; g <= 3; ++g) {
+      double dxz, dyz;
+      tiedOffset(x2, x3, y3, g, dxz, dyz);
+      e.gxzp(g, s) = e.dgxz(s) + c * dxz;
+      e.gyzp(g, s) = e.dgyz(s) + c * dyz;
+    }
   }
 }
 
@@ -150,6 +161,21 @@ void tribop(int lo, int hi, const TriFrame &tcur, TriBop &b, const EdgeSlots &ed
         double sum = 0.0;
         for (int m = 1; m <= 6; ++m) sum += b.bshear(r, 3 + m, s) * b.dtdw(m, j, s);
         b.bshear(r, j, s) = sum;
+      }
+    }
+
+    // At the in-plane points: the centroid rows plus c's row times the point's offset. c holds
+    // differences of the rotations alone, so the chord (the deflection columns) does not enter.
+    double cx[3], cy[3];
+    tiedCurl(x2, x3, y3, cx, cy);
+    for (int g = 1; g <= 3; ++g) {
+      double dxz, dyz;
+      tiedOffset(x2, x3, y3, g, dxz, dyz);
+      SlotMatrices<2, 9> &bp = b.bshearp[g - 1];
+      for (int c = 1; c <= 9; ++c) {
+        const double dc = c <= 3 ? 0.0 : c <= 6 ? cx[c - 4] : cy[c - 7];
+        bp(1, c, s) = b.bshear(1, c, s) + dyz * dc;
+        bp(2, c, s) = b.bshear(2, c, s) + dxz * dc;
       }
     }
   }

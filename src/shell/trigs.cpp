@@ -37,15 +37,15 @@ D3 operator/(const D3 &a, const D3 &b) {
   return {q, (a.d[0] - q * b.d[0]) / b.v, (a.d[1] - q * b.d[1]) / b.v, (a.d[2] - q * b.d[2]) / b.v};
 }
 
-// The 15 local nodal forces of the resultants r per unit area (Mxx, Myy, Mxy, Nxx, Nyy, Nxy, Qyz,
-// Qxz), held fixed while the corners move: the forces of triflc with the resultants r times the
-// area and the geometric terms of the corners (0, 0), (x2, 0), (x3, y3), without the area guard.
+// The 15 local nodal forces of the resultants r per unit area (Mxx, Myy, Mxy, Nxx, Nyy, Nxy, then
+// Qyz, Qxz of each in-plane point), held fixed while the corners move: the forces of triflc with
+// the resultants r times the area and the geometric terms of the corners (0, 0), (x2, 0),
+// (x3, y3), without the area guard.
 void localForces(const D3 &x2, const D3 &x3, const D3 &y3, const double *r, D3 *f) {
   const D3 area = 0.5 * y3 * x2;
-  D3 res[8];
-  for (int i = 0; i < 8; ++i) res[i] = r[i] * area;
-  const D3 &mxx = res[0], &myy = res[1], &mxy = res[2], &nxx = res[3], &nyy = res[4], &nxy = res[5],
-           &qyz = res[6], &qxz = res[7];
+  D3 res[12];
+  for (int i = 0; i < 12; ++i) res[i] = r[i] * area;
+  const D3 &mxx = res[0], &myy = res[1], &mxy = res[2], &nxx = res[3], &nyy = res[4], &nxy = res[5];
   const D3 n1x = -0.5 * y3 / area, n1y = -0.5 * (x2 - x3) / area, n2y = -0.5 * x3 / area,
            n3y = 0.5 * x2 / area;
   // Transverse shear columns of the relative rotations (times the area, then over it).
@@ -54,13 +54,28 @@ void localForces(const D3 &x2, const D3 &x3, const D3 &y3, const double *r, D3 *
            gyzx2 = -h * (x2 + x3), gyzy2 = x3 * (x3 - 2.0 * x2) / 12.0, gyzx3 = -3.0 * gxzy3,
            gyzy3 = (2.0 * x3 - x2) * x2 / 12.0, gxzx1 = -y3 * h, gxzy1 = (x3 + 2.0 * x2) * h,
            gxzx2 = y3 * h, gxzy2 = (3.0 * x2 - x3) * h;
+  // The shear forces of the points: their sum on the centroid's columns, and the circulation c's
+  // row times the points' offsets.
+  D3 qyz, qxz, qc;
+  for (int g = 1; g <= 3; ++g) {
+    D3 dxz, dyz;
+    tiedOffset(x2, x3, y3, g, dxz, dyz);
+    const D3 &py = res[4 + 2 * g], &px = res[5 + 2 * g];
+    qyz = qyz + py;
+    qxz = qxz + px;
+    qc = qc + dyz * py + dxz * px;
+  }
+  D3 cx[3], cy[3];
+  tiedCurl(x2, x3, y3, cx, cy);
   auto qs = [&](const D3 &gyz, const D3 &gxz) { return (gyz * qyz + gxz * qxz) / area; };
   const D3 fu[3] = {n1x * nxx + n1y * nxy, -n1x * nxx + n2y * nxy, n3y * nxy};
   const D3 fv[3] = {n1y * nyy + n1x * nxy, n2y * nyy - n1x * nxy, n3y * nyy};
-  const D3 mx[3] = {-(n1y * myy + n1x * mxy) + qs(gyzx1, gxzx1),
-                    -(n2y * myy - n1x * mxy) + qs(gyzx2, gxzx2), -n3y * myy + qs(gyzx3, 0.0)};
-  const D3 my[3] = {n1x * mxx + n1y * mxy + qs(gyzy1, gxzy1),
-                    -n1x * mxx + n2y * mxy + qs(gyzy2, gxzy2), n3y * mxy + qs(gyzy3, gxzy3)};
+  const D3 mx[3] = {-(n1y * myy + n1x * mxy) + qs(gyzx1, gxzx1) + cx[0] * qc,
+                    -(n2y * myy - n1x * mxy) + qs(gyzx2, gxzx2) + cx[1] * qc,
+                    -n3y * myy + qs(gyzx3, 0.0) + cx[2] * qc};
+  const D3 my[3] = {n1x * mxx + n1y * mxy + qs(gyzy1, gxzy1) + cy[0] * qc,
+                    -n1x * mxx + n2y * mxy + qs(gyzy2, gxzy2) + cy[1] * qc,
+                    n3y * mxy + qs(gyzy3, gxzy3) + cy[2] * qc};
   D3 fw[3];
   fw[2] = -(mx[0] + mx[1] + mx[2]) / y3;
   fw[1] = (my[0] + my[1] + my[2] - x3 * fw[2]) / x2;
@@ -123,8 +138,8 @@ void trigs(int lo, int hi, const TriGeom &geo, const TriResultants &res, TriMatr
   for (int s = lo; s <= hi; ++s) {
     const double x2 = geo.tx2(s), x3 = geo.tx3(s), y3 = geo.ty3(s);
     const double area = 0.5 * x2 * y3;
-    double r[8];
-    for (int i = 0; i < 8; ++i) r[i] = res(i + 1, s) / area;
+    double r[12];
+    for (int i = 0; i < 12; ++i) r[i] = res(i + 1, s) / area;
     D3 f[15];
     localForces(D3::var(x2, 0), D3::var(x3, 1), D3::var(y3, 2), r, f);
 

@@ -36,11 +36,16 @@ void trik(int lo, int hi, const TriBop &b, const TriLaminate &lam, TriMatrix &k)
     add(b.bmem, 6, kMm, lam.a, b.bmem, 6, kMm, false); // membrane
     add(b.bmem, 6, kMm, lam.b, b.bbend, 9, kMb, true); // coupling, both blocks from bmem^T B bbend
     add(b.bbend, 9, kMb, lam.d, b.bbend, 9, kMb, false); // bending
-    // Transverse shear: both shear strains take the rigidity S and do not couple.
-    for (int c = 1; c <= 9; ++c)
-      for (int d = 1; d <= 9; ++d)
-        k(kMb[c - 1], kMb[d - 1], s) += lam.s(s) * (b.bshear(1, c, s) * b.bshear(1, d, s) +
-                                                    b.bshear(2, c, s) * b.bshear(2, d, s));
+    // Transverse shear at each in-plane point: both shear strains take the point's rigidity and
+    // do not couple.
+    for (int g = 1; g <= 3; ++g) {
+      const SlotMatrices<2, 9> &bp = b.bshearp[g - 1];
+      const double sg = lam.s(g, s);
+      for (int c = 1; c <= 9; ++c)
+        for (int d = 1; d <= 9; ++d)
+          k(kMb[c - 1], kMb[d - 1], s) +=
+              sg * (bp(1, c, s) * bp(1, d, s) + bp(2, c, s) * bp(2, d, s));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // thickness with the layer laws, commit of the layer state, element matrix or nodal forces.
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
@@ -66,6 +67,18 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   }
   tridrl(lo, hi, tcur, geo, gamma, gdrl, gadrl);
 
+  // The share of the transverse shear rigidity, from the thickness and the longest edge.
+  Slots shf;
+  for (int s = lo; s <= hi; ++s) {
+    double h2 = 0.0;
+    for (int e = 0; e < 3; ++e) {
+      double l2 = 0.0;
+      for (int c = 1; c <= 3; ++c) l2 += edcur(3 * e + c, s) * edcur(3 * e + c, s);
+      h2 = std::max(h2, l2);
+    }
+    shf(s) = shearShare(rowOf<RowWords::kShellThickness>(shthk, s)(1), std::sqrt(h2));
+  }
+
   // The section integrates with the tabulated rule row of its word 2, whatever its selector.
   const std::int32_t r = run.iprow(2);
   const int npt = r >= 1 && r <= 11 ? tabs.counts[r - 1] : 0;
@@ -87,39 +100,43 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   for (int k = 1; k <= npt; ++k) {
     const double zeta = tabs.pos[11 * (r - 1) + k - 1], omega = tabs.wgt[11 * (r - 1) + k - 1];
     trizw(lo, hi, shthk, zeta, omega, geo.tarea, zpt, wpt, thkpt);
-    trilay(lo, hi, eps, epslay, zpt);
-    // The committed state of the point: the triangle has one material point per thickness
-    // point, group 1 of the four.
-    for (int c = 1; c <= 6; ++c)
-      for (int s = lo; s <= hi; ++s) {
-        siglay(c, s) = st.sgsh[at(s, k, 1, c)];
-        hislay(c, s) = st.hssh[at(s, k, 1, c)];
-      }
-    // The initial-stress matrix takes the stresses at the start of the increment.
-    if (stiffness) trires(lo, hi, siglay, rescom, zpt, wpt);
-    bool supported = true;
-    if (type == kElastic) {
-      triela(mat, kappa, lo, hi, siglay, epslay, cplay, gslay);
-    } else if (type == kVonMises) {
-      tripla(mat, kappa, lo, hi, pass.iphase, dmat, siglay, hislay, epslay, plflag, plfrac, elfrac);
-    } else {
-      unsupported(type);
-      supported = false;
-    }
-    if (stiffness) {
-      if (type == kVonMises)
-        tritan(mat, kappa, lo, hi, pass.itflag, dmat, dtan6, siglay, hislay, plflag, plfrac, elfrac,
-               cplay, gslay);
-      // A point without a law adds nothing to the laminate.
-      if (!supported)
+    // Each in-plane point takes a third of the area.
+    for (int s = lo; s <= hi; ++s) wpt(s) /= 3.0;
+    // The layer state of in-plane point g is group g of the four; the fourth group holds the
+    // mean of the three.
+    for (int g = 1; g <= 3; ++g) {
+      trilay(lo, hi, g, eps, shf, epslay, zpt);
+      for (int c = 1; c <= 6; ++c)
         for (int s = lo; s <= hi; ++s) {
-          for (int e = 1; e <= 9; ++e) cplay(e, s) = 0.0;
-          gslay(s) = 0.0;
+          siglay(c, s) = st.sgsh[at(s, k, g, c)];
+          hislay(c, s) = st.hssh[at(s, k, g, c)];
         }
-      trilam(lo, hi, lam, zpt, wpt, cplay, gslay);
-    }
-    if (commit)
-      for (int g = 1; g <= 4; ++g)
+      // The initial-stress matrix takes the stresses at the start of the increment.
+      if (stiffness) trires(lo, hi, g, siglay, rescom, zpt, wpt);
+      bool supported = true;
+      if (type == kElastic) {
+        triela(mat, kappa, lo, hi, siglay, epslay, cplay, gslay);
+      } else if (type == kVonMises) {
+        tripla(mat, kappa, lo, hi, pass.iphase, dmat, siglay, hislay, epslay, plflag, plfrac,
+               elfrac);
+      } else {
+        // Reported once per thickness point.
+        if (g == 1) unsupported(type);
+        supported = false;
+      }
+      if (stiffness) {
+        if (type == kVonMises)
+          tritan(mat, kappa, lo, hi, pass.itflag, dmat, dtan6, siglay, hislay, plflag, plfrac,
+                 elfrac, cplay, gslay);
+        // A point without a law adds nothing to the laminate.
+        if (!supported)
+          for (int s = lo; s <= hi; ++s) {
+            for (int e = 1; e <= 9; ++e) cplay(e, s) = 0.0;
+            gslay(s) = 0.0;
+          }
+        trilam(lo, hi, g, lam, zpt, wpt, cplay, gslay, shf);
+      }
+      if (commit)
         for (int c = 1; c <= 6; ++c)
           for (int s = lo; s <= hi; ++s) {
             const std::int64_t p = at(s, k, g, c);
@@ -127,7 +144,13 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
             st.sgsh[p] = siglay(c, s);
             st.essh[p] += epslay(c, s);
           }
-    trires(lo, hi, siglay, res, zpt, wpt);
+      trires(lo, hi, g, siglay, res, zpt, wpt);
+    }
+    if (commit)
+      for (int c = 1; c <= 6; ++c)
+        for (int s = lo; s <= hi; ++s)
+          for (Span<double> v : {st.sgsh, st.hssh, st.essh})
+            v[at(s, k, 4, c)] = (v[at(s, k, 1, c)] + v[at(s, k, 2, c)] + v[at(s, k, 3, c)]) / 3.0;
   }
 
   if (!stiffness) {

@@ -404,11 +404,12 @@ TEST(Trires, TwoPointRuleIntegratesAStressLinearInZ) {
     sig(1, 1) = s0 + s1 * z(1);
     sig(3, 1) = 1e6; // the normal stress takes no part
     sig(5, 1) = 2.0;
-    trires(1, 1, sig, res, z, w);
+    trires(1, 1, 2, sig, res, z, w); // in-plane point 2
   }
   EXPECT_NEAR(res(kNxx, 1), s0 * t * a, 1e-12);
   EXPECT_NEAR(res(kMxx, 1), s1 * t * t * t / 12 * a, 1e-12);
-  EXPECT_NEAR(res(kQyz, 1), 2.0 * t * a, 1e-12);
+  EXPECT_NEAR(res(kQyz(2), 1), 2.0 * t * a, 1e-12);
+  EXPECT_EQ(res(kQyz(1), 1), 0.0);
   EXPECT_EQ(res(kNyy, 1), 0.0);
 }
 
@@ -430,8 +431,9 @@ TEST(Trilam, HomogeneousElasticLayerGivesTheClassicalRigidities) {
                        g};
   const IntegrationTables &tab = shellRules();
   for (int row : {1, 2}) {
-    Slots ar, z, w, th, gs;
+    Slots ar, z, w, th, gs, one;
     ar(1) = area;
+    one(1) = 1.0;
     const double shthk[4] = {t, 0, 0, 0};
     TensorSlots sig, eps;
     Mat3Slots cp;
@@ -440,14 +442,15 @@ TEST(Trilam, HomogeneousElasticLayerGivesTheClassicalRigidities) {
       trizw(1, 1, Span<const double>(shthk), tab.pos[11 * (row - 1) + k - 1],
             tab.wgt[11 * (row - 1) + k - 1], ar, z, w, th);
       triela(mat, kappa, 1, 1, sig, eps, cp, gs);
-      trilam(1, 1, lam, z, w, cp, gs);
+      trilam(1, 1, 3, lam, z, w, cp, gs, one); // in-plane point 3
     }
     for (int i = 1; i <= 9; ++i) {
       EXPECT_NEAR(lam.a(i, 1), t * c[i - 1] * area, 1e-9 * e) << row;
       EXPECT_NEAR(lam.b(i, 1), 0.0, 1e-9 * e) << row;
       EXPECT_NEAR(lam.d(i, 1), row == 1 ? 0.0 : t * t * t / 12 * c[i - 1] * area, 1e-9 * e) << row;
     }
-    EXPECT_NEAR(lam.s(1), t * kappa * g * area, 1e-9 * e);
+    EXPECT_NEAR(lam.s(3, 1), t * kappa * g * area, 1e-9 * e);
+    EXPECT_EQ(lam.s(1, 1), 0.0);
   }
 }
 
@@ -463,7 +466,7 @@ TEST(Trik, SymmetricWithoutDrillingAndUncoupledWithoutB) {
       lam.a(i, j, 1) = 100.0 / (i + j) + (i == j ? 50 : 0);
       lam.d(i, j, 1) = 3.0 / (i + j) + (i == j ? 2 : 0);
     }
-  lam.s(1) = 40.0;
+  for (int g = 1; g <= 3; ++g) lam.s(g, 1) = 40.0;
   auto km = std::make_unique<TriMatrix>();
   trik(1, 1, k->b, lam, *km);
   const int membrane[6] = {1, 2, 7, 8, 13, 14}, plate[9] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
@@ -571,11 +574,11 @@ TEST(Triflc, ForcesBalanceTheElementAndMomentsLieInItsPlane) {
   for (int s = 1; s <= 3; ++s) setCorners(k->x, s, kTris[s - 1]);
   k->run(1, 3);
   TriResultants res;
-  const double r[8] = {3, -1, 0.5, 20, -7, 4, 1.5, -2.5};
+  const double r[12] = {3, -1, 0.5, 20, -7, 4, 1.5, -2.5, 0.7, 1.1, -0.4, 2.0};
   for (int s = 1; s <= 3; ++s)
-    for (int i = 1; i <= 8; ++i) res(i, s) = r[i - 1] * s;
+    for (int i = 1; i <= 12; ++i) res(i, s) = r[i - 1] * s;
+  for (int i = 1; i <= 12; ++i) res(i, 3) = 0.0;
   res(kNxx, 3) = 12.0; // slot 3: Nxx alone
-  for (int i : {kMxx, kMyy, kMxy, kNyy, kNxy, kQyz, kQxz}) res(i, 3) = 0.0;
   TriLocalForces f;
   triflc(1, 3, k->b, res, k->gc, f);
   ShellBlock blk;

@@ -150,21 +150,26 @@ TEST(Trish, StiffnessAndUncommittedForcePassesLeaveTheLayerStateBitForBit) {
   EXPECT_EQ(s.hssh, hs);
   EXPECT_EQ(s.essh, es);
   EXPECT_EQ(s.shax, ax);
-  // A committing pass: the four groups of every thickness point are equal, the strain grew by
-  // the layer increment, the normal stands in all four corner places of the directors.
+  // A committing pass: groups 1-3 of every thickness point are the three in-plane points, whose
+  // in-plane strains grew by the same increment (membrane and bending strains are constant over
+  // the element); group 4 holds their mean. The normal stands in all four corner places of the
+  // directors.
   s.forces(1);
   bool plastic = false;
   for (int e = 1; e <= 4; ++e) {
     for (int k = 1; k <= 2; ++k)
-      for (int c = 1; c <= 6; ++c)
-        for (int g = 2; g <= 4; ++g) {
-          EXPECT_EQ(s.sg(s.sgsh, e, k, g, c), s.sg(s.sgsh, e, k, 1, c));
-          EXPECT_EQ(s.sg(s.hssh, e, k, g, c), s.sg(s.hssh, e, k, 1, c));
-          const size_t at =
-              static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1);
-          const size_t at1 = static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + c - 1);
-          EXPECT_NEAR(s.essh[at] - es[at], s.essh[at1] - es[at1], 1e-17);
+      for (int c = 1; c <= 6; ++c) {
+        auto at = [&](int g) {
+          return static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1);
+        };
+        if (c == 1 || c == 2 || c == 4)
+          for (int g = 2; g <= 3; ++g)
+            EXPECT_NEAR(s.essh[at(g)] - es[at(g)], s.essh[at(1)] - es[at(1)], 1e-17);
+        for (const std::vector<double> *v : {&s.sgsh, &s.hssh, &s.essh}) {
+          const double mean = ((*v)[at(1)] + (*v)[at(2)] + (*v)[at(3)]) / 3.0;
+          EXPECT_NEAR((*v)[at(4)], mean, 1e-13 * (1.0 + std::abs(mean)));
         }
+      }
     for (int k = 1; k <= 2; ++k) {
       EXPECT_EQ(s.sg(s.sgsh, e, k, 1, 3), 0.0); // zero normal stress
       plastic = plastic || s.sg(s.hssh, e, k, 1, 3) >
@@ -558,15 +563,17 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
 // One free triangle, elastic and unstressed: the drilling term holds each corner's turn about the
 // normal against the membrane's in-plane turn, so that in its plane (u, v and the turns about the
 // normal) the rigid translations and the rigid turn are its only free modes; out of its plane
-// (w and the two in-plane turns) the three rigid modes and one more are free: five constraints
-// (three curvatures and the one constant transverse shear strain) on six deformation modes. Seven
-// zero eigenvalues in all, for every shape, thick or thin, flat in x-y or turned in space.
-TEST(Trish, OneFreeTriangleHasNoFreeModeBesideTheRigidOnesButOneOfBending) {
+// (w and the two in-plane turns) the three rigid modes alone: the three curvatures and the tied
+// shear field (its centroid value and its circulation, which holds d(thx)/dx + d(thy)/dy) hold
+// the six deformation modes. Six zero eigenvalues in all, for every shape, thick or thin, flat in
+// x-y or turned in space. (With the centroid value of the shear alone, seven.)
+TEST(Trish, OneFreeTriangleHasNoFreeModeBesideTheRigidOnes) {
   struct Shape {
     double x2, x3, y3, t, angle;
   };
   for (const Shape sh : {Shape{1.0, 0.0, 1.0, 0.05, 0.0}, Shape{2.0, 2.6, 0.4, 0.3, 0.0},
-                         Shape{1.0, 0.3, 0.8, 0.01, 0.9}, Shape{2.0, 2.6, 0.4, 0.3, 1.7}}) {
+                         Shape{1.0, 0.3, 0.8, 0.01, 0.9}, Shape{2.0, 2.6, 0.4, 0.3, 1.7},
+                         Shape{3.0, -0.5, 0.6, 0.001, 0.4}}) {
     LoopScope scope;
     ShellModel s;
     const std::int32_t p = s.section(s.material(kE, kNu), sh.t, 3);
@@ -606,9 +613,9 @@ TEST(Trish, OneFreeTriangleHasNoFreeModeBesideTheRigidOnesButOneOfBending) {
     };
     if (sh.angle == 0.0) {
       EXPECT_EQ(count({0, 1, 5}), 3) << sh.x2 << " " << sh.t; // u, v, turn about z
-      EXPECT_EQ(count({2, 3, 4}), 4) << sh.x2 << " " << sh.t; // w, turns about x and y
+      EXPECT_EQ(count({2, 3, 4}), 3) << sh.x2 << " " << sh.t; // w, turns about x and y
     }
-    EXPECT_EQ(count({0, 1, 2, 3, 4, 5}), 7) << sh.x2 << " " << sh.t;
+    EXPECT_EQ(count({0, 1, 2, 3, 4, 5}), 6) << sh.x2 << " " << sh.t;
   }
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 // Material types with a layer law of the three-node shell.
 constexpr std::int32_t kElastic = -1, kVonMises = 11;
+// The itflag under which the von Mises tangent forms the elasto-plastic matrix of the trial state.
+constexpr int kTrialTangent = 0;
 
 void unsupported(std::int32_t type) {
   static const Format f("(/,/,5x,'Material type',i5,' is not currently implemented',/,5x,"
@@ -125,8 +127,11 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
         supported = false;
       }
       if (stiffness) {
+        // The von Mises tangent of the trial state in every pass (the law's rule of the first
+        // pass of an increment): a plastic point's matrix follows its forces, whose derivative
+        // the elastic matrix of later passes is not.
         if (type == kVonMises)
-          tritan(mat, kappa, lo, hi, pass.itflag, dmat, dtan6, siglay, hislay, plflag, plfrac,
+          tritan(mat, kappa, lo, hi, kTrialTangent, dmat, dtan6, siglay, hislay, plflag, plfrac,
                  elfrac, cplay, gslay);
         // A point without a law adds nothing to the laminate.
         if (!supported)

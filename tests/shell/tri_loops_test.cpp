@@ -436,8 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
 // 3 G de_p / sy (de_p the plastic strain increment): 1.2 % for a plastic stretch of 1e-5, 0.1 %
 // for 1e-6 (the initial-stress terms hold the committed membrane stress of E/1000). Measured:
 // Et = E/20 with a stretch of 1e-6 9.7e-4, perfectly plastic 1.0e-3, perfectly plastic with 1e-5
-// 1.0e-2. (Later passes take the elastic matrix by design: 0.7 off here.)
-TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
+// 1.0e-2. Every pass of the increment takes it, the first and the later ones alike (an elastic
+// matrix in the later passes was 0.7 off here).
+TEST(Trikern, PlasticTangentOfEveryPassAgainstCentralDifferences) {
   const double angle = 0.9, sy = 210.0;
   struct Case {
     double et, stretch, bound;
@@ -457,8 +458,12 @@ TEST(Trikern, PlasticTangentOfTheFirstPassAgainstCentralDifferences) {
                                    : 0.0;
         u[i] = along + 1e-8 * std::sin(1.0 + 2.0 * static_cast<double>(i));
       }
-    const TangentFit fit = tangentFit(*s, u, 1);
-    EXPECT_LT(fit.err, c.bound) << "Et " << c.et << ", stretch " << c.stretch << "\n" << fit.report;
+    for (const std::int32_t pass : {1, 2, 7}) {
+      const TangentFit fit = tangentFit(*s, u, pass);
+      EXPECT_LT(fit.err, c.bound) << "Et " << c.et << ", stretch " << c.stretch << ", pass " << pass
+                                  << "\n"
+                                  << fit.report;
+    }
   }
 }
 

@@ -162,9 +162,10 @@ TEST(Trish, StiffnessAndUncommittedForcePassesLeaveTheLayerStateBitForBit) {
         auto at = [&](int g) {
           return static_cast<size_t>((e - 1) * s.lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1);
         };
-        if (c == 1 || c == 2 || c == 4)
+        if (c == 1 || c == 2 || c == 4) {
           for (int g = 2; g <= 3; ++g)
             EXPECT_NEAR(s.essh[at(g)] - es[at(g)], s.essh[at(1)] - es[at(1)], 1e-17);
+        }
         for (const std::vector<double> *v : {&s.sgsh, &s.hssh, &s.essh}) {
           const double mean = ((*v)[at(1)] + (*v)[at(2)] + (*v)[at(3)]) / 3.0;
           EXPECT_NEAR((*v)[at(4)], mean, 1e-13 * (1.0 + std::abs(mean)));
@@ -374,12 +375,12 @@ TangentFit tangentFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
 // is of the order of the increment: the derivative of the increments' strains through the turn of
 // the current frame, in which they take the rotation increments (half of it: the forces'
 // derivative is not symmetric there), and the stresses that the increment adds to the committed
-// ones. Measured: at rest 1.2e-10; increments 1e-6 1.1e-6, with membrane stresses of E/2000 and
+// ones. Measured: at rest 1.2e-10; increments 1e-6 5.6e-7, with membrane stresses of E/2000 and
 // E/200, bending stress E/2000 or transverse shear stress E/2000 alike; rotation increments 0.01
-// 7.0e-3, stressed 7.0e-3. (The matrix of control 1, without the initial-stress terms, misses
+// 8.4e-4, stressed 8.4e-4. (The matrix of control 1, without the initial-stress terms, misses
 // 7.3e-3 at a membrane stress of E/200 and increments of 1e-6.) Under analysis control 0 the
 // element stays on its initial geometry and its forces are linear in the increments: the matrix
-// is their derivative at any state, to the differences' error (measured 2.3e-9 with stresses of
+// is their derivative at any state, to the differences' error (measured 1.9e-9 with stresses of
 // E/200 and turns of 0.2).
 struct TangentState {
   const char *name;

@@ -24,6 +24,48 @@ void unsupported(std::int32_t type) {
   fput(screen(), f, type);
 }
 
+// Place of component c of group g of thickness point k of slot s in the layer state.
+struct StatePlace {
+  std::int64_t base, lshsta;
+  std::int64_t operator()(int s, int k, int g, int c) const {
+    return (base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;
+  }
+};
+
+// The share of the transverse shear rigidity of each slot, from its thickness and longest edge.
+void shearShares(int lo, int hi, const EdgeSlots &ed, Span<const double> shthk, Slots &shf) {
+  for (int s = lo; s <= hi; ++s) {
+    double h2 = 0.0;
+    for (int e = 0; e < 3; ++e) {
+      double l2 = 0.0;
+      for (int c = 1; c <= 3; ++c) l2 += ed(3 * e + c, s) * ed(3 * e + c, s);
+      h2 = std::max(h2, l2);
+    }
+    shf(s) = shearShare(rowOf<RowWords::kShellThickness>(shthk, s)(1), std::sqrt(h2));
+  }
+}
+
+// Commits the state of in-plane point g of thickness point k: stresses, history and the strain
+// grown by the increment into group g.
+void commitPoint(const ShellState &st, const StatePlace &at, int lo, int hi, int k, int g,
+                 const TensorSlots &siglay, const HistorySlots &hislay, const TensorSlots &epslay) {
+  for (int c = 1; c <= 6; ++c)
+    for (int s = lo; s <= hi; ++s) {
+      const std::int64_t p = at(s, k, g, c);
+      st.hssh[p] = hislay(c, s);
+      st.sgsh[p] = siglay(c, s);
+      st.essh[p] += epslay(c, s);
+    }
+}
+
+// Group 4 of thickness point k: the mean of the three in-plane points.
+void commitMean(const ShellState &st, const StatePlace &at, int lo, int hi, int k) {
+  for (const Span<double> v : {st.sgsh, st.hssh, st.essh})
+    for (int c = 1; c <= 6; ++c)
+      for (int s = lo; s <= hi; ++s)
+        v[at(s, k, 4, c)] = (v[at(s, k, 1, c)] + v[at(s, k, 2, c)] + v[at(s, k, 3, c)]) / 3.0;
+}
+
 } // namespace
 
 void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
@@ -69,17 +111,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   }
   tridrl(lo, hi, tcur, geo, gamma, gdrl, gadrl);
 
-  // The share of the transverse shear rigidity, from the thickness and the longest edge.
   Slots shf;
-  for (int s = lo; s <= hi; ++s) {
-    double h2 = 0.0;
-    for (int e = 0; e < 3; ++e) {
-      double l2 = 0.0;
-      for (int c = 1; c <= 3; ++c) l2 += edcur(3 * e + c, s) * edcur(3 * e + c, s);
-      h2 = std::max(h2, l2);
-    }
-    shf(s) = shearShare(rowOf<RowWords::kShellThickness>(shthk, s)(1), std::sqrt(h2));
-  }
+  shearShares(lo, hi, edcur, shthk, shf);
 
   // The section integrates with the tabulated rule row of its word 2, whatever its selector.
   const std::int32_t r = run.iprow(2);
@@ -94,10 +127,7 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   Mat3Slots cplay;
   Mat<6, 6> dmat;
   TangentSlots dtan6;
-  // Place of component c of group g of thickness point k of slot s in the layer state.
-  auto at = [&](int s, int k, int g, int c) {
-    return (run.base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;
-  };
+  const StatePlace at{run.base, lshsta};
 
   for (int k = 1; k <= npt; ++k) {
     const double zeta = tabs.pos[11 * (r - 1) + k - 1], omega = tabs.wgt[11 * (r - 1) + k - 1];
@@ -141,21 +171,10 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
           }
         trilam(lo, hi, g, lam, zpt, wpt, cplay, gslay, shf);
       }
-      if (commit)
-        for (int c = 1; c <= 6; ++c)
-          for (int s = lo; s <= hi; ++s) {
-            const std::int64_t p = at(s, k, g, c);
-            st.hssh[p] = hislay(c, s);
-            st.sgsh[p] = siglay(c, s);
-            st.essh[p] += epslay(c, s);
-          }
+      if (commit) commitPoint(st, at, lo, hi, k, g, siglay, hislay, epslay);
       trires(lo, hi, g, siglay, res, zpt, wpt);
     }
-    if (commit)
-      for (int c = 1; c <= 6; ++c)
-        for (int s = lo; s <= hi; ++s)
-          for (Span<double> v : {st.sgsh, st.hssh, st.essh})
-            v[at(s, k, 4, c)] = (v[at(s, k, 1, c)] + v[at(s, k, 2, c)] + v[at(s, k, 3, c)]) / 3.0;
+    if (commit) commitMean(st, at, lo, hi, k);
   }
 
   if (!stiffness) {

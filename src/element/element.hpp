@@ -351,6 +351,125 @@ std::int32_t trudir(Span<double> dvec1, Span<double> dvec2, Span<const double> x
 // T := blockdiag(R, R) with R = [a x b, a, b] (first three values of a and b).
 void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
 
+// ---- large displacements of the beams
+//
+// Under the analysis controls 1 and 2 the beams (elastic, two-node and three-node fibre beams)
+// follow their nodes through displacements and rotations of any size. Each node of a beam carries
+// its position and two directors, the local y and z axes of the section there (dvec1 and dvec2,
+// dvecq1 and dvecq2: unit and square to each other); within a load increment a node moves by its
+// translations and turns by the exact rotation of its rotation increment theta (rotmat). A rigid
+// motion of any size strains no beam: the two-node beams measure their deformations in a
+// co-rotational frame that follows the element (corot), the three-node beam takes Green's strains
+// of its points against its initial configuration (cellstr). The increment of a strain is its
+// value at the end of the increment less its value at the start, and the stresses it brings act
+// on the end-of-increment configuration. The end forces are the derivative of the work of those
+// stresses with respect to the translations and the turns (spins) of the nodes: the moments are
+// those about the nodes, conjugate to the nodal moments of the loads.
+//
+// The derivative of an element's end forces with respect to the translations and the turns of
+// its nodes (crstf, qbnlstf with `exact`) is not symmetric. The matrix the solver takes is the
+// symmetric part of a matrix built from it, which differs in three terms, each chosen by
+// measurement on the roll-ups, elastica and column of tests/decks:
+//  - the initial-stress terms take the committed stresses (those of the start of the
+//    increment) on the configuration of the pass, the moduli those of the trial state. The
+//    first pass of an increment solves from the start of the increment along straight lines:
+//    members that turn by theta come out stretched by theta^2 / 2, and the initial-stress terms
+//    of those passing axial forces, far beyond the members' Euler loads in slender ones, steer
+//    the next pass away: with the trial stresses the roll-ups of members with A = 1e4 and I = 1
+//    and the ten-increment half roll-up of three-node beams do not converge, with the committed
+//    ones they do, in 4 to 7 passes an increment. Where the stresses do not change within the
+//    increment (a rigid turn) the two coincide;
+//  - the turn of the end moments with the element's frame is left out (crfram): that coupling
+//    runs one way, from the element's turn to its moments, and its symmetric half weakens the
+//    stiffness across the plane of bending under large end moments: at the end of a half
+//    roll-up of three-node beams the iteration across the plane shrinks its errors by 0.15 a
+//    pass without it and by 0.7 with it;
+//  - it is taken with respect to the turns, not the rotation increments that the solver adds
+//    up, whose derivative is that times the rotation's tangent I + [theta]/2 + ...: the skew
+//    half of that product makes the symmetric part of a stiff member's matrix indefinite (the
+//    same iteration then grows errors by 6 to 160 a pass).
+// In the plane of a planar problem the matrix is therefore the derivative wherever the stresses
+// have settled, and the iteration converges as Newton's does near the solution; across the
+// plane, or with rotations about several axes, it contracts errors by about theta / 2 a pass
+// (theta the turn within the increment).
+
+// r := the rotation by the rotation vector t: r = I + (sin a / a) W + ((1 - cos a) / a^2) W^2,
+// a = |t|, W w = t x w.
+void rotmat(Mat<3, 3> &r, const double (&t)[3]);
+// v := r v for the three values of v.
+void rotvec(Span<double> v, const Mat<3, 3> &r);
+
+// The nodal vectors of a beam of n nodes (2 or 3) in one configuration: its positions x_1..x_n,
+// then its y directors y_1..y_n, then its z directors z_1..z_n (global components).
+struct NodeVecs {
+  int n = 2;
+  double v[9][3] = {};
+  int count() const { return 3 * n; }
+};
+
+// The co-rotational frame of a two-node beam in a configuration x: r = [r1, r2, r3] with r1 along
+// the chord (length len), r2 = unit(p x r1), r3 = r1 x r2, p = (z_1 + z_2)/2 (elrot's frame with
+// the sum of the z directors); pl = r^T p (its components p1 and p3; the second is 0). The
+// deformations dl: the stretch of the axis, then the rotations thl_a of the ends' triads
+// [y_a x z_a, y_a, z_a] against the frame (log of r^T Q_a; 3 each), with ji_a the inverse of
+// the tangent of the rotation thl_a (d thl_a = ji_a times the turn of the triad against the
+// frame). The stretch of the axis is that of the chord, len - len0, plus the length that the
+// bowing of the axis between the ends adds, the cubic of end slopes t_1, t_2 in each plane of
+// bending: (len0 / 30) (2 t_1^2 - t_1 t_2 + 2 t_2^2) about local y and about local z.
+struct CoRot {
+  Mat<3, 3> r;
+  double len = 0, len0 = 0, p1 = 0, p3 = 0;
+  double thl[2][3] = {};
+  Mat<3, 3> ji[2];
+  double dl[7] = {};
+};
+// Forms c; returns 0, or 1 when the chord, 3 when p x r1 has length 1e-8 or less.
+std::int32_t corot(CoRot &c, const NodeVecs &x, double len0);
+// b (7 x 12) := the derivative of the deformations dl with respect to the translations and the
+// turns of the ends.
+void crdef(Mat<7, 12> &b, const CoRot &c, const NodeVecs &x);
+// f (12, global) := the end forces of the local forces fl = (N, ml_1, ml_2), conjugate to the
+// deformations dl, in the configuration x with its frame c.
+void crfor(Span<double> f, const CoRot &c, const NodeVecs &x, const double (&fl)[7]);
+// k (12 x 12, global, with respect to the translations and the turns of the ends) := B^T kl B,
+// B the derivative of the deformations dl, and with `geometric` the derivative of crfor's forces
+// at fixed fl added (the initial-stress matrix): the exact derivative, not symmetric.
+void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)[7],
+           const Mat<7, 7> &kl, bool geometric);
+
+// k (6n x 6n, column by column; the two end nodes first) += [m_a] om for the end moments m_a of f
+// (6n, global) at every node a, om = R oml the turn of the co-rotational frame c (of the end
+// nodes' vectors x) along each dof of the end nodes: the part of a beam's derivative by which its
+// end moments turn with its frame, d m_a = om x m_a, taken out of k.
+void crfram(Span<double> k, int n, const CoRot &c, const NodeVecs &x, Span<const double> f);
+
+// The motion of a two-node beam within the load increment: its nodal vectors at the start of the
+// increment (coord and the stored directors) and at its end (coord + ddisp, the directors turned
+// by the exact rotations of the ends' rotation increments), those increments theta (3 per end),
+// its initial length len0 (coord0), its co-rotational frames at the start (c0) and the end (c1)
+// of the increment, and the rotation t of the end frame (diag(c1.r, c1.r)), in which the end
+// forces are listed and stored.
+struct BeamMotion {
+  NodeVecs start, end;
+  double theta[6] = {};
+  double len0 = 0;
+  CoRot c0, c1;
+  Mat<6, 6> t;
+};
+// Forms the motion from the element's ends; 0, or the status of a degenerate frame (the
+// element is reported into fault). At print level 2 lists the end increments in the end frame.
+std::int32_t beammot(BeamMotion &g, const ElemEnds &n, ElementFault &fault, Trace tr);
+
+// The small-displacement beam in the co-rotational frame of the motion m: its local frame at the
+// initial, straight configuration (t the identity, ends at 0 and len0 along x, directors y and z)
+// and the increment of its local end displacements over the increment, (0, 0, 0, dthl_1, dl, 0,
+// 0, dthl_2) with dl and dthl the increments of the deformations.
+BeamFrame crlocal(const BeamMotion &m);
+// The local forces fl (7) and matrix kl (7 x 7) of the deformations from the local end forces f
+// (12) and matrix k (12 x 12) of the small-displacement beam: their terms 7, 4-6, 10-12.
+void crpick(double (&fl)[7], Span<const double> f);
+void crpick(Mat<7, 7> &kl, const Mat<12, 12> &k);
+
 // ---- general elastic beam
 
 // Section rigidity D from E, G and the property's real record w (the PropReal section words Area
@@ -360,19 +479,16 @@ void dmatbm(Mat<6, 6> &d, double e, double g, Span<const double> w);
 // S w = v x w: writes the six terms off the diagonal and leaves the diagonal as it is.
 void skew3(Mat<3, 3> &s, Span<const double> v);
 
-// Tangent stiffness of the elastic beam in global components: x the end positions from bmgeo,
-// du the global end increments, strain the committed section strains (rodst row), t the frame.
-// k and ks must come cleared; k returns K0 + Ks, ks the initial-stress part (kanal 2 only): the
-// symmetric part of the derivative of the end forces of the committed section forces, which
-// turn with the frame and act on the moving chord (propstf.cpp tells how).
-void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
-             Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id, Trace tr);
+// Tangent stiffness k of the elastic beam under small displacements, in global components: x the
+// end positions, t the frame. L B^T M B with B = B0 / (L/2) and M = T D T^T.
+void propstf(Mat<12, 12> &k, double e, double g, Span<const double> w, Span<const double> x,
+             const Mat<6, 6> &t, std::int32_t id, Trace tr);
 
-// End forces f (12, local components) and total section strains s (6) of the elastic beam.
+// End forces f (12, local components) and total section strains s (6) of the elastic beam under
+// small displacements: du the global end increments, strain the committed section strains.
 void propfor(Span<double> f, Span<double> s, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, Trace tr);
+             const Mat<6, 6> &t, Trace tr);
 
 // Co-rotational end forces of the elastic beam, which no path reaches. With the end positions x
 // + the translations of du, v half the chord and r half the rotation difference of the ends:
@@ -698,18 +814,19 @@ void listB(const Mat<3, 18> &b);
 void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
             std::int32_t id, std::int32_t &ierr);
 
-// Local tangent stiffness K = K0 + Ks (full, symmetric) of a fibre beam from the frame of
-// geofib, summed over the cells of the records whose material has |E| > 0. iter < 2: the
-// moduli (E, G, G); otherwise the tangents of the cells' trial states (celstr from the committed
-// state and the strain increment of the force pass, (B du - eicel) x eacel); the moduli times
-// the row's eacel. kanal 2 adds the initial-stress matrix Ks (returned in ks): the symmetric
-// part of the derivative of the end forces of the committed cell stresses, which move with the
-// mid-increment chord (sfibmat.cpp tells how). k and ks must come cleared. No cell state is
-// written; a cell whose Jacobian fails is left out after the message. fibmat forms Ks from
-// ksrot and geostf of the trial stresses.
+// Local tangent stiffness K (full, symmetric) of a fibre beam under small displacements from the
+// frame of geofib (or the co-rotational frame's crlocal), summed over the cells of the records
+// whose material has |E| > 0. iter < 2: the moduli (E, G, G); otherwise the tangents of the
+// cells' trial states (celstr from the committed state and the strain increment of the force
+// pass, (B du - eicel) x eacel); the moduli times the row's eacel. With fl given, the end forces
+// of the same trial stresses (of the committed stresses with flCommitted) are added into it (12,
+// local). k and ks must come cleared; ks stays zero (the large displacements add their
+// initial-stress terms in the co-rotational frame). No cell state is written; a cell whose
+// Jacobian fails is left out after the message. fibmat forms Ks with kanal 2 from ksrot and
+// geostf of the trial stresses.
 void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
              const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-             std::int32_t id, Trace tr);
+             std::int32_t id, Trace tr, Span<double> fl = Span<double>(), bool flCommitted = false);
 // The older form that only the uncalled loop stifbm reaches: every record with cells is
 // integrated whatever its modulus, no eacel factor, no traces at print levels 1 and 2.
 void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
@@ -800,13 +917,26 @@ std::int32_t qbgeom(Mat<6, 6> &t, double xi, Span<const double> x, Span<const do
 
 // What the three-node element routines read of one beam: the node positions x (3 per node: coord,
 // plus the translations of ddisp when kanal is not 0), the nodal increments d (6 per node, global)
-// and the directors a = dvecq1, b = dvecq2 of the beam (3 per node, global).
+// and the directors a = dvecq1, b = dvecq2 of the beam (3 per node, global). Under large
+// displacements (`large`) also the positions xs at the start of the increment (coord) and the
+// beam's initial positions x0 (coord0) and directors a0, b0 (qbref).
 struct QbeamNodes {
   double x[9] = {}, d[18] = {}, a[9] = {}, b[9] = {};
+  bool large = false;
+  double xs[9] = {}, x0[9] = {}, a0[9] = {}, b0[9] = {};
 };
 
-// The positions, increments and directors of three-node beam e (1-based).
-QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int32_t kanal);
+// The positions, increments and directors of three-node beam e (1-based); large under the
+// analysis controls above 0. `atStart`: the increment taken as zero (the beam at the start of
+// the increment). Returns the status of qbref for an initial configuration whose axes cannot be
+// formed (q then incomplete).
+std::int32_t qbNodes(QbeamNodes &q, const Model &m, const Analysis &an, std::int32_t e,
+                     std::int32_t kanal, bool large, bool atStart = false);
+
+// The initial directors of a three-node beam at the positions x (3 per node) with the orientation
+// vector v: a (local y) and b (local z), 3 per node, as qbdir sets them. Returns 0 or the status
+// of qbaxes (a and b then incomplete).
+std::int32_t qbref(double (&a)[9], double (&b)[9], Span<const double> x, Span<const double> v);
 
 // What the cell loop of a station reads, all in the station's frame: t = diag(R, R) of qbgeom,
 // the node positions x, the directors a and b (3 per node), the nodal increments d (6 per node),
@@ -867,27 +997,17 @@ void qbwarp(Mat<3, 18> &bm, Mat<3, 3> &g, Span<const double> v3, double &dxidx,
 // column theta-k of node a.
 void qbwarpg(Mat<9, 18> &gd, const Mat<3, 3> &g, Span<const double> v3, double dxidx);
 
-// Initial-stress matrix of a three-node fibre beam (kanal 2), added to ks (18 x 18, global): the
-// symmetric part of the derivative of its end forces, those of the committed cell stresses, with
-// respect to the translations of its nodes. At fixed stress the translations move the forces by
-// turning the station frames (which carry the stresses) and by changing what the cells see in
-// them: node positions and directors in the frame, hence the cell Jacobians, weights and the
-// shape-function gradients of B. The rotations move nothing of the geometry within an increment.
-// Only the force rows are formed: the moments also change with the translations, but that
-// coupling runs one way and, halved into a symmetric matrix, makes the tangent indefinite under
-// large end moments. A degenerate station adds nothing.
-void qbkgeo(Mat<18, 18> &ks, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-            const FibreTables &t, const FibreCellsIn &c);
-
 // Tangent stiffness k (18 x 18, global components, full and symmetric) of a three-node fibre beam:
 // at each station the cells of the records whose material has E not 0, each with B of its point
 // (b0qb, the warping terms when ip(6) > 0, then shrfac) and the moduli (E, G, G) when iter < 2,
 // otherwise the tangents of its trial state (celstr from the committed state and the strain
 // increment of the force pass, (B d_loc - eicel) x eacel); the moduli times the row's eacel.
-// Each station's matrix is turned to global axes and added; kanal 2 adds qbkgeo. No cell state is
-// written. ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is skipped); a
-// material law stores its code (-9) and the cells go on. Returns 0, or the status of qbgeom for a
-// degenerate station frame, which is reported (see degenerateElement); k is then incomplete.
+// Each station's matrix is turned to global axes and added. A beam that follows large
+// displacements (q.large) takes qbnlstf instead, with its initial-stress terms under kanal 2. No
+// cell state is written. ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is
+// skipped); a material law stores its code (-9) and the cells go on. Returns 0, or the status of
+// qbgeom for a degenerate station frame, which is reported (see degenerateElement); k is then
+// incomplete.
 std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                       std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
@@ -921,6 +1041,83 @@ std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, con
                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                      Trace tr);
+
+// ---- large displacements of the three-node beam
+//
+// Every strain is a sum of terms c P . Q with P = sum p_i v_i and Q = sum q_i v_i over the nodal
+// vectors, so that the strains weighted by their stresses and summed over the cells are the
+// quadratic form (1/2) sum C_ij v_i . v_j of one symmetric matrix C of the element (formadd), whose
+// derivative gives the end forces (formfor) and their derivative the initial-stress matrix
+// (formstf).
+
+// A strain: the sum over its terms of c P . Q. Constant parts are left out: only differences of
+// values and derivatives are used.
+struct StrainTerm {
+  double c = 1;
+  double p[9] = {}, q[9] = {};
+};
+struct Strain {
+  int nt = 0;
+  StrainTerm t[6];
+  // Appends the term c P . Q with p = q = 0 (no room: a bug).
+  StrainTerm &add(double c);
+};
+
+// The value of e in the configuration x.
+double strainval(const Strain &e, const NodeVecs &x);
+// g (6n): the derivative of e with respect to the translations u_a and the turns w_a of the nodes
+// (the spins: dy_a = dw_a x y_a, dz_a = dw_a x z_a), node by node.
+void straingrd(Span<double> g, const Strain &e, const NodeVecs &x);
+// Adds s e to the quadratic form (1/2) sum c_ij v_i . v_j of the symmetric matrix c (nv = 3n
+// vectors).
+void formadd(Mat<9, 9> &c, const Strain &e, double s, int nv);
+// f (6n) := the derivative of the form c in the configuration x along the translations and the
+// turns of the nodes: the end forces and moments (global components) of the stresses gathered
+// in c.
+void formfor(Span<double> f, const Mat<9, 9> &c, const NodeVecs &x);
+// k (6n x 6n, column by column) += the derivative of formfor's f with respect to the translations
+// and the turns of the nodes: the initial-stress matrix at fixed c. Not symmetric: the turn of a
+// node's own directors adds y n^T - (n . y) I to its rotation block, n the derivative of the
+// form along that director.
+void formstf(Span<double> k, const Mat<9, 9> &c, const NodeVecs &x);
+
+// The three cell strains (exx, gxy, gxz) of a fibre point of an n-node beam. g (3 x 3n) holds
+// the point's derivatives along the initial local axes X_1, X_2, X_3 of the position's
+// coefficients, node after node: column 3(a-1)+1 that of x_a, 3(a-1)+2 of y_a, 3(a-1)+3 of z_a.
+// With F_i = sum_a [g(i, 3a-2) x_a + g(i, 3a-1) y_a + g(i, 3a) z_a], split into its positions'
+// part F_i^x and its directors' part F_i^v:
+//   exx = F_1 . F_1 / 2,
+//   gxy = (sqrt(ky) F_1^x + sqrt(kt) F_1^v) . F_2^v + F_1 . F_2^x,
+//   gxz = (sqrt(kz) F_1^x + sqrt(kt) F_1^v) . F_3^v + F_1 . F_3^x,
+// Green's strains whose shear terms carry the shear factors as shrfac puts them on a straight
+// beam: at the initial configuration of a straight beam their derivative is the matrix B of the
+// small-displacement beam after shrfac.
+void cellstr(Strain (&e)[3], const Mat<3, 9> &g, int n, double ky, double kz, double kt);
+
+// The directors a, b (3 per node) of q at the end of the increment: q's directors turned by the
+// exact rotations of the nodes' rotation increments.
+void qbturn(double (&a)[9], double (&b)[9], const QbeamNodes &q);
+
+// End forces f (18, global) of a three-node fibre beam under large displacements (q.large): the
+// strain increment of every cell point of the records whose material has E not 0 is the increment
+// of its Green's strains (cellstr, with the warping terms of a thin-walled section) over the
+// motion of q; its trial stress (celtri, pass and commit as sfibqfor) weighted at the initial
+// configuration forms the element's quadratic form, whose derivative at the end of the increment
+// is f. commit > 0 stores the cell states with the strain increments. Faults as sfibqfor.
+std::int32_t qbnlfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
+                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr);
+// Its tangent k (18 x 18, global, with respect to the translations and the turns of the nodes;
+// not symmetric): the cells' moduli (celtan, as sfibqmat) on the strains' derivatives at the end
+// of the increment, and with kanal 2 an initial-stress matrix (formstf). `exact`: that of the
+// trial stresses, k the derivative of qbnlfor's forces. Otherwise the matrix whose symmetric
+// part the solver takes: that of the committed stresses, less the turn of the end moments with
+// the frame of the end nodes (corot, crfram).
+std::int32_t qbnlstf(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
+                     const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
+                     std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
+                     Trace tr, bool exact = false);
 
 // Stores the element forces f (18, global) in node frames: node a's force and moment turned by
 // R_a^T, R_a = qbaxes(V2_a, x, xi_a) at xi_a = -1, +1, 0 (x, v2: 3 per node). Returns 0, or the

@@ -83,6 +83,42 @@ std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, Element
   return 0;
 }
 
+std::int32_t beammot(BeamMotion &g, const ElemEnds &n, ElementFault &fault, Trace tr) {
+  g.start.n = g.end.n = 2;
+  const Span<const double> x[2] = {n.x1, n.x2}, u[2] = {n.u1, n.u2};
+  for (int a = 0; a < 2; ++a) {
+    double t[3];
+    for (int c = 0; c < 3; ++c) {
+      t[c] = u[a][3 + c];
+      g.theta[3 * a + c] = t[c];
+      g.start.v[a][c] = x[a][c];
+      g.end.v[a][c] = x[a][c] + u[a][c];
+      g.start.v[2 + a][c] = g.end.v[2 + a][c] = n.dvec1[3 * a + c];
+      g.start.v[4 + a][c] = g.end.v[4 + a][c] = n.dvec2[3 * a + c];
+    }
+    Mat<3, 3> r;
+    rotmat(r, t);
+    rotvec(Span<double>(g.end.v[2 + a], 3), r);
+    rotvec(Span<double>(g.end.v[4 + a], 3), r);
+  }
+  double len2 = 0;
+  for (int c = 0; c < 3; ++c) len2 += (n.x02[c] - n.x01[c]) * (n.x02[c] - n.x01[c]);
+  g.len0 = std::sqrt(len2);
+  std::int32_t status = g.len0 > 1e-8 ? 0 : 1;
+  if (status == 0) status = corot(g.c0, g.start, g.len0);
+  if (status == 0) status = corot(g.c1, g.end, g.len0);
+  if (status != 0) return degenerateElement(fault, n.id, status);
+  g.t = Mat<6, 6>{};
+  for (int i = 1; i <= 3; ++i)
+    for (int c = 1; c <= 3; ++c) g.t(i, c) = g.t(3 + i, 3 + c) = g.c1.r(i, c);
+  if (tr.at(2)) {
+    double d[12];
+    for (int k = 0; k < 12; k += 3) turnBack(g.t, k < 6 ? &n.u1[k] : &n.u2[k - 6], d + k);
+    printEndIncrements(n, d);
+  }
+  return 0;
+}
+
 std::int32_t geotru(LinkFrame &g, const ElemEnds &n, std::int32_t kanal, ElementFault &fault,
                     Trace tr) {
   double p1[3], p2[3];

@@ -25,7 +25,12 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
   for (std::int32_t e = 1; e <= cp.numqb; ++e) {
     if (tr.at(1)) lput(listing(), " elem_id=", m.idqb(e));
     const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
-    const QbeamNodes q = qbNodes(m, an, e, kanal);
+    QbeamNodes q;
+    if (const std::int32_t status = qbNodes(q, m, an, e, kanal, kanal > 0 && !older); status != 0) {
+      degenerateElement(fault, m.idqb(e), status);
+      ierr = fault.code();
+      return;
+    }
     const FibreTables ft = fibreTables(m, p);
     double f[18];
     const std::int32_t status = older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
@@ -40,7 +45,15 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
 
     if (commit > 0) {
       const Span<double> v1 = an.qbeamVectors1(e), v2 = an.qbeamVectors2(e);
-      if (kanal > 0) {
+      if (q.large) {
+        // The directors turn by the exact rotations that the pass's strains took.
+        double a[9], b[9];
+        qbturn(a, b, q);
+        for (int k = 0; k < 9; ++k) {
+          v1[k] = a[k];
+          v2[k] = b[k];
+        }
+      } else if (kanal > 0) {
         double r[9];
         for (int a = 0; a < 3; ++a)
           for (int i = 0; i < 3; ++i) r[3 * a + i] = q.d[6 * a + 3 + i];

@@ -17,7 +17,12 @@ Span<const double> LineElement::reals() const {
 }
 
 bool lineFrame(LineFrames &fr, LineFrameKind kind, const ElemEnds &ends, std::int32_t kanal,
-               ElementFault &fault, Trace tr) {
+               bool large, ElementFault &fault, Trace tr) {
+  fr.large = large && (kind == LineFrameKind::fibre || kind == LineFrameKind::beam);
+  if (fr.large) {
+    fr.motion = BeamMotion{};
+    return beammot(fr.motion, ends, fault, tr) == 0;
+  }
   switch (kind) {
   case LineFrameKind::fibre:
     fr.beam = BeamFrame{};
@@ -40,6 +45,7 @@ bool lineFrame(LineFrames &fr, LineFrameKind kind, const ElemEnds &ends, std::in
 }
 
 const Mat<6, 6> &lineRotation(const LineFrames &fr, LineFrameKind kind) {
+  if (fr.large) return fr.motion.t;
   switch (kind) {
   case LineFrameKind::fibre:
     return fr.beam.t;
@@ -48,6 +54,12 @@ const Mat<6, 6> &lineRotation(const LineFrames &fr, LineFrameKind kind) {
   default:
     return fr.link.t;
   }
+}
+
+bool followsLargeDisplacements(const LineElement &el, const LineKernels &kern, const Pass &pass) {
+  // The older loops differ only in their fibre beam, which keeps its older kinematics.
+  return kern.largeDisplacements && pass.kanal > 0 &&
+         !(el.older && kindOf(el.type).form == Formulation::fibreBeam);
 }
 
 namespace {
@@ -74,6 +86,57 @@ Span<double> dvec2Row(const LineElement &el) {
   return el.an.endVectors2(el.e);
 }
 
+// f := the two 6-blocks of fg turned into the frame t (f = T^T fg).
+void toLocal(Span<double> f, const double (&fg)[12], const Mat<6, 6> &t) {
+  for (int blk = 0; blk < 12; blk += 6)
+    for (int i = 1; i <= 6; ++i) {
+      double v = 0;
+      for (int l = 1; l <= 6; ++l) v += t(l, i) * fg[blk + l - 1];
+      f[blk + i - 1] = v;
+    }
+}
+
+// A commit of a beam under large displacements: its stored directors become the turned ones of
+// the end of the increment, and its end forces (local) are kept.
+void commitMotion(const LineElement &el, const BeamMotion &m, Span<const double> f) {
+  const Span<double> d1 = dvec1Row(el), d2 = dvec2Row(el), stored = elforRow(el);
+  for (int a = 0; a < 2; ++a)
+    for (int c = 0; c < 3; ++c) {
+      d1[3 * a + c] = m.end.v[2 + a][c];
+      d2[3 * a + c] = m.end.v[4 + a][c];
+    }
+  for (int i = 0; i < 12; ++i) stored[i] = f[i];
+}
+
+// The matrix k (global) that the solver takes for a beam under large displacements, from the
+// local matrix k12 of its small-displacement form in the co-rotational frame (the moduli of the
+// trial state) and the local end forces f12 of its committed stresses: under the analysis
+// control 2 the initial-stress terms of those forces on the configuration of the pass, less the
+// turn of the end moments with the frame (crfram).
+void motionStiffness(Mat<12, 12> &k, const BeamMotion &m, const double (&f12)[12],
+                     const Mat<12, 12> &k12, const Pass &pass) {
+  double fl[7];
+  Mat<7, 7> kl;
+  crpick(fl, Span<const double>(f12));
+  crpick(kl, k12);
+  crstf(k, m.c1, m.end, fl, kl, pass.kanal >= 2);
+  if (pass.kanal < 2) return;
+  // The end moments' turn with the element's frame is left out of the matrix that the solver
+  // takes (see crfram).
+  double fg[12];
+  crfor(Span<double>(fg), m.c1, m.end, fl);
+  crfram(Span<double>(k.v), 2, m.c1, m.end, Span<const double>(fg));
+}
+
+// The end forces f (local to the end frame) of a beam under large displacements from the local
+// end forces f12 of its small-displacement form in the co-rotational frame.
+void motionForces(Span<double> f, const BeamMotion &m, const double (&f12)[12]) {
+  double fl[7], fg[12];
+  crpick(fl, Span<const double>(f12));
+  crfor(Span<double>(fg), m.c1, m.end, fl);
+  toLocal(f, fg, m.t);
+}
+
 // ---- fibre beam
 
 bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
@@ -81,10 +144,21 @@ bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pas
   Mat<12, 12> ks{};
   const FibreTables ft = fibreTables(el.m, el.p);
   const FibreCellsIn cells(fibreCells(el.an));
+  if (fr.large) {
+    // The beam's cells in its co-rotational frame, at its initial straight configuration.
+    const BeamFrame g = crlocal(fr.motion);
+    Mat<12, 12> k12;
+    double f12[12] = {};
+    sfibmat(k12, ks, el.r, g, ft, cells, pass.iteration, 0, el.id, pass.trace, Span<double>(f12),
+            true);
+    motionStiffness(k, fr.motion, f12, k12, pass);
+    return true;
+  }
   if (el.older)
     fibmat(k, ks, el.r, fr.beam, ft, cells, pass.iteration, pass.kanal, el.id, pass.trace);
   else
     sfibmat(k, ks, el.r, fr.beam, ft, cells, pass.iteration, pass.kanal, el.id, pass.trace);
+  ktrans(Span<double>(k.v), fr.beam.t, 2);
   return true;
 }
 
@@ -93,6 +167,16 @@ std::int32_t fibreForces(const LineElement &el, const LineFrames &fr, const Pass
   const std::int32_t laws = pass.mode == MaterialMode::laws ? 1 : 0, commit = commitFlag(pass);
   const FibreTables ft = fibreTables(el.m, el.p);
   std::int32_t ierr = 0;
+  if (fr.large) {
+    const BeamFrame g = crlocal(fr.motion);
+    double f12[12];
+    sfibfor(Span<double>(f12), el.r, g, ft, fibreCells(el.an), laws, commit, el.id, ierr,
+            pass.trace);
+    if (ierr != 0) return ierr;
+    motionForces(f, fr.motion, f12);
+    if (pass.commit) commitMotion(el, fr.motion, f);
+    return 0;
+  }
   if (el.older)
     fibfor(f, el.r, fr.beam, ft, fibreCells(el.an), laws, commit, el.id, ierr, pass.trace);
   else
@@ -126,9 +210,20 @@ Span<double> rodRow(const LineElement &el) {
 bool elasticBeamStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass,
                           Mat<12, 12> &k, ElementFault &) {
   const Moduli mo = moduli(el);
-  Mat<12, 12> ks{};
-  propstf(k, ks, mo.e, mo.g, el.reals(), Span<const double>(fr.beam.d),
-          Span<const double>(fr.beam.x), rodRow(el), fr.axes, pass.kanal, el.id, pass.trace);
+  if (fr.large) {
+    // The beam in its co-rotational frame, at its initial straight configuration.
+    const BeamFrame g = crlocal(fr.motion);
+    double f12[12], s[6];
+    // The initial-stress terms take the committed section forces (motionStiffness).
+    const double none[12] = {};
+    propfor(Span<double>(f12), Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(none),
+            Span<const double>(g.x), rodRow(el), g.t, Trace{});
+    Mat<12, 12> k12;
+    propstf(k12, mo.e, mo.g, el.reals(), Span<const double>(g.x), g.t, el.id, pass.trace);
+    motionStiffness(k, fr.motion, f12, k12, pass);
+  } else {
+    propstf(k, mo.e, mo.g, el.reals(), Span<const double>(fr.beam.x), fr.axes, el.id, pass.trace);
+  }
   if (pass.trace.at(2)) {
     lput(listing(), " ** global element stiffness (Kd+Ks)**");
     lput(listing(), " ielem=", el.e);
@@ -147,16 +242,20 @@ std::int32_t elasticBeamForces(const LineElement &el, const LineFrames &fr, cons
   const Moduli mo = moduli(el);
   const Span<double> rod = rodRow(el);
   double s[6];
-  propfor(f, Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(fr.beam.d),
-          Span<const double>(fr.beam.x), rod, fr.axes, pass.kanal, pass.trace);
-  if (!pass.commit) return 0;
-  if (pass.kanal > 0) {
-    // The formulation works with the frame turned to mid-increment; the stored frame turns by
-    // the whole mean rotation increment of the ends, so that it follows them.
-    double h[6];
-    for (int i = 0; i < 6; ++i) h[i] = 2 * fr.beam.h[i];
-    rotupd(dvec1Row(el), dvec2Row(el), Span<const double>(h), 2);
+  if (fr.large) {
+    const BeamFrame g = crlocal(fr.motion);
+    double f12[12];
+    propfor(Span<double>(f12), Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(g.d),
+            Span<const double>(g.x), rod, g.t, pass.trace);
+    motionForces(f, fr.motion, f12);
+    if (!pass.commit) return 0;
+    commitMotion(el, fr.motion, f);
+    for (int i = 0; i < 6; ++i) rod[i] = s[i];
+    return 0;
   }
+  propfor(f, Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(fr.beam.d),
+          Span<const double>(fr.beam.x), rod, fr.axes, pass.trace);
+  if (!pass.commit) return 0;
   for (int i = 0; i < 6; ++i) rod[i] = s[i];
   const Span<double> stored = elforRow(el);
   for (int i = 0; i < 12; ++i) stored[i] = f[i];
@@ -262,22 +361,49 @@ using F = LineFrameKind;
 constexpr LineKernels kLineKernels[kFormulations] = {
     /* none           */ {},
     /* rigidLink      */ {},
-    /* fibreBeam      */ {F::fibre, F::fibre, false, nullptr, fibreStiffness, fibreForces},
+    /* fibreBeam      */ {F::fibre, F::fibre, true, true, nullptr, fibreStiffness, fibreForces},
     /* elasticBeam    */
-    {F::beam, F::beam, true, elasticBeamDead, elasticBeamStiffness, elasticBeamForces},
+    {F::beam, F::beam, true, true, elasticBeamDead, elasticBeamStiffness, elasticBeamForces},
     /* truss          */
-    {F::chord, F::chord, false, nullptr, trussStiffness<true>, trussForces<true>},
+    {F::chord, F::chord, false, false, nullptr, trussStiffness<true>, trussForces<true>},
     /* linkTruss      */
-    {F::link, F::link, false, nullptr, trussStiffness<false>, trussForces<false>},
-    /* axialMember    */ {F::link, F::chord, false, nullptr, axialStiffness, axialForces},
-    /* link           */ {F::link, F::link, false, nullptr, linkStiffness, linkForces},
-    /* rubberBearing  */ {F::link, F::link, false, nullptr, bearingStiffness, bearingForces},
-    /* slidingSupport */ {F::link, F::link, false, nullptr, supportStiffness, supportForces},
+    {F::link, F::link, false, false, nullptr, trussStiffness<false>, trussForces<false>},
+    /* axialMember    */ {F::link, F::chord, false, false, nullptr, axialStiffness, axialForces},
+    /* link           */ {F::link, F::link, false, false, nullptr, linkStiffness, linkForces},
+    /* rubberBearing  */ {F::link, F::link, false, false, nullptr, bearingStiffness, bearingForces},
+    /* slidingSupport */ {F::link, F::link, false, false, nullptr, supportStiffness, supportForces},
     /* quadShell      */ {},
     /* triShell       */ {},
 };
 
 } // namespace
+
+bool lineDerivative(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k) {
+  if (!fr.large) return false;
+  const Formulation form = kindOf(el.type).form;
+  const BeamFrame g = crlocal(fr.motion);
+  Mat<12, 12> k12;
+  double f12[12] = {};
+  if (form == Formulation::elasticBeam) {
+    const Moduli mo = moduli(el);
+    double s[6];
+    propfor(Span<double>(f12), Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(g.d),
+            Span<const double>(g.x), rodRow(el), g.t, Trace{});
+    propstf(k12, mo.e, mo.g, el.reals(), Span<const double>(g.x), g.t, el.id, Trace{});
+  } else if (form == Formulation::fibreBeam) {
+    Mat<12, 12> ks{};
+    sfibmat(k12, ks, el.r, g, fibreTables(el.m, el.p), FibreCellsIn(fibreCells(el.an)),
+            pass.iteration, 0, el.id, Trace{}, Span<double>(f12), false);
+  } else {
+    return false;
+  }
+  double fl[7];
+  Mat<7, 7> kl;
+  crpick(fl, Span<const double>(f12));
+  crpick(kl, k12);
+  crstf(k, fr.motion.c1, fr.motion.end, fl, kl, true);
+  return true;
+}
 
 const LineKernels &lineKernels(Formulation form) {
   return kLineKernels[static_cast<int>(form)];

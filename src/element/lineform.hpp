@@ -28,7 +28,9 @@ struct LineElement {
 };
 
 // The frame routines of the loops. fibre: geofib; beam: bmgeo, whose frame turns with
-// rotaxes(a, b) (`axes`); chord: geotru (the current chord); link: lnkgeo.
+// rotaxes(a, b) (`axes`); chord: geotru (the current chord); link: lnkgeo. A beam of either kind
+// that follows large displacements (`large`) takes beammot instead: its motion over the
+// increment, with the frame at the end of the increment.
 enum class LineFrameKind : std::int8_t { none, fibre, beam, chord, link };
 
 // The frame of one element: the loop fills the part its frame routine forms.
@@ -36,12 +38,14 @@ struct LineFrames {
   BeamFrame beam;
   LinkFrame link;
   Mat<6, 6> axes;
+  BeamMotion motion;
+  bool large = false; // the motion was formed (a beam under large displacements)
 };
 
 // Forms the frame of `kind` from the element's ends; false when the element is degenerate (the
-// routine has reported it into fault).
+// routine has reported it into fault). `large`: a beam kind follows large displacements.
 bool lineFrame(LineFrames &fr, LineFrameKind kind, const ElemEnds &ends, std::int32_t kanal,
-               ElementFault &fault, Trace tr);
+               bool large, ElementFault &fault, Trace tr);
 
 // The rotation that turns the element's local components into global ones.
 const Mat<6, 6> &lineRotation(const LineFrames &fr, LineFrameKind kind);
@@ -62,6 +66,9 @@ struct LineKernels {
   LineFrameKind stiffnessFrame = LineFrameKind::none;
   LineFrameKind forceFrame = LineFrameKind::none;
   bool globalStiffness = false; // the stiffness kernel's matrix is in global components
+  // The formulation follows large displacements when the analysis control is above 0 (its frame
+  // is then beammot's).
+  bool largeDisplacements = false;
   LineDead dead = nullptr;
   LineStiffness stiffness = nullptr; // nullptr: no matrix
   LineForces forces = nullptr;       // nullptr: zero end forces, `elfor` kept
@@ -69,5 +76,18 @@ struct LineKernels {
 
 // The kernels of a formulation (a row with no kernels for the shells, the rigid link and `none`).
 const LineKernels &lineKernels(Formulation form);
+
+// Whether element el of a formulation with kernels kern follows large displacements in a pass:
+// its formulation does and the analysis control is above 0 (the older loops' fibre beam keeps
+// its older kinematics).
+bool followsLargeDisplacements(const LineElement &el, const LineKernels &kern, const Pass &pass);
+
+// k := the derivative of the end forces of a beam under large displacements (fr formed with
+// `large`), global, with respect to the translations and the turns of its ends, not symmetric:
+// the local moduli and end forces of the trial state of the pass, every initial-stress term
+// with them, and the turn of the end moments with the frame. The stiffness kernels form the
+// matrix the solver takes from it (the committed end forces, the frame's turn left out); this
+// one serves the checks against the forces. False for another kind or frame.
+bool lineDerivative(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k);
 
 } // namespace tamos

@@ -1,10 +1,11 @@
-// General elastic beam: section rigidities, tangent stiffness and end forces.
+// General elastic beam: section rigidities, tangent stiffness and end forces of the beam under
+// small displacements, which the large displacements take in the beam's co-rotational frame.
 //
 // The beam works with six section strains measured over the whole chord at its middle: with
 // r = (P2 - P1)/2 and the increments (u1, theta1, u2, theta2) in global components,
 //   B0 du = 0.5 ((u2 - u1) + r x (theta1 + theta2), theta2 - theta1),
 // and the section strains are R^T (B0 du) / (L/2) on each group of three (axial, shear y, shear z,
-// twist, bending about y, bending about z). A rigid-body motion gives B0 du = 0.
+// twist, bending about y, bending about z). A small rigid-body motion gives B0 du = 0.
 #include <cmath>
 
 #include "common/fortfmt.hpp"
@@ -39,25 +40,21 @@ void skew3(Mat<3, 3> &s, Span<const double> v) {
 
 namespace {
 
-// The parts both routines share: the positions, half the chord length, r x and B0.
+// The parts both routines share: half the chord length, r x and B0.
 struct Chord {
   double alp = 0; // L/2 from the positions as given
   Mat<3, 3> sr;   // skew of r
   Mat<6, 12> b0;
 };
 
-Chord chord(Span<const double> du, Span<const double> x, std::int32_t kanal) {
+Chord chord(Span<const double> x) {
   Chord c;
   double r[3];
   double d2 = 0;
   for (int k = 0; k < 3; ++k) {
     const double dx = x[3 + k] - x[k];
     d2 += dx * dx;
-    // From the first pass of a nonlinear analysis on, the ends move by half their increment on
-    // top of the positions given.
-    const double p1 = kanal >= 1 ? x[k] + du[k] / 2 : x[k];
-    const double p2 = kanal >= 1 ? x[3 + k] + du[6 + k] / 2 : x[3 + k];
-    r[k] = (p2 - p1) / 2;
+    r[k] = dx / 2;
   }
   c.alp = std::sqrt(d2) / 2;
   skew3(c.sr, Span<const double>(r));
@@ -115,10 +112,9 @@ template <int R, int C> void printRows(const Mat<R, C> &m) {
 
 } // namespace
 
-void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const double> w,
-             Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, std::int32_t id, Trace tr) {
-  const Chord c = chord(du, x, kanal);
+void propstf(Mat<12, 12> &k, double e, double g, Span<const double> w, Span<const double> x,
+             const Mat<6, 6> &t, std::int32_t id, Trace tr) {
+  const Chord c = chord(x);
   Mat<6, 6> d;
   dmatbm(d, e, g, w);
 
@@ -178,79 +174,17 @@ void propstf(Mat<12, 12> &k, Mat<12, 12> &ks, double e, double g, Span<const dou
       }
     }
 
-  if (kanal >= 2) {
-    // The section forces n, m of the committed section strains, in global components on the
-    // frame of the pass.
-    double s[6], v[6];
-    for (int q = 0; q < 6; ++q) s[q] = strain[q];
-    globalForces(v, d, s, t);
-    Mat<3, 3> sn, sm, pm;
-    skew3(sn, Span<const double>(v, 3));
-    skew3(sm, Span<const double>(v + 3, 3));
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) {
-        double x2 = 0;
-        for (int l = 1; l <= 3; ++l) x2 += c.sr(i, l) * sn(l, j);
-        pm(i, j) = x2;
-      }
-    // The initial-stress matrix is the symmetric part of the derivative of the end forces
-    //   g = (-n, n x r - m, n, n x r + m)
-    // at fixed section strains. Two things move: the moment arm r = (P2 - P1)/2 with the
-    // translations, dr = (du2 - du1)/2, and the frame that carries n and m, which turns by
-    // a quarter of the sum of the end rotations, dphi = (dtheta1 + dtheta2)/4, so that
-    // dn = dphi x n and dm = dphi x m. The derivative is
-    //   rows of u1, u2:         -dn, +dn                 = +Sn dphi, -Sn dphi
-    //   rows of theta1, theta2: dn x r + n x dr -/+ dm   = (Pm +/- Sm) dphi + Sn dr
-    // (Sv w = v x w, Pm = Sr Sn), and its symmetric part
-    //   (theta_k, u1) = -3/8 Sn, (theta_k, u2) = +3/8 Sn, and the transposed blocks;
-    //   (theta_k, theta_l) = (A + A^T)/2 with A = (Pm + Sm)/4 in the rows of theta1 and
-    //   (Pm - Sm)/4 in the rows of theta2, the same in both column groups;
-    //   translation-translation blocks 0.
-    // What the derivative holds beyond this goes with the strain increment of the load increment
-    // (the increment's strain turning with the frame, the change of L/2, the moment arm inside
-    // B0 du): not symmetric, and its symmetric part couples the stiff axial direction with the
-    // soft bending ones through an indefinite block, so it is left out.
-    // The forces are those of the committed strains (the state at the start of the increment),
-    // not those of the trial strains of the pass: in mid-iteration the trial strains carry the
-    // transient forces of a predictor that turns the elements (a rigid turn by theta lengthens
-    // the chord measure by about theta^2 / 2, which E A turns into a large axial force), and
-    // the geometric terms of those forces make the matrix indefinite where the committed
-    // state's do not.
-    for (int th = 3; th <= 9; th += 6)
-      for (int u = 0; u <= 6; u += 6) {
-        const double sign = u == 0 ? -0.375 : 0.375;
-        for (int i = 1; i <= 3; ++i)
-          for (int j = 1; j <= 3; ++j) {
-            ks(th + i, u + j) = sign * sn(i, j);
-            ks(u + j, th + i) = sign * sn(i, j);
-          }
-      }
-    auto a = [&](int bi, int i, int j) {
-      return bi == 1 ? (pm(i, j) + sm(i, j)) / 4 : (pm(i, j) - sm(i, j)) / 4;
-    };
-    for (int bi = 1; bi <= 2; ++bi)
-      for (int bj = 1; bj <= 2; ++bj)
-        for (int i = 1; i <= 3; ++i)
-          for (int j = 1; j <= 3; ++j)
-            ks(6 * bi - 3 + i, 6 * bj - 3 + j) += (a(bi, i, j) + a(bj, j, i)) / 2;
-  }
-
   if (tr.at(3)) {
     lput(listing(), " ** local element stiffness (K0)**");
     lput(listing(), " ** elid=", id);
     printRows(k);
-    if (kanal >= 2) {
-      lput(listing(), " ** local initial stress matrix(ks) **");
-      printRows(ks);
-    }
   }
-  for (int i = 0; i < 144; ++i) k.v[i] += ks.v[i];
 }
 
 void propfor(Span<double> f, Span<double> s, double e, double g, Span<const double> w,
              Span<const double> du, Span<const double> x, Span<const double> strain,
-             const Mat<6, 6> &t, std::int32_t kanal, Trace tr) {
-  const Chord c = chord(du, x, kanal);
+             const Mat<6, 6> &t, Trace tr) {
+  const Chord c = chord(x);
   Mat<6, 6> d;
   dmatbm(d, e, g, w);
   double st[6], v[6];

@@ -182,6 +182,24 @@ std::int32_t qbfloc(Span<double> row, Span<const double> f, Span<const double> x
   return 0;
 }
 
+std::int32_t qbref(double (&a)[9], double (&b)[9], Span<const double> x, Span<const double> v) {
+  // The middle node's axes from the property's vector, then both ends from its e3.
+  Mat<3, 3> r;
+  std::int32_t status = qbaxes(r, v, x, 0.0);
+  if (status != 0) return status;
+  const double e3[3] = {r(1, 3), r(2, 3), r(3, 3)};
+  static const double xia[3] = {-1.0, 1.0, 0.0};
+  for (int n = 2; n >= 0; --n) {
+    if (n < 2) status = qbaxes(r, Span<const double>(e3), x, xia[n]);
+    if (status != 0) return status;
+    for (int i = 1; i <= 3; ++i) {
+      a[3 * n + i - 1] = r(i, 2);
+      b[3 * n + i - 1] = r(i, 3);
+    }
+  }
+  return 0;
+}
+
 std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> coord,
                    Span<const double> vvec, Span<const std::int32_t> lproqb,
                    Span<const std::int32_t> lnodqb, std::int32_t numqb,
@@ -195,21 +213,15 @@ std::int32_t qbdir(Span<double> dvecq1, Span<double> dvecq2, Span<const double> 
       const Span<const double> xa = xyzOf(coord, nodes[a]);
       for (int i = 0; i < 3; ++i) x[3 * a + i] = xa[i];
     }
+    double a[9], b[9];
+    if (const std::int32_t status = qbref(a, b, Span<const double>(x), orientationOf(vvec, p));
+        status != 0)
+      return degenerateElement(fault, idqb(e), status);
     const Span<double> d1 = rowOf<RowWords::kQbVectors>(dvecq1, e);
     const Span<double> d2 = rowOf<RowWords::kQbVectors>(dvecq2, e);
-    // The middle node's axes from the property's vector, then both ends from its e3.
-    Mat<3, 3> r;
-    std::int32_t status = qbaxes(r, orientationOf(vvec, p), Span<const double>(x), 0.0);
-    if (status != 0) return degenerateElement(fault, idqb(e), status);
-    const double e3[3] = {r(1, 3), r(2, 3), r(3, 3)};
-    static const double xia[3] = {-1.0, 1.0, 0.0};
-    for (int a = 2; a >= 0; --a) {
-      if (a < 2) status = qbaxes(r, Span<const double>(e3), Span<const double>(x), xia[a]);
-      if (status != 0) return degenerateElement(fault, idqb(e), status);
-      for (int i = 1; i <= 3; ++i) {
-        d1[3 * a + i - 1] = r(i, 2);
-        d2[3 * a + i - 1] = r(i, 3);
-      }
+    for (int k = 0; k < 9; ++k) {
+      d1[k] = a[k];
+      d2[k] = b[k];
     }
   }
   return 0;

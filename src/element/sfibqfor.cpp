@@ -134,6 +134,7 @@ std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, co
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
                       std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                       Trace tr) {
+  if (q.large) return qbnlfor(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr);
   return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr, false);
 }
 

@@ -1,7 +1,7 @@
 // Tangent stiffness of the three-node fibre beam: at each of the two stations every cell point
 // with its own strain-displacement matrix, tangent and weight, each station's matrix turned to
-// global axes; with kanal 2 the initial-stress matrix of the committed cell stresses (qbkgeo),
-// or, in the older form, the initial-stress terms of the trial stresses (geostf).
+// global axes; in the older form with kanal 2 the initial-stress terms of the trial stresses
+// (geostf). A beam under large displacements takes qbnlstf.
 #include <cmath>
 
 #include "common/fortfmt.hpp"
@@ -114,7 +114,6 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
     ktrans(Span<double>(k0.v), st.t, 3);
     for (int j = 0; j < 18 * 18; ++j) k.v[j] += k0.v[j];
   }
-  if (kanal == 2 && !older) qbkgeo(k, row0, q, rule, t, c);
   // The turned blocks on the diagonal are symmetric only up to rounding: the upper triangle
   // takes the lower one, which the packing reads.
   for (int j = 2; j <= 18; ++j)
@@ -128,6 +127,7 @@ std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, co
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                       std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                       Trace tr) {
+  if (q.large) return qbnlstf(k, row0, q, rule, t, c, iter, kanal, id, ierr, fault, tr);
   return qbStiffness(k, row0, q, rule, t, c, iter, kanal, id, ierr, fault, tr, false);
 }
 

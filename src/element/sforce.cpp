@@ -21,7 +21,9 @@ std::int32_t elementForces(const LineElement &el, const LineKernels &kern, const
     return 0;
   }
   if (kern.forces == nullptr) return 0;
-  if (!lineFrame(fr, kern.forceFrame, el.ends, pass.kanal, fault, pass.trace)) return fault.code();
+  if (!lineFrame(fr, kern.forceFrame, el.ends, pass.kanal,
+                 followsLargeDisplacements(el, kern, pass), fault, pass.trace))
+    return fault.code();
   if (const std::int32_t err = kern.forces(el, fr, pass, Span<double>(f), fault); err != 0)
     return err;
   const Mat<6, 6> &t = lineRotation(fr, kern.forceFrame);

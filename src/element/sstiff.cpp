@@ -32,16 +32,28 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
     if (older && form == Formulation::axialMember) form = Formulation::none;
     const LineKernels &kern = lineKernels(form);
     if (kern.stiffness == nullptr) continue; // rigid links and kinds without a matrix
-    const LineElement el{
+    LineElement el{
         m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
+    const bool large = followsLargeDisplacements(el, kern, pass);
+    // A beam under large displacements forms the first pass of an increment at the start of the
+    // increment: its tangent at the end of the last increment's displacement, in the global
+    // frame of the start, turns its stiff axial terms across the path and stiffens the first
+    // solution far beyond the tangent's (a roll-up's second increment then turns its tip by 40 %
+    // of the increment's turn in that pass and needs three more to recover).
+    static constexpr double kAtRest[6] = {};
+    if (large && pass.predicted) el.ends.u1 = el.ends.u2 = Span<const double>(kAtRest);
     k = Mat<12, 12>{};
     if (kern.dead == nullptr || !kern.dead(el)) { // a dead element adds a zero matrix
-      if (!lineFrame(fr, kern.stiffnessFrame, el.ends, pass.kanal, fault, tr)) continue;
+      if (!lineFrame(fr, kern.stiffnessFrame, el.ends, pass.kanal, large, fault, tr)) continue;
       if (!kern.stiffness(el, fr, pass, k, fault)) continue;
       if (!kern.globalStiffness)
         ktrans(Span<double>(k.v), lineRotation(fr, kern.stiffnessFrame), 2);
     }
 
+    // The skyline holds symmetric matrices: an element's tangent that is not (the exact
+    // derivative of a beam under large displacements) enters by its symmetric part.
+    for (int j = 2; j <= 12; ++j)
+      for (int i = 1; i < j; ++i) k(i, j) = k(j, i) = 0.5 * (k(i, j) + k(j, i));
     if (!allFinite(Span<const double>(k.v))) {
       // Left out of the matrix; the pass returns the fault and the analysis ends with it.
       if (!fault.any()) fault.note(nonFiniteElement(el.id, "stiffness"));

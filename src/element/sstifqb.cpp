@@ -5,20 +5,29 @@
 
 namespace tamos {
 
-QbeamNodes qbNodes(const Model &m, const Analysis &an, std::int32_t e, std::int32_t kanal) {
-  QbeamNodes q;
+std::int32_t qbNodes(QbeamNodes &q, const Model &m, const Analysis &an, std::int32_t e,
+                     std::int32_t kanal, bool large, bool atStart) {
+  q = QbeamNodes{};
   const Span<const std::int32_t> nodes = m.qbeamNodes(e);
   for (int a = 0; a < 3; ++a) {
-    const Span<const double> x = m.xyz(nodes[a]), u = nodeDofs(an.ddisp, nodes[a]);
-    for (int i = 0; i < 3; ++i) q.x[3 * a + i] = x[i] + (kanal != 0 ? u[i] : 0.0);
-    for (int i = 0; i < 6; ++i) q.d[6 * a + i] = u[i];
+    const Span<const double> x = m.xyz(nodes[a]), x0 = m.xyz0(nodes[a]),
+                             u = nodeDofs(an.ddisp, nodes[a]);
+    for (int i = 0; i < 3; ++i) {
+      const double ui = atStart ? 0.0 : u[i];
+      q.x[3 * a + i] = x[i] + (kanal != 0 ? ui : 0.0);
+      q.xs[3 * a + i] = x[i];
+      q.x0[3 * a + i] = x0[i];
+    }
+    for (int i = 0; i < 6; ++i) q.d[6 * a + i] = atStart ? 0.0 : u[i];
   }
   const Span<const double> a = an.qbeamVectors1(e), b = an.qbeamVectors2(e);
   for (int k = 0; k < 9; ++k) {
     q.a[k] = a[k];
     q.b[k] = b[k];
   }
-  return q;
+  q.large = large;
+  if (!large) return 0;
+  return qbref(q.a0, q.b0, Span<const double>(q.x0), m.orientation(m.qbeamRef(e).property()));
 }
 
 namespace {
@@ -45,13 +54,25 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
 
   for (std::int32_t e = 1; e <= cp.numqb; ++e) {
     const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
-    const QbeamNodes q = qbNodes(m, an, e, kanal);
+    QbeamNodes q;
+    // Under large displacements the first pass of an increment is formed at the start of the
+    // increment (as the two-node beams do, sstiff.cpp).
+    if (const std::int32_t status =
+            qbNodes(q, m, an, e, kanal, kanal > 0 && !older, kanal > 0 && !older && pass.predicted);
+        status != 0) {
+      degenerateElement(fault, m.idqb(e), status);
+      continue;
+    }
     const FibreTables ft = fibreTables(m, p);
     const std::int32_t status =
         older ? fibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr)
               : sfibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr);
     if (ierr != 0) return;
     if (status != 0) continue; // a degenerate station: reported, the beam left out
+    // The skyline holds symmetric matrices: the exact tangent of a beam under large displacements
+    // enters by its symmetric part.
+    for (int j = 2; j <= 18; ++j)
+      for (int i = 1; i < j; ++i) k(i, j) = k(j, i) = 0.5 * (k(i, j) + k(j, i));
 
     if (tr.at(2)) {
       lput(listing(), " ** stiffness including a rigid link effect**");

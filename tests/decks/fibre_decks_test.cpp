@@ -34,20 +34,24 @@ using test::intervals;
 using test::TempDir;
 constexpr double kSy = test::kFibreSteelYield;
 
-TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
+TEST(FibreDecks, BeamColumnUnderKanalTwoReachesTheAmplifiedDeflection) {
   // A square 20 x 20 column of 4 x 4 cells, 20 elements, under a compressive tip force at
-  // kL = 1.2 in 4 increments, then a small lateral tip force H in m increments:
-  // y = H (tan kL - kL) / (k^3 E I), 2.4 times the linear deflection. The fibre beam balances
-  // its forces at mid-increment positions, so the amplification of each increment lags by half
-  // its own lateral motion: the deflection falls short by a share that shrinks with the
-  // increments (about 22 % with 3, 2.5 % with 30), and approaches the closed form within the
-  // discretization's 0.2 %. kanal 0 gives the linear deflection. With the default tolerances
-  // kanal 2 ends where kanal 1 does when it is driven to a tight tolerance.
+  // kL = 1.2 in 4 increments, then a small lateral tip force H in m increments. With the shear
+  // of the section (G A, the shear factor 1) the tip deflection is
+  //   y = (1 + P / GA) (H / P) (tan(k L) / k - L) + H L / GA,  k^2 = P (1 + P / GA) / (E I),
+  // 0.317786, 2.4 times the linear deflection (0.317628 without the shear). The forces balance
+  // at the end of each increment, so the answer does not depend on the increments, and lies
+  // within the discretization's 0.2 % of the closed form. kanal 0 gives the linear deflection.
+  // With the default tolerances kanal 2 ends where kanal 1 does when it is driven to a tight
+  // tolerance (1e-12: at 1e-9 its slow passes stop 3e-4 short).
   FibreCantilever c;
   c.n = 20, c.len = 1000, c.b = 20, c.h = 20, c.nz = 4, c.ny = 4;
   const double ei = c.e * c.i(); // the same about both axes
-  const double kl = 1.2, k = kl / c.len, p = kl * kl * ei / (c.len * c.len), h = 1.0;
-  const double column = h * (std::tan(kl) - kl) / (k * k * k * ei);
+  const double kl = 1.2, p = kl * kl * ei / (c.len * c.len), h = 1.0, ga = c.g * c.area();
+  const double ks = std::sqrt(p * (1 + p / ga) / ei);
+  const double column =
+      (1 + p / ga) * (h / p) * (std::tan(ks * c.len) / ks - c.len) + h * c.len / ga;
+  EXPECT_NEAR(column, 0.317786, 1e-6);
   auto lateral = [&](int kanal, int m, double rtol = 0) {
     const std::string deck =
         test::fibreCantilever(c, "/mate\n" + test::linearMaterial(1, c.e, 0.3)) + "/forc\n" +
@@ -61,11 +65,10 @@ TEST(FibreDecks, BeamColumnUnderKanalTwoApproachesTheAmplifiedDeflection) {
     return d.size() == 2 ? d[1].at(21)[1] : 0.0;
   };
   EXPECT_NEAR(lateral(0, 3), h * c.flex(), 1e-4 * h * c.flex());
-  const double y3 = lateral(2, 3), y30 = lateral(2, 30), y300 = lateral(2, 300);
-  EXPECT_NEAR(y3, lateral(1, 3, 1e-9), 1e-3 * y3);
-  EXPECT_LT(y3, y30);
-  EXPECT_LT(y30, y300);
-  EXPECT_NEAR(y300, column, 6e-3 * column);
+  const double y3 = lateral(2, 3), y30 = lateral(2, 30);
+  EXPECT_NEAR(y3, lateral(1, 3, 1e-12), 1e-4 * y3);
+  EXPECT_NEAR(y3, y30, 1e-4 * y30);
+  EXPECT_NEAR(y30, column, 2e-3 * column);
 }
 
 // ---- plastic collapse

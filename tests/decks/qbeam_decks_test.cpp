@@ -128,16 +128,20 @@ TEST(QbeamDecks, FewThreeNodeBeamsAgreeWithManyTwoNodeBeams) {
 
 TEST(QbeamDecks, BeamColumnUnderKanalTwoReachesTheAmplifiedDeflection) {
   // A square 20 x 20 column of 4 x 4 cells, five three-node beams, under a compressive tip force
-  // at kL = 1.2 in 4 increments, then a small lateral tip force H in m increments: y = H (tan kL
-  // - kL) / (k^3 E I), 2.4 times the linear deflection. The three-node beam balances its forces
-  // at the end-of-increment positions with the initial-stress terms in its tangent, so even three
-  // increments reach the closed form within the discretization's 2e-4; kanal 0 gives the
-  // linear deflection.
+  // at kL = 1.2 in 4 increments, then a small lateral tip force H in m increments. With the shear
+  // of the section (G A, the shear factor 1) the tip deflection is
+  //   y = (1 + P / GA) (H / P) (tan(k L) / k - L) + H L / GA,  k^2 = P (1 + P / GA) / (E I),
+  // 0.317786, 2.4 times the linear deflection (0.317628 without the shear). The three-node beam
+  // balances its forces at the end of each increment, so even three increments reach the closed
+  // form within the discretization's 2e-4; kanal 0 gives the linear deflection.
   Cantilever c;
   c.n = 5, c.nodes = 3, c.len = 1000, c.b = 20, c.h = 20, c.nz = 4, c.ny = 4;
   const double ei = c.e * c.i(); // the same about both axes
-  const double kl = 1.2, k = kl / c.len, p = kl * kl * ei / (c.len * c.len), h = 1.0;
-  const double column = h * (std::tan(kl) - kl) / (k * k * k * ei);
+  const double kl = 1.2, p = kl * kl * ei / (c.len * c.len), h = 1.0, ga = c.g * c.area();
+  const double ks = std::sqrt(p * (1 + p / ga) / ei);
+  const double column =
+      (1 + p / ga) * (h / p) * (std::tan(ks * c.len) / ks - c.len) + h * c.len / ga;
+  EXPECT_NEAR(column, 0.317786, 1e-6);
   auto lateral = [&](int kanal, int m) {
     const std::string deck = linearModel(c) + "/forc\n" + force(1, c.tip(), 1, -p) +
                              force(2, c.tip(), 2, h) + anal(40, kanal, {{1, 0, 4}, {2, 0, m}});
@@ -148,8 +152,8 @@ TEST(QbeamDecks, BeamColumnUnderKanalTwoReachesTheAmplifiedDeflection) {
     return o.disp(c.tip(), o.stepIndex(2, m))[1];
   };
   EXPECT_NEAR(lateral(0, 3), h * c.flex(), 1e-6 * h * c.flex());
-  EXPECT_NEAR(lateral(2, 3), column, 5e-4 * column);
-  EXPECT_NEAR(lateral(2, 30), column, 5e-4 * column);
+  EXPECT_NEAR(lateral(2, 3), column, 2e-4 * column);
+  EXPECT_NEAR(lateral(2, 30), column, 2e-4 * column);
 }
 
 // A fixed-base portal of three-node beams under a lateral load at its top (columns 4000 high,

@@ -117,7 +117,7 @@ TEST_P(RestartRepeatsTheRun, WordForWordUnderEveryAnalysisControl) {
 
 const Row kRows[] = {
     {"FibreBeam", test::testDeck("rollup-quarter-fibres.dat"), 1, 4},
-    {"ThreeNodeBeam", test::testDeck("rollup-quarter-qbeams.dat"), 1, 30},
+    {"ThreeNodeBeam", test::testDeck("rollup-quarter-qbeams.dat"), 1, 5},
     {"ElasticBeam", test::exampleDeck("pdelta.dat"), 1, 2},
     {"GeneralTruss", test::testDeck("three-bar-incremental.dat"), 1, 2},
     {"LinkTruss", test::testDeck("three-bar-incremental-variant1.dat"), 1, 1},

@@ -481,55 +481,75 @@ TEST(FibreBeam, SectionWithoutRecordsGivesNoStiffnessAndNoForces) {
   EXPECT_EQ(ierr, 0);
 }
 
-TEST(FibreBeam, InitialStressMatrixUnderKanalTwo) {
-  // A committed uniform axial stress s on a 4 x 4 rectangle, no increment, first pass: the end
-  // forces are -N, +N along x (N = s A), no moments. The frame follows the chord between the
-  // mid-increment end positions, which moves by half the end translations, so a lateral du2
-  // turns the frame and with it the axial forces by du2 / (2 L): Ks holds N / (2 L) on the two
-  // lateral translations (-N / (2 L) between the ends). Stretching the chord or turning the
-  // directors against it changes no cell's normal strain operator on a centroidal section, so
-  // nothing else. Nothing with kanal 0 or 1. A cell with eacel 0 keeps its initial-stress terms.
+TEST(FibreBeam, InitialStressMatrixUnderKanalTwoIsThatOfTheAxialForceOnTheBentAxis) {
+  // A committed uniform axial stress s on a 4 x 4 rectangle, no increment, first pass, through
+  // the loop: the end forces are -N, +N along x (N = s A), no moments. The matrix of kanal 2 is
+  // that of kanal 0 plus the initial-stress matrix of the axial force on the bent axis of a
+  // cubic beam, N / (30 L) [36 3L -36 3L; 3L 4L^2 -3L -L^2; -36 -3L 36 -3L; 3L -L^2 -3L 4L^2] on
+  // (v1, rz1, v2, rz2) and the same with the signs of the rotations turned on (w1, ry1, w2,
+  // ry2), and nothing else. kanal 1 adds nothing. A cell whose factor eacel is 0 still carries
+  // its stress into those terms.
   const double b = 0.4, h = 0.6, len = 2.0, s = -30.0;
-  LoopScope scope;
-  OneBeam ob(len);
-  const std::int32_t mat = ob.f.material(-1, kE, kG);
-  ob.build(rectangle(b, h, 4, 4, mat));
-  for (size_t r = 0; r < 16; ++r) ob.f.sgcel[3 * r] = s;
-  const double n = s * b * h;
-  const Mat<12, 12> k0 = ob.stiffness(1, 0);
-  for (std::int32_t kanal : {0, 1}) {
-    Mat<12, 12> ks;
-    const Mat<12, 12> k = ob.stiffness(1, kanal, {}, &ks);
-    for (int i = 0; i < 144; ++i) {
-      EXPECT_EQ(k.v[i], k0.v[i]);
-      EXPECT_EQ(ks.v[i], 0.0);
-    }
+  const double L = len;
+  const double cubic[4][4] = {{36, 3 * L, -36, 3 * L},
+                              {3 * L, 4 * L * L, -3 * L, -L * L},
+                              {-36, -3 * L, 36, -3 * L},
+                              {3 * L, -L * L, -3 * L, 4 * L * L}};
+  for (const double factor : {1.0, 0.0}) {
+    LoopScope scope;
+    OneBeam ob(len);
+    const std::int32_t mat = ob.f.material(-1, kE, kG);
+    ob.build(rectangle(b, h, 4, 4, mat));
+    for (size_t r = 0; r < 16; ++r) ob.f.sgcel[3 * r] = s;
+    std::fill(ob.f.eacel.begin(), ob.f.eacel.end(), factor);
+    const double n = s * b * h;
+    auto matrix = [&](std::int32_t kanal) {
+      BeamModel &m = ob.f.b;
+      std::fill(m.stiff.begin(), m.stiff.end(), 0.0);
+      EXPECT_EQ(sstiff(m.m, m.an, scope.take, m.neqns, Pass{.iteration = 1, .kanal = kanal}), 0);
+      Mat<12, 12> k;
+      for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 12; ++j)
+          k(i, j) =
+              m.k(m.eq((i - 1) / 6 + 1, (i - 1) % 6 + 1), m.eq((j - 1) / 6 + 1, (j - 1) % 6 + 1));
+      return k;
+    };
+    // The place of dof i (1-based) in the planes' lists, and the sign of its rotation.
+    auto place = [](int i, int plane, int &at, double &sign) {
+      const int node = (i - 1) / 6, d = (i - 1) % 6 + 1;
+      const int t = plane == 0 ? 2 : 3, r = plane == 0 ? 6 : 5;
+      sign = 1;
+      if (d == t)
+        at = 2 * node;
+      else if (d == r) {
+        at = 2 * node + 1;
+        sign = plane == 0 ? 1.0 : -1.0;
+      } else
+        at = -1;
+    };
+    const Mat<12, 12> k0 = matrix(0), k1 = matrix(1), k2 = matrix(2);
+    const double tol = 1e-9 * std::max(k0(1, 1), std::abs(n));
+    for (int i = 1; i <= 12; ++i)
+      for (int j = 1; j <= 12; ++j) {
+        double w = 0;
+        for (int plane = 0; plane < 2; ++plane) {
+          int a = 0, c = 0;
+          double sa = 1, sc = 1;
+          place(i, plane, a, sa);
+          place(j, plane, c, sc);
+          if (a >= 0 && c >= 0) w += n / (30 * L) * sa * sc * cubic[a][c];
+        }
+        EXPECT_NEAR(k1(i, j), k0(i, j), tol) << factor << " " << i << "," << j;
+        EXPECT_NEAR(k2(i, j), k0(i, j) + w, tol) << factor << " " << i << "," << j;
+      }
   }
-  Mat<12, 12> ks;
-  const Mat<12, 12> k = ob.stiffness(1, 2, {}, &ks);
-  for (int i = 1; i <= 12; ++i)
-    for (int j = i; j <= 12; ++j) {
-      double w = 0;
-      const int di = (i - 1) % 6 + 1;
-      if ((j - i) % 6 == 0 && (di == 2 || di == 3)) w = (i == j ? 1.0 : -1.0) * n / (2 * len);
-      EXPECT_NEAR(ks(i, j), w, 1e-12 * std::abs(n)) << i << "," << j;
-      EXPECT_NEAR(k(i, j), k0(i, j) + w, 1e-9 * k0(1, 1)) << i << "," << j;
-      EXPECT_EQ(k(j, i), k(i, j));
-    }
-  std::fill(ob.f.eacel.begin(), ob.f.eacel.end(), 0.0);
-  Mat<12, 12> ks0;
-  const Mat<12, 12> k2 = ob.stiffness(1, 2, {}, &ks0);
-  for (int i = 1; i <= 12; ++i)
-    for (int j = i; j <= 12; ++j) {
-      EXPECT_EQ(ks0(i, j), ks(i, j));
-      EXPECT_EQ(k2(i, j), ks(i, j));
-    }
 }
 
 TEST(FibreBeam, CommitPassStoresEndForcesAndTurnsTheOrientationVectors) {
   // A beam along x with a twist increment at node 2: every pass adds the same forces; a commit
-  // pass stores them in elfor and, with kanal 1, turns the vectors at each end by its own
-  // rotation increment (node 1 none, node 2 0.1 about x).
+  // pass stores them in elfor (local to the frame at the end of the increment, whose x axis the
+  // twist leaves on the chord) and, with kanal 1, turns the vectors at each end by the exact
+  // rotation of its increment (node 1 none, node 2 0.1 about x).
   for (std::int32_t kanal : {0, 1}) {
     for (std::int32_t commit : {0, 1}) {
       LoopScope scope;
@@ -549,17 +569,16 @@ TEST(FibreBeam, CommitPassStoresEndForcesAndTurnsTheOrientationVectors) {
       const double torque = fm.b.fint[fm.b.eq(2, 4) - 1];
       EXPECT_GT(torque, 0.0);
       if (commit)
-        EXPECT_DOUBLE_EQ(fm.b.elfor[9], torque);
+        EXPECT_NEAR(fm.b.elfor[9], torque, 1e-13 * torque);
       else
         for (double v : fm.b.elfor) EXPECT_EQ(v, 0.0);
-      // dvec1 of node 2 turned from (0, 1, 0) by 0.1 about x (truncated series).
-      const double ss = 0.01, ca = 1 - ss / 6 + ss * ss / 120, cb = 0.5 - ss / 24 + ss * ss / 720;
+      // dvec1 of node 2 turned from (0, 1, 0) by 0.1 about x.
       const bool turned = commit && kanal > 0;
       EXPECT_EQ(fm.b.dvec1[0], 0.0);
       EXPECT_EQ(fm.b.dvec1[1], 1.0);
-      EXPECT_NEAR(fm.b.dvec1[4], turned ? 1 - cb * ss : 1.0, 1e-15);
-      EXPECT_NEAR(fm.b.dvec1[5], turned ? ca * 0.1 : 0.0, 1e-15);
-      EXPECT_NEAR(fm.b.dvec2[4], turned ? -ca * 0.1 : 0.0, 1e-15);
+      EXPECT_NEAR(fm.b.dvec1[4], turned ? std::cos(0.1) : 1.0, 1e-15);
+      EXPECT_NEAR(fm.b.dvec1[5], turned ? std::sin(0.1) : 0.0, 1e-15);
+      EXPECT_NEAR(fm.b.dvec2[4], turned ? -std::sin(0.1) : 0.0, 1e-15);
     }
   }
 }

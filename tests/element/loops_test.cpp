@@ -280,17 +280,16 @@ TEST(Loops, CommitPassWritesStrainsEndForcesAndOrientationVectors) {
   sforce(b.m, b.an, scope.take, b.neqns,
          Pass{.kanal = 1, .commit = true, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   ASSERT_EQ(ierr, 0);
-  // Element 1 (along x, L = 2): the geometry gives the ends at coord + ddisp/2, so L/2 =
-  // (2 + a)/2; the beam adds half the increment again to its chord, which a twist does not
-  // strain. Axial strain a/((2 + a)/2) on top of the committed 1e-4.
-  const double e1 = 2 * StateModel::a / (2 + StateModel::a) + 1e-4;
+  // Element 1 (along x, L = 2): node 2 lengthens its chord by 2a and both ends twist alike, a
+  // turn of the element as a whole, which strains it not. Axial strain 2a / L on top of the
+  // committed 1e-4.
+  const double e1 = 2 * StateModel::a / 2 + 1e-4;
   EXPECT_NEAR(b.rodst[0], e1, 1e-15);
   for (int k = 1; k < 6; ++k) EXPECT_NEAR(b.rodst[k], 0.0, 1e-15) << k;
   const double n = kE * kSection.ax * e1;
   const double f1[12] = {-n, 0, 0, 0, 0, 0, n, 0, 0, 0, 0, 0};
   for (int k = 0; k < 12; ++k) EXPECT_NEAR(b.elfor[k], f1[k], 1e-12) << k;
-  // Its stored vectors turn by the whole mean twist phi about x, as its ends do (the force
-  // itself is formed at mid-increment): y = (0, cos, sin), z = (0, -sin, cos).
+  // Its stored vectors turn with its ends by phi about x: y = (0, cos, sin), z = (0, -sin, cos).
   const double c = std::cos(StateModel::phi), s = std::sin(StateModel::phi);
   for (int k = 0; k < 6; k += 3) {
     EXPECT_NEAR(b.dvec1[k + 1], c, 1e-14);
@@ -353,9 +352,10 @@ TEST(Loops, ElementDegeneratedDuringTheAnalysisEndsItWithCodeMinusFour) {
       sstiff(b.m, b.an, scope.take, b.neqns, Pass{.iteration = 1, .kanal = 1, .trace = scope.tr});
   EXPECT_EQ(scope.fault, code(TermCode::degenerateElement));
   for (double v : b.stiff) EXPECT_TRUE(std::isfinite(v));
-  // Elements 1 (node 2) and 3 (node 3, at its current length 2) only: EA/2 each.
+  // Elements 1 (node 2) and 3 (node 3) only: EA / L each, L the initial length (2 and 4) that
+  // their co-rotational frames measure their stretch against.
   EXPECT_NEAR(b.k(b.eq(2, 1), b.eq(2, 1)), kE * kSection.ax / 2, 1e-12);
-  EXPECT_NEAR(b.k(b.eq(3, 1), b.eq(3, 1)), kE * kSection.ax / 2, 1e-12);
+  EXPECT_NEAR(b.k(b.eq(3, 1), b.eq(3, 1)), kE * kSection.ax / 4, 1e-12);
   EXPECT_EQ(b.k(b.eq(2, 1), b.eq(3, 1)), 0.0);
   std::int32_t ierr = 0;
   sforce(b.m, b.an, scope.take, b.neqns,
@@ -422,27 +422,17 @@ TEST(Loops, PrintLevelThreeListsTheElementMatrices) {
          Pass{.kanal = 2, .commit = false, .mode = MaterialMode::laws, .trace = scope.tr}, ierr);
   const std::string text = scope.text();
   std::size_t at = 0;
-  for (const char *line : {" ** eldisp ** ielem=***\n101=>",
-                           "  ** local element stiffness (K0)**",
-                           "  ** elid=        1001",
-                           "  ** local initial stress matrix(ks) **",
-                           "  ** global element stiffness (Kd+Ks)**",
-                           "  ielem=           1",
-                           "    1 1.60000E+02 ",
-                           "\n     -1.60000E+02",
-                           " **stiffness including a rigid  effect** elid=        1001",
-                           " col= 1\n  1=>",
-                           " col=12\n 78=>",
-                           "dof=>       7       8       9      10      11      12       1       2"
-                           "       3       4       5       6\n",
-                           "**stiffness matrix(diagonal terms)* iter=",
-                           "  ** into sforce **",
-                           "   ***D matrix ***",
-                           " ** local ddisp **",
-                           "  ** B0 matrix ***  alp=",
-                           "  Tm-matrix",
-                           "  ** strain(1-6) **",
-                           " ** current force(local)** elid="}) {
+  for (const char *line :
+       {" ** eldisp ** ielem=***\n101=>", "  ** local element stiffness (K0)**",
+        "  ** elid=        1001", "  ** global element stiffness (Kd+Ks)**", "  ielem=           1",
+        "    1 1.60000E+02 ", "\n     -1.60000E+02",
+        " **stiffness including a rigid  effect** elid=        1001", " col= 1\n  1=>",
+        " col=12\n 78=>",
+        "dof=>       7       8       9      10      11      12       1       2"
+        "       3       4       5       6\n",
+        "**stiffness matrix(diagonal terms)* iter=", "  ** into sforce **", "   ***D matrix ***",
+        " ** local ddisp **", "  ** B0 matrix ***  alp=", "  Tm-matrix", "  ** strain(1-6) **",
+        " ** current force(local)** elid="}) {
     const std::size_t next = text.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << "\n" << text;
     at = next;

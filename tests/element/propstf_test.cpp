@@ -68,15 +68,13 @@ Mat<6, 6> alongX() {
 }
 
 struct Stiffness {
-  Mat<12, 12> k, ks;
+  Mat<12, 12> k;
 };
 
-Stiffness stiffness(const Section &s, const double (&x)[6], const double (&du)[12],
-                    const double (&strain)[6], const Mat<6, 6> &t, std::int32_t kanal) {
+Stiffness stiffness(const Section &s, const double (&x)[6], const Mat<6, 6> &t) {
   const auto w = sectionRow(s);
   Stiffness r;
-  propstf(r.k, r.ks, kE, kG, Span<const double>(w), Span<const double>(du), Span<const double>(x),
-          Span<const double>(strain), t, kanal, 1, Trace{});
+  propstf(r.k, kE, kG, Span<const double>(w), Span<const double>(x), t, 1, Trace{});
   return r;
 }
 
@@ -85,12 +83,11 @@ struct Forces {
 };
 
 Forces forces(const Section &sec, const double (&x)[6], const double (&du)[12],
-              const double (&strain)[6], const Mat<6, 6> &t, std::int32_t kanal) {
+              const double (&strain)[6], const Mat<6, 6> &t) {
   const auto w = sectionRow(sec);
   Forces r;
   propfor(Span<double>(r.f), Span<double>(r.s), kE, kG, Span<const double>(w),
-          Span<const double>(du), Span<const double>(x), Span<const double>(strain), t, kanal,
-          Trace{});
+          Span<const double>(du), Span<const double>(x), Span<const double>(strain), t, Trace{});
   return r;
 }
 
@@ -98,14 +95,10 @@ TEST(ElasticBeam, StiffnessAlongXIsTheClosedForm) {
   test::LoopScope scope;
   const double len = 2.5;
   const double x[6] = {1, 1, 1, 1 + len, 1, 1};
-  const double du[12] = {}, strain[6] = {};
-  const Stiffness r = stiffness(kSection, x, du, strain, alongX(), 0);
+  const Stiffness r = stiffness(kSection, x, alongX());
   const Dense expected = closedForm(len, kSection);
   for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) {
-      EXPECT_NEAR(r.k(i, j), expected(i, j), 1e-11) << i << "," << j;
-      EXPECT_EQ(r.ks(i, j), 0.0);
-    }
+    for (int j = 1; j <= 12; ++j) EXPECT_NEAR(r.k(i, j), expected(i, j), 1e-11) << i << "," << j;
   // Spot values: axial EA/L, torsion GJ/L.
   EXPECT_NEAR(r.k(1, 1), 160.0, 1e-12);
   EXPECT_NEAR(r.k(4, 10), -28.8, 1e-12);
@@ -115,8 +108,7 @@ TEST(ElasticBeam, TurnedElementIsTheLocalMatrixInGlobalAxes) {
   test::LoopScope scope;
   const double len = 3.0;
   const double x[6] = {1, -1, 2, 1 + len * kEx[0], -1 + len * kEx[1], 2 + len * kEx[2]};
-  const double du[12] = {}, strain[6] = {};
-  const Stiffness r = stiffness(kSection, x, du, strain, turnedFrame(), 0);
+  const Stiffness r = stiffness(kSection, x, turnedFrame());
   Dense t(12, 12);
   for (int b = 0; b < 12; b += 3)
     for (int c = 1; c <= 3; ++c) {
@@ -140,10 +132,10 @@ TEST(ElasticBeam, RigidBodyMotionGivesNoStrainNoForceAndNoStiffnessForce) {
   const double du[12] = {u1[0],          u1[1],          u1[2],          th[0], th[1], th[2],
                          u1[0] + txd[0], u1[1] + txd[1], u1[2] + txd[2], th[0], th[1], th[2]};
   const double strain[6] = {};
-  const Forces f = forces(kSection, x, du, strain, turnedFrame(), 0);
+  const Forces f = forces(kSection, x, du, strain, turnedFrame());
   for (double s : f.s) EXPECT_NEAR(s, 0.0, 1e-14);
   for (double v : f.f) EXPECT_NEAR(v, 0.0, 1e-12);
-  const Stiffness k = stiffness(kSection, x, du, strain, turnedFrame(), 0);
+  const Stiffness k = stiffness(kSection, x, turnedFrame());
   for (int i = 1; i <= 12; ++i) {
     double y = 0;
     for (int j = 1; j <= 12; ++j) y += k.k(i, j) * du[j - 1];
@@ -159,8 +151,8 @@ TEST(ElasticBeam, EndForcesAreTheStiffnessTimesTheIncrementPlusTheCommittedStrai
   const double du[12] = {0.01,  -0.02, 0.03,  0.004,  -0.005, 0.002,
                          -0.02, 0.01,  0.015, -0.003, 0.006,  0.001};
   const double none[6] = {};
-  const Forces f = forces(kSection, x, du, none, t, 0);
-  const Stiffness k = stiffness(kSection, x, du, none, t, 0);
+  const Forces f = forces(kSection, x, du, none, t);
+  const Stiffness k = stiffness(kSection, x, t);
   for (int i = 1; i <= 12; ++i) {
     double kdu = 0;
     for (int j = 1; j <= 12; ++j) kdu += k.k(i, j) * du[j - 1];
@@ -173,65 +165,11 @@ TEST(ElasticBeam, EndForcesAreTheStiffnessTimesTheIncrementPlusTheCommittedStrai
   // N = E A e0 and Mz = E IZ kz in local components: f = (-N .. -Mz, N .. Mz).
   const double zero[12] = {};
   const double strain[6] = {0.001, 0, 0, 0, 0, 0.02};
-  const Forces g = forces(kSection, x, zero, strain, t, 0);
+  const Forces g = forces(kSection, x, zero, strain, t);
   const double n = kE * 2.0 * 0.001, mz = kE * 0.4 * 0.02;
   const double expected[12] = {-n, 0, 0, 0, 0, -mz, n, 0, 0, 0, 0, mz};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(g.f[i], expected[i], 1e-12) << i;
   for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(g.s[i], strain[i]);
-}
-
-TEST(ElasticBeam, FlagOneMovesTheChordByHalfTheIncrementButKeepsTheLengthGiven) {
-  test::LoopScope scope;
-  // Node 2 moves 2a along the axis and both ends turn phi about z. The chord vector r takes
-  // half the move, r_x = (L + a)/2, so gamma_y = -phi (L + a)/L; the divisor stays L/2 of the
-  // positions given, so the axial strain is 2a/L. With flag 0: gamma_y = -phi.
-  const double len = 2.0, a = 0.1, phi = 0.01;
-  const double x[6] = {0, 0, 0, len, 0, 0};
-  const double du[12] = {0, 0, 0, 0, 0, phi, 2 * a, 0, 0, 0, 0, phi};
-  const double none[6] = {};
-  const Forces f0 = forces(kSection, x, du, none, alongX(), 0);
-  const Forces f1 = forces(kSection, x, du, none, alongX(), 1);
-  EXPECT_NEAR(f0.s[0], 2 * a / len, 1e-15);
-  EXPECT_NEAR(f1.s[0], 2 * a / len, 1e-15);
-  EXPECT_NEAR(f0.s[1], -phi, 1e-15);
-  EXPECT_NEAR(f1.s[1], -phi * (len + a) / len, 1e-15);
-  const Stiffness k1 = stiffness(kSection, x, du, none, alongX(), 1);
-  for (double v : k1.ks.v) EXPECT_EQ(v, 0.0);
-}
-
-TEST(ElasticBeam, InitialStressWithAxialForceOnly) {
-  test::LoopScope scope;
-  // Flag 2, no increment, committed axial strain e0: N = E A e0, no section moments, r =
-  // (L/2, 0, 0), n = (N, 0, 0). The end forces g = (-n, n x r, n, n x r) change by the moment
-  // arm, d(n x r) = n x (du2 - du1)/2, and by the frame that carries n, which turns by
-  // dphi = (dtheta1 + dtheta2)/4: dn = dphi x n. So a lateral du2 = (0, 1, 0) turns up as
-  // N/2 about z at both rotation rows, while dtheta = (0, 0, 1) at either end moves the forces
-  // by dn = (0, N/4, 0) and the rotation rows by (dn x r)_z = -N L/8. The symmetric part: the
-  // rotation-translation blocks -/+ 3/8 Sn (u1, u2), with Sn(2,3) = -N and Sn(3,2) = N, the
-  // rotation blocks -N L/8 about y and z, the translation blocks nothing.
-  const double len = 2.0, e0 = 0.003;
-  const double x[6] = {0, 0, 0, len, 0, 0};
-  const double du[12] = {}, strain[6] = {e0, 0, 0, 0, 0, 0};
-  const double n = kE * kSection.ax * e0; // 1.2
-  Dense ks(12, 12);
-  auto sym = [&](int i, int j, double v) { ks(i, j) = ks(j, i) = v; };
-  for (int ti : {4, 10}) {
-    for (int tj : {4, 10}) {
-      sym(ti + 1, tj + 1, -n * len / 8);
-      sym(ti + 2, tj + 2, -n * len / 8);
-    }
-    sym(ti + 1, 3, 3 * n / 8);
-    sym(ti + 2, 2, -3 * n / 8);
-    sym(ti + 1, 9, -3 * n / 8);
-    sym(ti + 2, 8, 3 * n / 8);
-  }
-  const Stiffness k2 = stiffness(kSection, x, du, strain, alongX(), 2);
-  const Stiffness k0 = stiffness(kSection, x, du, strain, alongX(), 0);
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) {
-      EXPECT_NEAR(k2.ks(i, j), ks(i, j), 1e-13) << i << "," << j;
-      EXPECT_NEAR(k2.k(i, j) - k0.k(i, j), ks(i, j), 1e-12) << i << "," << j;
-    }
 }
 
 TEST(ElasticBeam, RigidityMatrixEntriesAndSigns) {

@@ -426,12 +426,15 @@ TEST(QbeamOperators, WarpingTermsOfAStraightBeam) {
 
 // One three-node beam of property `prop` over its two state rows per cell, on the nodes x with
 // directors a, b; the stiffness and the forces of the nodal increments d at the positions x (+
-// the translations of d when kanal is not 0).
+// the translations of d when kanal is not 0). Under kanal 1 and 2 the beam follows large
+// displacements: its initial configuration is that of build(), and a commit moves its positions
+// and turns its directors.
 struct OneQbeam {
   FibreModel f;
   std::int32_t prop = 0;
   std::array<double, 9> x0{};
   double a[9] = {}, b[9] = {};
+  double xi[9] = {}, ai[9] = {}, bi[9] = {}; // the initial configuration
   Gauss3Rules g3;
 
   void build(const SectionKit &kit, const std::array<double, 9> &x, const V3 &v, double ky = 1,
@@ -441,21 +444,43 @@ struct OneQbeam {
     f.finish();
     x0 = x;
     directors(x, v, a, b);
+    for (int k = 0; k < 9; ++k) {
+      xi[k] = x[static_cast<size_t>(k)];
+      ai[k] = a[k];
+      bi[k] = b[k];
+    }
     gauss3(g3);
     listing().clearCaptured(); // the heading of qbdir
   }
   QbeamNodes nodes(const std::array<double, 18> &d, std::int32_t kanal) const {
     QbeamNodes q;
     for (int n = 0; n < 3; ++n)
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < 3; ++i) {
+        q.xs[3 * n + i] = x0[static_cast<size_t>(3 * n + i)];
         q.x[3 * n + i] = x0[static_cast<size_t>(3 * n + i)] +
                          (kanal != 0 ? d[static_cast<size_t>(6 * n + i)] : 0.0);
+      }
     for (int k = 0; k < 18; ++k) q.d[k] = d[static_cast<size_t>(k)];
     for (int k = 0; k < 9; ++k) {
       q.a[k] = a[k];
       q.b[k] = b[k];
+      q.x0[k] = xi[k];
+      q.a0[k] = ai[k];
+      q.b0[k] = bi[k];
     }
+    q.large = kanal != 0;
     return q;
+  }
+  // The derivative of the end forces (kanal 2, trial stresses, nothing left out).
+  Mat<18, 18> derivative(const std::array<double, 18> &d) const {
+    Mat<18, 18> k;
+    ElementFault fault;
+    std::int32_t ierr = 0;
+    EXPECT_EQ(qbnlstf(k, 0, nodes(d, 2), qbRule(g3), f.tables(prop), FibreCellsIn(f.cells()), 2, 2,
+                      901, ierr, fault, Trace{}, true),
+              0);
+    EXPECT_EQ(ierr, 0);
+    return k;
   }
   Mat<18, 18> stiffness(const std::array<double, 18> &d, std::int32_t iter, std::int32_t kanal,
                         std::int32_t &ierr) const {
@@ -471,10 +496,15 @@ struct OneQbeam {
                                 std::int32_t commit, std::int32_t kanal, std::int32_t &ierr) {
     std::array<double, 18> out{};
     ElementFault fault;
-    EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, nodes(d, kanal), qbRule(g3), f.tables(prop),
-                       f.cells(), pass, commit, 901, ierr, fault, Trace{}),
+    const QbeamNodes q = nodes(d, kanal);
+    EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, q, qbRule(g3), f.tables(prop), f.cells(),
+                       pass, commit, 901, ierr, fault, Trace{}),
               0);
     EXPECT_FALSE(fault.any());
+    if (commit > 0 && q.large) {
+      for (int k = 0; k < 9; ++k) x0[static_cast<size_t>(k)] = q.x[k];
+      qbturn(a, b, q);
+    }
     return out;
   }
   // Central differences of the forces (pass 1, no commit) about d, step h on every increment.
@@ -790,6 +820,8 @@ TEST(QbeamElement, UltimateStrainIsNotTurnedIntoAnotherCodeByALaterFailedJacobia
 }
 
 TEST(QbeamElement, MatrixIsExactlySymmetricInEveryPass) {
+  // Without the initial-stress terms (kanal 0 and 1); those of kanal 2 turn the end moments and
+  // the directors, and the loop takes the symmetric part of the matrix.
   LoopScope scope;
   OneQbeam q;
   q.build(rectangle(0.3, 0.5, 3, 2, steel(q.f)), arcNodes(0.4, true), turn({0.2, 0.1, 1}), 0.8, 0.7,
@@ -797,7 +829,7 @@ TEST(QbeamElement, MatrixIsExactlySymmetricInEveryPass) {
   std::int32_t ierr = 0;
   q.forces(someIncrements(4e-3), 1, 1, 2, ierr);
   for (std::int32_t iter : {1, 2})
-    for (std::int32_t kanal : {0, 1, 2}) {
+    for (std::int32_t kanal : {0, 1}) {
       const Mat<18, 18> k = q.stiffness(someIncrements(2e-3), iter, kanal, ierr);
       for (int i = 1; i <= 18; ++i)
         for (int j = 1; j < i; ++j) EXPECT_EQ(k(i, j), k(j, i)) << iter << kanal << i << j;
@@ -877,6 +909,15 @@ struct QbAtState {
       for (size_t i = 0; i < 18 * 18; ++i) k[i] = m.v[i];
     };
   }
+  // The symmetric part of the stiffness, as the loop takes it.
+  test::StiffnessFn symmetric(std::int32_t kanal) const {
+    return [this, kanal](const test::Vec &u, test::Vec &k) {
+      stiffness(kanal)(u, k);
+      for (size_t i = 0; i < 18; ++i)
+        for (size_t j = 0; j < i; ++j)
+          k[i + 18 * j] = k[j + 18 * i] = 0.5 * (k[i + 18 * j] + k[j + 18 * i]);
+    };
+  }
   static std::array<double, 18> increments(const test::Vec &u) {
     std::array<double, 18> d{};
     for (size_t k = 0; k < 18; ++k) d[k] = u[k];
@@ -888,51 +929,173 @@ test::Vec qbSteps(double h = 1e-8) {
   return test::nodeSteps(3, h, h);
 }
 
-TEST(QbeamTangent, KanalTwoIsTheDerivativeOfTheEndForcesAtCommittedStates) {
-  // At a committed state (no increment yet) the stiffness of pass 2 under kanal 2 is held
-  // against central differences of the force routine with the positions moving with the
-  // increments. The geometry does not move with the rotations, so the end moments depend on the
-  // translations one way and that coupling is left out of the reference (forceRowsError). The
-  // yielded state is taken back into the elastic range, so that the differences do not straddle
-  // the kink between loading and unloading of the laws.
-  for (const QbState &s : kQbStates) {
-    LoopScope scope;
-    QbAtState at(s);
-    const test::Vec zero(18, 0.0);
-    const test::TangentCheck c = test::checkTangent(at.force(2), at.stiffness(2), zero, qbSteps());
-    EXPECT_LT(test::forceRowsError(c), 1e-7) << s.name << "\n" << c.report();
-    EXPECT_EQ(c.asym, 0.0) << s.name;
-    if (s.plastic) {
-      // The cells carry the plastic strains of the first increment.
-      int plastic = 0;
-      for (size_t r = 0; r < at.q.f.stcel.size(); ++r)
-        plastic += std::abs(at.q.f.sgcel[3 * r] - kE * at.q.f.epcel[3 * r]) > 1;
-      EXPECT_GT(plastic, 4);
+// A state inside an increment: a rigid turn by the rotation vector `turn` of the committed state
+// about the mean of its nodes, and on top of it someIncrements(deform) (stretching, bending both
+// ways, twisting; its rotations add to the turn's).
+struct QbInside {
+  const char *name;
+  std::array<double, 3> turn;
+  double deform;
+};
+
+constexpr std::array<double, 3> kSkew = {0.2 / 0.9, -0.5 / 0.9, 0.7483314773547883 / 0.9};
+
+// clang-format off
+const QbInside kQbInside[] = {
+    {"committed", {}, 0},
+    {"turned 0.05 about z", {0, 0, 0.05}, 0},
+    {"turned 0.3 about a skew axis", {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]}, 0},
+    {"turned 0.15 about x, stretched and bent", {0.15, 0, 0}, 2e-3},
+    {"turned 0.3 about a skew axis, stretched and bent",
+     {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]}, 2e-3},
+};
+// clang-format on
+
+test::Vec qbInside(const OneQbeam &q, const QbInside &in) {
+  const double t[3] = {in.turn[0], in.turn[1], in.turn[2]};
+  Mat<3, 3> r;
+  rotmat(r, t);
+  double c[3] = {};
+  for (int n = 0; n < 3; ++n)
+    for (int i = 0; i < 3; ++i) c[i] += q.x0[static_cast<size_t>(3 * n + i)] / 3;
+  const std::array<double, 18> d = someIncrements(in.deform);
+  test::Vec u(18, 0.0);
+  for (int n = 0; n < 3; ++n) {
+    double x[3];
+    for (int i = 0; i < 3; ++i) x[i] = q.x0[static_cast<size_t>(3 * n + i)] - c[i];
+    for (int i = 0; i < 3; ++i) {
+      double rx = 0;
+      for (int k = 0; k < 3; ++k) rx += r(i + 1, k + 1) * x[k];
+      u[static_cast<size_t>(6 * n + i)] = rx - x[i];
+      u[static_cast<size_t>(6 * n + 3 + i)] = t[i];
     }
-    if (s.load == 0) continue;
-    // Without the initial-stress terms (kanal 1) the same check fails by far.
-    const test::TangentCheck k1 =
-        test::checkTangent(at.force(1), at.stiffness(1), zero, qbSteps(1e-8));
-    EXPECT_GT(test::forceRowsError(k1), 1e-4) << s.name;
   }
+  for (size_t k = 0; k < 18; ++k) u[k] += d[k];
+  return u;
 }
 
-TEST(QbeamTangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
-  // Within an increment the stiffness takes the initial stress of the committed state while the
-  // forces see the stresses and positions of the increment: the gap halves with the increment.
+// The co-rotational frame of the beam's end nodes at the end of the increments u (positions
+// moved, directors turned exactly).
+test::FrameFn qbFrame(const OneQbeam &q) {
+  return [&q](const test::Vec &u, std::array<double, 9> &r) {
+    NodeVecs ends;
+    ends.n = 2;
+    for (int a = 0; a < 2; ++a) {
+      const double t[3] = {u[static_cast<size_t>(6 * a + 3)], u[static_cast<size_t>(6 * a + 4)],
+                           u[static_cast<size_t>(6 * a + 5)]};
+      Mat<3, 3> rot;
+      rotmat(rot, t);
+      for (int i = 0; i < 3; ++i) {
+        ends.v[a][i] = q.x0[static_cast<size_t>(3 * a + i)] + u[static_cast<size_t>(6 * a + i)];
+        ends.v[2 + a][i] = q.a[3 * a + i];
+        ends.v[4 + a][i] = q.b[3 * a + i];
+      }
+      rotvec(Span<double>(ends.v[2 + a], 3), rot);
+      rotvec(Span<double>(ends.v[4 + a], 3), rot);
+    }
+    CoRot c;
+    EXPECT_EQ(corot(c, ends, 1.0), 0);
+    for (size_t k = 0; k < 9; ++k) r[k] = c.r.v[k];
+  };
+}
+
+TEST(QbeamTangent, IsTheDerivativeOfTheEndForcesInsideAnIncrement) {
+  // The derivative of the end forces (trial stresses, every initial-stress term, nothing left
+  // out) against central differences of the force routine under kanal 2, in full, with respect
+  // to the turns: at every committed state and at rigid turns of 0.05 to 0.3 rad of it, with and
+  // without stretching, bending and twisting. The yielded state is taken back into the elastic
+  // range, so that the differences do not straddle the kink between loading and unloading.
+  for (const QbState &s : kQbStates)
+    for (const QbInside &in : kQbInside) {
+      LoopScope scope;
+      QbAtState at(s);
+      const test::Vec u = qbInside(at.q, in);
+      const test::StiffnessFn exact = [&at](const test::Vec &v, test::Vec &k) {
+        const Mat<18, 18> m = at.q.derivative(QbAtState::increments(v));
+        for (size_t i = 0; i < 18 * 18; ++i) k[i] = m.v[i];
+      };
+      test::TangentCheck c = test::checkTangent(at.force(2), exact, u, qbSteps());
+      test::toTurns(c, u);
+      EXPECT_LT(test::fullError(c), 1e-7) << s.name << ", " << in.name << "\n" << c.report();
+    }
+}
+
+TEST(QbeamTangent, AtRigidTurnsOfCommittedStatesTheMatrixIsTheSymmetricDerivative) {
+  // At a committed state, and at a rigid turn of it (whose trial stresses are the committed
+  // ones), the symmetric part of the matrix of kanal 2 is that of the derivative but for the
+  // turn of the end moments with the frame of the end nodes, which it leaves out. Without the
+  // initial-stress terms (kanal 1) the same check fails by far on a stressed state.
+  for (const QbState &s : kQbStates)
+    for (const QbInside &in : kQbInside) {
+      if (in.deform != 0) continue;
+      LoopScope scope;
+      QbAtState at(s);
+      const test::Vec u = qbInside(at.q, in);
+      test::TangentCheck c = test::checkTangent(at.force(2), at.symmetric(2), u, qbSteps());
+      test::toTurns(c, u);
+      const test::TangentCheck w = test::withFrameTurn(c, at.force(2), qbFrame(at.q), u, qbSteps());
+      EXPECT_LT(w.error, 1e-7) << s.name << ", " << in.name << "\n" << w.report();
+      if (s.load == 0) continue;
+      test::TangentCheck k1 = test::checkTangent(at.force(2), at.symmetric(1), u, qbSteps());
+      test::toTurns(k1, u);
+      EXPECT_GT(test::withFrameTurn(k1, at.force(2), qbFrame(at.q), u, qbSteps()).error, 1e-4)
+          << s.name;
+    }
+}
+
+TEST(QbeamTangent, WithinAnIncrementTheMatrixTakesTheCommittedStresses) {
+  // Inside an increment that stretches and bends the beam, the initial-stress terms of the
+  // matrix take the committed stresses where the forces have the trial ones: the gap to the
+  // symmetric part of the derivative (frame turn aside) halves with the deformation.
   const QbState &s = kQbStates[3];
-  LoopScope scope;
-  QbAtState at(s);
-  const std::array<double, 18> d = someIncrements(2e-4);
-  const test::Vec full(d.begin(), d.end());
-  test::Vec half = full;
-  for (double &v : half) v /= 2;
-  const double g1 =
-      test::forceRowsError(test::checkTangent(at.force(2), at.stiffness(2), full, qbSteps()));
-  const double g2 =
-      test::forceRowsError(test::checkTangent(at.force(2), at.stiffness(2), half, qbSteps()));
-  EXPECT_LT(g1, 1e-2);
-  EXPECT_NEAR(g2 / g1, 0.5, 0.05);
+  const QbInside full{"turned 0.3, bent", {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]}, 4e-4};
+  QbInside half = full;
+  half.deform /= 2;
+  double gap[2] = {};
+  for (int h = 0; h < 2; ++h) {
+    LoopScope scope;
+    QbAtState at(s);
+    const test::Vec u = qbInside(at.q, h == 0 ? full : half);
+    test::TangentCheck c = test::checkTangent(at.force(2), at.symmetric(2), u, qbSteps());
+    test::toTurns(c, u);
+    gap[h] = test::withFrameTurn(c, at.force(2), qbFrame(at.q), u, qbSteps()).error;
+  }
+  EXPECT_LT(gap[0], 1e-2);
+  EXPECT_NEAR(gap[1] / gap[0], 0.5, 0.05);
+}
+
+TEST(RigidMotion, ThreeNodeBeamTurnedWithinOneIncrement) {
+  // A beam turned rigidly within one increment by 0.5, 1.5 or 3 rad about x, y, z or a skew axis
+  // (about the mean of its nodes): unstressed, it carries no end forces, to rounding (E A 3e4);
+  // stressed, its end forces are the committed ones turned with it.
+  struct Axis {
+    const char *name;
+    std::array<double, 3> n;
+  };
+  const Axis axes[] = {{"x", {1, 0, 0}}, {"y", {0, 1, 0}}, {"z", {0, 0, 1}}, {"skew", kSkew}};
+  for (const QbState *s : {&kQbStates[0], &kQbStates[2], &kQbStates[4]})
+    for (const Axis &ax : axes)
+      for (const double angle : {0.5, 1.5, 3.0}) {
+        LoopScope scope;
+        QbAtState at(*s);
+        const QbInside in{ax.name, {angle * ax.n[0], angle * ax.n[1], angle * ax.n[2]}, 0};
+        test::Vec f0(18, 0.0), f(18, 0.0);
+        at.force(2)(test::Vec(18, 0.0), f0);
+        at.force(2)(qbInside(at.q, in), f);
+        const double t[3] = {in.turn[0], in.turn[1], in.turn[2]};
+        Mat<3, 3> r;
+        rotmat(r, t);
+        double big = 0;
+        for (double v : f0) big = std::max(big, std::abs(v));
+        for (size_t blk = 0; blk < 18; blk += 3)
+          for (size_t i = 0; i < 3; ++i) {
+            double want = 0;
+            for (size_t k = 0; k < 3; ++k)
+              want += r(static_cast<int>(i) + 1, static_cast<int>(k) + 1) * f0[blk + k];
+            EXPECT_NEAR(f[blk + i], want, 1e-10 * big + 1e-10)
+                << s->name << ", " << ax.name << " " << angle << ", dof " << blk + i + 1;
+          }
+      }
 }
 
 // ---- the older uncalled forms (fibqmat, fibqfor and their loops stifqb, iforqb0)
@@ -940,38 +1103,36 @@ TEST(QbeamTangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
 // The element matrix of pass 2 inside an increment and the forces of that increment, of the live
 // routines and of their older forms, at each committed state above: without imposed strains, with
 // cell factors of 1 and without a record of zero modulus the older forms are the live ones to
-// the last bit, but for the initial-stress terms of kanal 2 (see below). A commit stores the same
-// cell states.
+// the last bit. A commit stores the same cell states. (With a geometry flag the live routines
+// follow large displacements, which the older forms do not.)
 TEST(QbeamOlderForms, MatrixAndForcesOfTheLiveRoutinesAtStressedStates) {
-  for (const QbState &s : kQbStates)
-    for (std::int32_t kanal : {0, 1, 2}) {
-      LoopScope scope;
-      QbAtState live(s), older(s);
-      const std::array<double, 18> d = someIncrements(2e-4);
-      std::int32_t ierr = 0;
-      ElementFault fault;
-      if (kanal < 2) {
-        const Mat<18, 18> k = live.q.stiffness(d, 2, kanal, ierr);
-        Mat<18, 18> ko;
-        EXPECT_EQ(fibqmat(ko, 0, older.q.nodes(d, kanal), qbRule(older.q.g3),
-                          older.q.f.tables(older.q.prop), FibreCellsIn(older.q.f.cells()), 2, kanal,
-                          901, ierr, fault, Trace{}),
-                  0);
-        for (int i = 0; i < 18 * 18; ++i) ASSERT_EQ(ko.v[i], k.v[i]) << s.name << " " << i;
-      }
-      for (std::int32_t commit : {0, 1}) {
-        const std::array<double, 18> f = live.q.forces(d, 1, commit, kanal, ierr);
-        std::array<double, 18> fo{};
-        EXPECT_EQ(fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, kanal),
-                          qbRule(older.q.g3), older.q.f.tables(older.q.prop), older.q.f.cells(), 1,
-                          commit, 901, ierr, fault, Trace{}),
-                  0);
-        EXPECT_EQ(fo, f) << s.name << " kanal " << kanal;
-        EXPECT_TRUE(older.q.f.state() == live.q.f.state()) << s.name << " kanal " << kanal;
-      }
-      EXPECT_EQ(ierr, 0);
-      EXPECT_FALSE(fault.any());
+  const std::int32_t kanal = 0;
+  for (const QbState &s : kQbStates) {
+    LoopScope scope;
+    QbAtState live(s), older(s);
+    const std::array<double, 18> d = someIncrements(2e-4);
+    std::int32_t ierr = 0;
+    ElementFault fault;
+    const Mat<18, 18> k = live.q.stiffness(d, 2, kanal, ierr);
+    Mat<18, 18> ko;
+    EXPECT_EQ(fibqmat(ko, 0, older.q.nodes(d, kanal), qbRule(older.q.g3),
+                      older.q.f.tables(older.q.prop), FibreCellsIn(older.q.f.cells()), 2, kanal,
+                      901, ierr, fault, Trace{}),
+              0);
+    for (int i = 0; i < 18 * 18; ++i) ASSERT_EQ(ko.v[i], k.v[i]) << s.name << " " << i;
+    for (std::int32_t commit : {0, 1}) {
+      const std::array<double, 18> f = live.q.forces(d, 1, commit, kanal, ierr);
+      std::array<double, 18> fo{};
+      EXPECT_EQ(fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, kanal), qbRule(older.q.g3),
+                        older.q.f.tables(older.q.prop), older.q.f.cells(), 1, commit, 901, ierr,
+                        fault, Trace{}),
+                0);
+      EXPECT_EQ(fo, f) << s.name;
+      EXPECT_TRUE(older.q.f.state() == live.q.f.state()) << s.name;
     }
+    EXPECT_EQ(ierr, 0);
+    EXPECT_FALSE(fault.any());
+  }
 }
 
 TEST(QbeamOlderForms, ElasticPassOfTheOlderForceKeepsTheCommittedStateCodes) {
@@ -1156,35 +1317,32 @@ struct QbeamPair {
 
 TEST(QbeamOlderForms, OlderLoopsAssembleAndForceAsTheLiveLoopsAtAStressedState) {
   // Both pairs first commit one increment that yields the steel (through the live force loop),
-  // then take a second increment: the stiffness of its second pass (kanal 0 and 1) and its
-  // forces and commit (every geometry flag; with a flag the commit turns the directors) are the
-  // same, term for term, through the older loops.
-  for (std::int32_t kanal : {0, 1, 2}) {
-    LoopScope scope;
-    QbeamPair live, older;
-    for (QbeamPair *p : {&live, &older}) {
-      p->increment(2e-2);
-      p->forces(false, kanal, true);
-      p->increment(2e-3);
-    }
-    int yielded = 0;
-    for (std::int32_t c : live.f.stcel) yielded += c != 0;
-    EXPECT_GT(yielded, 4) << kanal;
-    if (kanal < 2) {
-      live.stiffness(false, kanal);
-      older.stiffness(true, kanal);
-      EXPECT_EQ(older.f.b.stiff, live.f.b.stiff) << kanal;
-      EXPECT_GT(*std::max_element(live.f.b.stiff.begin(), live.f.b.stiff.end()), 0.0);
-    }
-    for (bool commit : {false, true}) {
-      live.forces(false, kanal, commit);
-      older.forces(true, kanal, commit);
-      EXPECT_EQ(older.f.b.fint, live.f.b.fint) << kanal << commit;
-      EXPECT_TRUE(older.f.state() == live.f.state()) << kanal << commit;
-      EXPECT_EQ(older.qbfor, live.qbfor) << kanal << commit;
-      EXPECT_EQ(older.dvecq1, live.dvecq1) << kanal << commit;
-      EXPECT_EQ(older.dvecq2, live.dvecq2) << kanal << commit;
-    }
+  // then take a second increment: the stiffness of its second pass and its forces and commit
+  // are the same, term for term, through the older loops (without a geometry flag: with one the
+  // live loops follow large displacements).
+  const std::int32_t kanal = 0;
+  LoopScope scope;
+  QbeamPair live, older;
+  for (QbeamPair *p : {&live, &older}) {
+    p->increment(2e-2);
+    p->forces(false, kanal, true);
+    p->increment(2e-3);
+  }
+  int yielded = 0;
+  for (std::int32_t c : live.f.stcel) yielded += c != 0;
+  EXPECT_GT(yielded, 4);
+  live.stiffness(false, kanal);
+  older.stiffness(true, kanal);
+  EXPECT_EQ(older.f.b.stiff, live.f.b.stiff);
+  EXPECT_GT(*std::max_element(live.f.b.stiff.begin(), live.f.b.stiff.end()), 0.0);
+  for (bool commit : {false, true}) {
+    live.forces(false, kanal, commit);
+    older.forces(true, kanal, commit);
+    EXPECT_EQ(older.f.b.fint, live.f.b.fint) << commit;
+    EXPECT_TRUE(older.f.state() == live.f.state()) << commit;
+    EXPECT_EQ(older.qbfor, live.qbfor) << commit;
+    EXPECT_EQ(older.dvecq1, live.dvecq1) << commit;
+    EXPECT_EQ(older.dvecq2, live.dvecq2) << commit;
   }
 }
 

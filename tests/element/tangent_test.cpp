@@ -1,15 +1,20 @@
-// The tangent of the two-node element kinds with initial-stress terms, held against the
-// central-difference derivative of their internal forces as the loops drive both: one element
-// whose twelve dofs are all free equations, sstiff's matrix against sforce's fint, at a table of
-// committed states (stressed, compressed, bent, turned in space).
+// The tangent of the two-node element kinds, held against the central-difference derivative of
+// their internal forces as the loops drive both: one element whose twelve dofs are all free
+// equations, sstiff's matrix against sforce's fint, at a table of committed states (stressed,
+// compressed, bent, turned in space) and at states inside an increment (rigid turns of the
+// committed state, with bending and stretching). The beams under large displacements are also
+// held, in full, against the derivative of their end forces (lineDerivative), and a table of
+// rigid motions checks that a turn of any size leaves their strains as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "beammodel.hpp"
+#include "element/lineform.hpp"
 #include "fibremodel.hpp"
 #include "support/tangentcheck.hpp"
 #include "trussmodel.hpp"
@@ -105,10 +110,16 @@ const State kStates[] = {
 };
 // clang-format on
 
-// Turns the stored frame of element 1 and moves node 2 as the state says.
+// Turns the stored frame of element 1 (exactly) and moves node 2 as the state says.
 void commitGeometry(test::BeamModel &b, const State &s) {
-  const double turn[6] = {s.turn1[0], s.turn1[1], s.turn1[2], s.turn2[0], s.turn2[1], s.turn2[2]};
-  rotupd(b.an.dvec1.sub(0, 6), b.an.dvec2.sub(0, 6), Span<const double>(turn), 2);
+  for (int a = 0; a < 2; ++a) {
+    const std::array<double, 3> &t = a == 0 ? s.turn1 : s.turn2;
+    const double tv[3] = {t[0], t[1], t[2]};
+    Mat<3, 3> r;
+    rotmat(r, tv);
+    rotvec(b.an.dvec1.sub(3 * a, 3), r);
+    rotvec(b.an.dvec2.sub(3 * a, 3), r);
+  }
   for (int c = 0; c < 3; ++c) b.coord[3 + c] += s.move2[c];
 }
 
@@ -141,17 +152,6 @@ struct OneBeam {
   LoopElement element() { return LoopElement{b.m, b.an, b.neqns}; }
 };
 
-TEST(Tangent, ElasticBeamAtItsCommittedStates) {
-  for (const State &s : kStates) {
-    LoopScope scope;
-    OneBeam one(s);
-    const LoopElement el = one.element();
-    const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
-    EXPECT_LT(c.error, 1e-7) << where(s, c);
-    EXPECT_EQ(c.asym, 0.0) << where(s, c);
-  }
-}
-
 // ---- fibre beam
 
 // A fibre beam of a 6 x 8 rectangle in 3 x 4 cells (shear factors 0.8, 0.9), of one linear
@@ -181,20 +181,6 @@ struct OneFibre {
   }
   LoopElement element() { return LoopElement{f.b.m, f.b.an, f.b.neqns}; }
 };
-
-// The fibre beam's stiffness is held against the derivative of its end forces only: its
-// geometry does not move with the rotations, and the one-way coupling of the end moments to the
-// translations is left out (forceRowsError).
-TEST(Tangent, FibreBeamAtItsCommittedStates) {
-  for (const State &s : kStates) {
-    LoopScope scope;
-    OneFibre one(s);
-    const LoopElement el = one.element();
-    const TangentCheck c = checkTangent(el.force(), el.stiffness(), Vec(12, 0.0), steps());
-    EXPECT_LT(forceRowsError(c), 1e-7) << where(s, c);
-    EXPECT_EQ(c.asym, 0.0) << where(s, c);
-  }
-}
 
 TEST(Tangent, FibreBeamWithYieldingCells) {
   // Steel cells (yield strain 1.25e-3) under an increment that stretches the beam by 1e-3 and
@@ -263,33 +249,231 @@ Vec increment(double f) {
   return u;
 }
 
-TEST(Tangent, WithinAnIncrementTheGapIsOfTheOrderOfTheIncrement) {
-  // The stiffness holds the symmetric derivative at the committed state. Within an increment
-  // the beams' derivative gains terms that go with the increment (the stress it adds, the turn
-  // of its strain with the frame, the chord it moves), left out of their stiffness: halving the
-  // increment halves the gap. The truss takes the trial stress of the pass and its current
-  // chord; what it leaves out is of second order: halving the increment quarters the gap.
-  struct Kind {
-    const char *name;
-    double ratio;
-  };
+TEST(Tangent, WithinAnIncrementTheTrussLeavesOutTermsOfSecondOrder) {
+  // The truss takes the trial stress of the pass and its current chord; what it leaves out is
+  // of second order: halving the increment quarters the gap.
   for (const State &s : kStates) {
-    for (const Kind &kind : {Kind{"elastic beam", 0.5}, {"fibre beam", 0.5}, {"truss", 0.25}}) {
-      LoopScope scope;
-      OneBeam eb(s);
-      OneFibre fb(s);
-      OneTruss tr(s);
-      const char c = kind.name[0];
-      const LoopElement el = c == 'e' ? eb.element() : c == 'f' ? fb.element() : tr.element();
-      const TangentCheck full = checkTangent(el.force(), el.stiffness(), increment(1), steps());
-      const TangentCheck half = checkTangent(el.force(), el.stiffness(), increment(0.5), steps());
-      auto gap = [&](const TangentCheck &t) { return c == 'f' ? forceRowsError(t) : t.error; };
-      EXPECT_LT(gap(full), 0.1) << kind.name << ", " << where(s, full);
-      EXPECT_NEAR(gap(half) / gap(full), kind.ratio, 0.1 * kind.ratio)
-          << kind.name << ", " << s.name;
-      EXPECT_EQ(full.asym, 0.0) << kind.name << ", " << where(s, full);
+    LoopScope scope;
+    OneTruss tr(s);
+    const LoopElement el = tr.element();
+    const TangentCheck full = checkTangent(el.force(), el.stiffness(), increment(1), steps());
+    const TangentCheck half = checkTangent(el.force(), el.stiffness(), increment(0.5), steps());
+    EXPECT_LT(full.error, 0.1) << where(s, full);
+    EXPECT_NEAR(half.error / full.error, 0.25, 0.025) << s.name;
+    EXPECT_EQ(full.asym, 0.0) << where(s, full);
+  }
+}
+
+// ---- beams under large displacements (analysis control above 0)
+
+// A state inside an increment: a rigid turn by the rotation vector `turn` of the committed state
+// about the middle of the element, and on top of it `deform` times kIncrement (stretching and
+// bending; its rotations add to the turn's).
+struct Inside {
+  const char *name;
+  std::array<double, 3> turn;
+  double deform;
+};
+
+// A unit axis askew to every state's element.
+constexpr std::array<double, 3> kSkew = {0.2 / 0.9, -0.5 / 0.9, 0.7483314773547883 / 0.9};
+
+// clang-format off
+const Inside kInside[] = {
+    {"committed", {}, 0},
+    {"turned 0.05 about z", {0, 0, 0.05}, 0},
+    {"turned 0.3 about a skew axis", {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]}, 0},
+    {"turned 0.15 about x, stretched and bent", {0.15, 0, 0}, 0.5},
+    {"turned 0.3 about a skew axis, stretched and bent",
+     {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]}, 0.5},
+};
+// clang-format on
+
+// The increments u of the state `in` of the element on the nodes x1, x2 (their positions at the
+// start of the increment).
+Vec insideIncrement(const Inside &in, Span<const double> x1, Span<const double> x2) {
+  const double t[3] = {in.turn[0], in.turn[1], in.turn[2]};
+  Mat<3, 3> r;
+  rotmat(r, t);
+  Vec u(12, 0.0);
+  for (int a = 0; a < 2; ++a) {
+    const Span<const double> x = a == 0 ? x1 : x2;
+    double d[3];
+    for (int c = 0; c < 3; ++c) d[c] = x[c] - 0.5 * (x1[c] + x2[c]);
+    for (int c = 0; c < 3; ++c) {
+      double rd = 0;
+      for (int k = 0; k < 3; ++k) rd += r(c + 1, k + 1) * d[k];
+      u[static_cast<size_t>(6 * a + c)] = rd - d[c];
+      u[static_cast<size_t>(6 * a + 3 + c)] = t[c];
     }
   }
+  for (int k = 0; k < 12; ++k) u[static_cast<size_t>(k)] += in.deform * kIncrement[k];
+  return u;
+}
+
+// The co-rotational frame of element 1 at the end of the increments u.
+test::FrameFn frameAt(const Model &m, Analysis &an) {
+  return [&m, &an](const Vec &u, std::array<double, 9> &r) {
+    for (size_t k = 0; k < 12; ++k) an.ddisp[static_cast<std::int64_t>(k)] = u[k];
+    BeamMotion g;
+    ElementFault fault;
+    EXPECT_EQ(beammot(g, elemEnds(m, an, 1), fault, Trace{}), 0);
+    for (size_t k = 0; k < 9; ++k) r[k] = g.c1.r.v[k];
+  };
+}
+
+// The derivative of element 1's end forces at the increments u (lineDerivative), global, with
+// respect to the turns.
+test::StiffnessFn derivative(const Model &m, Analysis &an, TakeHistory &take) {
+  return [&m, &an, &take](const Vec &u, Vec &k) {
+    for (size_t q = 0; q < 12; ++q) an.ddisp[static_cast<std::int64_t>(q)] = u[q];
+    const std::int64_t p = m.elementRef(1).property();
+    const std::int32_t type = m.prop(p).type();
+    const LineElement el{
+        m, an, take, 1, m.idel(1), p, m.elementRef(1).stateRow(), type, false, elemEnds(m, an, 1)};
+    LineFrames fr;
+    ElementFault fault;
+    const Pass pass{.iteration = 2, .kanal = 2};
+    ASSERT_TRUE(lineFrame(fr, lineKernels(kindOf(type).form).stiffnessFrame, el.ends, 2, true,
+                          fault, Trace{}));
+    Mat<12, 12> d;
+    ASSERT_TRUE(lineDerivative(el, fr, pass, d));
+    for (size_t q = 0; q < 144; ++q) k[q] = d.v[q];
+  };
+}
+
+// The central differences of c with respect to the turns at u.
+TangentCheck byTurns(TangentCheck c, const Vec &u) {
+  test::toTurns(c, u);
+  return c;
+}
+
+// One elastic or fibre beam in the committed state s, with its model, loops and derivative.
+struct LargeBeam {
+  std::unique_ptr<OneBeam> elastic;
+  std::unique_ptr<OneFibre> fibre;
+  LargeBeam(bool isFibre, const State &s) {
+    if (isFibre)
+      fibre = std::make_unique<OneFibre>(s);
+    else
+      elastic = std::make_unique<OneBeam>(s);
+  }
+  test::BeamModel &b() { return fibre ? fibre->f.b : elastic->b; }
+  LoopElement element() { return fibre ? fibre->element() : elastic->element(); }
+  Vec inside(const Inside &in) {
+    return insideIncrement(in, Span<const double>(b().coord.data(), 3),
+                           Span<const double>(b().coord.data() + 3, 3));
+  }
+};
+
+TEST(Tangent, BeamsAreTheDerivativeOfTheirForcesInsideAnIncrement) {
+  // The derivative of the end forces (the moduli and end forces of the trial state, every
+  // initial-stress term, the turn of the end moments with the frame) against central
+  // differences of the force loop, in full, with respect to the turns: at every committed state
+  // and at rigid turns of 0.05 to 0.3 rad of it, with and without stretching and bending.
+  for (const bool isFibre : {false, true})
+    for (const State &s : kStates)
+      for (const Inside &in : kInside) {
+        LoopScope scope;
+        LargeBeam beam(isFibre, s);
+        const LoopElement el = beam.element();
+        const Vec u = beam.inside(in);
+        const TangentCheck c =
+            byTurns(checkTangent(el.force(), derivative(el.m, el.an, *el.take), u, steps()), u);
+        EXPECT_LT(test::fullError(c), 2e-7)
+            << (isFibre ? "fibre beam, " : "elastic beam, ") << in.name << ", " << where(s, c);
+      }
+}
+
+TEST(Tangent, BeamsAtRigidTurnsOfTheirCommittedStatesTakeTheSymmetricDerivative) {
+  // At a committed state, and at a rigid turn of it (whose trial stresses are the committed
+  // ones), the loops' matrix under control 2 is the symmetric part of the derivative but for the
+  // turn of the end moments with the element's frame, which it leaves out.
+  for (const bool isFibre : {false, true})
+    for (const State &s : kStates)
+      for (const Inside &in : kInside) {
+        if (in.deform != 0) continue;
+        LoopScope scope;
+        LargeBeam beam(isFibre, s);
+        const LoopElement el = beam.element();
+        const Vec u = beam.inside(in);
+        const TangentCheck c = byTurns(checkTangent(el.force(), el.stiffness(), u, steps()), u);
+        const TangentCheck w = test::withFrameTurn(c, el.force(), frameAt(el.m, el.an), u, steps());
+        const std::string what =
+            std::string(isFibre ? "fibre beam, " : "elastic beam, ") + in.name + ", ";
+        EXPECT_LT(w.error, 1e-7) << what << where(s, w);
+        EXPECT_EQ(c.asym, 0.0) << what << s.name;
+      }
+}
+
+TEST(Tangent, BeamsWithinAnIncrementTakeTheCommittedStresses) {
+  // Inside an increment that stretches and bends the element, the initial-stress terms of the
+  // loops' matrix take the committed stresses where the forces have the trial ones: the gap to
+  // the symmetric part of the derivative (frame turn aside) halves with the deformation.
+  const Inside full{"turned 0.3 about a skew axis, stretched and bent",
+                    {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]},
+                    0.2};
+  Inside half = full;
+  half.deform /= 2;
+  for (const bool isFibre : {false, true})
+    for (const State &s : kStates) {
+      double gap[2] = {};
+      for (int h = 0; h < 2; ++h) {
+        LoopScope scope;
+        LargeBeam beam(isFibre, s);
+        const LoopElement el = beam.element();
+        const Vec u = beam.inside(h == 0 ? full : half);
+        const TangentCheck c = byTurns(checkTangent(el.force(), el.stiffness(), u, steps()), u);
+        gap[h] = test::withFrameTurn(c, el.force(), frameAt(el.m, el.an), u, steps()).error;
+      }
+      const std::string what = std::string(isFibre ? "fibre beam, " : "elastic beam, ") + s.name;
+      EXPECT_LT(gap[0], 0.05) << what;
+      EXPECT_NEAR(gap[1] / gap[0], 0.5, 0.05) << what;
+    }
+}
+
+// ---- rigid motions
+
+TEST(RigidMotion, TwoNodeBeamsTurnedWithinOneIncrement) {
+  // An element turned rigidly within one increment by 0.5, 1.5 or 3 rad about x, y, z or a skew
+  // axis (its middle kept in place): unstressed, it carries no end forces, to rounding (E A 2e7
+  // for the elastic beam, 9.6e6 for the fibre beam); stressed, its end forces are the committed
+  // ones turned with it.
+  struct Axis {
+    const char *name;
+    std::array<double, 3> n;
+  };
+  const Axis axes[] = {{"x", {1, 0, 0}}, {"y", {0, 1, 0}}, {"z", {0, 0, 1}}, {"skew", kSkew}};
+  for (const bool isFibre : {false, true})
+    for (const State *s : {&kStates[0], &kStates[5], &kStates[7]})
+      for (const Axis &ax : axes)
+        for (const double angle : {0.5, 1.5, 3.0}) {
+          LoopScope scope;
+          LargeBeam beam(isFibre, *s);
+          const LoopElement el = beam.element();
+          const std::array<double, 3> &n = ax.n;
+          const Inside in{ax.name, {angle * n[0], angle * n[1], angle * n[2]}, 0};
+          Vec f0(12, 0.0), f(12, 0.0);
+          el.force()(Vec(12, 0.0), f0);
+          el.force()(beam.inside(in), f);
+          const double t[3] = {in.turn[0], in.turn[1], in.turn[2]};
+          Mat<3, 3> r;
+          rotmat(r, t);
+          double big = 1e-9;
+          for (double v : f0) big = std::max(big, std::abs(v));
+          for (int blk = 0; blk < 12; blk += 3)
+            for (int i = 0; i < 3; ++i) {
+              double want = 0;
+              for (int k = 0; k < 3; ++k)
+                want += r(i + 1, k + 1) * f0[static_cast<size_t>(blk + k)];
+              EXPECT_NEAR(f[static_cast<size_t>(blk + i)], want, 1e-9 * std::max(big, kE))
+                  << (isFibre ? "fibre beam, " : "elastic beam, ") << s->name << ", " << ax.name
+                  << " " << angle << ", dof " << blk + i + 1;
+            }
+          if (s == &kStates[0]) {
+            for (double v : f) EXPECT_LT(std::abs(v), 1e-7) << ax.name << " " << angle;
+          }
+        }
 }
 
 } // namespace

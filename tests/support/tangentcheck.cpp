@@ -57,6 +57,13 @@ TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, co
     force(up, fm);
     for (size_t i = 0; i < n; ++i) c.jac[i + n * j] = (fp[i] - fm[i]) / (2 * h);
   }
+  rescore(c);
+  return c;
+}
+
+void rescore(TangentCheck &c) {
+  c.error = c.skew = c.asym = 0;
+  c.row = c.col = 0;
   const Vec d = diagonalScale(c);
   for (int j = 1; j <= c.n; ++j)
     for (int i = 1; i <= c.n; ++i) {
@@ -71,7 +78,6 @@ TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, co
       c.skew = std::max(c.skew, std::abs(c.J(i, j) - c.J(j, i)) / 2 / s);
       c.asym = std::max(c.asym, std::abs(c.K(i, j) - c.K(j, i)) / s);
     }
-  return c;
 }
 
 std::string TangentCheck::report(int worst) const {
@@ -101,6 +107,14 @@ std::string TangentCheck::report(int worst) const {
   return out;
 }
 
+double fullError(const TangentCheck &c) {
+  double worst = 0;
+  for (int i = 1; i <= c.n; ++i)
+    for (int j = 1; j <= c.n; ++j)
+      worst = std::max(worst, std::abs(c.K(i, j) - c.J(i, j)) / c.scale(i, j));
+  return worst;
+}
+
 double forceRowsError(const TangentCheck &c) {
   auto rot = [](int i) { return (i - 1) % 6 >= 3; };
   double worst = 0;
@@ -112,6 +126,94 @@ double forceRowsError(const TangentCheck &c) {
       worst = std::max(worst, std::abs(c.K(i, j) - ref) / c.scale(i, j));
     }
   return worst;
+}
+
+std::array<double, 9> rotationTangent(const double (&t)[3]) {
+  const double q = t[0] * t[0] + t[1] * t[1] + t[2] * t[2], a = std::sqrt(q);
+  // Below a = 0.1 the series, where the closed forms lose digits.
+  const double p =
+      q < 0.01 ? 0.5 - q / 24 + q * q / 720 - q * q * q / 40320 : (1 - std::cos(a)) / q;
+  const double r = q < 0.01 ? 1.0 / 6 - q / 120 + q * q / 5040 - q * q * q / 362880
+                            : (a - std::sin(a)) / (q * a);
+  const double x = t[0], y = t[1], z = t[2];
+  // I + p W + r W^2, W^2 = t t^T - q I; column by column.
+  return {1 + r * (x * x - q), p * z + r * x * y,   -p * y + r * x * z,
+          -p * z + r * x * y,  1 + r * (y * y - q), p * x + r * y * z,
+          p * y + r * x * z,   -p * x + r * y * z,  1 + r * (z * z - q)};
+}
+
+void toTurns(TangentCheck &c, const Vec &u) {
+  const int n = c.n;
+  for (int node = 0; node < n / 6; ++node) {
+    const double t[3] = {u.at(static_cast<size_t>(6 * node + 3)),
+                         u.at(static_cast<size_t>(6 * node + 4)),
+                         u.at(static_cast<size_t>(6 * node + 5))};
+    const std::array<double, 9> j = rotationTangent(t);
+    // The inverse of J by its cofactors.
+    auto m = [&](int r, int col) { return j[static_cast<size_t>(r + 3 * col)]; };
+    double inv[3][3];
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) {
+        const int r1 = (col + 1) % 3, r2 = (col + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+        inv[r][col] = (m(r1, c1) * m(r2, c2) - m(r1, c2) * m(r2, c1)) / det;
+      }
+    const int c0 = 6 * node + 3;
+    for (int i = 0; i < n; ++i) {
+      double row[3];
+      for (int k = 0; k < 3; ++k) row[k] = c.jac[static_cast<size_t>(i + n * (c0 + k))];
+      for (int k = 0; k < 3; ++k)
+        c.jac[static_cast<size_t>(i + n * (c0 + k))] =
+            row[0] * inv[0][k] + row[1] * inv[1][k] + row[2] * inv[2][k];
+    }
+  }
+  rescore(c);
+}
+
+TangentCheck withFrameTurn(const TangentCheck &c, const ForceFn &force, const FrameFn &frame,
+                           const Vec &u, const Vec &steps) {
+  const int n = c.n;
+  const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
+  TangentCheck f;
+  f.n = n;
+  f.k.assign(nn, 0.0);
+  f.jac.assign(nn, 0.0);
+  Vec fu(static_cast<size_t>(n), 0.0);
+  force(u, fu);
+  std::array<double, 9> r0{}, rp{}, rm{};
+  frame(u, r0);
+  for (int j = 0; j < n; ++j) {
+    const double h = steps.at(static_cast<size_t>(j));
+    Vec up = u, um = u;
+    up[static_cast<size_t>(j)] += h;
+    um[static_cast<size_t>(j)] -= h;
+    frame(up, rp);
+    frame(um, rm);
+    // W = dR R^T (column by column: R(p, q) = r[p + 3 q]), om its axial vector.
+    auto w = [&](int p, int q) {
+      double v = 0;
+      for (int l = 0; l < 3; ++l)
+        v += (rp[static_cast<size_t>(p + 3 * l)] - rm[static_cast<size_t>(p + 3 * l)]) / (2 * h) *
+             r0[static_cast<size_t>(q + 3 * l)];
+      return v;
+    };
+    const double om[3] = {w(2, 1), w(0, 2), w(1, 0)};
+    for (int a = 0; a < n / 6; ++a) {
+      const double *ma = &fu[static_cast<size_t>(6 * a + 3)];
+      const double mo[3] = {ma[1] * om[2] - ma[2] * om[1], ma[2] * om[0] - ma[0] * om[2],
+                            ma[0] * om[1] - ma[1] * om[0]};
+      for (int i = 0; i < 3; ++i)
+        f.jac[static_cast<size_t>(6 * a + 3 + i) +
+              static_cast<size_t>(n) * static_cast<size_t>(j)] = mo[i];
+    }
+  }
+  toTurns(f, u);
+  TangentCheck out = c;
+  for (size_t k = 0; k < nn; ++k) out.jac[k] += f.jac[k];
+  rescore(out);
+  return out;
 }
 
 Vec nodeSteps(int nn, double ht, double hr) {

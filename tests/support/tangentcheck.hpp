@@ -14,6 +14,7 @@
 // serves every element family that sforce and sstiff reach.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,10 +53,17 @@ struct TangentCheck {
   std::string report(int worst = 10) const;
 };
 
+// Forms c's figures (error, skew, asym) from its k and jac.
+void rescore(TangentCheck &c);
+
 // Compares stiffness(u) with the central differences of force() about u, dof j stepped by
 // steps[j] (both ways).
 TangentCheck checkTangent(const ForceFn &force, const StiffnessFn &stiffness, const Vec &u,
                           const Vec &steps);
+
+// Largest |k - J| on the scale sqrt(d_i d_j): the gap to the derivative itself, for a stiffness
+// that is not symmetric.
+double fullError(const TangentCheck &c);
 
 // The gap of a beam whose geometry does not move with the rotations within an increment, so that
 // its end moments depend on the translations one way, a coupling its stiffness leaves out: c's
@@ -66,6 +74,30 @@ double forceRowsError(const TangentCheck &c);
 
 // Steps for nn nodes of six dofs each: ht for the translations, hr for the rotations.
 Vec nodeSteps(int nn, double ht, double hr);
+
+// The tangent of the rotation by the rotation vector t, J = I + ((1 - cos a)/a^2) [t] + ((a -
+// sin a)/a^3) [t]^2 (a = |t|, [t] w = t x w): R(t + dt) = R(J dt) R(t) to first order, so that a
+// derivative with respect to the turns of a node is that with respect to its rotation increment
+// times J^-1. Column by column.
+std::array<double, 9> rotationTangent(const double (&t)[3]);
+
+// The derivative with respect to the translations and the turns of the nodes from c's
+// differences with respect to the increments u (nodes of six dofs): the columns of the rotation
+// dofs of each node times J(theta)^-1, theta the node's rotation increments in u. The figures of
+// c are formed anew.
+void toTurns(TangentCheck &c, const Vec &u);
+
+// The frame of an element at the increments u: the rotation that turns its local components into
+// global ones, column by column.
+using FrameFn = std::function<void(const Vec &u, std::array<double, 9> &r)>;
+
+// c held against the symmetric part of J + F instead of J (nodes of six dofs, c's derivative
+// with respect to the turns), F the turn of the end moments with the element's frame: column j
+// of F holds, in the rows of the rotations of every node a, m_a x om_j, m_a the moments of the
+// forces at u and om_j the turn of the frame along dof j (central differences of frame(), with
+// respect to the turns). A matrix that leaves that turn out is the symmetric part of J + F.
+TangentCheck withFrameTurn(const TangentCheck &c, const ForceFn &force, const FrameFn &frame,
+                           const Vec &u, const Vec &steps);
 
 // The global loops of a small model as one element's routines. Every dof of the model must be a
 // free equation (no supports, no ties), so that fint and the skyline matrix hold all of them. The

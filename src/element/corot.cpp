@@ -39,16 +39,6 @@ namespace tamos {
 
 namespace {
 
-void cross(const double *a, const double *b, double *c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double dot(const double *a, const double *b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 // y := m x (3 x 3).
 void mul(const Mat<3, 3> &m, const double *x, double *y) {
   for (int i = 1; i <= 3; ++i) y[i - 1] = m(i, 1) * x[0] + m(i, 2) * x[1] + m(i, 3) * x[2];
@@ -75,7 +65,7 @@ void inverseCoefficients(double q, double &eta, double &mu) {
 
 // ji := Ji(t) = I - [t]/2 + eta [t]^2, the inverse of the rotation's tangent J(t).
 void inverseTangent(Mat<3, 3> &ji, const double (&t)[3]) {
-  const double q = dot(t, t);
+  const double q = dot3(t, t);
   double eta = 0, mu = 0;
   inverseCoefficients(q, eta, mu);
   const double x = t[0], y = t[1], z = t[2];
@@ -94,14 +84,14 @@ void inverseTangent(Mat<3, 3> &ji, const double (&t)[3]) {
 // d = dt x m / 2 + eta (dt x (t x m) + t x (dt x m)) + mu (t . dt) t x (t x m).
 void inverseTangentRate(const double (&t)[3], const double *m, const double *dt, double *d) {
   double eta = 0, mu = 0;
-  inverseCoefficients(dot(t, t), eta, mu);
+  inverseCoefficients(dot3(t, t), eta, mu);
   double tm[3], dtm[3], a[3], b[3], c[3], e[3];
-  cross(t, m, tm);
-  cross(dt, m, dtm);
-  cross(dt, tm, a);
-  cross(t, dtm, b);
-  cross(t, tm, c);
-  const double td = dot(t, dt);
+  cross3(t, m, tm);
+  cross3(dt, m, dtm);
+  cross3(dt, tm, a);
+  cross3(t, dtm, b);
+  cross3(t, tm, c);
+  const double td = dot3(t, dt);
   for (int i = 0; i < 3; ++i) e[i] = 0.5 * dtm[i] + eta * (a[i] + b[i]) + mu * td * c[i];
   for (int i = 0; i < 3; ++i) d[i] = e[i];
 }
@@ -133,7 +123,7 @@ void rotlog(const Mat<3, 3> &r, double (&t)[3]) {
     w = -w;
     for (double &x : v) x = -x;
   }
-  const double sv = std::sqrt(dot(v, v));
+  const double sv = std::sqrt(dot3(v, v));
   // t = 2 atan(|v| / w) v / |v|.
   const double f = sv < 1e-4 * w ? 2 / w * (1 - sv * sv / (3 * w * w)) : 2 * std::atan2(sv, w) / sv;
   for (int i = 0; i < 3; ++i) t[i] = f * v[i];
@@ -145,31 +135,31 @@ std::int32_t corot(CoRot &c, const NodeVecs &x, double len0) {
   const double *x1 = x.v[0], *x2 = x.v[1];
   double d[3];
   for (int i = 0; i < 3; ++i) d[i] = x2[i] - x1[i];
-  c.len = std::sqrt(dot(d, d));
+  c.len = std::sqrt(dot3(d, d));
   if (!(c.len > 1e-8)) return 1;
   double r1[3], r2[3], r3[3], p[3], s[3];
   for (int i = 0; i < 3; ++i) {
     r1[i] = d[i] / c.len;
     p[i] = 0.5 * (x.v[4][i] + x.v[5][i]);
   }
-  cross(p, r1, s);
-  const double ls = std::sqrt(dot(s, s));
+  cross3(p, r1, s);
+  const double ls = std::sqrt(dot3(s, s));
   if (!(ls > 1e-8)) return 3;
   for (int i = 0; i < 3; ++i) r2[i] = s[i] / ls;
-  cross(r1, r2, r3);
+  cross3(r1, r2, r3);
   for (int i = 1; i <= 3; ++i) {
     c.r(i, 1) = r1[i - 1];
     c.r(i, 2) = r2[i - 1];
     c.r(i, 3) = r3[i - 1];
   }
-  c.p1 = dot(r1, p);
-  c.p3 = dot(r3, p);
+  c.p1 = dot3(r1, p);
+  c.p3 = dot3(r3, p);
   c.dl[0] = c.len - len0;
   for (int a = 0; a < 2; ++a) {
     // R^T Q_a, Q_a = [y_a x z_a, y_a, z_a].
     const double *ya = x.v[2 + a], *za = x.v[4 + a];
     double ta[3];
-    cross(ya, za, ta);
+    cross3(ya, za, ta);
     const double *q[3] = {ta, ya, za};
     Mat<3, 3> rq;
     for (int i = 1; i <= 3; ++i)
@@ -219,11 +209,11 @@ void frameTurn(const CoRot &c, const NodeVecs &x, const double *dd, double (&oml
     r2[i] = c.r(i + 1, 2);
     r3[i] = c.r(i + 1, 3);
   }
-  cross(x.v[4], r2, z1r);
-  cross(x.v[5], r2, z2r);
-  oml[2] = dot(r2, du) / c.len;
-  oml[1] = -dot(r3, du) / c.len;
-  oml[0] = c.p1 / c.p3 * oml[2] - (dot(dd + 3, z1r) + dot(dd + 9, z2r)) / (2 * c.p3);
+  cross3(x.v[4], r2, z1r);
+  cross3(x.v[5], r2, z2r);
+  oml[2] = dot3(r2, du) / c.len;
+  oml[1] = -dot3(r3, du) / c.len;
+  oml[0] = c.p1 / c.p3 * oml[2] - (dot3(dd + 3, z1r) + dot3(dd + 9, z2r)) / (2 * c.p3);
 }
 
 // The deformations' variation dl (7) along dd.
@@ -235,7 +225,7 @@ void deformationRate(const CoRot &c, const NodeVecs &x, const double *dd, double
     du[i] = dd[6 + i] - dd[i];
     r1[i] = c.r(i + 1, 1);
   }
-  dl[0] = dot(r1, du);
+  dl[0] = dot3(r1, du);
   for (int a = 0; a < 2; ++a) {
     double wl[3], th[3];
     mulT(c.r, dd + 3 + 6 * a, wl);
@@ -258,21 +248,21 @@ void forceRate(const CoRot &c, const NodeVecs &x, const double (&fl)[7], const d
   double r[3][3], dr[3][3];
   for (int k = 0; k < 3; ++k) {
     for (int i = 0; i < 3; ++i) r[k][i] = c.r(i + 1, k + 1);
-    cross(om, r[k], dr[k]);
+    cross3(om, r[k], dr[k]);
   }
   double du[3];
   for (int i = 0; i < 3; ++i) du[i] = dd[6 + i] - dd[i];
-  const double dlen = dot(r[0], du);
+  const double dlen = dot3(r[0], du);
   // The ends' z directors and the mean p, and their rates.
   const double *z[2] = {x.v[4], x.v[5]};
   double dz[2][3], p[3], dp[3];
-  cross(dd + 3, z[0], dz[0]);
-  cross(dd + 9, z[1], dz[1]);
+  cross3(dd + 3, z[0], dz[0]);
+  cross3(dd + 9, z[1], dz[1]);
   for (int i = 0; i < 3; ++i) {
     p[i] = 0.5 * (z[0][i] + z[1][i]);
     dp[i] = 0.5 * (dz[0][i] + dz[1][i]);
   }
-  const double dp1 = dot(dr[0], p) + dot(r[0], dp), dp3 = dot(dr[2], p) + dot(r[2], dp);
+  const double dp1 = dot3(dr[0], p) + dot3(r[0], dp), dp3 = dot3(dr[2], p) + dot3(r[2], dp);
   const double eta = c.p1 / c.p3, deta = (dp1 - eta * dp3) / c.p3;
   // mt_a = Ji_a^T ml_a and their rates along the end rotations' rates.
   double mt[2][3], dmt[2][3];
@@ -310,11 +300,11 @@ void forceRate(const CoRot &c, const NodeVecs &x, const double (&fl)[7], const d
   for (int a = 0; a < 2; ++a) {
     double rm[3], t1[3], t2[3], zr[3], dzr1[3], dzr2[3];
     mul(c.r, mt[a], rm);
-    cross(om, rm, t1);
+    cross3(om, rm, t1);
     mul(c.r, dmt[a], t2);
-    cross(z[a], r[1], zr);
-    cross(dz[a], r[1], dzr1);
-    cross(z[a], dr[1], dzr2);
+    cross3(z[a], r[1], zr);
+    cross3(dz[a], r[1], dzr1);
+    cross3(z[a], dr[1], dzr2);
     for (int i = 0; i < 3; ++i)
       df[3 + 6 * a + i] = t1[i] + t2[i] + dc1 * zr[i] + c1 * (dzr1[i] + dzr2[i]);
   }
@@ -339,7 +329,7 @@ void crfor(Span<double> f, const CoRot &c, const NodeVecs &x, const double (&fl)
     double rm[3], r2[3], zr[3];
     mul(c.r, mt[a], rm);
     for (int i = 0; i < 3; ++i) r2[i] = c.r(i + 1, 2);
-    cross(x.v[4 + a], r2, zr);
+    cross3(x.v[4 + a], r2, zr);
     for (int i = 0; i < 3; ++i) f[3 + 6 * a + i] = rm[i] + c1 * zr[i];
   }
 }
@@ -430,7 +420,7 @@ void crfram(Span<double> k, int n, const CoRot &c, const NodeVecs &x, Span<const
     mul(c.r, oml, om);
     for (int a = 0; a < n; ++a) {
       double mo[3];
-      cross(f.data() + 6 * a + 3, om, mo);
+      cross3(f.data() + 6 * a + 3, om, mo);
       for (int i = 0; i < 3; ++i)
         k[(6 * a + 3 + i) + static_cast<std::int64_t>(dofs) * (j - 1)] += mo[i];
     }

@@ -393,6 +393,16 @@ void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
 // plane, or with rotations about several axes, it contracts errors by about theta / 2 a pass
 // (theta the turn within the increment).
 
+// c := a x b, and a . b, of three values each.
+inline void cross3(const double *a, const double *b, double *c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+inline double dot3(const double *a, const double *b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 // r := the rotation by the rotation vector t: r = I + (sin a / a) W + ((1 - cos a) / a^2) W^2,
 // a = |t|, W w = t x w.
 void rotmat(Mat<3, 3> &r, const double (&t)[3]);

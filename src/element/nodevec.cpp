@@ -26,17 +26,6 @@ namespace tamos {
 
 namespace {
 
-// c := a x b.
-void cross(const double *a, const double *b, double *c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double dot(const double *a, const double *b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 // out := sum_i w_i v_i over the nodal vectors.
 void combine(const NodeVecs &x, const double *w, double *out) {
   out[0] = out[1] = out[2] = 0;
@@ -63,7 +52,7 @@ void addSkew(Span<double> k, int dofs, int r, int c, double s, const double *a) 
 // Adds s [a][b] = s (b a^T - (a . b) I) to the block at (r, c).
 void addSkewSkew(Span<double> k, int dofs, int r, int c, double s, const double *a,
                  const double *b) {
-  const double ab = dot(a, b);
+  const double ab = dot3(a, b);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       at(k, dofs, r + i, c + j) += s * (b[i] * a[j] - (i == j ? ab : 0.0));
@@ -85,7 +74,7 @@ double strainval(const Strain &e, const NodeVecs &x) {
     double p[3], q[3];
     combine(x, e.t[k].p, p);
     combine(x, e.t[k].q, q);
-    s += e.t[k].c * dot(p, q);
+    s += e.t[k].c * dot3(p, q);
   }
   return s;
 }
@@ -104,8 +93,8 @@ void straingrd(Span<double> g, const Strain &e, const NodeVecs &x) {
   }
   for (int a = 0; a < n; ++a) {
     double wy[3], wz[3];
-    cross(x.v[n + a], d[n + a], wy);
-    cross(x.v[2 * n + a], d[2 * n + a], wz);
+    cross3(x.v[n + a], d[n + a], wy);
+    cross3(x.v[2 * n + a], d[2 * n + a], wz);
     for (int c = 0; c < 3; ++c) {
       g[6 * a + c] = d[a][c];
       g[6 * a + 3 + c] = wy[c] + wz[c];
@@ -133,8 +122,8 @@ void formfor(Span<double> f, const Mat<9, 9> &cm, const NodeVecs &x) {
   }
   for (int a = 0; a < n; ++a) {
     double wy[3], wz[3];
-    cross(x.v[n + a], nd[n + a], wy);
-    cross(x.v[2 * n + a], nd[2 * n + a], wz);
+    cross3(x.v[n + a], nd[n + a], wy);
+    cross3(x.v[2 * n + a], nd[2 * n + a], wz);
     for (int c = 0; c < 3; ++c) {
       f[6 * a + c] = nd[a][c];
       f[6 * a + 3 + c] = wy[c] + wz[c];
@@ -166,7 +155,7 @@ void formstf(Span<double> k, const Mat<9, 9> &cm, const NodeVecs &x) {
       for (int j = 0; j < x.count(); ++j) w[j] = cc(i, j);
       combine(x, w, nd);
       const double *va = x.v[i];
-      const double vn = dot(va, nd);
+      const double vn = dot3(va, nd);
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
           at(k, dofs, wa + r, wa + c) += va[r] * nd[c] - (r == c ? vn : 0.0);

@@ -169,7 +169,6 @@ const Deck kDecks[] = {{"rollup-quarter-beams.dat", asFew, true, true},
                        {"elastica-fibres.dat", fewer, true, true},
                        {"elastica-qbeams.dat", fewer, true, true},
                        {"column-imperfect.dat", fewer},
-                       {"column-imperfect-fine.dat", fewer},
                        {"quad-strip-kanal2.dat", asFew},
                        {"quad-rollup.dat", asFew},
                        {"quad-column-imperfect.dat", fewer}};

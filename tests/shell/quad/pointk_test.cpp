@@ -313,10 +313,13 @@ TEST(Pforce, AddsTheWeightedStressResultant) {
 
 // ---- drill4, drillf
 
-// Drilling term on the flat square (-1..1)^2 in the xy plane, kd = 1: the rotations about z meet
-// the 2 x 2 sums of N_a N_b (4/9 on the diagonal, 2/9 between neighbours, 1/9 across), the
-// translations enter through the in-plane turn omega = (dv/dx - du/dy)/2, so delta takes
-// N_a,y/2 on u_x and -N_a,x/2 on u_y of node a; the rotations about x and y take no part.
+// Drilling term on the flat square (-1..1)^2 in the xy plane, kd = 1: the full modulus on the
+// mean of delta over the four points, a tenth of it on their departures from the mean. The
+// rotations about z: delta_g takes N_a(g) of theta_a, the mean 1/4 of each, so the term is
+// 4 (1/4)^2 + 0.1 (M_ab - 1/4) with M_ab the 2 x 2 sums of N_a N_b (4/9 on the diagonal, 2/9
+// between neighbours, 1/9 across): 0.269444, 0.247222 and 0.236111. The translations enter
+// through the in-plane turn omega = (dv/dx - du/dy)/2, so delta takes N_a,y/2 on u_x and -N_a,x/2
+// on u_y of node a; the rotations about x and y take no part.
 TEST(Drill4, FlatSquareInClosedForm) {
   NodalSlots x;
   Slots kd;
@@ -331,7 +334,9 @@ TEST(Drill4, FlatSquareInClosedForm) {
   for (int a = 1; a <= 4; ++a)
     for (int b = a; b <= 4; ++b) {
       const int across = (a + 2 - 1) % 4 + 1;
-      const double want = a == b ? 4.0 / 9 : b == across ? 1.0 / 9 : 2.0 / 9;
+      const double want = a == b        ? 0.25 + 0.1 * (4.0 / 9 - 0.25)
+                          : b == across ? 0.25 + 0.1 * (1.0 / 9 - 0.25)
+                                        : 0.25 + 0.1 * (2.0 / 9 - 0.25);
       EXPECT_NEAR(at(6 * a, 6 * b), want, 1e-15) << a << " " << b;
       for (int r = 4; r <= 5; ++r) EXPECT_EQ(at(6 * (a - 1) + r, 6 * b), 0.0);
     }

@@ -323,15 +323,18 @@ constexpr bool everyAcceptedCodeHasALaw() {
 
 static_assert(detail::everyAcceptedCodeHasALaw(),
               "an accepted material type has neither a uniaxial law nor a law elsewhere");
-static_assert(detail::matRowOf(MatType::linear) < kMaterialKinds.size() &&
-                  detail::matRowOf(MatType::negative) < kMaterialKinds.size(),
+namespace detail {
+inline constexpr std::size_t kLinearRow = matRowOf(MatType::linear);
+inline constexpr std::size_t kNegativeRow = matRowOf(MatType::negative);
+} // namespace detail
+static_assert(detail::kLinearRow < kMaterialKinds.size() &&
+                  detail::kNegativeRow < kMaterialKinds.size(),
               "the negative codes need their rows");
 
 // The row of type code `code`: -1 the linear row, another negative code the `negative` row, a
 // code no row has the unknown row.
 constexpr const MaterialKind &materialKind(std::int32_t code) {
-  if (code < 0)
-    return kMaterialKinds[detail::matRowOf(code == -1 ? MatType::linear : MatType::negative)];
+  if (code < 0) return kMaterialKinds[code == -1 ? detail::kLinearRow : detail::kNegativeRow];
   if (code > detail::kLargestMatCode) return kUnknownMaterial;
   const std::uint8_t r = detail::kMatRow[static_cast<std::size_t>(code)];
   return r == detail::kNoMatRow ? kUnknownMaterial : kMaterialKinds[r];

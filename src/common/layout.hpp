@@ -282,7 +282,7 @@ struct Analysis {
   Span<std::int32_t> itsta; // 3 per truss row: state code per component
   // Real views of the second placement.
   Span<double> sgsh, hssh, essh; // lshsta per shell: layer stresses, histories, strains
-  Span<double> shdrl; // 4 per shell: committed drilling strains at the 2 x 2 points (controls 1, 2)
+  Span<double> shdrl; // 4 per shell: committed drilling strains (quad 2 x 2 points, tri corners)
   Span<double> disp;  // 6 per node: total displacement; nodeDofs(disp, n)
   Span<double> dvec1, dvec2;   // 6 per two-node element: local y, z at its ends, endVectors1/2(e)
   Span<double> dvecq1, dvecq2; // 9 per three-node beam: vectors at its nodes, qbeamVectors1/2(q)

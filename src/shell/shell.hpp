@@ -160,9 +160,10 @@ struct ShellState {
   Span<double> shax;
   Span<const double> shthk;
   Span<double> sgsh, hssh, essh;
-  // Per shell 4: the committed drilling strains of a four-node shell at its 2 x 2 points, the sum
-  // of the increments under controls 1 and 2 (on the initial geometry the term takes the total
-  // displacement and reads none).
+  // Per shell 4: the committed drilling strains of a four-node shell at its 2 x 2 points, of a
+  // three-node shell at its three corners (the fourth unused), the sum of the increments under
+  // controls 1 and 2 (on the initial geometry the term takes the total displacement and reads
+  // none).
   Span<double> shdrl;
   Span<const std::int32_t> mtype;
   Span<const double> rmtab;

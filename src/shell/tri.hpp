@@ -189,7 +189,9 @@ void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k)
 // moment is its own. The operator row k (1..3 per slot, over the 18 global dofs node by node)
 // gives theta_k - omega of the corner displacements d: the total displacement on the initial
 // geometry (the forces are then the matrix times the displacements), the increment of the load
-// increment on the moving one (no drilling turn is stored).
+// increment on the moving one, where the strain of the corner is the committed one (the sum of
+// the increments before, kept in words 1-3 of the shell's drilling strains) plus that of the
+// increment.
 using DrillOperator = SlotMatrices<3, 18>;
 
 // The operator of frame t and geometric terms geo, and gamma A per slot from gamma, the drilling
@@ -197,9 +199,10 @@ using DrillOperator = SlotMatrices<3, 18>;
 void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &gamma,
             DrillOperator &g, Slots &ga);
 
-// Adds the drilling forces (gamma A / 3) sum_k g_k (g_k . d) to the force block.
+// Adds the drilling forces (gamma A / 3) sum_k g_k delta_k to the force block, delta_k = dc(k) +
+// g_k . d the corner's strain, dc the committed one; writes delta into dn.
 void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
-            ShellBlock &blk);
+            const SlotGroup<3> &dc, SlotGroup<3> &dn, ShellBlock &blk);
 
 // Adds the drilling matrix (gamma A / 3) sum_k g_k g_k^T to the packed matrix.
 void tridrk(int lo, int hi, const DrillOperator &g, const Slots &ga, ShellBlock &blk);

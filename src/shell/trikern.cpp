@@ -181,7 +181,18 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     TriLocalForces f;
     triflc(lo, hi, b, res, geo, f);
     trifgl(lo, hi, tcur, f, blk);
-    tridrf(lo, hi, gdrl, gadrl, ddrl, blk);
+    // Under controls 1 and 2 the drilling strain of each corner is the sum of its increments,
+    // kept from one increment to the next as the layer stresses are (words 1-3 of the shell's
+    // drilling strains); on the initial geometry the term takes the total displacement.
+    const bool moving = !pass.initialGeometry();
+    const std::int64_t at = 4 * std::int64_t{run.base};
+    SlotGroup<3> drc, drn;
+    for (int k = 1; k <= 3; ++k)
+      for (int s = lo; s <= hi; ++s) drc(k, s) = moving ? st.shdrl(at + 4 * (s - 1) + k) : 0.0;
+    tridrf(lo, hi, gdrl, gadrl, ddrl, drc, drn, blk);
+    if (commit && moving)
+      for (int k = 1; k <= 3; ++k)
+        for (int s = lo; s <= hi; ++s) st.shdrl(at + 4 * (s - 1) + k) = drn(k, s);
     return;
   }
   TriMatrix kt;

@@ -214,5 +214,46 @@ TEST(ShellDecks, FourNodeShellsUnderControlTwoEndWhateverTheIncrements) {
   EXPECT_LT(gap, 1e-5 * big);
 }
 
+// tri-roof.dat, the curved roof of triangles, at a thousandth of its load under control 2, in one
+// increment and in 40. The same answer whatever the increments (measured 1e-7 of the largest
+// displacement apart): the drilling strain of each corner is kept from one increment to the next,
+// as the layer stresses are. Dropped at every commit, it left the answer of 40 increments 0.22%
+// of the largest displacement away from that of one (8 x 8 squares: 0.35% at the middle of the
+// free edge, 0.64% in 100 increments).
+TEST(ShellDecks, ThreeNodeShellsUnderControlTwoEndWhateverTheIncrements) {
+  std::string deck = test::readFile(test::testDeck("tri-roof.dat"));
+  for (const auto &[from, to] : {std::pair<std::string, std::string>{"-38.349519", "-0.0383495"},
+                                 {"-76.699039", "-0.0766990"},
+                                 {"-153.39807", "-0.1533981"}})
+    for (std::size_t at = deck.find(from); at != std::string::npos; at = deck.find(from, at))
+      deck.replace(at, from.size(), to);
+  const std::string card = "\n/anal\n         1        -1        0.        0.         1         10"
+                           "        1\n";
+  const auto at = deck.find(card);
+  ASSERT_NE(at, std::string::npos);
+  auto control2 = [&](int n) {
+    char c[96];
+    std::snprintf(c, sizeof c, "\n/anal\n%10d%10d  1.00e-12  1.00e-09%10d%10d%1d%9d\n", 20, 2, 1, 1,
+                  0, n);
+    return deck.substr(0, at) + c + deck.substr(at + card.size());
+  };
+  TempDir a, b;
+  const DeckRun one = test::runDeckIn(a, "one", control2(1));
+  const DeckRun forty = test::runDeckIn(b, "forty", control2(40));
+  ASSERT_TRUE(one.normal()) << one.run.out;
+  ASSERT_TRUE(forty.normal()) << forty.run.out;
+  ASSERT_EQ(forty.steps.size(), 40u);
+  double big = 0, gap = 0;
+  for (const auto &[node, at] : one.internal) {
+    const auto u = one.disp(node, one.stepIndex()), v = forty.disp(node, forty.stepIndex());
+    for (size_t k = 0; k < 6; ++k) {
+      big = std::max(big, std::abs(u[k]));
+      gap = std::max(gap, std::abs(u[k] - v[k]));
+    }
+  }
+  EXPECT_GT(big, 2e-4);
+  EXPECT_LT(gap, 1e-5 * big);
+}
+
 } // namespace
 } // namespace tamos

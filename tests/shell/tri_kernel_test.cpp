@@ -492,7 +492,8 @@ std::array<double, 18> drillForces(const Kin &k, double gamma, int s) {
   gm(s) = gamma;
   tridrl(s, s, k.tc, k.gc, gm, g, ga);
   ShellBlock blk;
-  tridrf(s, s, g, ga, k.d, blk);
+  SlotGroup<3> dc, dn;
+  tridrf(s, s, g, ga, k.d, dc, dn, blk);
   std::array<double, 18> f{};
   for (int c = 1; c <= 18; ++c) f[static_cast<size_t>(c - 1)] = blk.force(c, s);
   return f;

@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
-#include "analysis/workers.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
+#include "common/workers.hpp"
 #include "support/colsol.hpp"
 
 namespace {

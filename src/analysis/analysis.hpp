@@ -40,8 +40,9 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 enum class SkylineKernel { Best, Avx512, Avx2, Sse2, Portable };
 struct SkylineOptions {
   SkylineKernel kernel = SkylineKernel::Best;
-  // Workers: 0 takes one per processor (at most TAMOS_THREADS when that is set to a positive
-  // number), and one only for a small system.
+  // Workers: 0 lets jobThreads choose (the pool's fixed count when it has one; otherwise one per
+  // processor, at most TAMOS_THREADS when that is set to a positive number, and one only for a
+  // small system).
   std::int32_t threads = 0;
   // The helper threads to run on; none: threads started for the call.
   Workers *workers = nullptr;
@@ -60,11 +61,13 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 bool skylineKernelAvailable(SkylineKernel which);
 const char *skylineKernelName(SkylineKernel which);
 
-// Zeroes the first n words of stiff before a stiffness is assembled into it. A large profile is
-// zeroed on several threads (the threads of skydcmp), in 2 MB pieces: the first touch of freshly
-// mapped pages, which the system zeroes as it maps them, is most of its cost. workers: as for
-// skydcmp (none: threads started for the call).
-void clearStiffness(Span<double> stiff, std::int64_t n, Workers *workers);
+// Zeroes the profile of the neqns equations of maxa (stiff(1) .. stiff(maxa(neqns + 1) - 1))
+// before a stiffness is assembled into it. A large profile is zeroed on several threads (the
+// threads of skydcmp), each taking ranges of whole equations of about 2 MB: the first touch of
+// freshly mapped pages, which the system zeroes as it maps them, is most of its cost. workers: as
+// for skydcmp (none: threads started for the call).
+void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Workers *workers);
 
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
 // the solution on return. Nothing is done when neqns < 1.
@@ -499,12 +502,13 @@ struct IncrementOutcome {
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
-// the increment with 9999. an.stiff must cover nwktl + 1 words. tr: the increment's print
+// the increment with 9999. an.stiff must cover the profile of an.maxa. tr: the increment's print
 // level. autoconReported: whether the equations that a factorization of the load case constrained
 // automatically have been reported (autocon); the first factorization that constrains any reports
-// them and sets it. workers: the helper threads of the solver.
+// them and sets it. workers: the helper threads of the solver and of the passes over the
+// elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
-                                      Workers &workers, std::int32_t neqns, std::int64_t nwktl,
+                                      Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
                                       bool &autoconReported);
 

@@ -247,7 +247,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const IncrementOutcome inc =
-          lodinc(m, a, take, workers, neqns, nwktl, ac, nonForce, tr, autoconReported);
+          lodinc(m, a, take, workers, neqns, ac, nonForce, tr, autoconReported);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 

@@ -61,14 +61,19 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
 // found by a force pass without commit (as the incremental analysis starts such increments), so
 // that a member free to move takes their deformation instead of leaving it unbalanced. Takes
 // those forces off the case's load by equation in `unbal`; false when the pass fails (`ierr`).
-bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, std::int32_t neqns,
-                 std::int32_t icase, Trace tr, std::int32_t &ierr) {
+bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                 std::int32_t neqns, std::int32_t icase, Trace tr, std::int32_t &ierr) {
   if (loadSlot(m, icase, kSlotCreep).count <= 0 && loadSlot(m, icase, kSlotPrestress).count <= 0)
     return true;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
   std::fill_n(a.fint.begin(), nd, 0.0);
   sforce(m, a, take, neqns,
-         Pass{.kanal = 0, .commit = false, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+         Pass{.kanal = 0,
+              .commit = false,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers},
+         ierr);
   if (ierr != 0) return false;
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) -= a.fint(a.idof[j]);
@@ -95,8 +100,8 @@ void warnNoCheckpoint(const RunBlocks &rb) {
 // with the factorized stiffness, one committing force pass, and its results written. Returns the
 // error word.
 std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
-                        TakeHistory &take, std::int32_t neqns, const AutoConstrained &constrained,
-                        std::int32_t icase) {
+                        TakeHistory &take, Workers &workers, std::int32_t neqns,
+                        const AutoConstrained &constrained, std::int32_t icase) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
@@ -166,7 +171,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
 
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
-  if (!imposedLoad(m, a, take, neqns, icase, tr, ierr)) return ierr;
+  if (!imposedLoad(m, a, take, workers, neqns, icase, tr, ierr)) return ierr;
   std::copy_n(a.unbal.begin(), nd, a.resid.begin());
   std::copy_n(a.resid.begin(), neqns, a.solv.begin());
   if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
@@ -183,7 +188,12 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
 
   std::fill_n(a.fint.begin(), nd, 0.0);
   sforce(m, a, take, neqns,
-         Pass{.kanal = 0, .commit = true, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+         Pass{.kanal = 0,
+              .commit = true,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers},
+         ierr);
   if (ierr != 0) return ierr;
 
   for (std::int64_t j = 0; j < nd; ++j)
@@ -279,10 +289,11 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
     a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
   }
 
-  clearStiffness(a.stiff, nwktl, &workers);
+  clearStiffness(a.stiff, a.maxa, neqns, &workers);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
-  ierr = sstiff(m, a, take, neqns, Pass{.iteration = 1, .kanal = 0, .trace = tr});
+  ierr =
+      sstiff(m, a, take, neqns, Pass{.iteration = 1, .kanal = 0, .trace = tr, .workers = &workers});
   if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
     clsres(t.rs);
@@ -298,7 +309,7 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   }
 
   for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
-    ierr = linearCase(m, a, rows, t, take, neqns, constrained, icase);
+    ierr = linearCase(m, a, rows, t, take, workers, neqns, constrained, icase);
   clsres(t.rs);
   return ierr;
 }

@@ -57,15 +57,20 @@ void listMatrix(const Analysis &an, std::int32_t neqns) {
 // Loads other than forces: the residual, and the reference load of the ratios (unbal), start
 // from the internal forces of the imposed strains and displacements, evaluated without commit.
 // Returns the error word of the force pass.
-std::int32_t startingResidual(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                              std::int32_t kanal, Trace tr) {
+std::int32_t startingResidual(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                              std::int32_t neqns, std::int32_t kanal, Trace tr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   std::fill_n(an.fint.begin(), nd, 0.0);
   slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, tr);
   if (tr.at(1)) listIncrement(m, an);
   std::int32_t ierr = 0;
   sforce(m, an, take, neqns,
-         Pass{.kanal = kanal, .commit = false, .mode = MaterialMode::elastic, .trace = tr}, ierr);
+         Pass{.kanal = kanal,
+              .commit = false,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers},
+         ierr);
   if (ierr != 0) return ierr;
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e > 0) an.unbal(e) = an.rload(k) - an.fint(e);
@@ -187,8 +192,8 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 }
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                        std::int32_t neqns, std::int64_t nwktl, const AnalysisControls &ac,
-                        std::int32_t nonForce, Trace tr, bool &autoconReported) {
+                        std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
+                        Trace tr, bool &autoconReported) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -203,7 +208,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (const std::int32_t e = an.idof(k); e > 0) p(e) = an.rload(k);
 
   if (nonForce > 0) {
-    ierr = startingResidual(m, an, take, neqns, ac.kanal, tr);
+    ierr = startingResidual(m, an, take, workers, neqns, ac.kanal, tr);
     if (ierr != 0) return out;
   }
   if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
@@ -215,12 +220,15 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
 
-    clearStiffness(an.stiff, nwktl, &workers);
+    clearStiffness(an.stiff, an.maxa, neqns, &workers);
     // Until the first solution, ddisp holds the last increment unless the starting force pass
     // rebuilt it.
-    ierr = sstiff(
-        m, an, take, neqns,
-        Pass{.iteration = i, .kanal = ac.kanal, .trace = tr, .predicted = i == 1 && nonForce == 0});
+    ierr = sstiff(m, an, take, neqns,
+                  Pass{.iteration = i,
+                       .kanal = ac.kanal,
+                       .trace = tr,
+                       .predicted = i == 1 && nonForce == 0,
+                       .workers = &workers});
     if (ierr != 0) return out;
 
     const Peak r = largestResidual(an, numnp, neqns);
@@ -257,7 +265,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                     .kanal = ac.kanal,
                     .commit = jcheck == 1,
                     .mode = MaterialMode::laws,
-                    .trace = tr};
+                    .trace = tr,
+                    .workers = &workers};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
     if (ierr != 0) return out;
 

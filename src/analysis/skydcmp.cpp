@@ -13,10 +13,10 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/skyline_kernels.hpp"
-#include "analysis/workers.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
+#include "common/workers.hpp"
 
 namespace tamos {
 
@@ -412,21 +412,10 @@ void Factorization::addToOwn(Panel &pn, std::int64_t k0, std::int64_t k1) {
 }
 
 // The workers hand columns to each other every few microseconds; a worker that has to wait for
-// a processor at each hand-over makes the whole factorization wait. So, unless a count is asked
-// for, the processors that other programs keep busy (the load average of the last minute) are
-// left to them.
-int threadCount(std::int32_t requested, double work, std::int64_t panels) {
-  std::int64_t t = requested;
-  if (t <= 0) {
-    if (work < kThreadedWork) return 1;
-    t = std::thread::hardware_concurrency();
-    double load[1];
-    if (getloadavg(load, 1) == 1) t = std::min<std::int64_t>(t, std::llround(t + 1 - load[0]));
-    if (const char *cap = std::getenv("TAMOS_THREADS")) {
-      const long c = std::strtol(cap, nullptr, 10);
-      if (c > 0) t = std::min<std::int64_t>(t, c);
-    }
-  }
+// a processor at each hand-over makes the whole factorization wait (jobThreads leaves the busy
+// processors to the programs that keep them busy).
+int threadCount(const SkylineOptions &options, double work, std::int64_t panels) {
+  const std::int64_t t = jobThreads(options.workers, options.threads, work >= kThreadedWork);
   return static_cast<int>(std::clamp<std::int64_t>(t, 1, std::max<std::int64_t>(panels, 1)));
 }
 
@@ -511,7 +500,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     words = std::max(words, rowsHeld * kPanel + 8);
   }
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
-  const int threads = threadCount(options.threads, work, f.panels());
+  const int threads = threadCount(options, work, f.panels());
   // Each worker's room for its panels' copies, kept with the pool from call to call. Left as it
   // comes: a worker writes every word of its copy that it reads.
   const BorrowedRoom room(options.workers);
@@ -546,23 +535,36 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   skydcmp(stiff, maxa, neqns, autoConstraint, ierr, SkylineOptions{});
 }
 
-void clearStiffness(Span<double> stiff, std::int64_t n, Workers *workers) {
+void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Workers *workers) {
+  if (neqns < 1) return;
+  const std::int64_t n = std::int64_t{maxa(neqns + 1)} - 1;
+  double *a = stiff.sub(0, n).data();
+  const std::int32_t *ma = maxa.data();
   // Below this many words one thread does it: the pages are mapped by then.
   constexpr std::int64_t kThreadedWords = std::int64_t{1} << 23;
-  double *a = stiff.sub(0, n).data();
-  constexpr std::int64_t kChunk = std::int64_t{1} << 18; // 2 MB
+  constexpr std::int64_t kChunk = std::int64_t{1} << 18; // about 2 MB of whole columns
+  const std::int64_t chunks = (n + kChunk - 1) / kChunk;
   const int threads =
-      n < kThreadedWords ? 1 : threadCount(0, kThreadedWork, (n + kChunk - 1) / kChunk);
-  if (threads == 1) {
+      static_cast<int>(std::min<std::int64_t>(jobThreads(workers, 0, n >= kThreadedWords), chunks));
+  if (threads <= 1) {
     std::fill_n(a, n, 0.0);
     return;
   }
-  std::atomic<std::int64_t> next{0};
-  auto work = [&] {
-    for (std::int64_t c; (c = next.fetch_add(kChunk)) < n;)
-      std::fill_n(a + c, std::min(kChunk, n - c), 0.0);
+  // Piece c holds the columns from the first whose diagonal lies at or after word c * kChunk,
+  // up to the first of piece c + 1: whole equations, no word in two pieces.
+  auto firstColumn = [&](std::int64_t c) {
+    if (c >= chunks) return std::int64_t{neqns} + 1;
+    const std::int64_t word = c * kChunk + 1;
+    return std::int64_t(std::lower_bound(ma, ma + neqns, word) - ma) + 1;
   };
-  runWorkers(workers, threads, [&work](int) { work(); });
+  std::atomic<std::int64_t> next{0};
+  runWorkers(workers, threads, [&](int) {
+    for (std::int64_t c; (c = next.fetch_add(1)) < chunks;) {
+      const std::int64_t j0 = firstColumn(c), j1 = firstColumn(c + 1);
+      if (j1 > j0) std::fill(a + ma[j0 - 1] - 1, a + ma[j1 - 1] - 1, 0.0);
+    }
+  });
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

@@ -74,34 +74,35 @@ struct ElementKind {
   bool linkEnds;        // damping turns its forces with the frame of the first coordinate set
   bool viscous;         // damping takes its stored matrix as it stands (factor 1)
   std::uint8_t counter; // its slot in the per-type element counts (0: not counted)
+  bool inOrder;         // its law may stop for the operator: passes run in order on one thread
 };
 
 // clang-format off
 inline constexpr std::array<ElementKind, 23> kElementKinds{{
-  // type                      name                                form                         nod dof rows                  mass              orient linkEnds viscous counter
-  {ElemType::fibreBeam,     "two-node fibre beam (sect)",       Formulation::fibreBeam,      2, 6, RowFamily::cells,       MassKind::cells, true,  false, false, 2},
-  {ElemType::spring,        "linear spring (scal)",             Formulation::link,           2, 6, RowFamily::none,        MassKind::none,  true,  true,  false, 9},
-  {ElemType::viscousSpring, "viscous spring (scal)",            Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  true,  true,  10},
-  {ElemType::nodalSpring,   "nodal spring (nspr)",              Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 12},
-  {ElemType::rubberBearing, "rubber bearing (nsp2)",            Formulation::rubberBearing,  2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 13},
-  {ElemType::pccaLink,      "pcca link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 14},
-  {ElemType::gap,           "gap element",                      Formulation::link,           2, 6, RowFamily::gaps,        MassKind::none,  true,  true,  false, 11},
-  {ElemType::pivoLink,      "pivo link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 15},
-  {ElemType::dansLink,      "dans link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 16},
-  {ElemType::oonsLink,      "oons link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0},
-  {ElemType::elasticBeam,   "elastic beam (prop, gpro)",        Formulation::elasticBeam,    2, 6, RowFamily::rods,        MassKind::bar,   true,  false, false, 3},
-  {ElemType::truss,         "general truss (gtru)",             Formulation::truss,          2, 3, RowFamily::trusses,     MassKind::bar,   true,  false, false, 4},
-  {ElemType::quadShell,     "four-node shell (pshe)",           Formulation::quadShell,      4, 6, RowFamily::shellLayers, MassKind::none,  false, false, false, 0},
-  {ElemType::triShell,      "three-node shell (pshe)",          Formulation::triShell,       3, 6, RowFamily::shellLayers, MassKind::none,  false, false, false, 0},
-  {ElemType::scalVariant7,  "scalar element (scal)",            Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  false, false, 0},
-  {ElemType::supportGap,    "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 17},
-  {ElemType::supportFixing, "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 18},
-  {ElemType::supportSlider, "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 19},
-  {ElemType::takeLink,      "take link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0},
-  {ElemType::axialMember,   "axial member (extr)",              Formulation::axialMember,    2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0},
-  {ElemType::rigidLink,     "rigid link (rigi)",                Formulation::rigidLink,      2, 6, RowFamily::none,        MassKind::none,  false, false, false, 1},
-  {ElemType::linkTruss,     "general truss (gtru, link frame)", Formulation::linkTruss,      2, 3, RowFamily::trusses,     MassKind::bar,   true,  true,  false, 0},
-  {ElemType::unknown,       "element",                          Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  false, false, 0},
+  // type                      name                                form                         nod dof rows                  mass              orient linkEnds viscous counter inOrder
+  {ElemType::fibreBeam,     "two-node fibre beam (sect)",       Formulation::fibreBeam,      2, 6, RowFamily::cells,       MassKind::cells, true,  false, false, 2, false},
+  {ElemType::spring,        "linear spring (scal)",             Formulation::link,           2, 6, RowFamily::none,        MassKind::none,  true,  true,  false, 9, false},
+  {ElemType::viscousSpring, "viscous spring (scal)",            Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  true,  true,  10, false},
+  {ElemType::nodalSpring,   "nodal spring (nspr)",              Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 12, false},
+  {ElemType::rubberBearing, "rubber bearing (nsp2)",            Formulation::rubberBearing,  2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 13, false},
+  {ElemType::pccaLink,      "pcca link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 14, false},
+  {ElemType::gap,           "gap element",                      Formulation::link,           2, 6, RowFamily::gaps,        MassKind::none,  true,  true,  false, 11, false},
+  {ElemType::pivoLink,      "pivo link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 15, false},
+  {ElemType::dansLink,      "dans link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 16, false},
+  {ElemType::oonsLink,      "oons link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0, false},
+  {ElemType::elasticBeam,   "elastic beam (prop, gpro)",        Formulation::elasticBeam,    2, 6, RowFamily::rods,        MassKind::bar,   true,  false, false, 3, false},
+  {ElemType::truss,         "general truss (gtru)",             Formulation::truss,          2, 3, RowFamily::trusses,     MassKind::bar,   true,  false, false, 4, false},
+  {ElemType::quadShell,     "four-node shell (pshe)",           Formulation::quadShell,      4, 6, RowFamily::shellLayers, MassKind::none,  false, false, false, 0, false},
+  {ElemType::triShell,      "three-node shell (pshe)",          Formulation::triShell,       3, 6, RowFamily::shellLayers, MassKind::none,  false, false, false, 0, false},
+  {ElemType::scalVariant7,  "scalar element (scal)",            Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  false, false, 0, false},
+  {ElemType::supportGap,    "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 17, false},
+  {ElemType::supportFixing, "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 18, false},
+  {ElemType::supportSlider, "sliding support (hsup)",           Formulation::slidingSupport, 2, 6, RowFamily::springs,     MassKind::none,  true,  true,  false, 19, false},
+  {ElemType::takeLink,      "take link",                        Formulation::link,           2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0, true},
+  {ElemType::axialMember,   "axial member (extr)",              Formulation::axialMember,    2, 6, RowFamily::springs,     MassKind::none,  true,  false, false, 0, false},
+  {ElemType::rigidLink,     "rigid link (rigi)",                Formulation::rigidLink,      2, 6, RowFamily::none,        MassKind::none,  false, false, false, 1, false},
+  {ElemType::linkTruss,     "general truss (gtru, link frame)", Formulation::linkTruss,      2, 3, RowFamily::trusses,     MassKind::bar,   true,  true,  false, 0, false},
+  {ElemType::unknown,       "element",                          Formulation::none,           2, 6, RowFamily::none,        MassKind::none,  true,  false, false, 0, false},
 }};
 // clang-format on
 

@@ -9,6 +9,15 @@
 namespace tamos {
 
 void stopRun(StopTo where, std::initializer_list<std::string_view> lines) {
+  stopRun(where, std::span<const std::string_view>(lines.begin(), lines.size()));
+}
+
+void stopRun(StopTo where, std::span<const std::string_view> lines) {
+  if (LineCapture *c = LineCapture::active()) {
+    c->stopHere(static_cast<int>(where));
+    for (std::string_view line : lines) c->keepStop(static_cast<int>(where), line);
+    throw CapturedStop{};
+  }
   for (std::string_view line : lines) {
     if (where != StopTo::listing) screen().putLine(line);
     if (where != StopTo::screen) listing().putLine(line);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace tamos {
@@ -18,9 +19,15 @@ enum class StopTo { screen, listing, both };
 // A build with TAMOS_STOP_THROWS (the fuzz targets, which run many decks in one process) throws
 // RunStopped instead of ending the process, once the lines are written and the files flushed.
 [[noreturn]] void stopRun(StopTo where, std::initializer_list<std::string_view> lines);
+[[noreturn]] void stopRun(StopTo where, std::span<const std::string_view> lines);
 
 struct RunStopped {
   int status = kExitStop;
 };
+
+// Thrown instead by stopRun on a thread whose lines are captured (LineCapture): the stop's lines
+// are kept with the lines of the item that stopped, and the work that shares out the items ends
+// the run with them (stopRun again) once the lines of the items before it are written.
+struct CapturedStop {};
 
 } // namespace tamos

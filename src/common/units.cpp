@@ -14,6 +14,7 @@ namespace tamos {
 namespace {
 TextUnit *g_units = nullptr;
 constexpr size_t kBufBytes = 1 << 20;
+thread_local LineCapture *t_capture = nullptr;
 } // namespace
 
 TextUnit::TextUnit() {
@@ -107,6 +108,10 @@ void TextUnit::close() {
 }
 
 void TextUnit::putLine(std::string_view line) {
+  if (LineCapture *c = t_capture) {
+    c->keep(this, line);
+    return;
+  }
   if (capturing_) {
     buf_.append(line);
     buf_.push_back('\n');
@@ -180,7 +185,7 @@ void TextUnit::rewind() {
 }
 
 void TextUnit::flush() {
-  if (!f_) return;
+  if (!f_ || t_capture != nullptr) return;
   errno = 0;
   if (std::fflush(f_) != 0 && writing_) writeFailed(errno);
 }
@@ -199,6 +204,68 @@ TextUnit &screen() {
 TextUnit &listing() {
   static TextUnit u;
   return u;
+}
+
+LineCapture::Scope::Scope(LineCapture &c) {
+  t_capture = &c;
+}
+
+LineCapture::Scope::~Scope() {
+  t_capture = nullptr;
+}
+
+LineCapture *LineCapture::active() {
+  return t_capture;
+}
+
+void LineCapture::keep(TextUnit *unit, std::string_view line) {
+  text_.append(line);
+  lines_.push_back({unit, item_, text_.size()});
+}
+
+void LineCapture::keepStop(int where, std::string_view line) {
+  text_.append(line);
+  lines_.push_back({nullptr, item_, text_.size()});
+  stopHere(where);
+}
+
+void LineCapture::stopHere(int where) {
+  stopItem_ = item_;
+  stopWhere_ = where;
+}
+
+void LineCapture::clear() {
+  lines_.clear();
+  text_.clear();
+  first_ = 0;
+  stopItem_ = -1;
+}
+
+std::int64_t LineCapture::nextItem(std::int64_t from) const {
+  std::int64_t next = -1;
+  for (std::size_t i = first_; i < lines_.size(); ++i)
+    if (lines_[i].item >= from) {
+      next = lines_[i].item;
+      break;
+    }
+  if (stopItem_ >= from && (next < 0 || stopItem_ < next)) next = stopItem_;
+  return next;
+}
+
+bool LineCapture::write(std::int64_t k, Stop &stop) {
+  for (; first_ < lines_.size() && lines_[first_].item <= k; ++first_) {
+    const Line &l = lines_[first_];
+    if (l.item < k) continue; // an item that is not written (after the end of the work)
+    const std::size_t begin = first_ == 0 ? 0 : lines_[first_ - 1].end;
+    const std::string_view text(text_.data() + begin, l.end - begin);
+    if (l.unit != nullptr)
+      l.unit->putLine(text);
+    else
+      stop.lines.emplace_back(text);
+  }
+  if (k != stopItem_) return false;
+  stop.where = stopWhere_;
+  return true;
 }
 
 void flushAllUnits() {

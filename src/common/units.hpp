@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/card.hpp"
 
@@ -73,5 +74,59 @@ private:
 TextUnit &screen();
 TextUnit &listing();
 void flushAllUnits();
+
+// The lines that one thread writes to the text units while the capture is set on it (LineCapture
+// ::Scope), kept in memory instead of written, each with the unit it was written to and the item
+// (an element or a block of elements) that the thread was working on. Work shared out among
+// threads writes its lines afterwards in the order of its items, as one thread would have written
+// them. An immediate stop on a capturing thread is kept too (stopRun): its lines, and where they
+// go, close the item that stopped.
+class LineCapture {
+public:
+  // Sets the capture on the calling thread for the life of the scope; scopes do not nest.
+  class Scope {
+  public:
+    explicit Scope(LineCapture &c);
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+  };
+  // The capture set on the calling thread, or none.
+  static LineCapture *active();
+
+  // The lines that follow belong to item k (items are taken in increasing order).
+  void item(std::int64_t k) { item_ = k; }
+  void keep(TextUnit *unit, std::string_view line);
+  // The immediate stop of the current item: its lines go to the screen, the listing or both
+  // (`where` as StopTo), once the item's lines are written.
+  void keepStop(int where, std::string_view line);
+  void stopHere(int where);
+
+  void clear();
+  bool empty() const { return lines_.empty() && stopItem_ < 0; }
+  // The first item at or after `from` that has lines or the stop, or -1 for none.
+  std::int64_t nextItem(std::int64_t from) const;
+  // The lines of a stop, and where they go.
+  struct Stop {
+    int where = 0;
+    std::vector<std::string> lines;
+  };
+  // Writes the lines of item k to their units; returns true when the item ended in the stop,
+  // whose lines are then left in `stop` (not written).
+  bool write(std::int64_t k, Stop &stop);
+
+private:
+  struct Line {
+    TextUnit *unit; // nullptr: a line of the stop
+    std::int64_t item;
+    std::size_t end; // its text ends here in text_
+  };
+  std::vector<Line> lines_;
+  std::string text_;
+  std::size_t first_ = 0; // lines before it have been written
+  std::int64_t item_ = 0;
+  std::int64_t stopItem_ = -1;
+  int stopWhere_ = 0;
+};
 
 } // namespace tamos

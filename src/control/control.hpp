@@ -5,9 +5,9 @@
 #include <string>
 
 #include "analysis/analysis.hpp"
-#include "analysis/workers.hpp"
 #include "common/control.hpp"
 #include "common/span.hpp"
+#include "common/workers.hpp"
 #include "deck/deck.hpp"
 #include "material/material.hpp"
 

@@ -19,6 +19,7 @@
 namespace tamos {
 
 class TakeHistory;
+class Workers;
 struct MatState;
 
 // 1-based position of term (i, j), i <= j, of a packed matrix of order n.
@@ -219,7 +220,9 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
 //   trace  the print level of the pass;
 //   predicted  a stiffness pass that comes before any solution of the increment, with ddisp
 //          still holding the last increment: the line elements are formed at that predicted
-//          increment, the shells at the committed state.
+//          increment, the shells at the committed state;
+//   workers  the helper threads the pass may share its elements out to (none: the calling
+//          thread alone); the results are the same bits whatever the number of threads.
 // The counts come from m.cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal); the
 // arrays from the model and analysis views. `take` is the history of the degrading take law.
 enum class MaterialMode { elastic, laws };
@@ -230,6 +233,7 @@ struct Pass {
   MaterialMode mode = MaterialMode::laws;
   Trace trace{};
   bool predicted = false;
+  Workers *workers = nullptr;
 };
 
 // The first fault that a pass over the elements found: its message is written where it is

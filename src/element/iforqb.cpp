@@ -2,46 +2,42 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 
 namespace tamos {
 
 namespace {
 
-// The live loop (older = false) and the older one of iforqb0.
-void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ierr, bool older) {
-  const ControlParameters &cp = *m.cp;
-  const Trace tr = ps.trace;
-  const std::int32_t commit = ps.commit ? 1 : 0, kanal = ps.kanal;
-  const std::int32_t pass = ps.mode == MaterialMode::laws ? 1 : 0;
-  if (tr.at(1)) lput(listing(), " ** into iforqb **");
-  ierr = 0;
-  ElementFault fault;
-  // The rules are constants: filled here, as every pass needs them.
-  Gauss3Rules g3;
-  gauss3(g3);
-  const QbRule rule = qbRule(g3);
-  const FibreCells cells = fibreCells(an);
+// One beam of the force loop: the live form (older = false) and the older one of iforqb0.
+struct QbForces {
+  const Model &m;
+  Analysis &an;
+  const Pass &ps;
+  const QbRule &rule;
+  const FibreCells &cells;
+  bool older;
 
-  for (std::int32_t e = 1; e <= cp.numqb; ++e) {
+  std::int32_t operator()(std::int32_t e, ElementFault &fault, UnitOutput &out) const {
+    const ControlParameters &cp = *m.cp;
+    const Trace tr = ps.trace;
+    const std::int32_t commit = ps.commit ? 1 : 0, kanal = ps.kanal;
+    const std::int32_t pass = ps.mode == MaterialMode::laws ? 1 : 0;
     if (tr.at(1)) lput(listing(), " elem_id=", m.idqb(e));
     const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
     QbeamNodes q;
     if (const std::int32_t status = qbNodes(q, m, an, e, kanal, kanal > 0 && !older); status != 0) {
       degenerateElement(fault, m.idqb(e), status);
-      ierr = fault.code();
-      return;
+      return fault.code();
     }
     const FibreTables ft = fibreTables(m, p);
     double f[18];
+    std::int32_t ierr = 0;
     const std::int32_t status = older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
                                                 commit, m.idqb(e), ierr, fault, tr)
                                       : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
                                                  commit, m.idqb(e), ierr, fault, tr);
-    if (status != 0) {
-      ierr = fault.code();
-      return;
-    }
-    if (ierr != 0) return;
+    if (status != 0) return fault.code();
+    if (ierr != 0) return ierr;
 
     if (commit > 0) {
       const Span<double> v1 = an.qbeamVectors1(e), v2 = an.qbeamVectors2(e);
@@ -63,8 +59,7 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
       if (const std::int32_t bad = qbfloc(row, Span<const double>(f), Span<const double>(q.x), v2);
           bad != 0) {
         degenerateElement(fault, m.idqb(e), bad);
-        ierr = fault.code();
-        return;
+        return fault.code();
       }
       if (tr.at(1)) {
         lput(listing(),
@@ -74,14 +69,35 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
       }
     }
 
-    double vals[36];
-    std::int32_t eqs[36];
     std::int32_t count = 0;
-    gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(cp.numel + e),
-            an.qbeamEqs(e), Span<const double>(f), m.qbeamNodes(e), m.msnd, m.coord, 3, m.mpctb,
-            cp.nummpc);
-    asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
+    const Span<std::int32_t> eqs = out.eqs(36);
+    gathdof(out.values(36), eqs, count, m.jsinf(cp.numel + e), an.qbeamEqs(e),
+            Span<const double>(f), m.qbeamNodes(e), m.msnd, m.coord, 3, m.mpctb, cp.nummpc);
+    out.put(count);
+    return 0;
   }
+};
+
+void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ierr, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = ps.trace;
+  if (tr.at(1)) lput(listing(), " ** into iforqb **");
+  ierr = 0;
+  ElementFault fault;
+  // The rules are constants: filled here, as every pass needs them.
+  Gauss3Rules g3;
+  gauss3(g3);
+  const QbRule rule = qbRule(g3);
+  const FibreCells cells = fibreCells(an);
+  QbForces unit{m, an, ps, rule, cells, older};
+  const LoopSetup setup{.units = cp.numqb,
+                        .target = AssemblyTarget::vector(an.fint),
+                        .unitValues = 36,
+                        .unitEqs = 36,
+                        .workers = ps.workers,
+                        .large = cp.numqb >= kThreadedLineElements / 4,
+                        .inOrder = tr.at(1)};
+  ierr = runUnits(setup, fault, UnitWork(unit));
 }
 
 } // namespace

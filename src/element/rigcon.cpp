@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 
 namespace tamos {
 
@@ -132,17 +133,7 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
 
 void skyadd(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
             Span<const double> k, Span<const std::int32_t> eq, std::int32_t n) {
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const std::int32_t a = std::abs(eq(i));
-    if (a > neqns || a < 1) continue;
-    for (std::int32_t j = 1; j <= n; ++j) {
-      const std::int32_t b = std::abs(eq(j));
-      if (b > neqns || b < 1 || a - b < 0) continue;
-      // Row b must lie within column a's height, or the term would land in the next column.
-      assert(a - b < maxa(a + 1) - maxa(a));
-      stiff(maxa(a) + a - b) += i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n));
-    }
-  }
+  skyaddRange(stiff, maxa, neqns, k, eq, n, 1, neqns);
 }
 
 } // namespace tamos

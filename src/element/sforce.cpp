@@ -4,6 +4,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 #include "element/lineform.hpp"
 #include "material/material.hpp"
 
@@ -32,19 +33,52 @@ std::int32_t elementForces(const LineElement &el, const LineKernels &kern, const
   return 0;
 }
 
-// Adds the global end forces g of element e, condensed onto the masters of slave nodes, into the
-// internal force vector.
-void addForces(const Model &m, Analysis &an, std::int32_t e, const double (&g)[12]) {
-  double vals[24];
-  std::int32_t eqs[24];
-  std::int32_t count = 0;
-  gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), an.elementEqs(e),
-          Span<const double>(g), m.elementNodes(e), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc);
-  asmvec(an.fint, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
-}
+// One two-node element of the force loop: the live form (older = false) and the older form of
+// intfor, which forms the fibre beam with fibfor and has no axial members. Hands on the global end
+// forces, condensed onto the masters of slave nodes.
+struct TwoNodeForces {
+  const Model &m;
+  Analysis &an;
+  TakeHistory &take;
+  const Pass &pass;
+  bool older;
 
-// The two-node element loop: the live form (older = false) and the older form of intfor, which
-// forms the fibre beam with fibfor and has no axial members.
+  std::int32_t operator()(std::int32_t e, ElementFault &fault, UnitOutput &out) const {
+    const Trace tr = pass.trace;
+    if (tr.at(1)) lput(listing(), " elem_id=", m.idel(e));
+    const std::int64_t p = m.elementRef(e).property();
+    const std::int32_t type = m.prop(p).type();
+    Formulation form = kindOf(type).form;
+    if (form == Formulation::rigidLink) return 0;
+    // The older loop has no axial members: they get zero forces.
+    if (older && form == Formulation::axialMember) form = Formulation::none;
+    const LineElement el{
+        m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
+
+    double f[12] = {}; // local end forces
+    double g[12] = {}; // global end forces
+    LineFrames fr;
+    if (const std::int32_t err = elementForces(el, lineKernels(form), pass, fault, fr, f, g);
+        err != 0)
+      return err;
+    if (!allFinite(Span<const double>(f)) || !allFinite(Span<const double>(g)))
+      return nonFiniteElement(el.id, "end forces");
+    std::int32_t count = 0;
+    const Span<std::int32_t> eqs = out.eqs(24);
+    gathdof(out.values(24), eqs, count, m.jsinf(e), an.elementEqs(e), Span<const double>(g),
+            m.elementNodes(e), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc);
+    out.put(count);
+
+    if (tr.at(1)) {
+      lput(listing(),
+           older ? "**current force(local) elid=" : "** current force(local)** elid=", el.id);
+      fput(listing(), "(1p,6e12.5,/,3x,1p,6e12.5)", Span<const double>(f));
+    }
+    return 0;
+  }
+};
+
+// The two-node element loop.
 void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &pass,
                    std::int32_t &ierr, bool older) {
   const ControlParameters &cp = *m.cp;
@@ -53,35 +87,15 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
   ierr = 0;
   if (cp.numel < 1) return;
   ElementFault fault;
-  LineFrames fr;
-
-  for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    if (tr.at(1)) lput(listing(), " elem_id=", m.idel(e));
-    const std::int64_t p = m.elementRef(e).property();
-    const std::int32_t type = m.prop(p).type();
-    Formulation form = kindOf(type).form;
-    if (form == Formulation::rigidLink) continue;
-    // The older loop has no axial members: they get zero forces.
-    if (older && form == Formulation::axialMember) form = Formulation::none;
-    const LineElement el{
-        m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
-
-    double f[12] = {}; // local end forces
-    double g[12] = {}; // global end forces
-    ierr = elementForces(el, lineKernels(form), pass, fault, fr, f, g);
-    if (ierr != 0) return;
-    if (!allFinite(Span<const double>(f)) || !allFinite(Span<const double>(g))) {
-      ierr = nonFiniteElement(el.id, "end forces");
-      return;
-    }
-    addForces(m, an, e, g);
-
-    if (tr.at(1)) {
-      lput(listing(),
-           older ? "**current force(local) elid=" : "** current force(local)** elid=", el.id);
-      fput(listing(), "(1p,6e12.5,/,3x,1p,6e12.5)", Span<const double>(f));
-    }
-  }
+  TwoNodeForces unit{m, an, take, pass, older};
+  const LoopSetup setup{.units = cp.numel,
+                        .target = AssemblyTarget::vector(an.fint),
+                        .unitValues = 24,
+                        .unitEqs = 24,
+                        .workers = pass.workers,
+                        .large = cp.numel >= kThreadedLineElements,
+                        .inOrder = tr.at(1) || inOrderKinds(m)};
+  ierr = runUnits(setup, fault, UnitWork(unit));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 #include "element/lineform.hpp"
 #include "material/material.hpp"
 
@@ -9,29 +10,23 @@ namespace tamos {
 
 namespace {
 
-// The two-node element loop: the live form (older = false) and the older form of stifbm, which
-// forms the fibre beam with fibmat and has no axial members.
-std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                              const Pass &pass, bool older) {
-  const ControlParameters &cp = *m.cp;
-  const Trace tr = pass.trace;
-  ElementFault fault;
-  if (cp.numel < 1) return 0;
+// One two-node element of the stiffness loop: the live form (older = false) and the older form of
+// stifbm, which forms the fibre beam with fibmat and has no axial members.
+struct TwoNodeStiffness {
+  const Model &m;
+  Analysis &an;
+  TakeHistory &take;
+  const Pass &pass;
+  bool older;
 
-  Mat<12, 12> k;
-  LineFrames fr;
-  double packed[78];
-  double pc[300];
-  std::int32_t eqc[24];
-  std::int32_t nc = 0;
-
-  for (std::int32_t e = 1; e <= cp.numel; ++e) {
+  std::int32_t operator()(std::int32_t e, ElementFault &fault, UnitOutput &out) const {
+    const Trace tr = pass.trace;
     const std::int64_t p = m.elementRef(e).property();
     const std::int32_t type = m.prop(p).type();
     Formulation form = kindOf(type).form;
     if (older && form == Formulation::axialMember) form = Formulation::none;
     const LineKernels &kern = lineKernels(form);
-    if (kern.stiffness == nullptr) continue; // rigid links and kinds without a matrix
+    if (kern.stiffness == nullptr) return 0; // rigid links and kinds without a matrix
     LineElement el{
         m, an, take, e, m.idel(e), p, m.elementRef(e).stateRow(), type, older, elemEnds(m, an, e)};
     const bool large = followsLargeDisplacements(el, kern, pass);
@@ -42,10 +37,11 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
     // of the increment's turn in that pass and needs three more to recover).
     static constexpr double kAtRest[6] = {};
     if (large && pass.predicted) el.ends.u1 = el.ends.u2 = Span<const double>(kAtRest);
-    k = Mat<12, 12>{};
+    Mat<12, 12> k{};
     if (kern.dead == nullptr || !kern.dead(el)) { // a dead element adds a zero matrix
-      if (!lineFrame(fr, kern.stiffnessFrame, el.ends, pass.kanal, large, fault, tr)) continue;
-      if (!kern.stiffness(el, fr, pass, k, fault)) continue;
+      LineFrames fr;
+      if (!lineFrame(fr, kern.stiffnessFrame, el.ends, pass.kanal, large, fault, tr)) return 0;
+      if (!kern.stiffness(el, fr, pass, k, fault)) return 0;
       if (!kern.globalStiffness)
         ktrans(Span<double>(k.v), lineRotation(fr, kern.stiffnessFrame), 2);
     }
@@ -57,12 +53,15 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
     if (!allFinite(Span<const double>(k.v))) {
       // Left out of the matrix; the pass returns the fault and the analysis ends with it.
       if (!fault.any()) fault.note(nonFiniteElement(el.id, "stiffness"));
-      continue;
+      return 0;
     }
+    double packed[78];
     kpack(Span<double>(packed), Span<const double>(k.v), 12);
-    const Span<const std::int32_t> eqs = an.elementEqs(e);
-    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(e), eqs, Span<double>(packed),
-           m.elementNodes(e), m.msnd, m.coord, 12, m.mpctb, cp.nummpc);
+    const Span<double> pc = out.values(300);
+    const Span<std::int32_t> eqc = out.eqs(24);
+    std::int32_t nc = 0;
+    rigcon(pc, eqc, nc, m.jsinf(e), an.elementEqs(e), Span<double>(packed), m.elementNodes(e),
+           m.msnd, m.coord, 12, m.mpctb, m.cp->nummpc);
     if (tr.at(3)) {
       lput(listing(), "**stiffness including a rigid  effect** elid=", el.id);
       static const Format col("(' col=',i2)");
@@ -70,12 +69,31 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
       for (std::int32_t i = 1; i <= nc; ++i) {
         fput(listing(), col, i);
         const std::int64_t first = packedPos(i, i, nc);
-        fput(listing(), row, first, Span<const double>(pc + first - 1, nc - i + 1));
+        fput(listing(), row, first, pc.sub(first - 1, nc - i + 1));
       }
-      fput(listing(), "('dof=>',(t6,12i8))", Span<const std::int32_t>(eqc, nc));
+      fput(listing(), "('dof=>',(t6,12i8))", eqc.sub(0, nc));
     }
-    skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
+    out.put(nc);
+    return 0;
   }
+};
+
+// The two-node element loop: returns its first element fault (0 when none).
+std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                              const Pass &pass, bool older) {
+  const ControlParameters &cp = *m.cp;
+  ElementFault fault;
+  if (cp.numel < 1) return 0;
+  TwoNodeStiffness unit{m, an, take, pass, older};
+  const LoopSetup setup{.units = cp.numel,
+                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns),
+                        .unitValues = 300,
+                        .unitEqs = 24,
+                        .workers = pass.workers,
+                        .large = cp.numel >= kThreadedLineElements,
+                        .inOrder = pass.trace.at(1) || inOrderKinds(m),
+                        .again = true};
+  (void)runUnits(setup, fault, UnitWork(unit));
   return fault.code();
 }
 

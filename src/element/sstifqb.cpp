@@ -2,6 +2,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 
 namespace tamos {
 
@@ -32,27 +33,20 @@ std::int32_t qbNodes(QbeamNodes &q, const Model &m, const Analysis &an, std::int
 
 namespace {
 
-// The live loop (older = false) and the older one of stifqb.
-void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass,
-                 ElementFault &fault, std::int32_t &ierr, bool older) {
-  const ControlParameters &cp = *m.cp;
-  const std::int32_t iter = pass.iteration, kanal = pass.kanal;
-  const Trace tr = pass.trace;
-  if (tr.at(1)) lput(listing(), older ? " ** into stifqb **" : " ** into sstifqb **");
-  ierr = 0;
-  // The rules are constants: filled here, as every pass needs them.
-  Gauss3Rules g3;
-  gauss3(g3);
-  const QbRule rule = qbRule(g3);
-  const FibreCellsIn cells(fibreCells(an));
-  Mat<18, 18> k;
-  double packed[171];
-  // Condensed: up to three appended blocks of six.
-  double pc[36 * 37 / 2];
-  std::int32_t eqc[36];
-  std::int32_t nc = 0;
+// One beam of the stiffness loop: the live form (older = false) and the older one of stifqb.
+// Ends the loop with the beam's error word when that is not 0.
+struct QbStiffness {
+  const Model &m;
+  Analysis &an;
+  const Pass &pass;
+  const QbRule &rule;
+  const FibreCellsIn &cells;
+  bool older;
 
-  for (std::int32_t e = 1; e <= cp.numqb; ++e) {
+  std::int32_t operator()(std::int32_t e, ElementFault &fault, UnitOutput &out) const {
+    const ControlParameters &cp = *m.cp;
+    const std::int32_t iter = pass.iteration, kanal = pass.kanal;
+    const Trace tr = pass.trace;
     const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
     QbeamNodes q;
     // Under large displacements the first pass of an increment is formed at the start of the
@@ -61,14 +55,16 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
             qbNodes(q, m, an, e, kanal, kanal > 0 && !older, kanal > 0 && !older && pass.predicted);
         status != 0) {
       degenerateElement(fault, m.idqb(e), status);
-      continue;
+      return 0;
     }
     const FibreTables ft = fibreTables(m, p);
+    Mat<18, 18> k;
+    std::int32_t ierr = 0;
     const std::int32_t status =
         older ? fibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr)
               : sfibqmat(k, row0, q, rule, ft, cells, iter, kanal, m.idqb(e), ierr, fault, tr);
-    if (ierr != 0) return;
-    if (status != 0) continue; // a degenerate station: reported, the beam left out
+    if (ierr != 0) return ierr;
+    if (status != 0) return 0; // a degenerate station: reported, the beam left out
     // The skyline holds symmetric matrices: the exact tangent of a beam under large displacements
     // enters by its symmetric part.
     for (int j = 2; j <= 18; ++j)
@@ -82,11 +78,38 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
         lput(listing(), i, Span<const double>(row));
       }
     }
+    double packed[171];
     kpack(Span<double>(packed), Span<const double>(k.v), 18);
-    rigcon(Span<double>(pc), Span<std::int32_t>(eqc), nc, m.jsinf(cp.numel + e), an.qbeamEqs(e),
+    // Condensed: up to three appended blocks of six.
+    std::int32_t nc = 0;
+    rigcon(out.values(36 * 37 / 2), out.eqs(36), nc, m.jsinf(cp.numel + e), an.qbeamEqs(e),
            Span<double>(packed), m.qbeamNodes(e), m.msnd, m.coord, 18, m.mpctb, cp.nummpc);
-    skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), nc);
+    out.put(nc);
+    return 0;
   }
+};
+
+void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &pass,
+                 ElementFault &fault, std::int32_t &ierr, bool older) {
+  const ControlParameters &cp = *m.cp;
+  const Trace tr = pass.trace;
+  if (tr.at(1)) lput(listing(), older ? " ** into stifqb **" : " ** into sstifqb **");
+  ierr = 0;
+  // The rules are constants: filled here, as every pass needs them.
+  Gauss3Rules g3;
+  gauss3(g3);
+  const QbRule rule = qbRule(g3);
+  const FibreCellsIn cells(fibreCells(an));
+  QbStiffness unit{m, an, pass, rule, cells, older};
+  const LoopSetup setup{.units = cp.numqb,
+                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns),
+                        .unitValues = 36 * 37 / 2,
+                        .unitEqs = 36,
+                        .workers = pass.workers,
+                        .large = cp.numqb >= kThreadedLineElements / 4,
+                        .inOrder = tr.at(1),
+                        .again = true};
+  ierr = runUnits(setup, fault, UnitWork(unit));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 #include "shell/quad/quad.hpp"
 
 namespace tamos {
@@ -109,6 +110,83 @@ void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,
   }
 }
 
+namespace {
+
+// The shells of block b (from 1): base and slots in use.
+void startBlock(ShellBlock &blk, std::int32_t b, std::int32_t numels) {
+  blk.base = (b - 1) * kSlots;
+  blk.nslot = std::min<std::int32_t>(numels - blk.base, kSlots);
+}
+
+// The condensed matrix of every slot of one block, onto the masters of slave nodes.
+struct ShellStiffness {
+  const Model &m;
+  const Analysis &an;
+  const IntegrationTables &tabs;
+  const ShellPass &pass;
+  const ShellState &st;
+
+  std::int32_t operator()(std::int32_t b, ElementFault &fault, UnitOutput &out) const {
+    const ControlParameters &cp = *m.cp;
+    ShellBlock blk;
+    startBlock(blk, b, cp.numels);
+    runBlock(m, pass, st, tabs, blk, fault, [](const ShellRun &) {});
+    for (int s = 1; s <= blk.nslot; ++s) {
+      const std::int32_t type = m.prop(blk.t.prop(s)).type();
+      const bool quad = kindOf(type).form == Formulation::quadShell;
+      const std::int32_t ndof = quad ? 24 : 18;
+      std::int32_t nodes[4], eqs[24], n = 0;
+      slotDofs(blk, an, s, nodes, eqs);
+      const Span<double> pc = out.values(48 * 49 / 2);
+      const Span<std::int32_t> eqc = out.eqs(48);
+      rigcon(pc, eqc, n, slotFlag(blk.t.flag(s), quad), Span<const std::int32_t>(eqs, ndof),
+             blk.matrix(s).sub(0, ndof * (ndof + 1) / 2), Span<const std::int32_t>(nodes, ndof / 6),
+             m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
+      if (pass.trace.at(2)) printSlotMatrix(s, type, pc, eqc, n);
+      out.put(n);
+    }
+    return 0;
+  }
+};
+
+// The nodal forces of every slot of one block, moved onto the masters of slave nodes; `dead` is
+// told of every run that forms nothing.
+template <class Dead> struct ShellForces {
+  const Model &m;
+  const Analysis &an;
+  const IntegrationTables &tabs;
+  const ShellPass &pass;
+  const ShellState &st;
+  Dead dead;
+
+  std::int32_t operator()(std::int32_t b, ElementFault &fault, UnitOutput &out) const {
+    const ControlParameters &cp = *m.cp;
+    ShellBlock blk;
+    startBlock(blk, b, cp.numels);
+    runBlock(m, pass, st, tabs, blk, fault, dead);
+    for (int s = 1; s <= blk.nslot; ++s) {
+      const bool quad = kindOf(m.prop(blk.t.prop(s)).type()).form == Formulation::quadShell;
+      const std::int32_t nnode = quad ? 4 : 3;
+      std::int32_t nodes[4], eqs[24], n = 0;
+      slotDofs(blk, an, s, nodes, eqs);
+      double v[24];
+      for (int c = 1; c <= 6 * nnode; ++c) v[c - 1] = blk.force(c, s);
+      const Span<std::int32_t> eqc = out.eqs(48);
+      gathdof(out.values(48), eqc, n, slotFlag(blk.t.flag(s), quad),
+              Span<const std::int32_t>(eqs, 6 * nnode), Span<const double>(v, 6 * nnode),
+              Span<const std::int32_t>(nodes, nnode), m.msnd, m.coord0, nnode, m.mpctb, cp.nummpc);
+      out.put(n);
+    }
+    return 0;
+  }
+};
+
+std::int32_t shellBlocks(const Model &m) {
+  return (m.cp->numels + kSlots - 1) / kSlots;
+}
+
+} // namespace
+
 void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
             const Pass &ps, ElementFault &fault) {
   const ControlParameters &cp = *m.cp;
@@ -124,27 +202,17 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
   // those of the committed state, not of the last increment applied again.
   ShellState st = shellState(m, an);
   st.fromCommitted = ps.predicted;
-  ShellBlock blk;
-  double pc[48 * 49 / 2];
-  std::int32_t eqc[48];
-  for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
-    blk.base = base;
-    blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
-    runBlock(m, pass, st, tabs, blk, fault, [](const ShellRun &) {});
-    for (int s = 1; s <= blk.nslot; ++s) {
-      const std::int32_t type = m.prop(blk.t.prop(s)).type();
-      const bool quad = kindOf(type).form == Formulation::quadShell;
-      const std::int32_t ndof = quad ? 24 : 18;
-      std::int32_t nodes[4], eqs[24], n = 0;
-      slotDofs(blk, an, s, nodes, eqs);
-      rigcon(Span<double>(pc), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), quad),
-             Span<const std::int32_t>(eqs, ndof), blk.matrix(s).sub(0, ndof * (ndof + 1) / 2),
-             Span<const std::int32_t>(nodes, ndof / 6), m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
-      if (tr.at(2))
-        printSlotMatrix(s, type, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
-      skyadd(an.stiff, an.maxa, neqns, Span<const double>(pc), Span<const std::int32_t>(eqc), n);
-    }
-  }
+  const ShellStiffness unit{m, an, tabs, pass, st};
+  const LoopSetup setup{.units = shellBlocks(m),
+                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns),
+                        .unitValues = kSlots * (48 * 49 / 2),
+                        .unitEqs = kSlots * 48,
+                        .unitPieces = kSlots,
+                        .workers = ps.workers,
+                        .large = shellBlocks(m) >= kThreadedShellBlocks,
+                        .inOrder = tr.at(1),
+                        .again = true};
+  (void)runUnits(setup, fault, UnitWork(unit));
 }
 
 void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::int32_t neqns,
@@ -168,26 +236,16 @@ void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
     const std::int64_t first = before * lshsta, n = shells * lshsta;
     for (Span<double> v : {an.sgsh, an.essh, an.hssh}) std::fill_n(v.sub(first, n).begin(), n, 0.0);
   };
-  ShellBlock blk;
-  double vals[48];
-  std::int32_t eqc[48];
-  for (std::int32_t base = 0; base < cp.numels; base += kSlots) {
-    blk.base = base;
-    blk.nslot = std::min<std::int32_t>(cp.numels - base, kSlots);
-    runBlock(m, ps, st, tabs, blk, fault, dead);
-    for (int s = 1; s <= blk.nslot; ++s) {
-      const bool quad = kindOf(m.prop(blk.t.prop(s)).type()).form == Formulation::quadShell;
-      const std::int32_t nnode = quad ? 4 : 3;
-      std::int32_t nodes[4], eqs[24], n = 0;
-      slotDofs(blk, an, s, nodes, eqs);
-      double v[24];
-      for (int c = 1; c <= 6 * nnode; ++c) v[c - 1] = blk.force(c, s);
-      gathdof(Span<double>(vals), Span<std::int32_t>(eqc), n, slotFlag(blk.t.flag(s), quad),
-              Span<const std::int32_t>(eqs, 6 * nnode), Span<const double>(v, 6 * nnode),
-              Span<const std::int32_t>(nodes, nnode), m.msnd, m.coord0, nnode, m.mpctb, cp.nummpc);
-      asmvec(an.fint, Span<const std::int32_t>(eqc), Span<const double>(vals), n);
-    }
-  }
+  const ShellForces<decltype(dead)> unit{m, an, tabs, ps, st, dead};
+  const LoopSetup setup{.units = shellBlocks(m),
+                        .target = AssemblyTarget::vector(an.fint),
+                        .unitValues = kSlots * 48,
+                        .unitEqs = kSlots * 48,
+                        .unitPieces = kSlots,
+                        .workers = pass.workers,
+                        .large = shellBlocks(m) >= kThreadedShellBlocks,
+                        .inOrder = tr.at(1)};
+  (void)runUnits(setup, fault, UnitWork(unit));
   if (tr.at(1)) {
     lput(listing(), "shell nordal internal force(eqfor )**");
     static const Format pairs("(4(i8,'=>',1p,e12.4))");

@@ -9,7 +9,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
-#include "analysis/workers.hpp"
+#include "common/workers.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
 #include "setup/eqnum.hpp"
@@ -63,7 +63,7 @@ struct TwoBars {
   std::int32_t run() {
     bool reported = false;
     Workers workers;
-    return lodinc(t.m, t.an, take, workers, neqns, nwktl, ac, 0, Trace{}, reported).ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, Trace{}, reported).ierr;
   }
 
   test::AnlModel t;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
-#include "analysis/workers.hpp"
 #include "common/units.hpp"
+#include "common/workers.hpp"
 #include "support/colsol.hpp"
 #include "support/testutil.hpp"
 
@@ -496,15 +496,24 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
+// Whole equations to each thread: every word of the profile is zeroed and none after it, whatever
+// the count of threads, for profiles small and large (columns of uneven heights, so that the
+// pieces of about 2 MB end inside and between columns).
 TEST(ClearStiffness, ZeroesExactlyTheProfileSmallOrLargeOnAPoolOrNot) {
-  Workers pool;
-  for (Workers *workers : {static_cast<Workers *>(nullptr), &pool})
-    for (std::int64_t n : {std::int64_t{0}, std::int64_t{37}, (std::int64_t{1} << 23) + 12345}) {
-      std::vector<double> v(static_cast<size_t>(n) + 3, 7.0);
-      clearStiffness(Span<double>(v), n, workers);
-      EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), n) << n;
-      EXPECT_EQ(v[n], 7.0);
-      EXPECT_EQ(v[n + 2], 7.0);
+  Workers pool, fixed;
+  fixed.fixThreads(3);
+  for (Workers *workers : {static_cast<Workers *>(nullptr), &pool, &fixed})
+    for (std::int32_t neqns : {0, 1, 37, 9000}) {
+      std::vector<std::int32_t> maxa(static_cast<size_t>(neqns) + 1, 1);
+      for (std::int32_t n = 1; n <= neqns; ++n)
+        maxa[static_cast<size_t>(n)] =
+            maxa[static_cast<size_t>(n) - 1] + 1 + std::min<std::int32_t>(n - 1, 1 + n % 1500);
+      const std::int64_t words = maxa.back() - 1;
+      std::vector<double> v(static_cast<size_t>(words) + 3, 7.0);
+      clearStiffness(Span<double>(v), Span<const std::int32_t>(maxa), neqns, workers);
+      EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), words) << neqns;
+      EXPECT_EQ(v[static_cast<size_t>(words)], 7.0);
+      EXPECT_EQ(v[static_cast<size_t>(words) + 2], 7.0);
     }
 }
 

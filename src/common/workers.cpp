@@ -1,10 +1,12 @@
-#include "analysis/workers.hpp"
+#include "common/workers.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -148,6 +150,20 @@ int WorkerRoom::reserve(int count, std::size_t words) {
     }
   }
   return std::min(count, static_cast<int>(slots_.size()));
+}
+
+int jobThreads(const Workers *workers, int requested, bool large) {
+  if (requested > 0) return requested;
+  if (workers != nullptr && workers->fixedThreads() > 0) return workers->fixedThreads();
+  if (!large) return 1;
+  std::int64_t t = std::thread::hardware_concurrency();
+  double load[1];
+  if (getloadavg(load, 1) == 1) t = std::min<std::int64_t>(t, std::llround(t + 1 - load[0]));
+  if (const char *cap = std::getenv("TAMOS_THREADS")) {
+    const long c = std::strtol(cap, nullptr, 10);
+    if (c > 0) t = std::min<std::int64_t>(t, c);
+  }
+  return static_cast<int>(std::max<std::int64_t>(t, 1));
 }
 
 void runWorkers(Workers *workers, int count, const std::function<void(int)> &job) {

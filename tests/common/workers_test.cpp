@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/workers.hpp"
+#include "common/workers.hpp"
 
 namespace tamos {
 namespace {

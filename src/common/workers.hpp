@@ -34,7 +34,8 @@ private:
 
 // A pool of helper threads. The helpers are started on first use, sleep between calls and are
 // joined when the pool is destroyed; they hold nothing of the model. The run context owns the
-// one pool of a run and hands it to the routines that factorize or clear the stiffness.
+// one pool of a run and hands it to the routines that factorize or clear the stiffness and to the
+// passes over the elements.
 class Workers {
 public:
   Workers();
@@ -55,12 +56,47 @@ public:
   std::unique_ptr<WorkerRoom> takeRoom();
   void giveRoom(std::unique_ptr<WorkerRoom> room);
 
+  // Memory that another kind of job keeps with the pool from call to call: an object of a type
+  // derived from Kept, one per type. take<T>() gives the kept one, or a new one when there is none
+  // (or another call holds it); give() keeps it for the next call.
+  struct Kept {
+    virtual ~Kept() = default;
+  };
+  template <class T> std::unique_ptr<T> take() {
+    const std::lock_guard lock(roomLock_);
+    for (auto &k : kept_)
+      if (auto *p = dynamic_cast<T *>(k.get())) {
+        static_cast<void>(k.release());
+        std::erase(kept_, nullptr);
+        return std::unique_ptr<T>(p);
+      }
+    return std::make_unique<T>();
+  }
+  void give(std::unique_ptr<Kept> k) {
+    const std::lock_guard lock(roomLock_);
+    kept_.push_back(std::move(k));
+  }
+
+  // Every job of the pool on exactly n threads (n > 0), whatever its size and whatever other
+  // programs run; 0, the default, lets each job choose (jobThreads). For tests and measurements.
+  void fixThreads(int n) { fixed_ = n; }
+  int fixedThreads() const { return fixed_; }
+
 private:
   class Pool;
   std::unique_ptr<Pool> pool_;
   std::mutex roomLock_;
   std::unique_ptr<WorkerRoom> room_;
+  std::vector<std::unique_ptr<Kept>> kept_;
+  int fixed_ = 0;
 };
+
+// The threads a job takes: `requested` when it is above 0; otherwise the fixed count of the
+// pool, when it has one; otherwise 1 for a job that is not `large`, and for a large one a thread
+// per processor, less the processors that other programs keep busy (the load average of the last
+// minute: a worker that waits for a processor makes the others wait), at most TAMOS_THREADS when
+// that is set to a positive number. At least 1.
+int jobThreads(const Workers *workers, int requested, bool large);
 
 // The room of a pool for the time of one call, given back when it goes out of scope; with no
 // pool, a room for the call alone.

@@ -1,0 +1,218 @@
+// The passes over the elements shared out to threads (runUnits): on every thread count the sums
+// are the bits of the units added one after the other, the units' text comes in unit order, the
+// first fault and the code that ends a pass are those of the first unit in order, and a unit
+// that stops the run does so after the text of the units before it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/fortfmt.hpp"
+#include "common/stop.hpp"
+#include "common/units.hpp"
+#include "common/workers.hpp"
+#include "element/element.hpp"
+#include "element/elemloop.hpp"
+
+namespace tamos {
+namespace {
+
+constexpr std::int32_t kEqs = 60;
+
+// A full profile of kEqs equations: column n holds rows 1..n.
+std::vector<std::int32_t> fullMaxa() {
+  std::vector<std::int32_t> maxa(kEqs + 1);
+  maxa[0] = 1;
+  for (std::int32_t n = 1; n <= kEqs; ++n) maxa[static_cast<size_t>(n)] = maxa[n - 1] + n;
+  return maxa;
+}
+
+// Words of the target: the profile, and room beyond it for the vector's numbers above neqns.
+std::int64_t matrixWords() {
+  return std::int64_t{kEqs} * (kEqs + 1) / 2 + 8;
+}
+
+// Unit u's pieces: two packed matrices of order 3 at equations spread over the profile (some
+// repeated, one above neqns or 0 to be left out), with values of very different sizes, so that the
+// sums depend on their order.
+struct Pieces {
+  std::int32_t eq(std::int32_t u, int p, int i) const {
+    const std::int32_t e = 1 + (u * 7 + p * 13 + i * 29) % (kEqs + 4); // 61..64 beyond neqns
+    return (u + i) % 11 == 0 ? -e : (u % 17 == 5 && i == 2 ? 0 : e);
+  }
+  double value(std::int32_t u, int p, int k) const {
+    return std::ldexp(1.0 + 0.1 * ((u * 31 + p * 7 + k) % 10), (u * 5 + k) % 60 - 30);
+  }
+  void put(std::int32_t u, UnitOutput &out, bool matrix) const {
+    for (int p = 0; p < 2; ++p) {
+      const std::int32_t n = 3;
+      const Span<double> v = out.values(matrix ? 6 : 3);
+      const Span<std::int32_t> e = out.eqs(3);
+      for (int i = 0; i < 3; ++i) e[i] = eq(u, p, i);
+      for (int k = 0; k < (matrix ? 6 : 3); ++k) v[k] = value(u, p, k);
+      out.put(n);
+    }
+  }
+};
+
+// What a pass left: the target's words, the listing and screen lines, the code and the fault.
+struct Result {
+  std::vector<double> words;
+  std::string listing, screen;
+  std::int32_t code = 0, fault = 0;
+};
+
+struct Job {
+  bool matrix = true;
+  bool again = true;
+  std::int32_t units = 700;
+  std::int32_t faultAt = 0; // a unit that notes a fault (with a line of its own), 0 none
+  std::int32_t endAt = 0;   // a unit that ends the pass with code 9, 0 none
+  std::int64_t unitValues = 12;
+};
+
+Result run(const Job &j, Workers *workers) {
+  listing().capture();
+  screen().capture();
+  std::vector<std::int32_t> maxa = fullMaxa();
+  std::vector<double> words(static_cast<size_t>(matrixWords()), 0.0);
+  const AssemblyTarget target =
+      j.matrix ? AssemblyTarget::skyline(Span<double>(words), Span<const std::int32_t>(maxa), kEqs)
+               : AssemblyTarget::vector(Span<double>(words));
+  const Pieces pieces;
+  auto unit = [&](std::int32_t u, ElementFault &fault, UnitOutput &out) -> std::int32_t {
+    if (u % 50 == 3) lput(listing(), " unit", u);
+    if (u % 90 == 7) lput(screen(), " screen of unit", u);
+    if (u == j.faultAt && !fault.any()) {
+      lput(listing(), " fault of unit", u);
+      fault.note(-4);
+      return 0;
+    }
+    if (u == j.endAt) return 9;
+    pieces.put(u, out, j.matrix);
+    return 0;
+  };
+  const LoopSetup setup{.units = j.units,
+                        .target = target,
+                        .unitValues = j.unitValues,
+                        .unitEqs = 6,
+                        .unitPieces = 2,
+                        .workers = workers,
+                        .large = true,
+                        .again = j.again};
+  ElementFault fault;
+  Result r;
+  r.code = runUnits(setup, fault, UnitWork(unit));
+  r.fault = fault.code();
+  r.words = words;
+  r.listing = listing().captured();
+  r.screen = screen().captured();
+  listing().close();
+  screen().close();
+  return r;
+}
+
+// The same pass on one thread and on pools of 2, 3 and 8: the same bits, lines, code and fault.
+void sameOnEveryCount(const Job &j, const char *what) {
+  const Result one = run(j, nullptr);
+  for (int threads : {2, 3, 8}) {
+    Workers pool;
+    pool.fixThreads(threads);
+    const Result many = run(j, &pool);
+    SCOPED_TRACE(::testing::Message() << what << " on " << threads << " threads");
+    EXPECT_EQ(many.code, one.code);
+    EXPECT_EQ(many.fault, one.fault);
+    EXPECT_EQ(many.listing, one.listing);
+    EXPECT_EQ(many.screen, one.screen);
+    ASSERT_EQ(many.words.size(), one.words.size());
+    for (size_t k = 0; k < one.words.size(); ++k)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(many.words[k]),
+                std::bit_cast<std::uint64_t>(one.words[k]))
+          << "word " << k;
+  }
+}
+
+// On one thread every piece is added as skyadd (asmvec) adds it, unit after unit; on several
+// threads the windows are small (a unit asks for room of 40000 values: three to a thread), so
+// that the pass takes many windows.
+TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
+  for (bool matrix : {true, false}) {
+    const Result one = run({.matrix = matrix}, nullptr);
+    // The reference: the pieces added in order by the adders of the serial loops.
+    std::vector<std::int32_t> maxa = fullMaxa();
+    std::vector<double> ref(static_cast<size_t>(matrixWords()), 0.0);
+    const Pieces pieces;
+    for (std::int32_t u = 1; u <= 700; ++u)
+      for (int p = 0; p < 2; ++p) {
+        std::int32_t e[3];
+        double v[6];
+        for (int i = 0; i < 3; ++i) e[i] = pieces.eq(u, p, i);
+        for (int k = 0; k < 6; ++k) v[k] = pieces.value(u, p, k);
+        if (matrix)
+          skyadd(Span<double>(ref), Span<const std::int32_t>(maxa), kEqs, Span<const double>(v),
+                 Span<const std::int32_t>(e), 3);
+        else
+          asmvec(Span<double>(ref), Span<const std::int32_t>(e), Span<const double>(v), 3);
+      }
+    EXPECT_EQ(one.words, ref) << (matrix ? "matrix" : "vector");
+    EXPECT_NE(one.listing.find("653"), std::string::npos) << one.listing;
+    sameOnEveryCount({.matrix = matrix}, matrix ? "matrix" : "vector");
+    sameOnEveryCount({.matrix = matrix, .unitValues = 40000}, "small windows");
+  }
+}
+
+// A stiffness pass (formed again in order where a unit faults) reports the first fault and goes
+// on; a force pass ends at the first unit in order that returns a code: its text is the last
+// written, the units after it are neither added nor written.
+TEST(RunUnits, FaultsAndEndsComeFromTheFirstUnitInOrder) {
+  sameOnEveryCount({.faultAt = 401}, "fault");
+  sameOnEveryCount({.faultAt = 401, .unitValues = 40000}, "fault, small windows");
+  const Result ended = run({.matrix = false, .again = false, .endAt = 353}, nullptr);
+  EXPECT_EQ(ended.code, 9);
+  EXPECT_NE(ended.listing.find("353"), std::string::npos) << ended.listing;
+  EXPECT_EQ(ended.listing.find("403"), std::string::npos) << ended.listing;
+  sameOnEveryCount({.matrix = false, .again = false, .endAt = 353}, "end");
+  sameOnEveryCount({.matrix = false, .again = false, .endAt = 353, .unitValues = 40000},
+                   "end, small windows");
+  sameOnEveryCount({.again = true, .endAt = 353}, "end of a pass formed again");
+}
+
+// 200 units on `threads`, unit 57 stopping the run; units before and after it write to the screen.
+void stopAtUnit57(int threads) {
+  screen().attach(stderr);
+  Workers pool;
+  pool.fixThreads(threads);
+  std::vector<double> g(80, 0.0);
+  auto unit = [&](std::int32_t u, ElementFault &, UnitOutput &out) -> std::int32_t {
+    if (u == 12 || u == 40) lput(screen(), " before the stop, unit", u);
+    if (u == 57) stopRun(StopTo::screen, {" the stop of unit 57"});
+    if (u == 90) lput(screen(), " after the stop");
+    out.eqs(1)[0] = u % 70 + 1;
+    out.values(1)[0] = 1.0;
+    out.put(1);
+    return 0;
+  };
+  const LoopSetup setup{.units = 200,
+                        .target = AssemblyTarget::vector(Span<double>(g)),
+                        .unitValues = 1,
+                        .unitEqs = 1,
+                        .workers = &pool,
+                        .large = true};
+  ElementFault fault;
+  (void)runUnits(setup, fault, UnitWork(unit));
+}
+
+// A unit that stops the run: the lines of the units before it, its own, then the stop's, and the
+// process ends with the stop's status.
+TEST(RunUnitsDeathTest, AStopComesAfterTheTextOfTheUnitsBeforeIt) {
+  for (int threads : {1, 3})
+    EXPECT_EXIT(stopAtUnit57(threads), ::testing::ExitedWithCode(kExitStop),
+                "before the stop, unit +12\n +before the stop, unit +40\n the stop of unit 57\n$")
+        << threads << " threads";
+}
+
+} // namespace
+} // namespace tamos

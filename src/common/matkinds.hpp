@@ -290,24 +290,24 @@ inline constexpr MaterialKind kUnknownMaterial{
 // clang-format on
 
 namespace detail {
-inline constexpr int kLargestMatCode = 52;
-inline constexpr std::uint8_t kNoMatRow = 0xff;
-// Row of every code from 0 to kLargestMatCode (kNoMatRow: the unknown row).
-inline constexpr std::array<std::uint8_t, kLargestMatCode + 1> kMatRow = [] {
-  std::array<std::uint8_t, kLargestMatCode + 1> rows{};
-  for (auto &r : rows) r = kNoMatRow;
-  for (std::size_t i = 0; i < kMaterialKinds.size(); ++i) {
-    const auto c = static_cast<std::int32_t>(kMaterialKinds[i].type);
-    if (c >= 0) rows[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(i);
-  }
-  return rows;
-}();
-
 constexpr std::size_t matRowOf(MatType t) {
   for (std::size_t i = 0; i < kMaterialKinds.size(); ++i)
     if (kMaterialKinds[i].type == t) return i;
   return kMaterialKinds.size();
 }
+inline constexpr std::size_t kNegativeRow = matRowOf(MatType::negative);
+
+// The row of every code from -1 to 52 at index code + 1 (the unknown row for a code no row has),
+// so that a law called per material point finds its row in one look.
+inline constexpr int kLargestMatCode = 52;
+inline constexpr std::array<const MaterialKind *, kLargestMatCode + 2> kKindByCode = [] {
+  std::array<const MaterialKind *, kLargestMatCode + 2> t{};
+  for (auto &k : t) k = &kUnknownMaterial;
+  for (const MaterialKind &k : kMaterialKinds)
+    if (const auto c = static_cast<std::int32_t>(k.type); c >= -1 && c <= kLargestMatCode)
+      t[static_cast<std::size_t>(c + 1)] = &k;
+  return t;
+}();
 
 // An accepted code has a law: its own, or the shell layers', or (shear only) the one its shear
 // law names. Without one its stress would stay frozen at the committed value.
@@ -323,21 +323,16 @@ constexpr bool everyAcceptedCodeHasALaw() {
 
 static_assert(detail::everyAcceptedCodeHasALaw(),
               "an accepted material type has neither a uniaxial law nor a law elsewhere");
-namespace detail {
-inline constexpr std::size_t kLinearRow = matRowOf(MatType::linear);
-inline constexpr std::size_t kNegativeRow = matRowOf(MatType::negative);
-} // namespace detail
-static_assert(detail::kLinearRow < kMaterialKinds.size() &&
+static_assert(detail::matRowOf(MatType::linear) < kMaterialKinds.size() &&
                   detail::kNegativeRow < kMaterialKinds.size(),
               "the negative codes need their rows");
 
 // The row of type code `code`: -1 the linear row, another negative code the `negative` row, a
 // code no row has the unknown row.
 constexpr const MaterialKind &materialKind(std::int32_t code) {
-  if (code < 0) return kMaterialKinds[code == -1 ? detail::kLinearRow : detail::kNegativeRow];
-  if (code > detail::kLargestMatCode) return kUnknownMaterial;
-  const std::uint8_t r = detail::kMatRow[static_cast<std::size_t>(code)];
-  return r == detail::kNoMatRow ? kUnknownMaterial : kMaterialKinds[r];
+  const std::uint32_t at = static_cast<std::uint32_t>(code) + 1u; // -1 at 0
+  if (at < detail::kKindByCode.size()) return *detail::kKindByCode[at];
+  return code < 0 ? kMaterialKinds[detail::kNegativeRow] : kUnknownMaterial;
 }
 constexpr const MaterialKind &materialKind(MatType t) {
   return materialKind(static_cast<std::int32_t>(t));
@@ -345,6 +340,24 @@ constexpr const MaterialKind &materialKind(MatType t) {
 
 constexpr std::int32_t code(MatType t) {
   return static_cast<std::int32_t>(t);
+}
+
+// The codes from 0 to 63 whose rows pass `pick`, one bit each: a flag that a loop over material
+// points tests by code, taken from the rows when the program compiles. Every row of a code above
+// 63 must fail `pick` (checked where a mask is made).
+template <class Pick> constexpr std::uint64_t codeMask(Pick pick) {
+  std::uint64_t mask = 0;
+  for (std::int32_t c = 0; c < 64; ++c)
+    if (pick(materialKind(c))) mask |= std::uint64_t{1} << c;
+  return mask;
+}
+template <class Pick> constexpr bool noCodeAbove63(Pick pick) {
+  for (const MaterialKind &k : kMaterialKinds)
+    if (code(k.type) > 63 && pick(k)) return false;
+  return true;
+}
+constexpr bool inMask(std::uint64_t mask, std::int32_t code) {
+  return static_cast<std::uint32_t>(code) < 64 && ((mask >> code) & 1u) != 0;
 }
 
 } // namespace tamos

@@ -239,9 +239,16 @@ void ksrot(Mat<12, 12> &ks, const Mat<3, 3> &d1, const Mat<3, 3> &d2, Span<const
 namespace {
 // A fibre cell's law acts on its shear in z (its axial component and shear in y elastic) when its
 // material's shear law is the table; for every other type on the axial component.
+constexpr auto kShearTable = [](const MaterialKind &k) { return k.shear == ShearLaw::table; };
+constexpr std::uint64_t kOnShearZ = codeMask(kShearTable);
+static_assert(noCodeAbove63(kShearTable));
 bool onShearZ(std::int32_t mtype) {
-  return materialKind(mtype).shear == ShearLaw::table;
+  return inMask(kOnShearZ, mtype);
 }
+// The types whose cells check their ultimate strains.
+constexpr auto kChecksUltimate = [](const MaterialKind &k) { return k.ultimate; };
+constexpr std::uint64_t kUltimate = codeMask(kChecksUltimate);
+static_assert(noCodeAbove63(kChecksUltimate));
 } // namespace
 
 MatState cellLaw(const FibreCellsIn &c, std::int64_t r, std::int32_t mtype) {
@@ -350,7 +357,7 @@ void listB(const Mat<3, 18> &b) {
 
 void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_view label,
             std::int32_t id, std::int32_t &ierr) {
-  if (!materialKind(type).ultimate) return;
+  if (!inMask(kUltimate, type)) return;
   const double epsu = row(MatLimit::UltCompression), epsut = row(MatLimit::UltTension);
   if (eps < -epsu) {
     lput(listing(), "**error * ultimate strain(compress) over **", label, id);

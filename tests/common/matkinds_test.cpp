@@ -47,5 +47,21 @@ TEST(MaterialKinds, AcceptedCodesAreTheDocumentedOnes) {
   EXPECT_EQ(materialKind(MatType::shellVonMisesCurve).storedAs, MatType::shellVonMises);
 }
 
+// A code mask says of every code what its row says, also for the codes without rows.
+TEST(MaterialKinds, CodeMasksAgreeWithTheRows) {
+  const auto ultimate = [](const MaterialKind &k) { return k.ultimate; };
+  const auto table = [](const MaterialKind &k) { return k.shear == ShearLaw::table; };
+  const auto concrete = [](const MaterialKind &k) { return k.concrete; };
+  const std::uint64_t masks[] = {codeMask(ultimate), codeMask(table), codeMask(concrete)};
+  for (std::int32_t c = -70; c <= 200; ++c) {
+    EXPECT_EQ(inMask(masks[0], c), ultimate(materialKind(c))) << c;
+    EXPECT_EQ(inMask(masks[1], c), table(materialKind(c))) << c;
+    EXPECT_EQ(inMask(masks[2], c), concrete(materialKind(c))) << c;
+  }
+  EXPECT_TRUE(inMask(masks[0], 2));
+  EXPECT_FALSE(inMask(masks[0], 7)); // concrete, but its cells do not check the ultimate strains
+  EXPECT_TRUE(inMask(masks[2], 7));
+}
+
 } // namespace
 } // namespace tamos

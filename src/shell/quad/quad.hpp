@@ -79,7 +79,7 @@ struct QuadElementArrays {
   NodalSlots dxyz; // translation increments dx1, dy1, dz1, dx2, ..., dz4 (ddisp words 1-3)
   NodalSlots hrot; // half the rotation increments, 0.5 ddisp words 4-6, node-major
   NodalSlots dirn; // directors at the end of the increment (triadup)
-  NodalSlots dirm; // directors at the middle of the increment (triadup)
+  NodalSlots dirm; // mean of the directors at the start and the end of the increment (triadup)
   NodalSlots ddir; // director increments dirn - dir0 (triadup)
   // Diagonal differences of the translation increments (triadup): dx1 - dx3, dx2 - dx4,
   // dy1 - dy3, dy2 - dy4, dz1 - dz3, dz2 - dz4.
@@ -130,9 +130,9 @@ struct QuadPointArrays {
 // every theta.
 void cayrot(const Slots &tx, const Slots &ty, const Slots &tz, int lo, int hi, Mat3Slots &r);
 
-// Moves the corner directors through the increment: with R the rotation of the node's half
-// rotation increment hrot (cayrot), dirm = R dir0 and dirn = R dirm (a turn by 4 atan(|phi|/4)
-// for an increment phi; the directors are not renormalised), ddir = dirn - dir0. Also fills thk
+// Moves the corner directors through the increment: dirn = R dir0, R the turn by the node's
+// rotation increment phi = 2 hrot (below half a turn), ddir = dirn - dir0 (formed without the
+// cancellation) and dirm = dir0 + ddir/2, the mean of the first and the last. Also fills thk
 // from shthk, whose slot s row of 4 values starts at 4 (s - 1), dxd from dxyz, and vcm, vce.
 void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSlots &dirm,
              SlotGroup<6> &dxd, SlotGroup<3> &vcm, SlotGroup<3> &vce, SlotGroup<4> &thk,

@@ -1,28 +1,37 @@
 // Nodal director update of the four-node shell.
+#include <cmath>
+
 #include "shell/quad/quad.hpp"
 #include "shell/quad/quadkit.hpp"
 
 namespace tamos {
 
 using quad::cross;
+using quad::dot;
 using quad::node;
 using quad::put;
 using quad::V3;
 
-// Both rotations start from the committed director, so every pass recomputes the directors from
-// the committed state and the whole increment so far. The Cayley matrix of half the increment
-// turns by 2 atan(|phi|/4); applied twice it turns by 4 atan(|phi|/4), close to |phi| for small
-// increments (0.08% short at 0.2 rad, 2% at 1 rad). With R = I + W, W v = k (2 h x v + h x (h x v))
-// (h the half increment, k = 2/(4 + |h|^2)), the director changes are W d0 and W dirm: formed
-// apart from the director itself, they keep their relative precision however small the increment
-// (dirn - dir0 would lose it to cancellation, and the forces of small increments with it).
+// Every pass recomputes the directors from the committed ones and the whole increment so far.
+// The director turns with its node, by the node's rotation increment phi exactly: the Cayley
+// matrix of h turns by 2 atan(|h|/2), so h = 2 tan(|phi|/4) phi/|phi| turns by phi/2, and twice
+// by phi. The director in the middle of the increment is the mean of the first and the last,
+// as the middle corner is the mean of the corner's first and last positions: a rigid turn of the
+// shell then strains no layer, however large (with the directors turned by 4 atan(|phi|/4) and
+// the middle one a turn by half of it, a rigid turn by 0.2 rad in one increment left transverse
+// shears of 2e-4, by 1 rad of 2%). With R = I + W, W v = k (2 h x v + h x (h x v)), k = 2/(4 +
+// |h|^2), the director changes are W d0 and W (d0 + W d0): formed apart from the director itself,
+// they keep their relative precision however small the increment (dirn - dir0 would lose it to
+// cancellation, and the forces of small increments with it).
 void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSlots &dirm,
              SlotGroup<6> &dxd, SlotGroup<3> &vcm, SlotGroup<3> &vce, SlotGroup<4> &thk,
              NodalSlots &ddir, const NodalSlots &dxyz, const NodalSlots &dir0,
              const NodalSlots &hrot) {
   for (int a = 1; a <= 4; ++a)
     for (int s = lo; s <= hi; ++s) {
-      const V3 h = node(hrot, a, s);
+      const V3 half = node(hrot, a, s);
+      const double q = std::sqrt(dot(half, half));
+      const V3 h = q > 0.0 ? (2.0 * std::tan(0.5 * q) / q) * half : half;
       const double k = 2.0 / (((4.0 + h.x * h.x) + h.y * h.y) + h.z * h.z);
       auto change = [&](V3 v) {
         const V3 c = cross(h, v);
@@ -30,9 +39,8 @@ void triadup(Span<const double> shthk, int lo, int hi, NodalSlots &dirn, NodalSl
       };
       const V3 d0 = node(dir0, a, s);
       const V3 c1 = change(d0);
-      const V3 mid = d0 + c1;
-      const V3 dd = c1 + change(mid);
-      put(dirm, nodal(a, 1), s, mid);
+      const V3 dd = c1 + change(d0 + c1);
+      put(dirm, nodal(a, 1), s, d0 + 0.5 * dd);
       put(dirn, nodal(a, 1), s, d0 + dd);
       put(ddir, nodal(a, 1), s, dd);
     }

@@ -106,11 +106,12 @@ TEST(Triadup, ZeroIncrementLeavesTheDirectorsBitForBit) {
     }
 }
 
-// An increment phi: the half rotation psi = phi/2 turns by 2 atan(|phi|/4) to the middle and
-// twice that to the end; a quarter turn about y of (0, 0, 1) reaches 42.88 and 85.76 degrees,
-// not 45 and 90. A turn about the director itself leaves it in place; a zero director stays
+// An increment phi turns the director by phi exactly, about phi; the director of the middle of
+// the increment is the mean of the first and the last (the chord's midpoint, of length
+// cos(|phi|/2)). A quarter turn about y takes (0, 0, 1) to (1, 0, 0), the middle one to
+// (1/2, 0, 1/2). A turn about the director itself leaves it in place; a zero director stays
 // zero.
-TEST(Triadup, DirectorsTurnByTheLaggedAngle) {
+TEST(Triadup, DirectorsTurnByTheIncrement) {
   Triad t;
   QuadElementArrays &el = t.blk->el;
   const int s = 11;
@@ -121,31 +122,27 @@ TEST(Triadup, DirectorsTurnByTheLaggedAngle) {
   t.set(el.dir0, 3, s, {0, 0, 0});
   t.set(el.hrot, 3, s, {0.2, -0.1, 0.3});
   t.set(el.dir0, 4, s, {0, 1, 0});
-  t.set(el.hrot, 4, s, {0.05, 0, 0}); // small: close to the exact turn
+  t.set(el.hrot, 4, s, {0.05, 0, 0}); // 0.1 about x
   t.run(s, s);
 
-  const double mid = 2 * std::atan(kPi / 8), end = 2 * mid;
-  EXPECT_NEAR(mid * 180 / kPi, 42.88, 0.005);
-  const P3 m1 = t.get(el.dirm, 1, s), n1 = t.get(el.dirn, 1, s);
-  for (auto [v, w] : {std::pair{m1, P3{std::sin(mid), 0, std::cos(mid)}},
-                      std::pair{n1, P3{std::sin(end), 0, std::cos(end)}}})
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[c], w[c], 1e-15);
-  EXPECT_NEAR(n1[0], 0.99726, 5e-6);
-  EXPECT_NEAR(n1[2], 0.07394, 5e-6);
-  const P3 dd1 = t.get(el.ddir, 1, s);
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(dd1[c], n1[c] - (c == 2 ? 1.0 : 0.0));
-
+  const P3 m1 = t.get(el.dirm, 1, s), n1 = t.get(el.dirn, 1, s), dd1 = t.get(el.ddir, 1, s);
+  const P3 wm = {0.5, 0, 0.5}, wn = {1, 0, 0}, wd = {1, 0, -1};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(m1[c], wm[c], 1e-15);
+    EXPECT_NEAR(n1[c], wn[c], 1e-15);
+    EXPECT_NEAR(dd1[c], wd[c], 1e-15);
+  }
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(t.get(el.dirn, 2, s)[c], t.get(el.dir0, 2, s)[c], 1e-16);
     EXPECT_EQ(t.get(el.dirn, 3, s)[c], 0.0);
     EXPECT_EQ(t.get(el.ddir, 3, s)[c], 0.0);
   }
-  // 0.1 about x: y turns towards z by 4 atan(0.1/4).
-  const double a4 = 4 * std::atan(0.1 / 4);
-  const P3 n4 = t.get(el.dirn, 4, s);
-  EXPECT_NEAR(n4[1], std::cos(a4), 1e-15);
-  EXPECT_NEAR(n4[2], std::sin(a4), 1e-15);
-  EXPECT_NEAR(a4, 0.1, 1e-4);
+  // 0.1 about x: y turns towards z by 0.1.
+  const P3 n4 = t.get(el.dirn, 4, s), m4 = t.get(el.dirm, 4, s);
+  EXPECT_NEAR(n4[1], std::cos(0.1), 1e-15);
+  EXPECT_NEAR(n4[2], std::sin(0.1), 1e-15);
+  EXPECT_NEAR(m4[1], (1 + std::cos(0.1)) / 2, 1e-15);
+  EXPECT_NEAR(m4[2], std::sin(0.1) / 2, 1e-15);
 }
 
 // The director changes of small increments keep their relative precision: to first order the
@@ -202,10 +199,12 @@ TEST(Triadup, ThicknessDiagonalsAndCentreVectors) {
     EXPECT_NEAR(el.vcm(c, s), vm / 8, 1e-16);
     EXPECT_NEAR(el.vce(c, s), ve / 8, 1e-16);
   }
-  // Unit directors stay unit.
+  // Unit directors stay unit at the end; the middle one is the mean of the first and the last.
   for (int a = 1; a <= 4; ++a) {
-    EXPECT_NEAR(norm(t.get(el.dirm, a, s)), 1.0, 1e-15);
     EXPECT_NEAR(norm(t.get(el.dirn, a, s)), 1.0, 1e-15);
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_NEAR(el.dirm(nodal(a, c), s), (el.dir0(nodal(a, c), s) + el.dirn(nodal(a, c), s)) / 2,
+                  3e-16);
   }
 }
 

@@ -631,6 +631,8 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
 void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
            double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
            Span<const double> ul, TakeHistory &take, std::int32_t row);
+// take link: the elastic slope of its law (Fy / dy; takelw2's middle slope).
+void takeElastic(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp);
 // Link forces. Commit: pcca, pivo and take store their law's state (state code, deformation,
 // force, nshis words 1 and 2) and elfor through one routine. oons writes its trial state insta(2)
 // and its reversal point nshis(3..4) in every pass; dans its trial state insta(3).
@@ -653,10 +655,12 @@ void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<d
 // The loops' entries for the spring, gap and link types (1, 3, 5, 6, 7, 8, 9, 33) of element e
 // with property p and state row r. lnkstf forms the local matrix into k (cleared by the caller);
 // it returns false, with the fault reported into `fault`, when the element must be left out.
+// `predicted`: the pass forms the stiffness at the last increment's deformations (the first pass
+// of an increment that carries forces only), where a take link takes its elastic slope.
 // lnkfor forms the 12 local end forces f, commits as the element's kind does, and returns 0 or
 // an error code. `take` holds the history of the degrading take law.
 bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
-            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter, bool predicted,
             Span<const double> ul, ElementFault &fault);
 std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &take, std::int32_t e,
                     std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,

@@ -306,7 +306,7 @@ std::int32_t axialForces(const LineElement &el, const LineFrames &fr, const Pass
 
 bool linkStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
                    ElementFault &fault) {
-  return lnkstf(k, el.m, el.an, el.take, el.e, el.type, el.p, el.r, pass.iteration,
+  return lnkstf(k, el.m, el.an, el.take, el.e, el.type, el.p, el.r, pass.iteration, pass.predicted,
                 Span<const double>(fr.link.du), fault);
 }
 

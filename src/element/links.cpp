@@ -158,6 +158,13 @@ void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, d
   placeOneDof(k, d, kv);
 }
 
+void takeElastic(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp) {
+  const std::int32_t d = linkDof(ip);
+  if (d == 0) return;
+  const TakeLink c = takeLink(rp);
+  placeOneDof(k, d, c.law == 3 ? (c.p1 - c.n1) / (c.d1 - c.e1) : c.fy / c.dy);
+}
+
 // ---- forces
 
 void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,

@@ -27,7 +27,7 @@ std::int32_t takeRowFault(std::int32_t id, std::int64_t r) {
 } // namespace
 
 bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
-            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter,
+            std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter, bool predicted,
             Span<const double> ul, ElementFault &fault) {
   const ControlParameters &cp = *m.cp;
   const Span<const std::int32_t> ip = m.prop(p).ints();
@@ -67,8 +67,14 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
     oonsstf(k, ip, rp, insta, nshis, iter);
     break;
   case 33:
-    takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul, take,
-          static_cast<std::int32_t>(r));
+    // A pass whose deformations are the last increment's takes the elastic slope: stepping the
+    // law with them predicts the branch of that increment, which on a reversal from a yield
+    // line is the yield line's (1e-5 of the elastic slope).
+    if (predicted)
+      takeElastic(k, ip, rp);
+    else
+      takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul, take,
+            static_cast<std::int32_t>(r));
     break;
   default:
     break;

@@ -115,6 +115,32 @@ bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;
 }
 
+// edvec += s du at the free equations. Under large displacements (kanal above 0) a node whose three
+// rotations are free equations turns by the rotation s du after the rotation of its increment so
+// far: its rotation increment becomes the vector of R(s du) R(edvec) (rotcompose), which for
+// turns about one axis is their sum. The elements' tangents are taken with respect to such turns
+// (spins) of their nodes; adding up the rotation vectors instead would leave a pass's rotation
+// across a turned member off by its tangent I + [theta] / 2 + ..., and the iteration across the
+// plane of a large turn would converge no faster than theta / 2 a pass.
+void addCorrection(const Model &m, Analysis &an, std::int32_t neqns, std::int32_t kanal, double s,
+                   Span<const double> du) {
+  auto free = [neqns](std::int32_t e) { return e > 0 && e <= neqns; };
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    const Span<const std::int32_t> d = nodeDofs(an.idof, n);
+    const bool turns = kanal > 0 && free(d(4)) && free(d(5)) && free(d(6));
+    for (int c = 1; c <= (turns ? 3 : 6); ++c)
+      if (free(d(c))) an.edvec(d(c)) += s * du(d(c));
+    if (!turns) continue;
+    double t[3], w[3];
+    for (int c = 0; c < 3; ++c) {
+      t[c] = an.edvec(d(4 + c));
+      w[c] = s * du(d(4 + c));
+    }
+    rotcompose(t, w);
+    for (int c = 0; c < 3; ++c) an.edvec(d(4 + c)) = t[c];
+  }
+}
+
 // Internal forces of a pass at the increment edvec (ddisp rebuilt from it) and the residual
 // rload - fint, with dispeq the displacement at the start of the increment by equation. Returns
 // the error word: the force pass's code, or that of a residual that is not finite.
@@ -137,7 +163,8 @@ std::int32_t forcesAndResidual(const Model &m, Analysis &an, TakeHistory &take, 
 // Cuts the correction du, whose full length took the work on the residual from s0 > 0 to s1 < 0,
 // back to the fraction eta of its length at which the work falls to kOvershoot s0 or less in
 // magnitude: regula falsi with the Illinois halving on s(eta), each value a force pass (without
-// commit) at edvec + (eta - 1) du. Leaves the increment, its residual and the trial states at
+// commit) at the increment with the fraction eta of du (addCorrection: turns about the one axis
+// of a node's correction add up). Leaves the increment, its residual and the trial states at
 // the last fraction tried; ierr the error word of a pass that ended the increment.
 struct CutBack {
   double eta = 1;
@@ -150,7 +177,7 @@ CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t ne
   CutBack c;
   while (c.passes < kCutBackPasses) {
     const double eta = hi - shi * (hi - lo) / (shi - slo);
-    for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += (eta - c.eta) * du(e);
+    addCorrection(m, an, neqns, pass.kanal, eta - c.eta, du);
     c.eta = eta;
     ++c.passes;
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
@@ -257,7 +284,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       listByEquation(du, neqns);
     }
     const double s0 = work(du, an.resid, neqns);
-    for (std::int32_t e = 1; e <= neqns; ++e) an.edvec(e) += du(e);
+    addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
 

@@ -372,30 +372,35 @@ void rotaxes(Mat<6, 6> &t, Span<const double> a, Span<const double> b);
 //
 // The derivative of an element's end forces with respect to the translations and the turns of
 // its nodes (crstf, qbnlstf with `exact`) is not symmetric. The matrix the solver takes is the
-// symmetric part of a matrix built from it, which differs in three terms, each chosen by
-// measurement on the roll-ups, elastica and column of tests/decks:
+// symmetric part of a matrix built from it, which differs in two terms, each chosen by
+// measurement on the roll-ups, elastica, column and helix of tests/decks:
 //  - the initial-stress terms take the committed stresses (those of the start of the
 //    increment) on the configuration of the pass, the moduli those of the trial state. The
 //    first pass of an increment solves from the start of the increment along straight lines:
 //    members that turn by theta come out stretched by theta^2 / 2, and the initial-stress terms
 //    of those passing axial forces, far beyond the members' Euler loads in slender ones, steer
-//    the next pass away: with the trial stresses the roll-ups of members with A = 1e4 and I = 1
-//    and the ten-increment half roll-up of three-node beams do not converge, with the committed
-//    ones they do, in 4 to 7 passes an increment. Where the stresses do not change within the
-//    increment (a rigid turn) the two coincide;
+//    the next pass away: they stiffen the bending of a slender roll-up some 1e5 times, the pass
+//    sets its bending off, and a correction across a member stretches it by the square of the
+//    correction again. With the trial stresses the roll-ups of members with A = 1e4 and I = 1 do
+//    not converge and the half roll-up of three-node beams takes 65 passes for 50; with the
+//    committed ones all converge, in 4 to 7 passes an increment. Where the stresses do not
+//    change within the increment (a rigid turn) the two coincide;
 //  - the turn of the end moments with the element's frame is left out (crfram): that coupling
 //    runs one way, from the element's turn to its moments, and its symmetric half weakens the
 //    stiffness across the plane of bending under large end moments: at the end of a half
 //    roll-up of three-node beams the iteration across the plane shrinks its errors by 0.15 a
-//    pass without it and by 0.7 with it;
-//  - it is taken with respect to the turns, not the rotation increments that the solver adds
-//    up, whose derivative is that times the rotation's tangent I + [theta]/2 + ...: the skew
-//    half of that product makes the symmetric part of a stiff member's matrix indefinite (the
-//    same iteration then grows errors by 6 to 160 a pass).
+//    pass without it and by 0.7 with it, and with it the helix under an end moment does not
+//    converge (under tip forces it would save a pass an increment).
+// It is taken with respect to the turns, which is what the solver's rotation corrections are
+// under large displacements: a pass turns a node by its correction after the rotation of the
+// increment so far (addCorrection in the equilibrium iteration). The derivative with respect to
+// an added-up rotation vector is this one times the rotation's tangent I + [theta]/2 + ...,
+// whose symmetric part makes a stiff member's matrix indefinite.
 // In the plane of a planar problem the matrix is therefore the derivative wherever the stresses
-// have settled, and the iteration converges as Newton's does near the solution; across the
-// plane, or with rotations about several axes, it contracts errors by about theta / 2 a pass
-// (theta the turn within the increment).
+// have settled, and the iteration converges as Newton's does near the solution; with rotations
+// about several axes the committed stresses and the frame's turn that it leaves out make it
+// contract errors by 0.03 to 0.1 a pass near the solution (a cantilever under a skew tip force,
+// tests/decks/cantilever-3d-beams.dat).
 
 // c := a x b, and a . b, of three values each.
 inline void cross3(const double *a, const double *b, double *c) {
@@ -412,6 +417,9 @@ inline double dot3(const double *a, const double *b) {
 void rotmat(Mat<3, 3> &r, const double (&t)[3]);
 // v := r v for the three values of v.
 void rotvec(Span<double> v, const Mat<3, 3> &r);
+// t := the rotation vector of the rotation by t followed by the rotation by w (R(w) R(t)); of
+// the vectors of that rotation, the one nearest t + w (t + w itself when t and w are parallel).
+void rotcompose(double (&t)[3], const double (&w)[3]);
 
 // The nodal vectors of a beam of n nodes (2 or 3) in one configuration: its positions x_1..x_n,
 // then its y directors y_1..y_n, then its z directors z_1..z_n (global components).

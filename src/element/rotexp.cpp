@@ -1,4 +1,5 @@
-// Finite rotations of the beams' nodes: the rotation of a rotation vector.
+// Finite rotations of the nodes: the rotation of a rotation vector, and the rotation vector of two
+// rotations in turn.
 #include <cmath>
 
 #include "element/element.hpp"
@@ -45,6 +46,57 @@ void compose(Mat<3, 3> &m, const double (&t)[3], double p, double r) {
 void rotmat(Mat<3, 3> &r, const double (&t)[3]) {
   const RotCoef c = coefficients(t);
   compose(r, t, c.s1, c.c2);
+}
+
+namespace {
+
+// The unit quaternion (q0, qv) of the rotation t: cos(a / 2) and (sin(a / 2) / a) t, a = |t|.
+void quaternion(const double (&t)[3], double &q0, double (&qv)[3]) {
+  const double q = dot3(t, t), a = std::sqrt(q);
+  q0 = std::cos(a / 2);
+  // sin(a / 2) / a; below a = 1e-3 its series to a^4 (the next term is below 1e-19).
+  const double k = a < 1e-3 ? 0.5 * (1 - q / 24 * (1 - q / 80)) : std::sin(a / 2) / a;
+  for (int i = 0; i < 3; ++i) qv[i] = k * t[i];
+}
+
+} // namespace
+
+void rotcompose(double (&t)[3], const double (&w)[3]) {
+  double c[3];
+  cross3(w, t, c);
+  if (c[0] == 0 && c[1] == 0 && c[2] == 0) { // turns about one axis add up
+    for (int i = 0; i < 3; ++i) t[i] += w[i];
+    return;
+  }
+  double w0 = 0, wv[3], t0 = 0, tv[3];
+  quaternion(w, w0, wv);
+  quaternion(t, t0, tv);
+  // q = q(w) q(t).
+  double q0 = w0 * t0 - dot3(wv, tv), qv[3], wt[3];
+  cross3(wv, tv, wt);
+  for (int i = 0; i < 3; ++i) qv[i] = w0 * tv[i] + t0 * wv[i] + wt[i];
+  if (q0 < 0) { // the same rotation, by the angle below pi
+    q0 = -q0;
+    for (double &x : qv) x = -x;
+  }
+  const double sv = std::sqrt(dot3(qv, qv));
+  // The angle 2 atan(|qv| / q0) about qv / |qv|; of the turns by it plus a multiple of 2 pi,
+  // the one nearest the sum t + w.
+  const double f =
+      sv < 1e-4 * q0 ? 2 / q0 * (1 - sv * sv / (3 * q0 * q0)) : 2 * std::atan2(sv, q0) / sv;
+  double r[3], sum[3];
+  for (int i = 0; i < 3; ++i) {
+    r[i] = f * qv[i];
+    sum[i] = t[i] + w[i];
+  }
+  const double phi = f * sv;
+  if (sv > 0) {
+    constexpr double kTwoPi = 6.283185307179586;
+    const double along = dot3(sum, qv) / sv; // the sum's share along the axis
+    const double turns = std::round((along - phi) / kTwoPi);
+    for (int i = 0; i < 3; ++i) r[i] += turns * kTwoPi * qv[i] / sv;
+  }
+  for (int i = 0; i < 3; ++i) t[i] = r[i];
 }
 
 void rotvec(Span<double> v, const Mat<3, 3> &r) {

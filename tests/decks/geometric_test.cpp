@@ -151,6 +151,11 @@ TEST_P(GeometricNonlinear, EndsWhereKanalOneEndsInNoMorePasses) {
   EXPECT_LT(moved, 1e-4 * size) << d.file;
 }
 
+// Out of the plane (the cantilevers under a skew tip force, the helix) the matrix is not the
+// derivative: its initial-stress terms take the committed stresses and it leaves out the turn of
+// the end moments with the frame, so there the residual falls by 0.03 to 0.1 a pass near the
+// solution. Under the helix's end moment, a vector that keeps its direction, kanal 1 takes a
+// pass or two fewer than kanal 2.
 // The slender three-node beams (A 1e4, I 1) end each increment of kanal 1 a pass earlier: the
 // work criterion takes its last residual, 10 to 100 times that of kanal 2's pass, and its
 // five passes against kanal 2's five or six.
@@ -169,6 +174,9 @@ const Deck kDecks[] = {{"rollup-quarter-beams.dat", asFew, true, true},
                        {"elastica-fibres.dat", fewer, true, true},
                        {"elastica-qbeams.dat", fewer, true, true},
                        {"column-imperfect.dat", fewer},
+                       {"cantilever-3d-beams.dat", fewer},
+                       {"cantilever-3d-fibres.dat", fewer},
+                       {"helix-beams.dat", any},
                        {"quad-strip-kanal2.dat", asFew},
                        {"quad-rollup.dat", asFew},
                        {"quad-column-imperfect.dat", fewer}};

@@ -3,6 +3,7 @@
 // derivative (the tangent without its symmetric part taken) against central differences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -46,6 +47,56 @@ TEST(FiniteRotation, RotationIsOrthogonalAndTurnsAboutItsAxis) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(rn[k], n[k], 1e-15) << a;
     EXPECT_NEAR(cosa, std::cos(a), 1e-15) << a;
   }
+}
+
+TEST(FiniteRotation, ComposedRotationIsTheProductOnTheBranchNearestTheSum) {
+  // R(rotcompose(t, w)) = R(w) R(t) for small, large and nearly opposite turns; turns about one
+  // axis add up exactly (a planar problem keeps its sums), also beyond pi, and of the vectors of
+  // the product the one nearest t + w is kept, so that a turn beyond pi goes on past it.
+  struct Case {
+    std::array<double, 3> t, w;
+  };
+  const Case cases[] = {
+      {{1e-4, -2e-4, 3e-4}, {-5e-5, 1e-5, 2e-5}}, {{0.3, -0.2, 0.5}, {0.05, 0.1, -0.02}},
+      {{1.2, 0.4, -0.9}, {-0.7, 1.1, 0.3}},       {{3.0, 0.0, 0.0}, {0.0, 0.3, 0.0}},
+      {{0.0, 2.9, 0.1}, {0.2, 0.4, 0.05}},        {{-1.0, 0.5, 0.2}, {1.0, -0.5, -0.2}}};
+  for (const Case &c : cases) {
+    double t[3] = {c.t[0], c.t[1], c.t[2]};
+    const double t0[3] = {c.t[0], c.t[1], c.t[2]}, w[3] = {c.w[0], c.w[1], c.w[2]};
+    rotcompose(t, w);
+    Mat<3, 3> rt, rw, r;
+    rotmat(rt, t0);
+    rotmat(rw, w);
+    rotmat(r, t);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        double p = 0;
+        for (int k = 1; k <= 3; ++k) p += rw(i, k) * rt(k, j);
+        EXPECT_NEAR(r(i, j), p, 2e-15) << c.t[0] << " " << c.w[0];
+      }
+    // The branch: no turn of 2 pi between the product's vector and the sum (they differ by
+    // about (w x t) / 2).
+    double gap = 0;
+    for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(t[k] - t0[k] - w[k]));
+    EXPECT_LT(gap, 1.5) << c.t[0] << " " << c.w[0];
+  }
+  for (const double a : {0.1, 2.0, 3.1, 6.0}) {
+    // About a coordinate axis the sum exactly; about another one to rounding.
+    double t[3] = {0, 0, a}, w[3] = {0, 0, 0.1};
+    rotcompose(t, w);
+    EXPECT_EQ(t[0], 0.0);
+    EXPECT_EQ(t[1], 0.0);
+    EXPECT_EQ(t[2], a + 0.1) << a;
+    double u[3] = {0.6 * a, -0.8 * a, 0}, v[3] = {0.06, -0.08, 0};
+    rotcompose(u, v);
+    EXPECT_NEAR(u[0], 0.6 * a + 0.06, 1e-14) << a;
+    EXPECT_NEAR(u[1], -0.8 * a - 0.08, 1e-14) << a;
+    EXPECT_NEAR(u[2], 0.0, 1e-14) << a;
+  }
+  // Nearly about one axis, past pi: the vector stays on the far side (not 2 pi shorter).
+  double t[3] = {0, 0, 3.1}, w[3] = {1e-6, 0, 0.1};
+  rotcompose(t, w);
+  EXPECT_NEAR(t[2], 3.2, 1e-6);
 }
 
 TEST(FiniteRotation, TangentOfTheChecksIsTheDerivativeOfTheRotation) {

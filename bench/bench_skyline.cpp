@@ -8,8 +8,8 @@
 // it streams twice (the profile for redbak, the band for dpbtrs); the copy counts the bytes read
 // and written. With --benchmark_repetitions=N the summary takes the fastest repetition.
 //
-// Our factorization runs on one thread and on all (TAMOS_THREADS caps them). LAPACK libraries
-// are loaded at run time, each into a namespace of its own, because they define the same
+// Our factorization and solution run on one thread and on all (TAMOS_THREADS caps them). LAPACK
+// libraries are loaded at run time, each into a namespace of its own, because they define the same
 // routines: the reference LAPACK together with the reference BLAS (loaded first by its path, so
 // that the system's libblas.so.3, which may be OpenBLAS, is not the one it calls), and OpenBLAS
 // on one thread and on all. Their paths come from the build (TAMOS_LAPACK_PATH,
@@ -206,7 +206,7 @@ void factorOurs(benchmark::State &state, const std::string &mname, int threads) 
       benchmark::Counter(m.flops, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void solveOurs(benchmark::State &state, const std::string &mname) {
+void solveOurs(benchmark::State &state, const std::string &mname, int threads) {
   const SkylineMatrix &m = matrix(mname);
   std::vector<double> factors = m.stiff;
   std::int32_t ierr = 0;
@@ -214,13 +214,15 @@ void solveOurs(benchmark::State &state, const std::string &mname) {
                  tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, 0, ierr);
   const std::vector<double> b = rightHandSide(m.n);
   std::vector<double> v(m.n);
+  tamos::Workers workers;
+  workers.fixThreads(threads);
   for (auto _ : state) {
     state.PauseTiming();
     v = b;
     state.ResumeTiming();
     tamos::redbak(tamos::Span<const double>(factors.data(), m.nwk()),
                   tamos::Span<double>(v.data(), m.n),
-                  tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n);
+                  tamos::Span<const std::int32_t>(m.maxa.data(), m.n + 1), m.n, &workers);
     benchmark::DoNotOptimize(v.data());
   }
   state.SetBytesProcessed(state.iterations() * 2 * m.nwk() * std::int64_t{sizeof(double)});
@@ -372,11 +374,14 @@ void summary(const Collector &c, const std::vector<std::string> &names) {
   std::printf("\nSolve, streamed bytes in GB/s (copy: bytes read and written):\n");
   for (const std::string &mn : names) {
     const SkylineMatrix &m = matrix(mn);
-    const double ours = time("solve/ours/" + mn), copy = time("copy/" + mn);
-    if (ours <= 0 || copy <= 0) continue;
+    const double ours = time("solve/ours-1/" + mn), copy = time("copy/" + mn);
+    const double many = time("solve/" + all + "/" + mn);
+    if (ours <= 0 || copy <= 0 || many <= 0) continue;
     const double bytes = 2.0 * static_cast<double>(m.nwk()) * sizeof(double);
-    std::printf("  %-12s profile %6.1f MB: ours %6.2f, copy %6.2f, ours / copy %4.0f%%", mn.c_str(),
-                bytes / 2 * 1e-6, bytes / ours * 1e-9, bytes / copy * 1e-9, 100.0 * copy / ours);
+    std::printf("  %-12s profile %6.1f MB: ours-1 %6.2f, %s %6.2f, copy %6.2f, ours-1 / copy "
+                "%4.0f%%",
+                mn.c_str(), bytes / 2 * 1e-6, bytes / ours * 1e-9, all.c_str(), bytes / many * 1e-9,
+                bytes / copy * 1e-9, 100.0 * copy / ours);
     for (const Lapack &lib : libraries()) {
       const double u = time("solve/" + lib.name + "-U/" + mn);
       const double l = time("solve/" + lib.name + "-L/" + mn);
@@ -418,7 +423,9 @@ int main(int argc, char **argv) {
       for (char uplo : {'U', 'L'})
         reg("factor/" + lib.name + "-" + uplo + "/" + mn,
             [&lib, uplo, mn](benchmark::State &s) { factorLapack(s, lib, uplo, mn); });
-    reg("solve/ours/" + mn, [mn](benchmark::State &s) { solveOurs(s, mn); });
+    reg("solve/ours-1/" + mn, [mn](benchmark::State &s) { solveOurs(s, mn, 1); });
+    reg("solve/ours-" + std::to_string(all) + "/" + mn,
+        [mn, all](benchmark::State &s) { solveOurs(s, mn, all); });
     for (const Lapack &lib : libraries())
       for (char uplo : {'U', 'L'})
         reg("solve/" + lib.name + "-" + uplo + "/" + mn,

@@ -70,7 +70,12 @@ void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int3
                     Workers *workers);
 
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
-// the solution on return. Nothing is done when neqns < 1.
+// the solution on return. Nothing is done when neqns < 1. The forward sweep forms each column's
+// sum over its rows in blocks of 64 rows, the blocks' shares added in order; the back sweep
+// subtracts every column's terms from the last column down. A large system is solved on the
+// workers (as for skydcmp; none: the calling thread), with the same bits on any number of them.
+void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+            std::int32_t neqns, Workers *workers);
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
             std::int32_t neqns);
 

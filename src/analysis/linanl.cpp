@@ -176,7 +176,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   std::copy_n(a.resid.begin(), neqns, a.solv.begin());
   if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
 
-  redbak(a.stiff, a.solv, a.maxa, neqns);
+  redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
   if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return ierr;
   if (tr.at(1)) listByEquation(" load vector(after redbak)***", a.solv, neqns);
 

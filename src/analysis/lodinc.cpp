@@ -277,7 +277,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       lput(listing(), " load vector(before redbak)* iiter=", i);
       listByEquation(du, neqns);
     }
-    redbak(an.stiff, du, an.maxa, neqns);
+    redbak(an.stiff, du, an.maxa, neqns, &workers);
     if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return out;
     if (tr.at(1)) {
       listing().putLine(" load vector(after redbak)***");

@@ -249,6 +249,51 @@ TEST_F(SkydcmpRandom, EveryKernelMatchesTheColumnReductionWithTheSameBitsOnAnyTh
   }
 }
 
+// The solution on the workers: ragged profiles (columns up to row 1, columns of no height, and a
+// narrow band whose blocks of rows only the next block reaches) give the same bits on 1, 2, 3 and 8
+// threads, and solve the system.
+TEST_F(SkydcmpRandom, SolutionHasTheSameBitsOnAnyThreadCount) {
+  std::vector<System> systems{randomSystem(700, 150, 21), randomSystem(530, 40, 22, 5)};
+  {
+    std::vector<int> h(900);
+    for (int i = 0; i < 900; ++i) h[i] = std::min(i, 30);
+    System band(h);
+    std::mt19937 g(23);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int c = 1; c <= band.n; ++c) {
+      for (int r = band.top(c); r < c; ++r) band.set(r, c, u(g));
+      band.set(c, c, 70.0);
+    }
+    systems.push_back(band);
+  }
+  for (System &s : systems) {
+    SCOPED_TRACE(::testing::Message() << "n=" << s.n);
+    const System a = s;
+    std::int32_t ierr = -1;
+    s.factor(0, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::vector<double> b(static_cast<size_t>(s.n));
+    for (int i = 0; i < s.n; ++i) b[static_cast<size_t>(i)] = std::sin(1.0 + i) * (1 + i % 7);
+    const std::vector<double> one = s.solve(b);
+    // A x = b, to rounding.
+    double worst = 0.0;
+    for (int i = 1; i <= s.n; ++i) {
+      double r = -b[static_cast<size_t>(i) - 1];
+      for (int j = 1; j <= s.n; ++j) r += a.a(i, j) * one[static_cast<size_t>(j) - 1];
+      worst = std::max(worst, std::fabs(r));
+    }
+    EXPECT_LT(worst, 1e-11);
+    for (int threads : {2, 3, 8}) {
+      Workers pool;
+      pool.fixThreads(threads);
+      std::vector<double> many = b;
+      redbak(Span<const double>(s.stiff), Span<double>(many), Span<const std::int32_t>(s.maxa), s.n,
+             &pool);
+      EXPECT_TRUE(many == one) << threads << " threads";
+    }
+  }
+}
+
 // A diagonal system of the given pivots (a 1-column skyline at every equation).
 System diagonal(const std::vector<double> &d) {
   System s(std::vector<int>(d.size(), 0));

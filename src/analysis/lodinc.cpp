@@ -201,6 +201,27 @@ CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t ne
   return c;
 }
 
+// A trilinear law refuses a step that reverses its stress past the other side's yield stress
+// within the increment (-9). A pass's correction can carry a cell there on its way: a plastic
+// hinge whose cells are all on their plateau has next to no axial stiffness, and the small axial
+// force that p-delta asks of it comes out of one step many times too long. Such a trial state is
+// one the iteration reached, not one it accepts: the correction is halved, each half a force pass
+// without commit, until the laws take it (kCutBackPasses passes at most). ierr stays -9 when they
+// still refuse it.
+CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                     const Pass &pass, Span<const double> du, std::int32_t &ierr) {
+  CutBack c;
+  while (ierr == code(TermCode::stressReversal) && c.passes < kCutBackPasses) {
+    addCorrection(m, an, neqns, pass.kanal, -0.5 * c.eta, du);
+    c.eta *= 0.5;
+    ++c.passes;
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
+            pass.trace);
+    ierr = forcesAndResidual(m, an, take, neqns, pass);
+  }
+  return c;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -283,7 +304,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       listing().putLine(" load vector(after redbak)***");
       listByEquation(du, neqns);
     }
-    const double s0 = work(du, an.resid, neqns);
+    double s0 = work(du, an.resid, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
@@ -295,6 +316,14 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                     .trace = tr,
                     .workers = &workers};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
+    if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
+      const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
+      if (ierr != 0) return out;
+      fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
+           c.eta, c.passes);
+      for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+      s0 *= c.eta;
+    }
     if (ierr != 0) return out;
 
     // Convergence by the two ratios of the pass (never in pass 1); ratios that overflowed are

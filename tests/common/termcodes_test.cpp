@@ -62,29 +62,13 @@ std::vector<fs::path> sources() {
   return files;
 }
 
-// The enumerators of TermCode and their values, as the table's header declares them.
-std::map<std::string, std::int32_t> enumerators() {
-  std::map<std::string, std::int32_t> names;
-  const std::string text = test::readFile(kTable);
-  const auto open = text.find("enum class TermCode");
-  const auto close = text.find("};", open);
-  const std::regex item(R"(^\s*(\w+)\s*=\s*(-?\d+),)");
-  for (const std::string &l : test::splitLines(text.substr(open, close - open))) {
-    std::smatch m;
-    if (std::regex_search(l, m, item)) names[m[1]] = std::stoi(m[2]);
-  }
-  return names;
-}
-
 TEST(TerminationCodes, EveryCodeOfTheTableIsOneTheProgramCanEndWith) {
-  const std::map<std::string, std::int32_t> names = enumerators();
-  ASSERT_EQ(names.size(), kTermCodes.size() - 2) << "one enumerator for each fixed row";
-  std::set<std::int32_t> fixed;
+  std::map<std::string, std::int32_t> names;
   for (const TermRow &r : kTermCodes)
-    if (r.kind == TermKind::fixed) fixed.insert(code(r.code));
-  std::set<std::int32_t> declared;
-  for (const auto &[name, value] : names) declared.insert(value);
-  EXPECT_EQ(declared, fixed);
+    if (r.kind == TermKind::fixed) names[std::string(r.name)] = code(r.code);
+  ASSERT_EQ(names.size(), kTermCodes.size() - 2) << "one enumerator for each fixed row";
+  for (const auto &[name, value] : names)
+    EXPECT_EQ(std::to_string(value), std::string(termRow(value, true)->label)) << name;
 
   std::set<std::int32_t> set;
   for (const fs::path &f : sources()) {
@@ -92,9 +76,9 @@ TEST(TerminationCodes, EveryCodeOfTheTableIsOneTheProgramCanEndWith) {
     for (const auto &[name, value] : names)
       if (text.find("TermCode::" + name) != std::string::npos) set.insert(value);
   }
-  for (const std::int32_t c : fixed) {
-    if (c != code(TermCode::normal)) {
-      EXPECT_TRUE(set.count(c)) << "no routine ends a run with " << c;
+  for (const auto &[name, value] : names) {
+    if (value != code(TermCode::normal)) {
+      EXPECT_TRUE(set.count(value)) << "no routine ends a run with " << value;
     }
   }
 }

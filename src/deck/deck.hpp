@@ -1,5 +1,5 @@
-// The card deck: the keyword indexes and the pre-scan; the keyword table is deck/keywords.hpp,
-// the card readers of the second pass deck/reader.hpp.
+// The card deck: the pre-scan; the keyword table and its indexes are deck/keywords.hpp, the card
+// readers of the second pass deck/reader.hpp.
 #pragma once
 
 #include <array>
@@ -8,66 +8,9 @@
 #include "common/card.hpp"
 #include "common/control.hpp"
 #include "common/units.hpp"
+#include "deck/keywords.hpp"
 
 namespace tamos {
-
-inline constexpr int kNumKeywords = 51;
-inline constexpr int kNoKeyword = 52; // index of a keyword not in the table
-
-// Keyword indexes, entry k of the keyword table (deck/keywords.hpp).
-enum Keyword {
-  kTitl = 1,
-  kNode,
-  kSupp,
-  kElem,
-  kMate,
-  kSect,
-  kScal,
-  kNspr,
-  kGap,
-  kSets,
-  kGrav,
-  kCkpo,
-  kRest,
-  kDebu,
-  kProp,
-  kGpro,
-  kNsp2,
-  kHsup,
-  kPcca,
-  kPivo,
-  kNdeq,
-  kRigi,
-  kCqua,
-  kPshe,
-  kGtru,
-  kCqli,
-  kMpc,
-  kDans,
-  kCtri,
-  kPtri,
-  kOons,
-  kExtr,
-  kTake,
-  kIdum1,
-  kIdum2,
-  kForc,
-  kEndi,
-  kPloa,
-  kPres,
-  kAnal,
-  kInit,
-  kDpri,
-  kFpri,
-  kSpri,
-  kRpri,
-  kSout,
-  kSufl,
-  kStra,
-  kCree,
-  kStre,
-  kAcce
-};
 
 // Index (1..51) of the keyword in columns 2-5 of a keyword card, compared exactly; 52 when the
 // keyword is not in the table.

@@ -1,8 +1,66 @@
+// The keyword table, made from the rows of TAMOS_KEYWORDS (keywords.hpp): the readers declared in
+// the calling form their rows name, and one KeywordKind per row.
 #include <cstring>
 
 #include "deck/keywords.hpp"
+#include "deck/reader.hpp"
 
 namespace tamos {
+
+namespace {
+
+// The card readers of the second pass in the calling form of the table: a reader of the whole
+// block, one called once per counted card, and one of load items.
+template <void (*Read)(CardStream &, DeckState &, std::int32_t)>
+std::int32_t whole(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
+  Read(r.in, r.s, ncard);
+  return 0;
+}
+template <void (*Read)(CardStream &, DeckState &)>
+std::int32_t eachCard(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
+  for (std::int32_t k = 0; k < ncard; ++k) Read(r.in, r.s);
+  return 0;
+}
+template <std::int32_t (*Read)(CardStream &, DeckState &, std::int32_t)>
+std::int32_t loadItems(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
+  return Read(r.in, r.s, ncard);
+}
+
+} // namespace
+
+// Each row's reader, declared in the form its row names (again, for the readers that reader.hpp
+// declares for the tests and for other routines).
+#define TAMOS_READER_DECL_block(f) std::int32_t f(DeckReader &, const KeywordKind &, std::int32_t);
+#define TAMOS_READER_DECL_whole(f) void f(CardStream &, DeckState &, std::int32_t);
+#define TAMOS_READER_DECL_eachCard(f) void f(CardStream &, DeckState &);
+#define TAMOS_READER_DECL_loadItems(f) std::int32_t f(CardStream &, DeckState &, std::int32_t);
+#define TAMOS_READER_DECL_none(f)
+#define TAMOS_KEYWORD_READER(id, name, count, form, reader, slot, repeats, firm)                   \
+  TAMOS_READER_DECL_##form(reader)
+TAMOS_KEYWORDS(TAMOS_KEYWORD_READER)
+#undef TAMOS_KEYWORD_READER
+
+// The row's reader in the table's calling form.
+#define TAMOS_READER_block(f) &(f)
+#define TAMOS_READER_whole(f) &whole<f>
+#define TAMOS_READER_eachCard(f) &eachCard<f>
+#define TAMOS_READER_loadItems(f) &loadItems<f>
+#define TAMOS_READER_none(f) nullptr
+#define TAMOS_KEYWORD_ROW(id, name, count, form, reader, slot, repeats, firm)                      \
+  KeywordKind{k##id, name, count, TAMOS_READER_##form(reader), slot, repeats, firm},
+constexpr std::array<KeywordKind, kNumKeywords> kKeywordKinds{{TAMOS_KEYWORDS(TAMOS_KEYWORD_ROW)}};
+#undef TAMOS_KEYWORD_ROW
+
+constexpr KeywordKind kUnknownKeyword{kNoKeyword, "    ", count::kNone, nullptr, 0, true, false};
+
+namespace {
+constexpr bool everyNameHasFourColumns() {
+  for (const KeywordKind &k : kKeywordKinds)
+    if (k.name.size() != 4) return false;
+  return true;
+}
+static_assert(everyNameHasFourColumns(), "a keyword of the table is not four columns wide");
+} // namespace
 
 int keywordIndex(const Card &card) {
   for (const KeywordKind &k : kKeywordKinds)

@@ -1,22 +1,91 @@
-// The keyword table of the deck: one row per keyword, entry k (1..51) at index k-1, in the order
-// of the Keyword indexes. A row holds the keyword as it stands in columns 2-5 of its keyword card,
-// what the pre-scan counts for a data card of its block (its counting rule), the reader that
-// takes the block in the second pass, the load slot that its items fill, and whether the block
-// may stand more than once. The pre-scan, the deck reader and the card-reference test iterate
-// it; a compile-time check keeps its rows in the order of the indexes.
-//
-// A new card kind is its reader and one row; its counting rule is one of the kinds below unless
-// its cards are counted as no other keyword's.
+// The keyword table of the deck: one row per card kind. TAMOS_KEYWORDS below is the table; a row,
+// ROW(id, name, count, form, reader, slot, repeats, firm), holds
+// - id: the kind's enumerator k<id>, its index in the table (1 to 51, in the order of the rows);
+// - name: the keyword as it stands in columns 2-5 of its keyword card;
+// - count: what the pre-scan counts for a data card of its block (its counting rule, below);
+// - form, reader: the routine that takes the block in the second pass, and how it is called:
+//   `block` a reader of the whole block in the table's own calling form (BlockReader), `whole`
+//   void reader(CardStream &, DeckState &, std::int32_t ncard), `eachCard` void
+//   reader(CardStream &, DeckState &) once per counted card, `loadItems` std::int32_t
+//   reader(CardStream &, DeckState &, std::int32_t ncard) returning the load items it appended,
+//   and `none` (reader `_`): no reader takes the block;
+// - slot: the load slot (1 to 10) that its items fill, 0 for the other keywords;
+// - repeats: whether the block may stand more than once;
+// - firm: whether a counted field that does not convert is an invalid card, not a stop.
+// The rows make the Keyword enumerators, the declarations of the readers and the table
+// kKeywordKinds (keywords.cpp) that the pre-scan, the deck reader and the card-reference test
+// iterate. A new card kind is its reader, in a file of its own, and one row here; its counting
+// rule is one of the kinds below unless its cards are counted as no other keyword's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "deck/deck.hpp"
-#include "deck/reader.hpp"
-
 namespace tamos {
+
+// clang-format off
+//  id     name    count                          form       reader   slot repeats firm
+#define TAMOS_KEYWORDS(ROW) \
+  ROW(Titl,  "titl", count::kOnce,                 block,     rdtitl,  0,  true,  false) \
+  ROW(Node,  "node", {CountKind::nodes},           whole,     rdnode,  0,  false, true) \
+  ROW(Supp,  "supp", {CountKind::supports},        whole,     rdsupp,  0,  false, true) \
+  ROW(Elem,  "elem", {CountKind::elements},        whole,     rdelem,  0,  false, true) \
+  ROW(Mate,  "mate", {CountKind::materials},       whole,     rdmate,  0,  false, true) \
+  ROW(Sect,  "sect", {CountKind::sections},        whole,     rdsect,  0,  false, true) \
+  ROW(Scal,  "scal", count::property(81),          whole,     rdscal,  0,  false, false) \
+  ROW(Nspr,  "nspr", {CountKind::nodalSprings},    eachCard,  rdnspr,  0,  false, false) \
+  ROW(Gap,   "gap ", count::property(61, 0, true), eachCard,  rdgap,   0,  false, false) \
+  ROW(Sets,  "sets", count::kOnce,                 block,     rdsets,  0,  true,  false) \
+  ROW(Grav,  "grav", count::kOnce,                 block,     rdgrav,  0,  true,  false) \
+  ROW(Ckpo,  "ckpo", count::kOnce,                 block,     rdckpo,  0,  true,  false) \
+  ROW(Rest,  "rest", count::kOnce,                 block,     rdrest,  0,  true,  false) \
+  ROW(Debu,  "debu", count::kOnce,                 block,     rddebu,  0,  true,  false) \
+  ROW(Prop,  "prop", count::property(76),          eachCard,  rdprop,  0,  false, false) \
+  ROW(Gpro,  "gpro", count::property(81, 76),      whole,     rdgpro,  0,  false, false) \
+  ROW(Nsp2,  "nsp2", count::property(71),          whole,     rdnsp2,  0,  false, false) \
+  ROW(Hsup,  "hsup", count::property(111),         whole,     rdhsup,  0,  false, false) \
+  ROW(Pcca,  "pcca", count::property(61),          whole,     rdpcca,  0,  false, false) \
+  ROW(Pivo,  "pivo", count::property(61),          whole,     rdpivo,  0,  false, false) \
+  ROW(Ndeq,  "ndeq", {CountKind::nodeEqualities},  whole,     rdndeq,  0,  false, false) \
+  ROW(Rigi,  "rigi", count::property(0),           whole,     rdrigi,  0,  false, false) \
+  ROW(Cqua,  "cqua", {CountKind::shells},          whole,     rdcqua,  0,  false, false) \
+  ROW(Pshe,  "pshe", {CountKind::shellSections},   whole,     rdpshe,  0,  false, true) \
+  ROW(Gtru,  "gtru", count::property(81),          whole,     rdgtru,  0,  false, false) \
+  ROW(Cqli,  "cqli", {CountKind::threeNodeBeams},  whole,     rdcqli,  0,  false, false) \
+  ROW(Mpc,   "mpc ", {CountKind::mpcs},            whole,     rdmpc,   0,  false, false) \
+  ROW(Dans,  "dans", count::property(81),          whole,     rddans,  0,  false, false) \
+  ROW(Ctri,  "ctri", {CountKind::shells},          whole,     rdctri,  0,  false, false) \
+  ROW(Ptri,  "ptri", {CountKind::shellSections},   whole,     rdptri,  0,  false, false) \
+  ROW(Oons,  "oons", count::property(81),          whole,     rdoons,  0,  false, false) \
+  ROW(Extr,  "extr", count::property(81),          whole,     rdextr,  0,  false, false) \
+  ROW(Take,  "take", count::property(91, 91),      whole,     rdtake,  0,  false, false) \
+  ROW(Idum1, "idum", count::kNone,                 none,      _,       0,  true,  false) \
+  ROW(Idum2, "idum", count::kNone,                 none,      _,       0,  true,  false) \
+  ROW(Forc,  "forc", count::items(2, 1),           loadItems, rdforc,  1,  false, false) \
+  ROW(Endi,  "endi", count::items(2, 1),           loadItems, rdforc,  2,  false, false) \
+  ROW(Ploa,  "ploa", count::items(2, 4),           loadItems, rdploa,  3,  false, false) \
+  ROW(Pres,  "pres", {CountKind::pressures},       loadItems, rdpres,  4,  false, false) \
+  ROW(Anal,  "anal", {CountKind::analysis},        block,     rdanal,  0,  true,  false) \
+  ROW(Init,  "init", count::kControl,              block,     rdinit,  0,  true,  false) \
+  ROW(Dpri,  "dpri", count::kControl,              block,     rdprint, 0,  false, false) \
+  ROW(Fpri,  "fpri", count::kControl,              block,     rdprint, 0,  false, false) \
+  ROW(Spri,  "spri", count::kControl,              block,     rdprint, 0,  false, false) \
+  ROW(Rpri,  "rpri", count::kControl,              block,     rdprint, 0,  false, false) \
+  ROW(Sout,  "sout", count::kControl,              block,     rdprint, 0,  false, false) \
+  ROW(Sufl,  "sufl", count::items(1, 4, 71),       loadItems, rdsufl,  8,  false, false) \
+  ROW(Stra,  "stra", count::items(2, 2),           loadItems, rdstra,  6,  false, false) \
+  ROW(Cree,  "cree", count::items(2, 2),           loadItems, rdcree,  7,  false, false) \
+  ROW(Stre,  "stre", count::items(6, 4, 0, true),  loadItems, rdstre,  10, false, false) \
+  ROW(Acce,  "acce", count::items(2, 1),           loadItems, rdacce,  9,  false, false)
+// clang-format on
+
+// Keyword indexes: entry k of the keyword table, from 1 in the order of the rows; kNoKeyword is
+// the index of a keyword not in the table.
+#define TAMOS_KEYWORD_ENUMERATOR(id, name, count, form, reader, slot, repeats, firm) k##id,
+enum Keyword : int { kBeforeKeywords = 0, TAMOS_KEYWORDS(TAMOS_KEYWORD_ENUMERATOR) kNoKeyword };
+#undef TAMOS_KEYWORD_ENUMERATOR
+inline constexpr int kNumKeywords = kNoKeyword - 1;
 
 // How the pre-scan counts a data card of a block (besides the keyword's card counter, which
 // every kind but `none`, `once` and `analysis` raises by one).
@@ -52,6 +121,7 @@ struct CountRule {
 };
 
 struct KeywordKind;
+struct DeckReader;
 // Reads a keyword's block of `ncard` counted cards; returns the load items it appended (0 for a
 // keyword that fills no load slot).
 using BlockReader = std::int32_t (*)(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
@@ -65,35 +135,6 @@ struct KeywordKind {
   bool repeats;     // may open more than one block
   bool firmFields;  // a counted field that does not convert is an invalid card, not a stop
 };
-
-// The card readers of the second pass in the calling form of the table: a reader of the whole
-// block, one called once per counted card, and one of load items.
-template <void (*Read)(CardStream &, DeckState &, std::int32_t)>
-std::int32_t whole(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
-  Read(r.in, r.s, ncard);
-  return 0;
-}
-template <void (*Read)(CardStream &, DeckState &)>
-std::int32_t eachCard(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
-  for (std::int32_t k = 0; k < ncard; ++k) Read(r.in, r.s);
-  return 0;
-}
-template <std::int32_t (*Read)(CardStream &, DeckState &, std::int32_t)>
-std::int32_t loadItems(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
-  return Read(r.in, r.s, ncard);
-}
-
-// The control cards read inline (rdcontrol.cpp).
-std::int32_t rdtitl(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdsets(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdgrav(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdckpo(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdrest(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rddebu(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdanal(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-std::int32_t rdinit(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
-// /dpri, /fpri, /spri, /rpri and /sout: per card a load case and an interval.
-std::int32_t rdprint(DeckReader &r, const KeywordKind &k, std::int32_t ncard);
 
 namespace count {
 using K = CountKind;
@@ -112,80 +153,13 @@ constexpr CountRule items(std::int8_t ild, std::int8_t rld, std::int16_t flag = 
 }
 } // namespace count
 
-// clang-format off
-inline constexpr std::array<KeywordKind, kNumKeywords> kKeywordKinds{{
-  // kw     name    count                                reader                       slot repeats firm
-  {kTitl,  "titl", count::kOnce,                        rdtitl,                      0, true,  false},
-  {kNode,  "node", {CountKind::nodes},                  whole<rdnode>,               0, false, true},
-  {kSupp,  "supp", {CountKind::supports},               whole<rdsupp>,               0, false, true},
-  {kElem,  "elem", {CountKind::elements},               whole<rdelem>,               0, false, true},
-  {kMate,  "mate", {CountKind::materials},              whole<rdmate>,               0, false, true},
-  {kSect,  "sect", {CountKind::sections},               whole<rdsect>,               0, false, true},
-  {kScal,  "scal", count::property(81),                 whole<rdscal>,               0, false, false},
-  {kNspr,  "nspr", {CountKind::nodalSprings},           eachCard<rdnspr>,            0, false, false},
-  {kGap,   "gap ", count::property(61, 0, true),        eachCard<rdgap>,             0, false, false},
-  {kSets,  "sets", count::kOnce,                        rdsets,                      0, true,  false},
-  {kGrav,  "grav", count::kOnce,                        rdgrav,                      0, true,  false},
-  {kCkpo,  "ckpo", count::kOnce,                        rdckpo,                      0, true,  false},
-  {kRest,  "rest", count::kOnce,                        rdrest,                      0, true,  false},
-  {kDebu,  "debu", count::kOnce,                        rddebu,                      0, true,  false},
-  {kProp,  "prop", count::property(76),                 eachCard<rdprop>,            0, false, false},
-  {kGpro,  "gpro", count::property(81, 76),             whole<rdgpro>,               0, false, false},
-  {kNsp2,  "nsp2", count::property(71),                 whole<rdnsp2>,               0, false, false},
-  {kHsup,  "hsup", count::property(111),                whole<rdhsup>,               0, false, false},
-  {kPcca,  "pcca", count::property(61),                 whole<rdpcca>,               0, false, false},
-  {kPivo,  "pivo", count::property(61),                 whole<rdpivo>,               0, false, false},
-  {kNdeq,  "ndeq", {CountKind::nodeEqualities},         whole<rdndeq>,               0, false, false},
-  {kRigi,  "rigi", count::property(0),                  whole<rdrigi>,               0, false, false},
-  {kCqua,  "cqua", {CountKind::shells},                 whole<rdcqua>,               0, false, false},
-  {kPshe,  "pshe", {CountKind::shellSections},          whole<rdpshe>,               0, false, true},
-  {kGtru,  "gtru", count::property(81),                 whole<rdgtru>,               0, false, false},
-  {kCqli,  "cqli", {CountKind::threeNodeBeams},         whole<rdcqli>,               0, false, false},
-  {kMpc,   "mpc ", {CountKind::mpcs},                   whole<rdmpc>,                0, false, false},
-  {kDans,  "dans", count::property(81),                 whole<rddans>,               0, false, false},
-  {kCtri,  "ctri", {CountKind::shells},                 whole<rdctri>,               0, false, false},
-  {kPtri,  "ptri", {CountKind::shellSections},          whole<rdptri>,               0, false, false},
-  {kOons,  "oons", count::property(81),                 whole<rdoons>,               0, false, false},
-  {kExtr,  "extr", count::property(81),                 whole<rdextr>,               0, false, false},
-  {kTake,  "take", count::property(91, 91),             whole<rdtake>,               0, false, false},
-  {kIdum1, "idum", count::kNone,                        nullptr,                     0, true,  false},
-  {kIdum2, "idum", count::kNone,                        nullptr,                     0, true,  false},
-  {kForc,  "forc", count::items(2, 1),                  loadItems<rdforc>,           1, false, false},
-  {kEndi,  "endi", count::items(2, 1),                  loadItems<rdforc>,           2, false, false},
-  {kPloa,  "ploa", count::items(2, 4),                  loadItems<rdploa>,           3, false, false},
-  {kPres,  "pres", {CountKind::pressures},              loadItems<rdpres>,           4, false, false},
-  {kAnal,  "anal", {CountKind::analysis},               rdanal,                      0, true,  false},
-  {kInit,  "init", count::kControl,                     rdinit,                      0, true,  false},
-  {kDpri,  "dpri", count::kControl,                     rdprint,                     0, false, false},
-  {kFpri,  "fpri", count::kControl,                     rdprint,                     0, false, false},
-  {kSpri,  "spri", count::kControl,                     rdprint,                     0, false, false},
-  {kRpri,  "rpri", count::kControl,                     rdprint,                     0, false, false},
-  {kSout,  "sout", count::kControl,                     rdprint,                     0, false, false},
-  {kSufl,  "sufl", count::items(1, 4, 71),              loadItems<rdsufl>,           8, false, false},
-  {kStra,  "stra", count::items(2, 2),                  loadItems<rdstra>,           6, false, false},
-  {kCree,  "cree", count::items(2, 2),                  loadItems<rdcree>,           7, false, false},
-  {kStre,  "stre", count::items(6, 4, 0, true),         loadItems<rdstre>,          10, false, false},
-  {kAcce,  "acce", count::items(2, 1),                  loadItems<rdacce>,           9, false, false},
-}};
-// The row of a keyword not in the table: its block is copied, counted by nothing and read by
-// nothing.
-inline constexpr KeywordKind kUnknownKeyword{static_cast<Keyword>(kNoKeyword), "    ",
-                                             count::kNone, nullptr, 0, true, false};
-// clang-format on
-
-namespace detail {
-constexpr bool keywordsInIndexOrder() {
-  for (std::size_t k = 0; k < kKeywordKinds.size(); ++k)
-    if (kKeywordKinds[k].kw != static_cast<int>(k) + 1 || kKeywordKinds[k].name.size() != 4)
-      return false;
-  return true;
-}
-} // namespace detail
-static_assert(detail::keywordsInIndexOrder(),
-              "the keyword table's rows are not in the order of the Keyword indexes");
+// The rows of the table, row k at index k-1, and the row of a keyword not in the table: its block
+// is copied, counted by nothing and read by nothing.
+extern const std::array<KeywordKind, kNumKeywords> kKeywordKinds;
+extern const KeywordKind kUnknownKeyword;
 
 // The row of keyword index k (1..51); the unknown row for any other index.
-constexpr const KeywordKind &keywordKind(int k) {
+inline const KeywordKind &keywordKind(int k) {
   return k >= 1 && k <= kNumKeywords ? kKeywordKinds[static_cast<std::size_t>(k - 1)]
                                      : kUnknownKeyword;
 }

@@ -7,8 +7,8 @@
 
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
-#include "common/matkinds.hpp"
 #include "deck/reader.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 

@@ -6,8 +6,9 @@
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
-#include "common/matkinds.hpp"
+#include "deck/deck.hpp"
 #include "deck/keywords.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 

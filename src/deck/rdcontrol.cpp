@@ -7,6 +7,7 @@
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
 #include "deck/keywords.hpp"
+#include "deck/reader.hpp"
 
 namespace tamos {
 

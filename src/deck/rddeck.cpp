@@ -5,6 +5,7 @@
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
 #include "deck/keywords.hpp"
+#include "deck/reader.hpp"
 
 namespace tamos {
 

@@ -1,6 +1,6 @@
 // Reader of the /mate block: for every material its header card and the data cards of its type,
 // with the defaults and checks of each type, into idmat, mtype and the material row rmtab. The
-// material kinds (common/matkinds.hpp) say which reader takes a type's cards and how many there
+// material kinds (material/matkinds.hpp) say which reader takes a type's cards and how many there
 // are; this file keeps one reader per layout of cards.
 //
 // The row's fields have their names per type in common/records.hpp. Readers of the single-precision
@@ -12,9 +12,9 @@
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
-#include "common/matkinds.hpp"
 #include "common/stop.hpp"
 #include "deck/reader.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 

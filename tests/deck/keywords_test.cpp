@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "deck/deck.hpp"
 #include "deck/keywords.hpp"
 
 namespace tamos {
@@ -25,6 +26,10 @@ TEST(KeywordTable, KeywordCardsFindTheirRows) {
   for (const char *other : {"/elme", "/NODE", "/gaps", "/mpcs", "/ node"})
     EXPECT_EQ(keywordIndex(cardOf(other)), kNoKeyword) << other;
   EXPECT_EQ(&keywordKind(kNoKeyword), &kUnknownKeyword);
+  // Row k of the table is keyword index k: the enumerators and the rows are one list.
+  ASSERT_EQ(kNumKeywords, 51);
+  for (int k = 1; k <= kNumKeywords; ++k) EXPECT_EQ(keywordKind(k).kw, k);
+  EXPECT_EQ(kNoKeyword, 52);
   EXPECT_EQ(keywordKind(kNoKeyword).read, nullptr);
 }
 

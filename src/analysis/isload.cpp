@@ -2,7 +2,7 @@
 // of the fibre-cell points of one material in the named elements' sections.
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
-#include "common/matkinds.hpp"
+#include "material/matkinds.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {

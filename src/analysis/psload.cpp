@@ -7,10 +7,10 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
-#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "element/vecaxes.hpp"
+#include "material/matkinds.hpp"
 #include "setup/sections.hpp"
 
 namespace tamos {

@@ -6,9 +6,9 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
-#include "common/matkinds.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 

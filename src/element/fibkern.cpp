@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "common/fortfmt.hpp"
-#include "common/matkinds.hpp"
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 

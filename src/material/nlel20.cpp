@@ -5,7 +5,8 @@
 // Type 20 row fields: 1 E, 10 eps1, 11 sig1, 12 eps2, 13 sig2; states 0 inside, 1 outside.
 // Type 21 row fields: 1 E, 10 eps+, 11 sig+, 12 eps- (negative), 13 sig- (negative), 14 outer
 // slope on the tension side, 15 on the compression side; states 0 inside, -1 beyond eps+, 1
-// beyond eps-.
+// beyond eps-. Their tangents: type 20 E inside and the second branch's slope outside (nlel20t),
+// types 21 and 30 E inside and the side's outer slope beyond its breakpoint (bilint).
 #include <cmath>
 
 #include "material/material.hpp"
@@ -80,6 +81,20 @@ MatState nlel21(Span<const double> row, const MatState &old, double deps) {
       old, deps, row(MatReal::Modulus),
       {row(MatTwoSided::EpsPlus), row(MatTwoSided::SigPlus), row(MatTwoSided::SlopePlus), -1},
       {row(MatTwoSided::EpsMinus), row(MatTwoSided::SigMinus), row(MatTwoSided::SlopeMinus), 1});
+}
+
+// Type 20: E inside the breakpoints, the secant slope of the second branch outside.
+void nlel20t(double &et, Span<const double> row, const MatState &t) {
+  et = t.code == 0 ? row(MatReal::Modulus)
+                   : (row(MatCurve::Sig2) - row(MatCurve::Sig1)) /
+                         (row(MatCurve::Eps2) - row(MatCurve::Eps1));
+}
+
+// Types 21 and 30: field 14 beyond the positive breakpoint, 15 beyond the negative one.
+void bilint(double &et, Span<const double> row, const MatState &t) {
+  et = t.code == -1  ? row(MatTwoSided::SlopePlus)
+       : t.code == 1 ? row(MatTwoSided::SlopeMinus)
+                     : row(MatReal::Modulus);
 }
 
 } // namespace tamos

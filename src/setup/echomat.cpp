@@ -7,7 +7,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
-#include "common/matkinds.hpp"
+#include "material/matkinds.hpp"
 #include "setup/echo.hpp"
 
 namespace tamos {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/matkinds.hpp"
 #include "deck/reader.hpp"
+#include "material/matkinds.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "common/matkinds.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos {
 namespace {
@@ -21,7 +21,7 @@ TEST(MaterialKinds, EveryCodeReachesItsOwnRow) {
   for (const std::int32_t c : {16, 17, 18, 23, 29, 32, 50, 53, 1000}) {
     const MaterialKind &k = materialKind(c);
     EXPECT_EQ(k.type, MatType::unknown) << c;
-    EXPECT_EQ(k.law, MatLaw::none) << c;
+    EXPECT_EQ(k.law, UniaxialLaw::none) << c;
     EXPECT_FALSE(k.accepted) << c;
     EXPECT_EQ(k.cards, 1) << c; // a type of 0 or more has a data card, read or not
   }
@@ -38,8 +38,8 @@ TEST(MaterialKinds, AcceptedCodesAreTheDocumentedOnes) {
   EXPECT_EQ(accepted, documented);
   for (const std::int32_t c : accepted) {
     const MaterialKind &k = materialKind(c);
-    EXPECT_NE(k.law, MatLaw::none) << c;
-    if (k.law == MatLaw::shearOnly) {
+    EXPECT_NE(k.law, UniaxialLaw::none) << c;
+    if (k.law == UniaxialLaw::shearOnly) {
       EXPECT_NE(k.shear, ShearLaw::elastic) << c;
     }
   }

@@ -118,6 +118,7 @@ TEST_P(RestartRepeatsTheRun, WordForWordUnderEveryAnalysisControl) {
 const Row kRows[] = {
     {"FibreBeam", test::testDeck("rollup-quarter-fibres.dat"), 1, 4},
     {"ThreeNodeBeam", test::testDeck("rollup-quarter-qbeams.dat"), 1, 5},
+    {"PlasticFibreBeam", test::testDeck("fibre-plastic-pdelta.dat"), 1, 20},
     {"ElasticBeam", test::exampleDeck("pdelta.dat"), 1, 2},
     {"GeneralTruss", test::testDeck("three-bar-incremental.dat"), 1, 2},
     {"LinkTruss", test::testDeck("three-bar-incremental-variant1.dat"), 1, 1},

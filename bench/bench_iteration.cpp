@@ -8,7 +8,8 @@
 // beams 42 / 42 and 50 / 50, of three-node beams 55 / 50 and 70 / 66; elastica of elastic,
 // fibre and three-node beams 40 / 52, 41 / 60, 40 / 58; columns 160 / 390 (20 elements) and
 // 305 / 604 (80 elements); cantilevers under a skew tip force, elastic beams 54 / 83, fibre
-// beams 47 / 75; helix 61 / 59; shell strips 30 / 30).
+// beams 47 / 75; helix 61 / 59; lateral-torsional buckling to 0.8 of its critical load, tight
+// tolerances, 41; shell strips 30 / 30).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -78,6 +79,7 @@ BENCHMARK_CAPTURE(BM_Iteration, cantilever_3d_fibres, "cantilever-3d-fibres.dat"
 BENCHMARK_CAPTURE(BM_Iteration, cantilever_3d_fibres_kanal1, "cantilever-3d-fibres.dat", 1);
 BENCHMARK_CAPTURE(BM_Iteration, helix_beams, "helix-beams.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, helix_beams_kanal1, "helix-beams.dat", 1);
+BENCHMARK_CAPTURE(BM_Iteration, ltb_cantilever_beams, "ltb-cantilever-beams.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, quad_strip, "quad-strip-kanal2.dat", 2);
 BENCHMARK_CAPTURE(BM_Iteration, quad_strip_kanal1, "quad-strip-kanal2.dat", 1);
 

@@ -9,8 +9,9 @@
 // 1/6, 1/6) and their turns (point g nearest corner g), a third of the area each: membrane and
 // bending strains are the same at the three, the tied shear differs. Strain
 // increments take the translations in the frame of the mid-increment configuration and the
-// rotations in that of the current one; strain operators, the element matrix and the nodal
-// forces are those of the current configuration. Local dofs node by node: u, v, w (along local
+// rotations, less the element's own turn over the increment, in that of the current one; a rigid
+// motion of any size strains nothing. Strain operators, the element matrix and the nodal forces
+// are those of the current configuration. Local dofs node by node: u, v, w (along local
 // x, y and the normal), thx, thy, thz (rotations about them). Generalized strains: exx = du/dx,
 // eyy = dv/dy, gxy = du/dy + dv/dx, kxx = d(thy)/dx, kyy = -d(thx)/dy, kxy = d(thy)/dy -
 // d(thx)/dx, gyz = dw/dy - thx, gxz = dw/dx + thy.
@@ -52,11 +53,12 @@ struct TriGeom {
 // The generalized strain increments of the load increment (dtxdy is minus kyy; dgyz, dgxz the
 // tied shear at the centroid, gyzp, gxzp at the in-plane points) and what forms them: the local
 // translation increments of the corners (u, v, w: member a) and their rotation increments
-// relative to the chord of the deflection (txr, tyr).
+// relative to the turn of the element's chord (txr, tyr about the in-plane axes, tzr about the
+// normal: the drilling strain increment of the corner).
 struct TriStrains {
   Slots dexx, dvdx, dudy, deyy, dtxdx, dkxx, dtxdy, dtydy, dexy, dkxy, dgyz, dgxz;
   SlotGroup<3> gyzp, gxzp;
-  SlotGroup<3> dul, dvl, dwl, dtxr, dtyr;
+  SlotGroup<3> dul, dvl, dwl, dtxr, dtyr, dtzr;
 };
 
 // Strain-displacement matrices per slot. bmem: rows exx, eyy, gxy; columns u(1..3), v(1..3).
@@ -124,22 +126,34 @@ template <class T> void tiedOffset(const T &x2, const T &x3, const T &y3, int g,
 // ---- kernels
 
 // Frames and edges of the mid-increment (xm) and current (xc) corner positions. The local x axis
-// runs along edge 1-2; the normal is e13 x e23 over its length plus a guard (1e-10 mid-increment,
-// 1e-20 current); local y = normal x local x.
+// runs along edge 1-2; the normal is e13 x e23 over its length plus the guard kFrameGuard; local
+// y = normal x local x.
 void trifrm(TriFrame &tmid, TriFrame &tcur, EdgeSlots &edmid, EdgeSlots &edcur,
             const CornerSlots &xm, const CornerSlots &xc, int lo, int hi);
 
-// Guards on the length of the normal of the mid-increment and of the current frame.
-inline constexpr double kMidGuard = 1e-10, kCurGuard = 1e-20;
+// The guard on the length |n| of the normal of both frames: it keeps the frame of corners in line
+// finite, and shortens the local y axis and the normal of any other by a relative guard / |n|,
+// which strains a rigid turn w by about guard / |n| times w: 1e-10 w for a triangle of area
+// 5e-11.
+inline constexpr double kFrameGuard = 1e-20;
 
 // Edges and frame of one configuration x as trifrm builds them, with the guard g.
 void triframe(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo, int hi);
 
 // Strain increments of the load increment from the corner increments: translations and geometry
-// in the mid-increment frame tmid, the rotations about the in-plane axes of the current frame
-// tcur; also leaves the mid-increment geometric terms in geo.
+// in the mid-increment frame tmid, the relative rotations about the axes of the current frame
+// tcur; also leaves the mid-increment geometric terms in geo. The chord turns by the element's
+// turn vector on the moving geometry (finite), by its linear part on the initial one.
 void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, TriGeom &geo,
-            const CornerIncrements &dinc, TriStrains &eps, int lo, int hi);
+            const CornerIncrements &dinc, bool finite, TriStrains &eps, int lo, int hi);
+
+// The tangent of the turn t, J(t) = I + ((1 - cos a)/a^2) [t] + ((a - sin a)/a^3) [t]^2,
+// a = |t|, [t] v = t x v: exp(t + d) = exp(J d) exp(t) to the first order in d.
+void turnTangent(const double (&t)[3], double (&j)[3][3]);
+
+// The turn vector of the Gibbs vector w (R = (I + [w/2 x])(I - [w/2 x])^-1) is w times
+// 2 atan(r/2) / r, r = |w|; this returns that factor (1 at r = 0).
+double turnOfGibbs(double r);
 
 // Strain-displacement matrices of the current configuration, and its geometric terms into geo.
 void tribop(int lo, int hi, const TriFrame &tcur, TriBop &b, const EdgeSlots &edcur, TriGeom &geo);
@@ -187,11 +201,12 @@ void trirot(int lo, int hi, ShellBlock &blk, const TriFrame &tcur, TriMatrix &k)
 // element's normal theta_k and the in-plane rotation omega = (dv/dx - du/dy)/2 of the membrane, in
 // the frame of the current configuration: a rigid motion gives none, and each corner's drilling
 // moment is its own. The operator row k (1..3 per slot, over the 18 global dofs node by node)
-// gives theta_k - omega of the corner displacements d: the total displacement on the initial
-// geometry (the forces are then the matrix times the displacements), the increment of the load
-// increment on the moving one, where the strain of the corner is the committed one (the sum of
-// the increments before, kept in words 1-3 of the shell's drilling strains) plus that of the
-// increment.
+// gives theta_k - omega of the corner displacements d, the strain's derivative. The strain of
+// a corner is the committed one (the sum of the increments before, kept in words 1-3 of the
+// shell's drilling strains) plus that of the increment: on the moving geometry the corner's
+// rotation increment about the normal relative to the element's turn (trigeo's dtzr), exact for
+// a rigid motion of any size; on the initial geometry the operator times the total displacement
+// (the forces are then the matrix times the displacements).
 using DrillOperator = SlotMatrices<3, 18>;
 
 // The operator of frame t and geometric terms geo, and gamma A per slot from gamma, the drilling
@@ -199,10 +214,13 @@ using DrillOperator = SlotMatrices<3, 18>;
 void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &gamma,
             DrillOperator &g, Slots &ga);
 
+// The strains g_k . d of the corners of the displacements d.
+void tridrs(int lo, int hi, const DrillOperator &g, const CornerIncrements &d, SlotGroup<3> &dd);
+
 // Adds the drilling forces (gamma A / 3) sum_k g_k delta_k to the force block, delta_k = dc(k) +
-// g_k . d the corner's strain, dc the committed one; writes delta into dn.
-void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
-            const SlotGroup<3> &dc, SlotGroup<3> &dn, ShellBlock &blk);
+// dd(k) the corner's strain, dc the committed one and dd the increment's; writes delta into dn.
+void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const SlotGroup<3> &dc,
+            const SlotGroup<3> &dd, SlotGroup<3> &dn, ShellBlock &blk);
 
 // Adds the drilling matrix (gamma A / 3) sum_k g_k g_k^T to the packed matrix.
 void tridrk(int lo, int hi, const DrillOperator &g, const Slots &ga, ShellBlock &blk);

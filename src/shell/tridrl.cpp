@@ -45,12 +45,20 @@ void tridrl(int lo, int hi, const TriFrame &t, const TriGeom &geo, const Slots &
   }
 }
 
-void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const CornerIncrements &d,
-            const SlotGroup<3> &dc, SlotGroup<3> &dn, ShellBlock &blk) {
+void tridrs(int lo, int hi, const DrillOperator &g, const CornerIncrements &d, SlotGroup<3> &dd) {
   for (int s = lo; s <= hi; ++s)
     for (int k = 1; k <= 3; ++k) {
-      double q = dc(k, s);
+      double q = 0.0;
       for (const int c : kRowDofs[k - 1]) q += g(k, c, s) * d(c, s);
+      dd(k, s) = q;
+    }
+}
+
+void tridrf(int lo, int hi, const DrillOperator &g, const Slots &ga, const SlotGroup<3> &dc,
+            const SlotGroup<3> &dd, SlotGroup<3> &dn, ShellBlock &blk) {
+  for (int s = lo; s <= hi; ++s)
+    for (int k = 1; k <= 3; ++k) {
+      const double q = dc(k, s) + dd(k, s);
       dn(k, s) = q;
       const double p = ga(s) / 3.0 * q;
       for (const int c : kRowDofs[k - 1]) blk.force(c, s) += g(k, c, s) * p;

@@ -35,8 +35,8 @@ void triframe(TriFrame &t, EdgeSlots &ed, const CornerSlots &x, double g, int lo
 
 void trifrm(TriFrame &tmid, TriFrame &tcur, EdgeSlots &edmid, EdgeSlots &edcur,
             const CornerSlots &xm, const CornerSlots &xc, int lo, int hi) {
-  triframe(tmid, edmid, xm, kMidGuard, lo, hi);
-  triframe(tcur, edcur, xc, kCurGuard, lo, hi);
+  triframe(tmid, edmid, xm, kFrameGuard, lo, hi);
+  triframe(tcur, edcur, xc, kFrameGuard, lo, hi);
 }
 
 } // namespace tamos

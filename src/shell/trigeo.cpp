@@ -1,5 +1,7 @@
 // Kinematics of the three-node shell: the generalized strain increments of the load increment in
 // the mid-increment frame, and the strain-displacement matrices of the current configuration.
+#include <cmath>
+
 #include "shell/tri.hpp"
 
 namespace tamos {
@@ -49,8 +51,39 @@ void geomTerms(const TriFrame &t, const EdgeSlots &ed, TriGeom &g, int s) {
 
 } // namespace
 
+void turnTangent(const double (&t)[3], double (&j)[3][3]) {
+  const double q = t[0] * t[0] + t[1] * t[1] + t[2] * t[2];
+  // (1 - cos a)/a^2 and (a - sin a)/a^3: their series to the fourth power of q below q = 0.01,
+  // where the closed forms lose digits to cancellation.
+  double p, r;
+  if (q < 0.01) {
+    p = 0.5 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0))));
+    r = (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0 * (1.0 - q / 110.0)))) / 6.0;
+  } else {
+    const double a = std::sqrt(q);
+    p = (1.0 - std::cos(a)) / q;
+    r = (a - std::sin(a)) / (q * a);
+  }
+  // [t] v = t x v and [t]^2 = t t^T - q I.
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) j[i][k] = r * t[i] * t[k] + (i == k ? 1.0 - r * q : 0.0);
+  j[0][1] -= p * t[2];
+  j[1][0] += p * t[2];
+  j[0][2] += p * t[1];
+  j[2][0] -= p * t[1];
+  j[1][2] -= p * t[0];
+  j[2][1] += p * t[0];
+}
+
+double turnOfGibbs(double r) {
+  // 2 atan(r/2) / r = 1 - r^2/12 + r^4/80 - ...: the series where its next term is below the
+  // rounding.
+  if (r < 1e-4) return 1.0 - r * r / 12.0;
+  return 2.0 * std::atan(0.5 * r) / r;
+}
+
 void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, TriGeom &geo,
-            const CornerIncrements &dinc, TriStrains &e, int lo, int hi) {
+            const CornerIncrements &dinc, bool finite, TriStrains &e, int lo, int hi) {
   for (int s = lo; s <= hi; ++s) {
     // Local translation increments of the corners.
     for (int a = 1; a <= 3; ++a) {
@@ -65,32 +98,58 @@ void trigeo(const TriFrame &tmid, const TriFrame &tcur, const EdgeSlots &edmid, 
     }
     geomTerms(tmid, edmid, geo, s);
     const double x2 = geo.tx2(s), x3 = geo.tx3(s), y3 = geo.ty3(s);
+    const double n1x = geo.tn1x(s), n1y = geo.tn1y(s), n2y = geo.tn2y(s), n3y = geo.tn3y(s);
+    e.dexx(s) = (e.dul(1, s) - e.dul(2, s)) * n1x;
+    e.dvdx(s) = (e.dvl(1, s) - e.dvl(2, s)) * n1x;
+    e.dudy(s) = n1y * e.dul(1, s) + n2y * e.dul(2, s) + n3y * e.dul(3, s);
+    e.deyy(s) = n1y * e.dvl(1, s) + n2y * e.dvl(2, s) + n3y * e.dvl(3, s);
+    e.dexy(s) = e.dudy(s) + e.dvdx(s);
     // Slopes of the linear deflection: the chord rotation of the element.
     const double a = (e.dwl(2, s) - e.dwl(1, s)) / x2;
     const double b =
         ((e.dwl(3, s) - e.dwl(1, s)) * x2 - x3 * (e.dwl(2, s) - e.dwl(1, s))) / (y3 * x2);
-    // Relative rotations: the corners' rotation increments about the in-plane axes of the
-    // current frame, in which the forces turn their moments, less the chord rotation. A rigid
-    // turn has the same components in every frame it passes through (the axis does not move).
+    // The turn of the element over the increment: the skew part of the gradient of the
+    // translation increments on the mid-increment corners, w = (b, -a, (dv/dx - du/dy)/2) in the
+    // mid-increment frame. A rigid turn R gives that gradient exactly as 2 (R - I)(R + I)^-1, the
+    // skew matrix of 2 tan(phi/2) times the axis, whatever the axis; its turn vector, phi times
+    // the axis, is w times 2 atan(|w|/2) / |w|. On the moving geometry the chord turns by that
+    // vector, in global components; on the initial geometry (one configuration, forces linear in
+    // the displacements) by w itself.
+    double chord[3] = {};
+    const double w[3] = {b, -a, 0.5 * (e.dvdx(s) - e.dudy(s))};
+    if (finite) {
+      const double f = turnOfGibbs(std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
+      for (int i = 1; i <= 3; ++i)
+        chord[i - 1] = f * (tmid(i, 1, s) * w[0] + tmid(i, 2, s) * w[1] + tmid(i, 3, s) * w[2]);
+    }
+    // Relative rotations, about the axes of the current frame, in which the forces turn their
+    // moments: the turn that carries the chord's turn to the corner's, J(chord) (theta_k - chord)
+    // to the first order in their difference (exp(chord + d) = exp(J d) exp(chord)). A rigid
+    // motion leaves none; the component about the normal is the corner's drilling strain
+    // increment. On the initial geometry the two frames are one and the chord's turn has the
+    // components w there.
+    double jc[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    if (finite) turnTangent(chord, jc);
     for (int k = 1; k <= 3; ++k) {
       const int d = 6 * (k - 1) + 3;
+      double rel[3] = {dinc(d + 1, s), dinc(d + 2, s), dinc(d + 3, s)};
+      if (finite) {
+        const double dt[3] = {rel[0] - chord[0], rel[1] - chord[1], rel[2] - chord[2]};
+        for (int i = 0; i < 3; ++i) rel[i] = jc[i][0] * dt[0] + jc[i][1] * dt[1] + jc[i][2] * dt[2];
+      }
       auto about = [&](int axis) {
-        return tcur(1, axis, s) * dinc(d + 1, s) + tcur(2, axis, s) * dinc(d + 2, s) +
-               tcur(3, axis, s) * dinc(d + 3, s);
+        const double v =
+            tcur(1, axis, s) * rel[0] + tcur(2, axis, s) * rel[1] + tcur(3, axis, s) * rel[2];
+        return finite ? v : v - w[axis - 1];
       };
-      e.dtxr(k, s) = about(1) - b;
-      e.dtyr(k, s) = about(2) + a;
+      e.dtxr(k, s) = about(1);
+      e.dtyr(k, s) = about(2);
+      e.dtzr(k, s) = about(3);
     }
-    const double n1x = geo.tn1x(s), n1y = geo.tn1y(s), n2y = geo.tn2y(s), n3y = geo.tn3y(s);
-    e.dexx(s) = (e.dul(1, s) - e.dul(2, s)) * n1x;
-    e.dvdx(s) = (e.dvl(1, s) - e.dvl(2, s)) * n1x;
     e.dtxdx(s) = (e.dtxr(1, s) - e.dtxr(2, s)) * n1x;
     e.dkxx(s) = (e.dtyr(1, s) - e.dtyr(2, s)) * n1x;
-    e.dudy(s) = n1y * e.dul(1, s) + n2y * e.dul(2, s) + n3y * e.dul(3, s);
-    e.deyy(s) = n1y * e.dvl(1, s) + n2y * e.dvl(2, s) + n3y * e.dvl(3, s);
     e.dtxdy(s) = n1y * e.dtxr(1, s) + n2y * e.dtxr(2, s) + n3y * e.dtxr(3, s);
     e.dtydy(s) = n1y * e.dtyr(1, s) + n2y * e.dtyr(2, s) + n3y * e.dtyr(3, s);
-    e.dexy(s) = e.dudy(s) + e.dvdx(s);
     e.dkxy(s) = e.dtydy(s) - e.dtxdx(s);
     e.dgyz(s) =
         (geo.gyzx1(s) * e.dtxr(1, s) + geo.gyzy1(s) * e.dtyr(1, s) + geo.gyzx2(s) * e.dtxr(2, s) +

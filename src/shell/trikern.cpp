@@ -93,7 +93,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   TriStrains eps;
   TriBop b;
   trifrm(tmid, tcur, edmid, edcur, xm, xc, lo, hi);
-  trigeo(tmid, tcur, edmid, geo, dinc, eps, lo, hi);
+  const bool moving = !pass.initialGeometry();
+  trigeo(tmid, tcur, edmid, geo, dinc, moving, eps, lo, hi);
   tribop(lo, hi, tcur, b, edcur, geo);
 
   // The drilling term on the current configuration, its modulus from the elastic shear modulus
@@ -181,15 +182,22 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     TriLocalForces f;
     triflc(lo, hi, b, res, geo, f);
     trifgl(lo, hi, tcur, f, blk);
-    // Under controls 1 and 2 the drilling strain of each corner is the sum of its increments,
-    // kept from one increment to the next as the layer stresses are (words 1-3 of the shell's
-    // drilling strains); on the initial geometry the term takes the total displacement.
-    const bool moving = !pass.initialGeometry();
+    // Under controls 1 and 2 the drilling strain of each corner is the sum of its increments
+    // (its rotation increment about the normal relative to the element's turn), kept from one
+    // increment to the next as the layer stresses are (words 1-3 of the shell's drilling
+    // strains); on the initial geometry the term takes the total displacement.
     const std::int64_t at = 4 * std::int64_t{run.base};
-    SlotGroup<3> drc, drn;
-    for (int k = 1; k <= 3; ++k)
-      for (int s = lo; s <= hi; ++s) drc(k, s) = moving ? st.shdrl(at + 4 * (s - 1) + k) : 0.0;
-    tridrf(lo, hi, gdrl, gadrl, ddrl, drc, drn, blk);
+    SlotGroup<3> drc, drd, drn;
+    if (moving) {
+      for (int k = 1; k <= 3; ++k)
+        for (int s = lo; s <= hi; ++s) {
+          drc(k, s) = st.shdrl(at + 4 * (s - 1) + k);
+          drd(k, s) = eps.dtzr(k, s);
+        }
+    } else {
+      tridrs(lo, hi, gdrl, ddrl, drd);
+    }
+    tridrf(lo, hi, gdrl, gadrl, drc, drd, drn, blk);
     if (commit && moving)
       for (int k = 1; k <= 3; ++k)
         for (int s = lo; s <= hi; ++s) st.shdrl(at + 4 * (s - 1) + k) = drn(k, s);

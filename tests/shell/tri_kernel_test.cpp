@@ -2,10 +2,13 @@
 // thickness integration, the laminate, the element matrix and the nodal forces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <vector>
 
 #include "element/element.hpp"
 #include "shell/tri.hpp"
@@ -89,9 +92,9 @@ TEST(Trifrm, AxesEdgesAndTheGuardOfTheNormal) {
   tm(1, 1, 1) = tc(1, 1, 6) = em(1, 1) = 9.0;
   trifrm(tm, tc, em, ec, xm, xc, 2, 5);
 
-  const double gm = 1.0 / (1.0 + 1e-10), gc = 2.0 / (2.0 + 1e-20);
+  // Both normals have the length |n| / (|n| + 1e-20).
+  const double g = 2.0 / (2.0 + 1e-20);
   for (const TriFrame *t : {&tm, &tc}) {
-    const double g = t == &tm ? 2.0 / (2.0 + 1e-10) : gc;
     EXPECT_EQ((*t)(1, 1, 2), 1.0);
     EXPECT_EQ((*t)(2, 1, 2), 0.0);
     EXPECT_DOUBLE_EQ((*t)(3, 3, 2), g);
@@ -106,11 +109,11 @@ TEST(Trifrm, AxesEdgesAndTheGuardOfTheNormal) {
       EXPECT_EQ((*t)(i, 2, 5), 0.0);
     }
   }
-  // Twice the area 1e-10: the mid-increment normal has length 1e-10 / (1e-10 + 1e-10) = 0.5.
-  EXPECT_NEAR(tm(3, 3, 4), 0.5, 1e-12);
-  EXPECT_NEAR(tm(2, 2, 4), 0.5, 1e-12);
-  EXPECT_NEAR(tc(3, 3, 4), 1.0 / (1.0 + 1e-10), 1e-15);
-  (void)gm;
+  // Twice the area 1e-10: the guard shortens the axes by a relative 1e-10 alone.
+  for (const TriFrame *t : {&tm, &tc}) {
+    EXPECT_NEAR((*t)(3, 3, 4), 1.0 / (1.0 + 1e-10), 1e-15);
+    EXPECT_NEAR((*t)(2, 2, 4), 1.0 / (1.0 + 1e-10), 1e-15);
+  }
   const double edges[9] = {2, 0, 0, 0, 1, 0, -2, 1, 0};
   for (int k = 1; k <= 9; ++k) {
     EXPECT_EQ(em(k, 2), edges[k - 1]);
@@ -137,7 +140,7 @@ struct Kin {
   CornerIncrements d;
   void run(int lo, int hi) {
     trifrm(tm, tc, em, ec, x, apart ? xc : x, lo, hi);
-    trigeo(tm, tc, em, gm, d, e, lo, hi);
+    trigeo(tm, tc, em, gm, d, apart, e, lo, hi);
     tribop(lo, hi, tc, b, ec, gc);
   }
   std::array<double, 8> strains(int s) const {
@@ -166,68 +169,157 @@ TEST(Trigeo, RigidMotionsGiveNoStrain) {
       }
     }
     k->run(1, 3);
-    // The guard of the mid-increment normal shortens the local y axis by 1e-10 / |n|, a few
-    // 1e-11 here: what remains of strains of the order of p is of that order.
+    // What remains of strains of the order of p is rounding.
     for (int s = 1; s <= 3; ++s) {
-      for (double v : k->strains(s)) EXPECT_NEAR(v, 0.0, 1e-11);
+      for (double v : k->strains(s)) EXPECT_NEAR(v, 0.0, 1e-15);
       for (int a = 1; a <= 3; ++a) {
-        EXPECT_NEAR(k->e.dtxr(a, s), 0.0, 1e-11);
-        EXPECT_NEAR(k->e.dtyr(a, s), 0.0, 1e-11);
+        EXPECT_NEAR(k->e.dtxr(a, s), 0.0, 1e-15);
+        EXPECT_NEAR(k->e.dtyr(a, s), 0.0, 1e-15);
+        EXPECT_NEAR(k->e.dtzr(a, s), 0.0, 1e-15);
       }
     }
   }
 }
 
-// A rigid turn by a finite angle phi within the increment: the translations (R - I)(X - X1) from
-// the committed corners X, the rotation increment phi times the axis, the strains formed between
-// the mid-increment corners X + (R - I)(X - X1)/2 and the current ones R (X - X1) + X1. The
-// membrane strains of the midpoint rule vanish (but for the guard of the mid-increment normal);
-// the relative rotations are of the third order in phi, whatever the axis, because the turn's
-// axis has the same components in the mid-increment and the current frame: about an in-plane
-// axis they are the lag of the chord slope of the mid-increment frame, 2 tan(phi/2) - phi.
-TEST(Trigeo, AFiniteRigidTurnGivesNoStrainBeyondTheThirdOrder) {
-  for (const V3 &axis : {V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}, V3{0.6, -0.48, 0.64}}) {
-    double largest[2] = {};
-    for (int h = 0; h < 2; ++h) {
-      const double phi = h == 0 ? 0.2 : 0.1;
-      auto k = std::make_unique<Kin>();
-      k->apart = true;
-      for (int s = 1; s <= 3; ++s) {
-        const Placed &t = kTris[s - 1];
-        // The axis in the triangle's own axes, turned into global components.
-        const V3 ax = unit(t.global(axis[0], axis[1], axis[2]));
-        const double c = std::cos(phi), sn = std::sin(phi);
-        for (int a = 1; a <= 3; ++a) {
-          const V3 r = sub(t.node(a), t.node(1));
-          const V3 w = cross(ax, r);
-          const double dd = dot(ax, r);
-          for (int cc = 1; cc <= 3; ++cc) {
-            const auto i = static_cast<size_t>(cc - 1);
-            const double du = r[i] * (c - 1) + w[i] * sn + ax[i] * dd * (1 - c);
-            k->d(6 * (a - 1) + cc, s) = du;
-            k->d(6 * (a - 1) + 3 + cc, s) = phi * ax[i];
-            k->x(corner(a, cc), s) = t.node(a)[i] + 0.5 * du;
-            k->xc(corner(a, cc), s) = t.node(a)[i] + du;
+// A rigid turn by a finite angle phi within the increment, with or without a translation t:
+// the translations t + (R - I)(X - X1) from the committed corners X, the rotation increment phi
+// times the axis, the strains formed between the mid-increment corners X + (R - I)(X - X1)/2 + t/2
+// and the current ones R (X - X1) + X1 + t. The midpoint rule leaves no membrane strain, and the
+// chord of the deflection turns by the turn itself whatever its size and axis (in-plane, normal
+// or oblique), so that no relative rotation is left either: no bending, shear or drilling strain.
+// What remains is rounding, of the order of 1e-16 times w = 2 tan(phi/2) = 28 at phi = 3 (measured
+// 9e-14). With the chord's turn taken as its slopes w the corners lagged by 2 tan(phi/2) - phi
+// (0.43 for a quarter turn), and a guard of 1e-10 on the length of the mid-increment normal left
+// strains of 1e-10 / |n| times w (1.4e-6 at phi = 3 about the normal, |n| the mid-increment
+// triangle's 0.004).
+TEST(Trigeo, RigidMotionsOfAnySizeGiveNoStrain) {
+  double largest = 0.0;
+  for (const V3 &axis :
+       {V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}, V3{0.6, -0.48, 0.64}, V3{-0.3, 0.9, 0.1}})
+    for (const double phi : {0.1, 0.5, 1.0, 2.0, 3.0})
+      for (const V3 &move : {V3{0, 0, 0}, V3{0.7, -1.3, 0.4}}) {
+        auto k = std::make_unique<Kin>();
+        k->apart = true;
+        for (int s = 1; s <= 3; ++s) {
+          const Placed &t = kTris[s - 1];
+          // The axis in the triangle's own axes, turned into global components.
+          const V3 ax = unit(t.global(axis[0], axis[1], axis[2]));
+          const double c = std::cos(phi), sn = std::sin(phi);
+          for (int a = 1; a <= 3; ++a) {
+            const V3 r = sub(t.node(a), t.node(1));
+            const V3 w = cross(ax, r);
+            const double dd = dot(ax, r);
+            for (int cc = 1; cc <= 3; ++cc) {
+              const auto i = static_cast<size_t>(cc - 1);
+              const double du = move[i] + r[i] * (c - 1) + w[i] * sn + ax[i] * dd * (1 - c);
+              k->d(6 * (a - 1) + cc, s) = du;
+              k->d(6 * (a - 1) + 3 + cc, s) = phi * ax[i];
+              k->x(corner(a, cc), s) = t.node(a)[i] + 0.5 * du;
+              k->xc(corner(a, cc), s) = t.node(a)[i] + du;
+            }
+          }
+        }
+        k->run(1, 3);
+        for (int s = 1; s <= 3; ++s) {
+          std::vector<double> all;
+          for (const double e : k->strains(s)) all.push_back(e);
+          for (int m = 1; m <= 3; ++m)
+            for (const double e : {k->e.gyzp(m, s), k->e.gxzp(m, s), k->e.dtxr(m, s),
+                                   k->e.dtyr(m, s), k->e.dtzr(m, s)})
+              all.push_back(e);
+          for (const double e : all) {
+            EXPECT_NEAR(e, 0.0, 1e-13) << "axis " << axis[0] << " " << axis[1] << " " << axis[2]
+                                       << ", phi " << phi << ", triangle " << s;
+            largest = std::max(largest, std::abs(e));
           }
         }
       }
-      k->run(1, 3);
-      for (int s = 1; s <= 3; ++s) {
-        const auto e = k->strains(s);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(e[static_cast<size_t>(i)], 0.0, 1e-10) << s << i;
-        for (int a = 1; a <= 3; ++a)
-          largest[h] = std::max({largest[h], std::abs(k->e.dtxr(a, s)), std::abs(k->e.dtyr(a, s))});
-        for (int i = 3; i < 8; ++i)
-          EXPECT_LT(std::abs(e[static_cast<size_t>(i)]), 3 * largest[h] + 1e-12) << s << i;
-      }
-      if (axis[2] == 0.0) {
-        EXPECT_NEAR(largest[h], 2 * std::tan(phi / 2) - phi, 1e-9) << axis[0] << " " << phi;
+  RecordProperty("largest", (std::ostringstream{} << std::scientific << largest).str());
+}
+
+// The rotation of the rotation vector t, and the rotation vector of a rotation r (turn below pi).
+std::array<std::array<double, 3>, 3> rotation(const V3 &t) {
+  Mat<3, 3> m;
+  rotmat(m, {t[0], t[1], t[2]});
+  std::array<std::array<double, 3>, 3> r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[static_cast<size_t>(i)][static_cast<size_t>(j)] = m(i + 1, j + 1);
+  return r;
+}
+V3 rotationVector(const std::array<std::array<double, 3>, 3> &r) {
+  const double c = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1) / 2, -1.0, 1.0);
+  const double a = std::acos(c), f = a < 1e-12 ? 0.5 : a / (2 * std::sin(a));
+  return {f * (r[2][1] - r[1][2]), f * (r[0][2] - r[2][0]), f * (r[1][0] - r[0][1])};
+}
+std::array<std::array<double, 3>, 3> product(const std::array<std::array<double, 3>, 3> &a,
+                                             const std::array<std::array<double, 3>, 3> &b) {
+  std::array<std::array<double, 3>, 3> p{};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = 0; j < 3; ++j)
+      for (size_t k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
+  return p;
+}
+
+// The tangent of a turn t: exp(t + h d) exp(t)^T = exp(h J(t) d) to the first order in h, for
+// turns below and above the bound of the series.
+TEST(Trigeo, TheTangentOfATurnCarriesAChangeOfItsVectorIntoATurnInFront) {
+  for (const V3 &t : {V3{0, 0, 0}, V3{2e-3, -1e-3, 5e-4}, V3{0.05, 0.07, -0.02},
+                      V3{0.3, -0.5, 0.81}, V3{-1.9, 0.4, 1.1}})
+    for (const V3 &d : {V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}, V3{0.3, -0.6, 0.2}}) {
+      const double h = 1e-6;
+      double j[3][3];
+      turnTangent({t[0], t[1], t[2]}, j);
+      const auto back = rotation({-t[0], -t[1], -t[2]});
+      const V3 up = rotationVector(
+          product(rotation({t[0] + h * d[0], t[1] + h * d[1], t[2] + h * d[2]}), back));
+      const V3 down = rotationVector(
+          product(rotation({t[0] - h * d[0], t[1] - h * d[1], t[2] - h * d[2]}), back));
+      for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR((up[i] - down[i]) / (2 * h), j[i][0] * d[0] + j[i][1] * d[1] + j[i][2] * d[2],
+                    1e-8)
+            << t[0] << " " << i;
+    }
+}
+
+// Under a finite rigid turn chi of the element within the increment, each corner turned apart
+// from it by a small psi_k (its rotation increment the vector of exp(psi_k) exp(chi)): the
+// relative rotations are psi_k about the axes of the current frame, to the first order in psi,
+// whatever the size of chi. (The rotation increments less the chord's turn, without J(chi), give
+// J(chi)^-1 psi_k: psi_k turned by about chi/2, part of a bending rotation taken as drilling.)
+TEST(Trigeo, TheRelativeRotationIsTheTurnFromTheChordToTheCorner) {
+  const V3 psi[3] = {V3{2e-5, -1e-5, 3e-5}, V3{-1.5e-5, 2.5e-5, 1e-5}, V3{1e-5, 1e-5, -2e-5}};
+  for (const double phi : {0.3, 1.2, 2.5}) {
+    auto k = std::make_unique<Kin>();
+    k->apart = true;
+    for (int s = 1; s <= 3; ++s) {
+      const Placed &t = kTris[s - 1];
+      const V3 ax = unit(t.global(0.3, -0.8, 0.5));
+      const V3 chi{phi * ax[0], phi * ax[1], phi * ax[2]};
+      const auto r = rotation(chi);
+      for (int a = 1; a <= 3; ++a) {
+        const V3 x = sub(t.node(a), t.node(1));
+        const V3 th = rotationVector(product(rotation(psi[a - 1]), r));
+        for (size_t c = 0; c < 3; ++c) {
+          const double du = r[c][0] * x[0] + r[c][1] * x[1] + r[c][2] * x[2] - x[c];
+          k->d(6 * (a - 1) + static_cast<int>(c) + 1, s) = du;
+          k->d(6 * (a - 1) + static_cast<int>(c) + 4, s) = th[c];
+          k->x(corner(a, static_cast<int>(c) + 1), s) = t.node(a)[c] + 0.5 * du;
+          k->xc(corner(a, static_cast<int>(c) + 1), s) = t.node(a)[c] + du;
+        }
       }
     }
-    EXPECT_LT(largest[0], 0.2 * 0.2 * 0.2 / 6);
-    if (largest[0] > 1e-9) { // a turn about the normal leaves rounding alone
-      EXPECT_NEAR(largest[0] / largest[1], 8.0, 0.2) << axis[0] << " " << axis[2];
-    }
+    k->run(1, 3);
+    for (int s = 1; s <= 3; ++s)
+      for (int a = 1; a <= 3; ++a) {
+        const V3 &p = psi[a - 1];
+        const double want[3] = {
+            k->tc(1, 1, s) * p[0] + k->tc(2, 1, s) * p[1] + k->tc(3, 1, s) * p[2],
+            k->tc(1, 2, s) * p[0] + k->tc(2, 2, s) * p[1] + k->tc(3, 2, s) * p[2],
+            k->tc(1, 3, s) * p[0] + k->tc(2, 3, s) * p[1] + k->tc(3, 3, s) * p[2]};
+        EXPECT_NEAR(k->e.dtxr(a, s), want[0], 1e-9) << phi << " " << s << " " << a;
+        EXPECT_NEAR(k->e.dtyr(a, s), want[1], 1e-9) << phi << " " << s << " " << a;
+        EXPECT_NEAR(k->e.dtzr(a, s), want[2], 1e-9) << phi << " " << s << " " << a;
+      }
   }
 }
 
@@ -261,13 +353,12 @@ TEST(Trigeo, ConstantMembraneStrainAndCurvatureAreExact) {
     applyField(k->d, s, kTris[s - 1], f);
   }
   k->run(1, 3);
-  // Exact but for the guard of the mid-increment normal (a relative 1e-10 / |n| on the local
-  // y components).
+  // Exact but for rounding.
   for (int s = 1; s <= 3; ++s) {
     const auto e = k->strains(s);
     const double expect[6] = {1e-3, 3e-4, 3e-4, 4e-4, 7e-4, 1.5e-3 - 2e-3};
     for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(e[static_cast<size_t>(i)], expect[i], 1e-9 * std::abs(expect[i])) << s << i;
+      EXPECT_NEAR(e[static_cast<size_t>(i)], expect[i], 1e-12 * std::abs(expect[i])) << s << i;
   }
 }
 
@@ -366,10 +457,10 @@ TEST(Tribop, AppliedToTheLocalIncrementsGivesTheStrainIncrements) {
           u[6 * (a - 1) + 3 * (j - 1) + i - 1] = loc;
         }
       }
-    // Equal but for the guards of the two normals (1e-10 and 1e-20 on |n|, a few 1e-11).
+    // Equal but for rounding.
     const auto e = bTimes(k->b, s, u), g = k->strains(s);
     for (int i = 0; i < 8; ++i)
-      EXPECT_NEAR(e[static_cast<size_t>(i)], g[static_cast<size_t>(i)], 1e-12) << s << " " << i;
+      EXPECT_NEAR(e[static_cast<size_t>(i)], g[static_cast<size_t>(i)], 1e-15) << s << " " << i;
   }
 }
 
@@ -492,8 +583,9 @@ std::array<double, 18> drillForces(const Kin &k, double gamma, int s) {
   gm(s) = gamma;
   tridrl(s, s, k.tc, k.gc, gm, g, ga);
   ShellBlock blk;
-  SlotGroup<3> dc, dn;
-  tridrf(s, s, g, ga, k.d, dc, dn, blk);
+  SlotGroup<3> dc, dd, dn;
+  tridrs(s, s, g, k.d, dd);
+  tridrf(s, s, g, ga, dc, dd, dn, blk);
   std::array<double, 18> f{};
   for (int c = 1; c <= 18; ++c) f[static_cast<size_t>(c - 1)] = blk.force(c, s);
   return f;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tri.hpp"
 #include "support/tangentcheck.hpp"
 #include "trimodel.hpp"
 
@@ -372,15 +373,15 @@ TangentFit tangentFit(ShellModel &s, const test::Vec &u, std::int32_t iter,
 // stresses, the symmetric part of the forces' derivative at fixed stress. Against the symmetric
 // part of the central differences of the forces (entries on the scale sqrt(d_i d_j)) it is exact
 // at rest and at any stress when the increments are small; inside an increment it misses what
-// is of the order of the increment: the derivative of the increments' strains through the turn of
-// the current frame, in which they take the rotation increments (half of it: the forces'
-// derivative is not symmetric there), and the stresses that the increment adds to the committed
-// ones. Measured: at rest 1.2e-10; increments 1e-6 5.6e-7, with membrane stresses of E/2000 and
+// is of the order of the increment: it takes the rotations as turns, where a change d of a
+// rotation increment theta turns a corner by J(theta) d = d + theta x d / 2 + ..., the turn of
+// the frames within the increment, and the stresses that the increment adds to the committed
+// ones. Measured: at rest 1.4e-12; increments 1e-6 5.5e-7, with membrane stresses of E/2000 and
 // E/200, bending stress E/2000 or transverse shear stress E/2000 alike; rotation increments 0.01
-// 8.4e-4, stressed 8.4e-4. (The matrix of control 1, without the initial-stress terms, misses
+// 8.7e-4, stressed 8.7e-4. (The matrix of control 1, without the initial-stress terms, misses
 // 7.3e-3 at a membrane stress of E/200 and increments of 1e-6.) Under analysis control 0 the
 // element stays on its initial geometry and its forces are linear in the increments: the matrix
-// is their derivative at any state, to the differences' error (measured 1.9e-9 with stresses of
+// is their derivative at any state, to the differences' error (measured 2.5e-9 with stresses of
 // E/200 and turns of 0.2).
 struct TangentState {
   const char *name;
@@ -468,19 +469,21 @@ TEST(Trikern, PlasticTangentOfEveryPassAgainstCentralDifferences) {
   }
 }
 
-// The forces take a corner's rotation increment about the in-plane axes of the current frame, in
-// which they turn their moments, and the drilling term takes its component about the current
-// normal; both are linear in the rotation increments at fixed translations, so the force
-// differences of a turn are exact. Within an increment that tilts the triangle (the mid and end
-// normals apart by phi):
-// - a turn about the current normal changes the forces by the drilling term alone, and the
-//   matrix answers it with the drilling term alone;
-// - a turn about any axis changes the forces as the matrix's column says (the matrix of analysis
-//   control 1; control 2 adds the symmetric part of the initial-stress terms, whose rotation
-//   columns are the transposed moment rows and have no force, held against the differences in
-//   TriTangent), but for the midpoint rule: the strains are taken on the mid-increment corners,
-//   which a turn by phi draws in by cos(phi/2) across its axis, so that the forces answer a turn
-//   more stiffly by up to about (phi/2)^2 (measured: 0.4 % of the column for phi = 0.3).
+// The forces take a corner's rotation relative to the turn of the element's chord chi,
+// J(chi) (theta_k - chi), about the axes of the current frame, in which they turn their moments;
+// the matrix takes turns, and a change d of a rotation increment turns the corner by J(chi) d.
+// At fixed translations the forces are linear in the rotation increments, so the force
+// differences are exact. Within an increment that turns the triangle rigidly by 0.3 (chi is that
+// turn) and deforms it by the corners' rotations:
+// - a change that turns a corner about the current normal changes the forces by the drilling term
+//   alone, and the matrix answers that turn with the drilling term alone;
+// - a change that turns a corner about any axis changes the forces as the matrix's column of
+//   that turn says (the matrix of analysis control 1; control 2 adds the symmetric part of the
+//   initial-stress terms, whose rotation columns are the transposed moment rows and have no
+//   force, held against the differences in TriTangent), but for the midpoint rule: the strains
+//   are taken on the mid-increment corners, which a turn by phi draws in by cos(phi/2) across its
+//   axis, so that the forces answer a turn more stiffly by up to about (phi/2)^2 (measured: 0.4 %
+//   of the column for phi = 0.3).
 TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
   LoopScope scope;
   auto s = tangentTriangle(0.9, -1, 0, 0);
@@ -489,14 +492,15 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
       s->sg(s->sgsh, 1, k, g, 1) = 105.0 + (k == 2 ? 105.0 : -105.0);
       s->sg(s->sgsh, 1, k, g, 2) = 52.5;
     }
-  // The increment: a rigid turn by 0.3 about (0.3, 0.5, 0.81) through corner 1 and a small
-  // deformation (strains of about 1e-4).
+  // The increment: a rigid turn by 0.3 about (0.3, 0.5, 0.81) through corner 1, and the corners'
+  // rotations apart from it by about 1e-4.
   using V3 = std::array<double, 3>;
   test::Vec u(18);
+  const double phi = 0.3;
+  const V3 ax{0.3 / 1.0, 0.5, 0.81};
+  const double l = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+  const V3 e{ax[0] / l, ax[1] / l, ax[2] / l};
   {
-    const V3 ax{0.3 / 1.0, 0.5, 0.81};
-    const double l = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]), phi = 0.3;
-    const V3 e{ax[0] / l, ax[1] / l, ax[2] / l};
     const double c = std::cos(phi), sn = std::sin(phi);
     for (int a = 0; a < 3; ++a) {
       V3 r;
@@ -506,7 +510,7 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
       const double d = e[0] * r[0] + e[1] * r[1] + e[2] * r[2];
       for (size_t q = 0; q < 3; ++q) {
         const auto i = static_cast<size_t>(6 * a) + q;
-        u[i] = r[q] * (c - 1) + w[q] * sn + e[q] * d * (1 - c) + 1e-4 * std::sin(1.0 + 2.0 * i);
+        u[i] = r[q] * (c - 1) + w[q] * sn + e[q] * d * (1 - c);
         u[i + 3] = phi * e[q] + 1e-4 * std::cos(1.0 + 3.0 * i);
       }
     }
@@ -538,6 +542,27 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
   loop.stiffness()(u, k);
   double kmax = 0;
   for (const double v : k) kmax = std::max(kmax, std::abs(v));
+  // The change of the rotation increment that turns a corner by `turn` about `axis`: J(chi)^-1
+  // turn axis, J^-1 = I - [chi]/2 + (1/a^2 - (1 + cos a)/(2 a sin a)) [chi]^2, a = |chi|.
+  const double chi[3] = {phi * e[0], phi * e[1], phi * e[2]};
+  const double eta = 1 / (phi * phi) - (1 + std::cos(phi)) / (2 * phi * std::sin(phi));
+  auto change = [&](const V3 &v, double turn) {
+    const V3 cv{chi[1] * v[2] - chi[2] * v[1], chi[2] * v[0] - chi[0] * v[2],
+                chi[0] * v[1] - chi[1] * v[0]};
+    const V3 ccv{chi[1] * cv[2] - chi[2] * cv[1], chi[2] * cv[0] - chi[0] * cv[2],
+                 chi[0] * cv[1] - chi[1] * cv[0]};
+    V3 d;
+    for (size_t c = 0; c < 3; ++c) d[c] = turn * (v[c] - 0.5 * cv[c] + eta * ccv[c]);
+    return d;
+  };
+  {
+    // J(chi) of the kernel undoes it.
+    double j[3][3];
+    turnTangent(chi, j);
+    const V3 v{0.2, -0.7, 0.4}, d = change(v, 1.0);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(j[i][0] * d[0] + j[i][1] * d[1] + j[i][2] * d[2], v[i], 1e-14);
+  }
   const double turn = 1e-3;
   const V3 axes[4] = {nend, nmid, V3{1, 0, 0}, V3{0, 0.6, -0.8}};
   for (int q = 0; q < 4; ++q)
@@ -545,7 +570,8 @@ TEST(Trish, TheMatrixTakesTheRotationsInTheFrameOfTheForces) {
       const V3 &axis = axes[q];
       const bool drilling = q == 0;
       test::Vec ut = u, f0(18), f1(18);
-      for (size_t c = 0; c < 3; ++c) ut[static_cast<size_t>(6 * corner + 3) + c] += turn * axis[c];
+      const V3 d = change(axis, turn);
+      for (size_t c = 0; c < 3; ++c) ut[static_cast<size_t>(6 * corner + 3) + c] += d[c];
       force(u, f0);
       force(ut, f1);
       double big = 0;
@@ -623,6 +649,114 @@ TEST(Trish, OneFreeTriangleHasNoFreeModeBesideTheRigidOnes) {
     }
     EXPECT_EQ(count({0, 1, 2, 3, 4, 5}), 6) << sh.x2 << " " << sh.t;
   }
+}
+
+// A rigid motion of one increment under analysis control 2, by 0.1 to 3 rad about the local x,
+// the local y, the normal or an oblique axis, with and without a translation, from the initial
+// place or from one already turned: the corners' translations are those of the turn about corner
+// 1 (plus the translation) and every corner turns by the same rotation vector. The triangle holds
+// committed layer stresses (membrane, bending and transverse shear) and drilling strains. A rigid
+// motion strains nothing: the committed layer strains, stresses and drilling strains stay as they
+// were, and the nodal forces are those of the start turned by the motion, moments included.
+// Measured: 1e-13 at most. (With the chord's turn taken as its slopes, and the drilling strain as
+// the corner's turn less the membrane's linear turn on the current corners, these motions strained
+// the layers by up to 2.2e-6, 2.5e-3 and 0.56 at 0.1, 1 and 3 rad, and the drilling term by up to
+// 1.6e-4, 0.16 and 2.8.)
+TEST(Trish, ARigidMotionOfAnySizeLeavesTheStateAndTurnsTheForces) {
+  using V3 = std::array<double, 3>;
+  // Rodrigues' rotation by phi about the unit axis e.
+  auto turn = [](const V3 &e, double phi, const V3 &v) {
+    const double c = std::cos(phi), sn = std::sin(phi), d = e[0] * v[0] + e[1] * v[1] + e[2] * v[2];
+    const V3 w{e[1] * v[2] - e[2] * v[1], e[2] * v[0] - e[0] * v[2], e[0] * v[1] - e[1] * v[0]};
+    V3 r;
+    for (size_t i = 0; i < 3; ++i) r[i] = v[i] * c + w[i] * sn + e[i] * d * (1 - c);
+    return r;
+  };
+  auto unit = [](V3 v) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double &x : v) x /= l;
+    return v;
+  };
+  const double angle = 0.9;
+  const V3 ex = unit({1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0.0}); // local axes of the triangle
+  const V3 ez = unit({-0.5 * std::sin(angle), 0.5 * std::sin(angle), std::cos(angle)});
+  const V3 ey{ez[1] * ex[2] - ez[2] * ex[1], ez[2] * ex[0] - ez[0] * ex[2],
+              ez[0] * ex[1] - ez[1] * ex[0]};
+  const V3 axes[4] = {ex, ey, ez, unit({0.6, -0.48, 0.64})};
+  const V3 before = unit({0.2, 0.9, -0.3}); // the turn of the start already turned
+  double largest = 0.0;
+  for (const V3 &axis : axes)
+    for (const double phi : {0.1, 0.5, 1.0, 2.0, 3.0})
+      for (const V3 move : {V3{0, 0, 0}, V3{0.7, -1.3, 0.4}})
+        for (const bool turned : {false, true}) {
+          LoopScope scope;
+          auto s = tangentTriangle(angle, -1, 0, 0);
+          ASSERT_EQ(s->neqns, 18);
+          for (int g = 1; g <= 4; ++g)
+            for (int k = 1; k <= 2; ++k) {
+              s->sg(s->sgsh, 1, k, g, 1) = 105.0 + (k == 2 ? 60.0 : -60.0);
+              s->sg(s->sgsh, 1, k, g, 2) = -40.0;
+              s->sg(s->sgsh, 1, k, g, 4) = 30.0;
+              s->sg(s->sgsh, 1, k, g, 5) = 20.0;
+              s->sg(s->sgsh, 1, k, g, 6) = -15.0;
+            }
+          for (int k = 1; k <= 3; ++k) s->shdrl[static_cast<size_t>(k)] = 1e-4 * k;
+          const std::vector<double> sg0 = s->sgsh, dr0 = s->shdrl;
+          // The start: the initial place, or turned by 0.8 about `before` through corner 1 and
+          // moved (the rotations of the start are not the triangle's concern).
+          V3 x0[3];
+          for (int a = 0; a < 3; ++a) {
+            V3 r, q;
+            for (size_t c = 0; c < 3; ++c) {
+              q[c] = s->coord0[static_cast<size_t>(3 * a) + c];
+              r[c] = q[c] - s->coord0[c];
+            }
+            const V3 rt = turned ? turn(before, 0.8, r) : r;
+            for (size_t c = 0; c < 3; ++c) {
+              x0[a][c] = s->coord0[c] + rt[c] + (turned ? 0.3 * (c + 1.0) : 0.0);
+              s->disp[static_cast<size_t>(6 * a) + c] = x0[a][c] - q[c];
+            }
+          }
+          const V3 e = turned ? turn(before, 0.8, axis) : axis;
+          s->forces(0, 2);
+          const std::vector<double> f0 = s->fint;
+          double big = 0;
+          for (const double v : f0) big = std::max(big, std::abs(v));
+          // The motion of the increment.
+          for (int a = 0; a < 3; ++a) {
+            V3 r;
+            for (size_t c = 0; c < 3; ++c) r[c] = x0[a][c] - x0[0][c];
+            const V3 rt = turn(e, phi, r);
+            for (size_t c = 0; c < 3; ++c) {
+              s->ddisp[static_cast<size_t>(6 * a) + c] = rt[c] - r[c] + move[c];
+              s->ddisp[static_cast<size_t>(6 * a + 3) + c] = phi * e[c];
+            }
+          }
+          s->forces(1, 2);
+          const std::string where = "axis " + std::to_string(axis[0]) + " " +
+                                    std::to_string(axis[2]) + ", phi " + std::to_string(phi) +
+                                    (turned ? ", turned start" : "");
+          for (size_t i = 0; i < s->essh.size(); ++i) {
+            EXPECT_NEAR(s->essh[i], 0.0, 1e-12) << where;
+            EXPECT_NEAR(s->sgsh[i], sg0[i], 1e-7) << where;
+            largest = std::max(largest, std::abs(s->essh[i]));
+          }
+          for (int k = 1; k <= 3; ++k) {
+            const double d = s->shdrl[static_cast<size_t>(k)] - dr0[static_cast<size_t>(k)];
+            EXPECT_NEAR(d, 0.0, 1e-12) << where;
+            largest = std::max(largest, std::abs(d));
+          }
+          for (int a = 0; a < 3; ++a)
+            for (int j = 0; j < 2; ++j) {
+              V3 v;
+              for (size_t c = 0; c < 3; ++c) v[c] = f0[static_cast<size_t>(6 * a + 3 * j) + c];
+              const V3 r = turn(e, phi, v);
+              for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(s->fint[static_cast<size_t>(6 * a + 3 * j) + c], r[c], 1e-9 * big)
+                    << where << ", corner " << a + 1 << " component " << 3 * j + c + 1;
+            }
+        }
+  RecordProperty("largest", (std::ostringstream{} << std::scientific << largest).str());
 }
 
 TEST(Trish, TheElementMatrixTurnsWithTheTriangle) {

@@ -435,6 +435,7 @@ using BlockRecordIn = BlockView<const std::int32_t>;
 
 // ---- Spring row r of the links and springs (types 3, 4, 5, 7, 8, 9, 30 to 33 and 50): what
 // their laws keep between increments. Gaps keep their own rows (`gapst`, `igsta`).
+struct SpringState;
 struct SpringRow {
   double &nsst1;            // the law's first state word (a spring: the largest deformation)
   double &deformation;      // nsst2: the accumulated deformation
@@ -442,6 +443,151 @@ struct SpringRow {
   Span<double> nshis;       // kHistory (5) history words of the law
   Span<std::int32_t> insta; // kState (3) state words, word 1 the state code
   static constexpr int kHistory = 5, kState = 3;
+
+  // The row as values, and the words of a state that `words` (SpringWords) selects put back.
+  inline SpringState load() const;
+  inline void store(const SpringState &s, unsigned words) const;
+};
+
+// The eleven words of a spring row as values. A link kernel reads the committed state of its
+// row and writes its trial state into a copy of it; the element loop puts back the words that
+// every force pass keeps (the trial branch a later stiffness pass reads) and, in a commit pass,
+// the whole trial state. Words are numbered from 1 as in the row: his(w) is nshis word w and
+// state(w) insta word w.
+struct SpringState {
+  double nsst1 = 0.0, nsst2 = 0.0, nsst3 = 0.0;
+  double nshis[SpringRow::kHistory] = {};
+  std::int32_t insta[SpringRow::kState] = {};
+
+  constexpr double &his(int w) { return nshis[w - 1]; }
+  constexpr double his(int w) const { return nshis[w - 1]; }
+  constexpr std::int32_t &state(int w) { return insta[w - 1]; }
+  constexpr std::int32_t state(int w) const { return insta[w - 1]; }
+};
+
+// Masks of spring-row words, for SpringRow::store.
+struct SpringWords {
+  static constexpr unsigned none = 0;
+  static constexpr unsigned nsst1 = 1u << 0, nsst2 = 1u << 1, nsst3 = 1u << 2;
+  static constexpr unsigned his(int w) { return 1u << (2 + w); }
+  static constexpr unsigned state(int w) { return 1u << (7 + w); }
+  static constexpr unsigned all = (1u << 11) - 1;
+};
+
+inline SpringState SpringRow::load() const {
+  SpringState s;
+  s.nsst1 = nsst1;
+  s.nsst2 = deformation;
+  s.nsst3 = force;
+  for (int w = 1; w <= kHistory; ++w) s.his(w) = nshis(w);
+  for (int w = 1; w <= kState; ++w) s.state(w) = insta(w);
+  return s;
+}
+
+inline void SpringRow::store(const SpringState &s, unsigned words) const {
+  if ((words & SpringWords::nsst1) != 0) nsst1 = s.nsst1;
+  if ((words & SpringWords::nsst2) != 0) deformation = s.nsst2;
+  if ((words & SpringWords::nsst3) != 0) force = s.nsst3;
+  for (int w = 1; w <= kHistory; ++w)
+    if ((words & SpringWords::his(w)) != 0) nshis(w) = s.his(w);
+  for (int w = 1; w <= kState; ++w)
+    if ((words & SpringWords::state(w)) != 0) insta(w) = s.state(w);
+}
+
+// The words of a spring row by link family: what each word of nshis (His) and insta (State)
+// holds, and which words a force pass keeps in every pass (kEveryPass; a commit pass keeps them
+// all). nsst1, nsst2 and nsst3 are named in SpringRow where a family uses them.
+struct SpringWord {
+  // Nonlinear nodal spring (nspr, 3): nsst1 the largest deformation reached, nsst2 the
+  // deformation, nsst3 the force.
+  struct Nspr {
+    enum State : int {
+      TrialBranch = 1, // the branch (-1, 0, 1) of the last force pass, for the stiffness
+      Branch = 2,      // the committed branch the law steps from
+    };
+    static constexpr unsigned kEveryPass = SpringWords::state(TrialBranch);
+  };
+  // Rubber bearing (nsp2, 4): nsst1 the largest deformation reached, nsst2 the deformation,
+  // nsst3 the force.
+  struct Bearing {
+    enum State : int { Code = 1 };               // the law's state code
+    enum His : int { Branch1 = 1, Branch2 = 2 }; // the loop's branch points
+    static constexpr unsigned kEveryPass = SpringWords::none;
+  };
+  // Links with play (pcca 5, pivo 7) and the take link (33), through their law's LinkState:
+  // nsst2 the deformation, nsst3 the force.
+  struct Law {
+    enum State : int { Code = 1 };     // the law's state code
+    enum His : int { X1 = 1, X2 = 2 }; // the law's two history values
+    static constexpr unsigned kEveryPass = SpringWords::none;
+  };
+  // Origin-oriented multi-linear link (oons, 9).
+  struct Oons {
+    enum State : int {
+      Branch = 1,      // the committed branch: 0 to 2 the skeleton, 3 towards the origin
+      TrialBranch = 2, // the branch of the last force pass, for the stiffness
+    };
+    enum His : int {
+      Deformation = 1,   // where the committed step ended
+      Force = 2,         // the committed force
+      ReversalDef = 3,   // the last reversal point (deformation, force), kept in every pass
+      ReversalForce = 4, //
+    };
+    static constexpr unsigned kEveryPass = SpringWords::state(TrialBranch) |
+                                           SpringWords::his(ReversalDef) |
+                                           SpringWords::his(ReversalForce);
+  };
+  // Link with sliding after its outer corner (dans, 8).
+  struct Dans {
+    enum State : int {
+      Branch = 1,      // the committed branch 0 to 4
+      Corner = 2,      // 0 until the outer corner is passed, then its side (+1, -1)
+      TrialBranch = 3, // the branch of the last force pass, for the stiffness
+    };
+    enum His : int { Deformation = 1, Force = 2 }; // the committed deformation and force
+    static constexpr unsigned kEveryPass = SpringWords::state(TrialBranch);
+  };
+  // Sliding supports (30, 31, 32): nsst2 the position u0, nsst3 the force f0.
+  struct Support {
+    enum State : int {
+      Code = 1,     // the law's state code
+      Positive = 2, // odd while the positive side (stopper, fixing) holds
+      Negative = 3, // the same for the negative side
+    };
+    enum His : int {
+      Flag = 1,    // 1.0 from the start, unread
+      Edge = 2,    // type 30: dA, the edge of the positive gap
+      LiftOff = 3, // type 30: uR, where the negative stopper lifted off
+      Turn = 4,    // type 30: the force of the last reversal; 31, 32: the force where the
+                   // decay (31) or the stopper (32) branch was left
+      Slope = 5,   // the slope of the state
+    };
+    static constexpr unsigned kEveryPass = SpringWords::none;
+  };
+  // Axial member (extr, 50).
+  struct Axial {
+    enum State : int {
+      Branch = 1,      // the committed state: 0 inside the range, -1 past the upper limit, 1
+                       // past the lower one
+      TrialBranch = 2, // the state of the last force pass
+    };
+    enum His : int {
+      Strain = 1, // total strain
+      Stress = 2, // stress (0 after every commit: each increment starts from zero stress)
+      Upper = 3,  // upper limit (0 stands for +sy)
+      Lower = 4,  // lower limit (0 stands for -sy)
+      Slope = 5,  // slope word: 0 after every commit, E once a force pass has run
+    };
+    static constexpr unsigned kEveryPass =
+        SpringWords::state(TrialBranch) | SpringWords::his(Slope);
+  };
+};
+
+// ---- Gap row r (`gapst`, `igsta`) as values: the distance of its nodes (committed) and its
+// status (1 closed, 0 open), which every force pass keeps for the stiffness.
+struct GapState {
+  double distance = 0.0;
+  std::int32_t closed = 0;
 };
 
 // ---- Load case c of `lctab` (llcase = 31 integers): its number of increments, then one slot of

@@ -565,26 +565,27 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
 
 // Axial member: acts on the local dof dof = integer word 1 (1 to 6) of its property, with real
 // words 1 E, 2 E2 (slope beyond a limit), 4 area A, 5 sy (half the elastic range); its spring
-// row holds nshis (total strain, stress, upper limit, lower limit, slope word) and insta
-// (committed state, state of the last force pass, unused).
+// row holds the words SpringWord::Axial names.
 
 // Stiffness A m / len at (dof, dof), (dof+6, dof+6) and minus it at (dof, dof+6), (dof+6, dof),
 // where m is E in the first pass of an increment and otherwise E or the slope word as the two
-// state words say. Stores E into a slope word that is not positive. Returns 0, or 1 when the
-// dof word is not 1 to 6 (reported into fault as -4, nothing formed).
+// branch words of the committed state c say. Returns 0, or 1 when the dof word is not 1 to 6
+// (reported into fault as -4, nothing formed).
 std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
-                   Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
-                   std::int32_t id, ElementFault &fault);
+                   const SpringState &c, std::int32_t iter, std::int32_t id, ElementFault &fault);
 
 // End forces of the axial member: a bilinear law with moving limits on the strain increment
-// (du(dof+6) - du(dof))/len from the stress in nshis; writes the new state into insta word 2 in
-// every pass. commit > 0 adds the strain increment to the total, stores the limits and the
-// state, then resets the stress, the slope word and the forces to zero (f and elfor all zero).
-// Returns 0, or 1 for a dof word that is not 1 to 6 (as extrk; f zero, nothing written).
-std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
-                     Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
-                     Span<const double> du, double len, std::int32_t commit, std::int32_t id,
-                     ElementFault &fault);
+// (du(dof+6) - du(dof))/len from the committed state c; the trial state t holds the new total
+// strain, stress, limits and state, and E in a slope word that was not positive. Every force pass
+// keeps the trial state and the slope word (SpringWord::Axial::kEveryPass). Returns 0, or 1 for a
+// dof word that is not 1 to 6 (as extrk; f zero, t untouched).
+std::int32_t extrfor(Span<double> f, Span<const double> rp, Span<const std::int32_t> ip,
+                     Span<const double> du, double len, const SpringState &c, SpringState &t,
+                     std::int32_t id, ElementFault &fault);
+// What a commit keeps of the trial state t and forces f: every increment starts from zero
+// stress, so the stress and the slope word go back to zero and the member adds no force (-0 at
+// dof, +0 at dof + 6).
+void extrCommit(SpringState &t, Span<double> f, Span<const std::int32_t> ip);
 
 // ---- springs, gaps and links
 //
@@ -592,108 +593,114 @@ std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
 // dof 1): stiffness k at (d, d) and (d+6, d+6), -k at (d, d+6) and (d+6, d); end forces -F at d
 // and +F at d + 6, all other terms 0. ul holds the 12 local end increments of the load increment
 // (lnkgeo) and the deformation increment is ul(d+6) - ul(d). ip and rp are the property's integer
-// and real records; insta (3 words), nshis (5) and the scalars nsst1..3 belong to the element's
-// spring row, elfor (12) to the element. A dof word outside 1..6 forms nothing (the readers refuse
-// it). Stiffness routines add into k, which the caller cleared, and run the laws on copies of the
-// committed state; force routines write the committed state only when commit > 0, except the
-// trial words named below.
+// and real records. A kernel reads the committed state c of the element's spring row (SpringWord
+// names its words per family) and a force routine writes its trial state into t, which comes as
+// a copy of c; the force loop keeps the words the family keeps in every pass and, in a commit
+// pass, the whole trial state and the end forces as the committed ones (elfor). A dof word
+// outside 1..6 forms nothing (the readers refuse it). Stiffness routines add into k, which the
+// caller cleared.
 
 // Six-dof linear spring: K = [[S, -S], [-S, S]], S = diag(p1..p6) with S(2,6) = S(6,2) = -p7 and
 // S(3,5) = S(5,3) = p8. Clears k first.
 void scalk(Mat<12, 12> &k, Span<const double> rp);
-// Nodal spring (nspr): k = p2 f (times p3 on the elastic branch, insta(1) = 0), f the stiffness
-// factor of the curve (nsptab rows per column of nsptb) at the amplitude max(|nsst2 + du|, nsst1).
-void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst1, Span<const std::int32_t> insta, std::int32_t nsptab,
-           Span<const double> nsptb, Span<const double> ul);
-// Nodal spring force fl (12) with the new amplitude a, the deformation increment du and the force
-// f, which the force loop commits; steps from the committed branch code insta(2) and writes the
-// new one (-1, 0, 1) into insta(1) in every pass (the force loop copies it to insta(2) on commit).
-void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
-           Span<std::int32_t> insta, double nsst2, double nsst3, std::int32_t nsptab,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> nsptb,
-           Span<const double> ul);
-// Gap: k = p2 on dof 1 while igsta is not 0.
-void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta);
-// Gap force: closed (1) once the axial distance gapst + du is p1 or less, open (0) otherwise;
-// igsta takes the status in every pass, gapst and elfor in a commit pass. id: for the debug line.
-void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
-          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id, Trace tr);
+// Nodal spring (nspr): k = p2 f (times p3 on the elastic trial branch), f the stiffness factor of
+// the curve (nsptab rows per column of nsptb) at the amplitude max(|nsst2 + du|, nsst1).
+void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, const SpringState &c,
+           std::int32_t nsptab, Span<const double> nsptb, Span<const double> ul);
+// Nodal spring force fl (12): steps from the committed branch; the trial state holds the new
+// amplitude, deformation, force and branch.
+void nsprf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp, std::int32_t nsptab,
+           Span<const double> nsptb, Span<const double> ul, const SpringState &c, SpringState &t);
+// Gap: k = p2 on dof 1 while it is closed.
+void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t closed);
+// Gap force: closed (1) once the axial distance c.distance + du is p1 or less, open (0)
+// otherwise; a gap that stays closed adds k times the shortening to its committed force elfor(1).
+// The trial state holds the new distance and status. id: for the debug line.
+void gapf(Span<double> fl, Span<const double> rp, Span<const double> ul, Span<const double> elfor,
+          const GapState &c, GapState &t, std::int32_t id, Trace tr);
 // Links with play (pcca, pivo): stiffness from their laws on copies of the committed state.
-void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul);
-void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul);
-// oons link: the slope of the state insta(1) in the first pass of an increment (iter 1), of the
-// trial state insta(2) of the last force pass later; states beyond 2 the secant nshis(4)/nshis(3).
+void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul);
+void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul);
+// oons link: the slope of the committed branch in the first pass of an increment (iter 1), of the
+// trial branch of the last force pass later; branches beyond 2 the secant to the reversal point.
 void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const std::int32_t> insta, Span<const double> nshis, std::int32_t iter);
-// dans link: the second slope in the first pass; later by the trial state insta(3).
+             const SpringState &c, std::int32_t iter);
+// dans link: the second slope in the first pass; later by the trial branch of the last force pass.
 void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const std::int32_t> insta, std::int32_t iter);
+             const SpringState &c, std::int32_t iter);
 // take link: the tangent of the law its force follows, by the law selector (the integer part of
 // p6): takelw3 for 2 on spring row `row`, takelw2's step without the operator pause for 3,
 // takelw1 otherwise.
-void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, const SpringState &c,
            Span<const double> ul, TakeHistory &take, std::int32_t row);
 // take link: the elastic slope of its law (Fy / dy; takelw2's middle slope).
 void takeElastic(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp);
-// Link forces. Commit: pcca, pivo and take store their law's state (state code, deformation,
-// force, nshis words 1 and 2) and elfor through one routine. oons writes its trial state insta(2)
-// and its reversal point nshis(3..4) in every pass; dans its trial state insta(3).
-void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit);
-void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit);
-void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
-             Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
-             std::int32_t commit);
-void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row);
-void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
-           std::int32_t commit);
+// Link forces fl (12) and trial states: pcca, pivo and take step their law (SpringWord::Law),
+// oons and dans walk their branches (SpringWord::Oons, SpringWord::Dans).
+void pccafor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t);
+void pivofor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t);
+void oonsfor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t);
+void takefor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t, TakeHistory &take,
+             std::int32_t row);
+void dansf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+           Span<const double> ul, const SpringState &c, SpringState &t);
+
+// The trial state of a spring, gap or link element: its spring row or its gap row, as its kind
+// has one.
+struct LinkTrial {
+  SpringState spring;
+  GapState gap;
+};
 
 // The loops' entries for the spring, gap and link types (1, 3, 5, 6, 7, 8, 9, 33) of element e
 // with property p and state row r. lnkstf forms the local matrix into k (cleared by the caller);
 // it returns false, with the fault reported into `fault`, when the element must be left out.
 // `predicted`: the pass forms the stiffness at the last increment's deformations (the first pass
 // of an increment that carries forces only), where a take link takes its elastic slope.
-// lnkfor forms the 12 local end forces f, commits as the element's kind does, and returns 0 or
-// an error code. `take` holds the history of the degrading take law.
+// lnkfor forms the 12 local end forces f and the trial state t from the committed state of the
+// element's row, and returns 0 or an error code; lnkkeep puts back the trial words that the
+// kind keeps in every pass, and with `commit` the whole trial state and f as the committed end
+// forces. `take` holds the history of the degrading take law.
 bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
             std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter, bool predicted,
             Span<const double> ul, ElementFault &fault);
-std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &take, std::int32_t e,
-                    std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,
-                    Span<const double> ul, Trace tr);
+std::int32_t lnkfor(Span<double> f, LinkTrial &t, const Model &m, const Analysis &an,
+                    TakeHistory &take, std::int32_t e, std::int32_t type, std::int64_t p,
+                    std::int64_t r, Span<const double> ul, Trace tr);
+void lnkkeep(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
+             std::int32_t type, std::int64_t r, bool commit);
 
 // ---- rubber bearing (nsp2, type 4)
 //
 // The bearing acts in the local direction d (1..6, the direction word) of a two-node link; ul holds
 // the 12 local end increments of the step, the deformation increment is ul(d+6) - ul(d). Its spring
-// row r holds the largest deformation reached (nsst1), the accumulated deformation (nsst2), the
-// force (nsst3), the loop's branch points (nshis words 1 and 2) and the state code (insta word
-// 1). The property reals are the area (word 1), the rubber thickness (2), and the bearing kind,
+// row r holds the words SpringWord::Bearing names: the largest deformation reached (nsst1), the
+// accumulated deformation (nsst2), the force (nsst3), the loop's branch points and the state
+// code. The property reals are the area (word 1), the rubber thickness (2), and the bearing kind,
 // rubber grade and unit code (3, 4, 5: each the integer part of the word + 0.1).
 
-// Stiffness k of the step, placed at (d, d), (d+6, d+6) and -k at (d, d+6), (d+6, d) of the
-// cleared matrix k; the state is not changed.
-void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, double nsst1, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul);
+// Stiffness k of the step from the committed state c, placed at (d, d), (d+6, d+6) and -k at
+// (d, d+6), (d+6, d) of the cleared matrix k.
+void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul);
 
-// End forces f (12, local): -F at d, +F at d+6, 0 elsewhere. When commit > 0 the new state is
-// stored (nsst2 grows by the increment), elfor := f, and two lines go to the listing.
-void nsp2f(Span<double> f, Span<double> elfor, double &nsst1, Span<std::int32_t> insta,
-           double &nsst2, double &nsst3, Span<double> nshis, Span<const std::int32_t> ip,
-           Span<const double> rp, Span<const double> ul, std::int32_t commit);
+// The step of a bearing force pass: its tangent, its deformation increment and the law's
+// position after it, which the commit's listing lines show.
+struct BearingStep {
+  double ek = 0.0, du = 0.0, u = 0.0;
+};
+// End forces f (12, local): -F at d, +F at d+6, 0 elsewhere, and the trial state t (nsst2 grown
+// by the increment).
+BearingStep nsp2f(Span<double> f, Span<const std::int32_t> ip, Span<const double> rp,
+                  Span<const double> ul, const SpringState &c, SpringState &t);
+// The two listing lines of a bearing whose trial state t the pass has committed.
+void nsp2Committed(const SpringState &t, const BearingStep &step);
 
 // ---- two-node fibre beam
 //

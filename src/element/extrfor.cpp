@@ -3,17 +3,16 @@
 // follows the slope E2.
 //
 // Property: the dof d, and the reals E, E2, area A and sy (PropReal::Extr).
-// Spring row: nshis 1 total strain, 2 stress, 3 upper limit u, 4 lower limit l (0 stands for
-// +sy and -sy), 5 slope word; insta 1 committed state (0 inside the range, -1 last passed the
-// upper limit, 1 the lower one), 2 the state of the last force pass.
+// Spring row: the words SpringWord::Axial names (strain, stress, limits, slope word, state).
 //
-// A commit pass keeps the limits and the state and resets the stress to zero: every load
-// increment starts from zero stress, and a commit pass adds no force of the member.
+// A commit keeps the limits and the state and resets the stress to zero: every load increment
+// starts from zero stress, and a commit pass adds no force of the member (extrCommitted).
 #include <cmath>
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/linkdof.hpp"
 
 namespace tamos {
 
@@ -42,17 +41,17 @@ double beyond(double limit, double e2, double over, double rise, double de) {
 } // namespace
 
 std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span<const double> rp,
-                   Span<const std::int32_t> insta, Span<double> nshis, std::int32_t iter,
-                   std::int32_t id, ElementFault &fault) {
+                   const SpringState &st, std::int32_t iter, std::int32_t id, ElementFault &fault) {
+  using S = SpringWord::Axial;
   const std::int32_t d = ip(PropInt::Direction);
   if (d < 1 || d > 6) return badDof(fault, id, d);
   const double e = rp(PropReal::Extr::Modulus);
-  const double c = nshis(5);
-  if (c <= 0) nshis(5) = e;
+  const double c = st.his(S::Slope);
+  const std::int32_t q = st.state(S::Branch), qt = st.state(S::TrialBranch);
   double m = e;
   if (iter >= 2) {
-    if (insta(2) != insta(1))
-      m = insta(2) != 0 ? c : e;
+    if (qt != q)
+      m = qt != 0 ? c : e;
     else
       m = c > 0 ? c : e;
   }
@@ -62,10 +61,10 @@ std::int32_t extrk(Mat<12, 12> &k, double len, Span<const std::int32_t> ip, Span
   return 0;
 }
 
-std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
-                     Span<std::int32_t> insta, Span<const double> rp, Span<const std::int32_t> ip,
-                     Span<const double> du, double len, std::int32_t commit, std::int32_t id,
-                     ElementFault &fault) {
+std::int32_t extrfor(Span<double> f, Span<const double> rp, Span<const std::int32_t> ip,
+                     Span<const double> du, double len, const SpringState &c, SpringState &t,
+                     std::int32_t id, ElementFault &fault) {
+  using S = SpringWord::Axial;
   for (int i = 0; i < 12; ++i) f[i] = 0.0;
   const std::int32_t d = ip(PropInt::Direction);
   if (d < 1 || d > 6) return badDof(fault, id, d);
@@ -73,16 +72,12 @@ std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
                area = rp(PropReal::Extr::Area), sy = rp(PropReal::Extr::Yield);
   const double de = (du(d + 6) - du(d)) / len;
 
-  double u = nshis(3) == 0.0 ? sy : nshis(3);
-  double l = nshis(4) == 0.0 ? -sy : nshis(4);
-  double slope = nshis(5);
-  if (slope <= 0) {
-    slope = e;
-    nshis(5) = e;
-  }
+  double u = c.his(S::Upper) == 0.0 ? sy : c.his(S::Upper);
+  double l = c.his(S::Lower) == 0.0 ? -sy : c.his(S::Lower);
+  const double slope = c.his(S::Slope) <= 0 ? e : c.his(S::Slope);
 
-  const double s = nshis(2);
-  const std::int32_t q = insta(1);
+  const double s = c.his(S::Stress);
+  const std::int32_t q = c.state(S::Branch);
   const double se = s + e * de;
   double sn = 0;
   std::int32_t qn = 0;
@@ -126,23 +121,23 @@ std::int32_t extrfor(Span<double> f, Span<double> elfor, Span<double> nshis,
       inside(se);
   }
 
-  insta(2) = qn;
   const double force = area * sn;
   f(d) = -force;
   f(d + 6) = force;
-
-  if (commit > 0) {
-    nshis(1) += de;
-    nshis(3) = u;
-    nshis(4) = l;
-    insta(1) = qn;
-    nshis(2) = 0.0;
-    nshis(5) = 0.0;
-    f(d) = -0.0;
-    f(d + 6) = 0.0;
-    for (int i = 0; i < 12; ++i) elfor[i] = f[i];
-  }
+  t.state(S::TrialBranch) = qn;
+  t.state(S::Branch) = qn;
+  t.his(S::Strain) = c.his(S::Strain) + de;
+  t.his(S::Stress) = sn;
+  t.his(S::Upper) = u;
+  t.his(S::Lower) = l;
+  t.his(S::Slope) = slope;
   return 0;
+}
+
+void extrCommit(SpringState &t, Span<double> f, Span<const std::int32_t> ip) {
+  t.his(SpringWord::Axial::Stress) = 0.0;
+  t.his(SpringWord::Axial::Slope) = 0.0;
+  oneDofForces(f, ip(PropInt::Direction), 0.0);
 }
 
 } // namespace tamos

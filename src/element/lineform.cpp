@@ -68,13 +68,6 @@ std::int32_t commitFlag(const Pass &pass) {
   return pass.commit ? 1 : 0;
 }
 
-// The spring row's three state words and five history words of element el.
-Span<std::int32_t> instaRow(const LineElement &el) {
-  return el.an.instaRow(el.r);
-}
-Span<double> nshisRow(const LineElement &el) {
-  return el.an.nshisRow(el.r);
-}
 Span<double> elforRow(const LineElement &el) {
   return el.an.elementForces(el.e);
 }
@@ -291,14 +284,26 @@ std::int32_t trussForces(const LineElement &el, const LineFrames &fr, const Pass
 
 bool axialStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
                     ElementFault &fault) {
-  return extrk(k, fr.link.len, el.ints(), el.reals(), instaRow(el), nshisRow(el), pass.iteration,
+  return extrk(k, fr.link.len, el.ints(), el.reals(), el.an.springRow(el.r).load(), pass.iteration,
                el.id, fault) == 0;
 }
 
 std::int32_t axialForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                          Span<double> f, ElementFault &fault) {
-  (void)extrfor(f, elforRow(el), nshisRow(el), instaRow(el), el.reals(), el.ints(),
-                Span<const double>(fr.link.du), fr.link.len, commitFlag(pass), el.id, fault);
+  const SpringRow row = el.an.springRow(el.r);
+  const SpringState c = row.load();
+  SpringState t = c;
+  if (extrfor(f, el.reals(), el.ints(), Span<const double>(fr.link.du), fr.link.len, c, t, el.id,
+              fault) != 0)
+    return fault.code();
+  if (!pass.commit) {
+    row.store(t, SpringWord::Axial::kEveryPass);
+    return fault.code();
+  }
+  extrCommit(t, f, el.ints());
+  row.store(t, SpringWords::all);
+  const Span<double> stored = elforRow(el);
+  for (int i = 0; i < 12; ++i) stored[i] = f[i];
   return fault.code();
 }
 
@@ -312,23 +317,38 @@ bool linkStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass
 
 std::int32_t linkForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                         Span<double> f, ElementFault &) {
-  return lnkfor(f, el.m, el.an, el.take, el.e, el.type, el.p, el.r, commitFlag(pass),
-                Span<const double>(fr.link.du), pass.trace);
+  LinkTrial t;
+  const std::int32_t status = lnkfor(f, t, el.m, el.an, el.take, el.e, el.type, el.p, el.r,
+                                     Span<const double>(fr.link.du), pass.trace);
+  if (status == 0) lnkkeep(t, f, el.an, el.e, el.type, el.r, pass.commit);
+  return status;
 }
 
 // ---- rubber bearing
 
 bool bearingStiffness(const LineElement &el, const LineFrames &fr, const Pass &, Mat<12, 12> &k,
                       ElementFault &) {
-  nsp2stf(k, el.ints(), el.reals(), el.an.nsst2(el.r), el.an.nsst3(el.r), el.an.nsst1(el.r),
-          instaRow(el), nshisRow(el), Span<const double>(fr.link.du));
+  nsp2stf(k, el.ints(), el.reals(), el.an.springRow(el.r).load(), Span<const double>(fr.link.du));
   return true;
+}
+
+// Puts back a one-dof element's trial state t: the words its family keeps in every pass, or in
+// a commit pass the whole state and the end forces f.
+void keepSpring(const LineElement &el, const SpringState &t, unsigned everyPass,
+                Span<const double> f, bool commit) {
+  el.an.springRow(el.r).store(t, commit ? SpringWords::all : everyPass);
+  if (!commit) return;
+  const Span<double> stored = elforRow(el);
+  for (int i = 0; i < 12; ++i) stored[i] = f[i];
 }
 
 std::int32_t bearingForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                            Span<double> f, ElementFault &) {
-  nsp2f(f, elforRow(el), el.an.nsst1(el.r), instaRow(el), el.an.nsst2(el.r), el.an.nsst3(el.r),
-        nshisRow(el), el.ints(), el.reals(), Span<const double>(fr.link.du), commitFlag(pass));
+  const SpringState c = el.an.springRow(el.r).load();
+  SpringState t = c;
+  const BearingStep step = nsp2f(f, el.ints(), el.reals(), Span<const double>(fr.link.du), c, t);
+  keepSpring(el, t, SpringWord::Bearing::kEveryPass, f, pass.commit);
+  if (pass.commit) nsp2Committed(t, step);
   return 0;
 }
 
@@ -338,8 +358,8 @@ bool supportStiffness(const LineElement &el, const LineFrames &fr, const Pass &,
                       ElementFault &) {
   const std::int32_t d = el.ints()(PropInt::Direction);
   double kk = 0.0;
-  hsupk(kk, el.an.nsst3(el.r), el.an.nsst2(el.r), fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(),
-        el.reals(), instaRow(el), nshisRow(el));
+  hsupk(kk, fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(), el.reals(),
+        el.an.springRow(el.r).load());
   k(d, d) = k(d + 6, d + 6) = kk;
   k(d, d + 6) = k(d + 6, d) = -kk;
   return true;
@@ -348,9 +368,10 @@ bool supportStiffness(const LineElement &el, const LineFrames &fr, const Pass &,
 std::int32_t supportForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                            Span<double> f, ElementFault &) {
   const std::int32_t d = el.ints()(PropInt::Direction);
-  hsupf(f, elforRow(el), d, el.an.nsst3(el.r), el.an.nsst2(el.r),
-        fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(), el.reals(), instaRow(el), nshisRow(el),
-        commitFlag(pass));
+  const SpringState c = el.an.springRow(el.r).load();
+  SpringState t = c;
+  hsupf(f, d, fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(), el.reals(), c, t);
+  keepSpring(el, t, SpringWord::Support::kEveryPass, f, pass.commit);
   return 0;
 }
 

@@ -20,25 +20,24 @@ double sign(double v) {
   return v >= 0 ? 1.0 : -1.0;
 }
 
-void copyForces(Span<double> to, Span<const double> from) {
-  for (std::int64_t i = 1; i <= 12; ++i) to(i) = from(i);
-}
+using LawWord = SpringWord::Law;
 
 // The committed state of a link law in its spring row.
-LinkState rowState(Span<const std::int32_t> insta, double nsst2, double nsst3,
-                   Span<const double> nshis) {
-  return LinkState{.s = insta(1), .u = nsst2, .f = nsst3, .x1 = nshis(1), .x2 = nshis(2)};
+LinkState rowState(const SpringState &c) {
+  return LinkState{.s = c.state(LawWord::Code),
+                   .u = c.nsst2,
+                   .f = c.nsst3,
+                   .x1 = c.his(LawWord::X1),
+                   .x2 = c.his(LawWord::X2)};
 }
 
-// Commits the trial state t of a link law and its end forces fl to the spring row and elfor.
-void commitLink(const LinkState &t, Span<const double> fl, Span<std::int32_t> insta, double &nsst2,
-                double &nsst3, Span<double> nshis, Span<double> elfor) {
-  insta(1) = t.s;
-  nsst2 = t.u;
-  nsst3 = t.f;
-  nshis(1) = t.x1;
-  nshis(2) = t.x2;
-  copyForces(elfor, fl);
+// The trial state st of a link law as the words of its spring row.
+void trialState(const LinkState &st, SpringState &t) {
+  t.state(LawWord::Code) = st.s;
+  t.nsst2 = st.u;
+  t.nsst3 = st.f;
+  t.his(LawWord::X1) = st.x1;
+  t.his(LawWord::X2) = st.x2;
 }
 
 // One step of the take law the property selects; k its tangent.
@@ -65,33 +64,32 @@ constexpr int kMaxBranches = 64;
 
 // ---- stiffness
 
-void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul) {
+void pccastf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  LinkState st = rowState(c);
   pccalaw(playLink(rp), linkDelta(ul, d), kv, st, listing());
   placeOneDof(k, d, kv);
 }
 
-void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul) {
+void pivostf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  LinkState st = rowState(c);
   pivolaw(playLink(rp), linkDelta(ul, d), kv, st);
   placeOneDof(k, d, kv);
 }
 
 void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const std::int32_t> insta, Span<const double> nshis, std::int32_t iter) {
+             const SpringState &c, std::int32_t iter) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  const std::int32_t s = iter < 2 ? insta(1) : insta(2);
+  using S = SpringWord::Oons;
+  const std::int32_t s = iter < 2 ? c.state(S::Branch) : c.state(S::TrialBranch);
   using W = PropReal::Oons;
   const double d1 = rp(W::D1), f1 = rp(W::F1), d2 = rp(W::D2), f2 = rp(W::F2), d3 = rp(W::D3),
                f3 = rp(W::F3);
@@ -107,14 +105,14 @@ void oonsstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
     kv = (f3 - f2) / (d3 - d2);
     break;
   default: // the secant to the reversal point; a link that never reversed has the first slope
-    kv = nshis(3) == 0.0 ? f1 / d1 : nshis(4) / nshis(3);
+    kv = c.his(S::ReversalDef) == 0.0 ? f1 / d1 : c.his(S::ReversalForce) / c.his(S::ReversalDef);
     break;
   }
   placeOneDof(k, d, kv);
 }
 
 void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const std::int32_t> insta, std::int32_t iter) {
+             const SpringState &c, std::int32_t iter) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   using W = PropReal::Dans;
@@ -122,7 +120,7 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
   const double k0 = p2 / p1, k1 = (p4 - p2) / (p3 - p1);
   double kv = k1;
   if (iter > 1) {
-    switch (insta(3)) {
+    switch (c.state(SpringWord::Dans::TrialBranch)) {
     case 0:
       kv = k0;
       break;
@@ -141,20 +139,19 @@ void dansstf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
   placeOneDof(k, d, kv);
 }
 
-void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst3, Span<const std::int32_t> insta, Span<const double> nshis,
+void takek(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, const SpringState &c,
            Span<const double> ul, TakeHistory &take, std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
-  const TakeLink c = takeLink(rp);
+  LinkState st = rowState(c);
+  const TakeLink law = takeLink(rp);
   // The tangent of the law the force follows, stepped on a copy of the committed state; the
   // piecewise-linear law without its operator pause.
-  if (c.law == 3)
-    takelw2Step(c, linkDelta(ul, d), kv, st);
+  if (law.law == 3)
+    takelw2Step(law, linkDelta(ul, d), kv, st);
   else
-    takeStep(c, linkDelta(ul, d), kv, st, take, row);
+    takeStep(law, linkDelta(ul, d), kv, st, take, row);
   placeOneDof(k, d, kv);
 }
 
@@ -167,39 +164,36 @@ void takeElastic(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double>
 
 // ---- forces
 
-void pccafor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit) {
+void pccafor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
     return;
   }
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  LinkState st = rowState(c);
   pccalaw(playLink(rp), linkDelta(ul, d), kv, st, listing());
   oneDofForces(fl, d, st.f);
-  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
+  trialState(st, t);
 }
 
-void pivofor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit) {
+void pivofor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
     return;
   }
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  LinkState st = rowState(c);
   pivolaw(playLink(rp), linkDelta(ul, d), kv, st);
   oneDofForces(fl, d, st.f);
-  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
+  trialState(st, t);
 }
 
-void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
-             Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
-             std::int32_t commit) {
+void oonsfor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
@@ -209,9 +203,11 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
   const double d1 = rp(W::D1), f1 = rp(W::F1), d2 = rp(W::D2), f2 = rp(W::F2), d3 = rp(W::D3),
                f3 = rp(W::F3);
   const double k0 = f1 / d1, k1 = (f2 - f1) / (d2 - d1), k2 = (f3 - f2) / (d3 - d2);
-  double f = nshis(2), x = nshis(1), xm = nshis(3), fm = nshis(4);
+  using S = SpringWord::Oons;
+  double f = c.his(S::Force), x = c.his(S::Deformation), xm = c.his(S::ReversalDef),
+         fm = c.his(S::ReversalForce);
   double delta = linkDelta(ul, d);
-  std::int32_t s = insta(1);
+  const std::int32_t s = c.state(S::Branch);
   // Slope of the secant through the origin and (xa, fa); the first slope at the origin itself.
   auto secant = [k0](double fa, double xa) { return xa == 0.0 ? k0 : fa / xa; };
 
@@ -316,35 +312,31 @@ void oonsfor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span
   }
 
   oneDofForces(fl, d, f);
-  insta(2) = sNew;
-  if (commit > 0) {
-    nshis(1) = x + delta;
-    nshis(2) = f;
-    copyForces(elfor, fl);
-    insta(1) = sNew;
-  }
-  nshis(3) = xm;
-  nshis(4) = fm;
+  t.state(S::Branch) = sNew;
+  t.state(S::TrialBranch) = sNew;
+  t.his(S::Deformation) = x + delta;
+  t.his(S::Force) = f;
+  t.his(S::ReversalDef) = xm;
+  t.his(S::ReversalForce) = fm;
 }
 
-void takefor(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, double &nsst2,
-             double &nsst3, Span<double> nshis, Span<const std::int32_t> ip, Span<const double> rp,
-             Span<const double> ul, std::int32_t commit, TakeHistory &take, std::int32_t row) {
+void takefor(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+             Span<const double> ul, const SpringState &c, SpringState &t, TakeHistory &take,
+             std::int32_t row) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
     return;
   }
   double kv = 0;
-  LinkState st = rowState(insta, nsst2, nsst3, nshis);
+  LinkState st = rowState(c);
   takeStep(takeLink(rp), linkDelta(ul, d), kv, st, take, row);
   oneDofForces(fl, d, st.f);
-  if (commit > 0) commitLink(st, fl, insta, nsst2, nsst3, nshis, elfor);
+  trialState(st, t);
 }
 
-void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<double> nshis,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> ul,
-           std::int32_t commit) {
+void dansf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp,
+           Span<const double> ul, const SpringState &c, SpringState &t) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     oneDofForces(fl, 1, 0.0);
@@ -354,9 +346,10 @@ void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<d
   const double p1 = rp(W::P1), p2 = rp(W::P2), p3 = rp(W::P3), p4 = rp(W::P4);
   const double k1 = p2 / p1, k2 = (p4 - p2) / (p3 - p1), k3 = rp(W::K3), fs = rp(W::Fs);
   double x = linkDelta(ul, d); // the part of the step still to apply
-  double dd = nshis(1), f = nshis(2);
-  const std::int32_t s = insta(1);
-  std::int32_t g = insta(2);
+  using S = SpringWord::Dans;
+  double dd = c.his(S::Deformation), f = c.his(S::Force);
+  const std::int32_t s = c.state(S::Branch);
+  std::int32_t g = c.state(S::Corner);
   std::int32_t sNew = 0;
 
   enum Step { skeleton, hysteretic, sliding, third, done };
@@ -526,15 +519,12 @@ void dansf(Span<double> fl, Span<double> elfor, Span<std::int32_t> insta, Span<d
     }
   }
 
-  insta(3) = sNew;
   oneDofForces(fl, d, f);
-  if (commit >= 1) {
-    nshis(1) = dd;
-    nshis(2) = f;
-    copyForces(elfor, fl);
-    insta(1) = sNew;
-    insta(2) = g;
-  }
+  t.state(S::TrialBranch) = sNew;
+  t.state(S::Branch) = sNew;
+  t.state(S::Corner) = g;
+  t.his(S::Deformation) = dd;
+  t.his(S::Force) = f;
 }
 
 } // namespace tamos

@@ -48,23 +48,22 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
   default:
     break;
   }
-  const Span<const std::int32_t> insta = an.instaRow(r);
-  const Span<const double> nshis = an.nshisRow(r);
+  const SpringState c = an.springRow(r).load();
   switch (type) {
   case 3:
-    nsprk(k, ip, rp, an.nsst2(r), an.nsst1(r), insta, cp.nsptab, m.nsptb, ul);
+    nsprk(k, ip, rp, c, cp.nsptab, m.nsptb, ul);
     break;
   case 5:
-    pccastf(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul);
+    pccastf(k, ip, rp, c, ul);
     break;
   case 7:
-    pivostf(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul);
+    pivostf(k, ip, rp, c, ul);
     break;
   case 8:
-    dansstf(k, ip, rp, insta, iter);
+    dansstf(k, ip, rp, c, iter);
     break;
   case 9:
-    oonsstf(k, ip, rp, insta, nshis, iter);
+    oonsstf(k, ip, rp, c, iter);
     break;
   case 33:
     // A pass whose deformations are the last increment's takes the elastic slope: stepping the
@@ -73,8 +72,7 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
     if (predicted)
       takeElastic(k, ip, rp);
     else
-      takek(k, ip, rp, an.nsst2(r), an.nsst3(r), insta, nshis, ul, take,
-            static_cast<std::int32_t>(r));
+      takek(k, ip, rp, c, ul, take, static_cast<std::int32_t>(r));
     break;
   default:
     break;
@@ -82,68 +80,94 @@ bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &tak
   return true;
 }
 
-std::int32_t lnkfor(Span<double> f, const Model &m, Analysis &an, TakeHistory &take, std::int32_t e,
-                    std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t commit,
-                    Span<const double> ul, Trace tr) {
+std::int32_t lnkfor(Span<double> f, LinkTrial &t, const Model &m, const Analysis &an,
+                    TakeHistory &take, std::int32_t e, std::int32_t type, std::int64_t p,
+                    std::int64_t r, Span<const double> ul, Trace tr) {
   const ControlParameters &cp = *m.cp;
   const Span<const std::int32_t> ip = m.prop(p).ints();
   const Span<const double> rp = m.prop(p).reals();
-  const Span<double> elfor = an.elementForces(e);
+  const Span<const double> elfor = an.elementForces(e);
   switch (type) {
   case 1: { // f = K ul + the committed end forces
     Mat<12, 12> k;
     scalk(k, rp);
     matvec(f, Span<const double>(k.v), ul, 12);
     for (std::int64_t i = 1; i <= 12; ++i) f(i) += elfor(i);
-    if (commit > 0)
-      for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
     return 0;
   }
-  case 6:
-    gapf(f, elfor, rp, ul, an.gapst(r), an.igsta(r), commit, m.idel(e), tr);
+  case 6: {
+    const GapState c{.distance = an.gapst(r), .closed = an.igsta(r)};
+    t.gap = c;
+    gapf(f, rp, ul, elfor, c, t.gap, m.idel(e), tr);
     return 0;
+  }
   case 33:
     if (takeRowMissing(rp, r)) return takeRowFault(m.idel(e), r);
     break;
   default:
     break;
   }
-  const Span<std::int32_t> insta = an.instaRow(r);
-  const Span<double> nshis = an.nshisRow(r);
+  const SpringState c = an.springRow(r).load();
+  t.spring = c;
   switch (type) {
-  case 3: {
-    double a = 0, du = 0, force = 0;
-    nsprf(f, a, du, force, an.nsst1(r), insta, an.nsst2(r), an.nsst3(r), cp.nsptab, ip, rp, m.nsptb,
-          ul);
-    if (commit > 0) {
-      an.nsst1(r) = a;
-      an.nsst2(r) += du;
-      an.nsst3(r) = force;
-      insta(2) = insta(1);
-      for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
-    }
+  case 3:
+    nsprf(f, ip, rp, cp.nsptab, m.nsptb, ul, c, t.spring);
     break;
-  }
   case 5:
-    pccafor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit);
+    pccafor(f, ip, rp, ul, c, t.spring);
     break;
   case 7:
-    pivofor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit);
+    pivofor(f, ip, rp, ul, c, t.spring);
     break;
   case 8:
-    dansf(f, elfor, insta, nshis, ip, rp, ul, commit);
+    dansf(f, ip, rp, ul, c, t.spring);
     break;
   case 9:
-    oonsfor(f, elfor, insta, nshis, ip, rp, ul, commit);
+    oonsfor(f, ip, rp, ul, c, t.spring);
     break;
   case 33:
-    takefor(f, elfor, insta, an.nsst2(r), an.nsst3(r), nshis, ip, rp, ul, commit, take,
-            static_cast<std::int32_t>(r));
+    takefor(f, ip, rp, ul, c, t.spring, take, static_cast<std::int32_t>(r));
     break;
   default:
     break;
   }
   return 0;
+}
+
+namespace {
+
+// The words of its spring row that a force pass of a link kind keeps in every pass.
+unsigned everyPassWords(std::int32_t type) {
+  switch (type) {
+  case 3:
+    return SpringWord::Nspr::kEveryPass;
+  case 8:
+    return SpringWord::Dans::kEveryPass;
+  case 9:
+    return SpringWord::Oons::kEveryPass;
+  default: // 5, 7, 33
+    return SpringWord::Law::kEveryPass;
+  }
+}
+
+} // namespace
+
+void lnkkeep(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
+             std::int32_t type, std::int64_t r, bool commit) {
+  switch (type) {
+  case 1:
+    break;
+  case 6:
+    an.igsta(r) = t.gap.closed;
+    if (commit) an.gapst(r) = t.gap.distance;
+    break;
+  default:
+    an.springRow(r).store(t.spring, commit ? SpringWords::all : everyPassWords(type));
+    break;
+  }
+  if (!commit) return;
+  const Span<double> elfor = an.elementForces(e);
+  for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
 }
 
 } // namespace tamos

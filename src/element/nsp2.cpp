@@ -24,46 +24,50 @@ BearingCodes codesOf(Span<const double> rp) {
 
 } // namespace
 
-void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-             double nsst3, double nsst1, Span<const std::int32_t> insta, Span<const double> nshis,
-             Span<const double> ul) {
+void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
+             const SpringState &c, Span<const double> ul) {
+  using S = SpringWord::Bearing;
   const std::int32_t d = ip(PropInt::Direction);
   const double du = ul(d + 6) - ul(d);
-  const BearingCodes c = codesOf(rp);
-  std::int32_t s = insta(1);
-  double u0 = nsst2, f = nsst3, umax = nsst1, x1 = nshis(1), x2 = nshis(2), kk = 0.0;
-  bearlaw(c.kind, c.grade, c.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area), du, kk,
-          s, u0, f, umax, x1, x2);
+  const BearingCodes bc = codesOf(rp);
+  std::int32_t s = c.state(S::Code);
+  double u0 = c.nsst2, f = c.nsst3, umax = c.nsst1, x1 = c.his(S::Branch1), x2 = c.his(S::Branch2),
+         kk = 0.0;
+  bearlaw(bc.kind, bc.grade, bc.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area), du,
+          kk, s, u0, f, umax, x1, x2);
   k(d, d) = k(d + 6, d + 6) = kk;
   k(d, d + 6) = k(d + 6, d) = -kk;
 }
 
-void nsp2f(Span<double> f, Span<double> elfor, double &nsst1, Span<std::int32_t> insta,
-           double &nsst2, double &nsst3, Span<double> nshis, Span<const std::int32_t> ip,
-           Span<const double> rp, Span<const double> ul, std::int32_t commit) {
+BearingStep nsp2f(Span<double> f, Span<const std::int32_t> ip, Span<const double> rp,
+                  Span<const double> ul, const SpringState &c, SpringState &t) {
+  using S = SpringWord::Bearing;
   const std::int32_t d = ip(PropInt::Direction);
-  const double du = ul(d + 6) - ul(d);
-  const BearingCodes c = codesOf(rp);
-  std::int32_t s = insta(1);
-  double u = nsst2, force = nsst3, m = nsst1, h1 = nshis(1), h2 = nshis(2), ek = 0.0;
-  bearlaw(c.kind, c.grade, c.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area), du, ek,
-          s, u, force, m, h1, h2);
+  BearingStep step{.du = ul(d + 6) - ul(d), .u = c.nsst2};
+  const BearingCodes bc = codesOf(rp);
+  std::int32_t s = c.state(S::Code);
+  double force = c.nsst3, m = c.nsst1, h1 = c.his(S::Branch1), h2 = c.his(S::Branch2);
+  bearlaw(bc.kind, bc.grade, bc.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area),
+          step.du, step.ek, s, step.u, force, m, h1, h2);
   for (int i = 1; i <= 12; ++i) f(i) = 0.0;
   f(d) = -force;
   f(d + 6) = force;
-  if (commit <= 0) return;
-  nshis(1) = h1;
-  nshis(2) = h2;
-  nsst1 = m;
-  nsst2 += du;
-  nsst3 = force;
-  for (int i = 1; i <= 12; ++i) elfor(i) = f(i);
-  insta(1) = s;
+  t.his(S::Branch1) = h1;
+  t.his(S::Branch2) = h2;
+  t.nsst1 = m;
+  t.nsst2 = c.nsst2 + step.du;
+  t.nsst3 = force;
+  t.state(S::Code) = s;
+  return step;
+}
+
+void nsp2Committed(const SpringState &t, const BearingStep &step) {
+  using S = SpringWord::Bearing;
   static const Format state("('--QUIT:',6x,'KST=',i3,7x,'EK=',f10.3)");
   static const Format values("(6x,'DD=',f8.3,5x,'DP=',f8.3,5x,'dy1=',f8.3,4x,'DY2=',f8.3,3x,"
                              "'DMAX=',f8.3,2x,'FP=',e11.4)");
-  fput(listing(), state, s, ek);
-  fput(listing(), values, du, u, h1, h2, m, force);
+  fput(listing(), state, t.state(S::Code), step.ek);
+  fput(listing(), values, step.du, step.u, t.his(S::Branch1), t.his(S::Branch2), t.nsst1, t.nsst3);
 }
 
 } // namespace tamos

@@ -41,33 +41,32 @@ void scalk(Mat<12, 12> &k, Span<const double> rp) {
     }
 }
 
-void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, double nsst2,
-           double nsst1, Span<const std::int32_t> insta, std::int32_t nsptab,
-           Span<const double> nsptb, Span<const double> ul) {
+void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, const SpringState &c,
+           std::int32_t nsptab, Span<const double> nsptb, Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  const double x = nsprAmplitude(nsst2, linkDelta(ul, d), nsst1);
+  const double x = nsprAmplitude(c.nsst2, linkDelta(ul, d), c.nsst1);
   const double f = nsprlaw(1, ip(PropInt::Points), nsprColumn(nsptb, nsptab, ip, 1),
                            nsprColumn(nsptb, nsptab, ip, 2), x);
   double kv = rp(PropReal::Nspr::Stiffness) * f;
-  if (insta(1) == 0) kv *= rp(PropReal::Nspr::Ratio); // the elastic branch
+  if (c.state(SpringWord::Nspr::TrialBranch) == 0)
+    kv *= rp(PropReal::Nspr::Ratio); // the elastic branch
   placeOneDof(k, d, kv);
 }
 
-void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
-           Span<std::int32_t> insta, double nsst2, double nsst3, std::int32_t nsptab,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<const double> nsptb,
-           Span<const double> ul) {
+void nsprf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp, std::int32_t nsptab,
+           Span<const double> nsptb, Span<const double> ul, const SpringState &c, SpringState &t) {
+  using S = SpringWord::Nspr;
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     for (std::int64_t i = 1; i <= 12; ++i) fl(i) = 0.0;
-    a = nsst1;
-    du = 0.0;
-    f = nsst3;
+    t.nsst2 = c.nsst2 + 0.0;
+    t.state(S::Branch) = c.state(S::TrialBranch);
     return;
   }
-  du = linkDelta(ul, d);
-  a = nsprAmplitude(nsst2, du, nsst1);
+  const double du = linkDelta(ul, d);
+  const double nsst2 = c.nsst2, nsst3 = c.nsst3;
+  const double a = nsprAmplitude(nsst2, du, c.nsst1);
   const Span<const double> amp = nsprColumn(nsptb, nsptab, ip, 1);
   const std::int32_t n = ip(PropInt::Points);
   const double f1 = nsprlaw(1, n, amp, nsprColumn(nsptb, nsptab, ip, 3), a);
@@ -76,7 +75,8 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
                k2 = rp(PropReal::Nspr::Stiffness) * f2, k1 = rp(PropReal::Nspr::Ratio) * k2;
   // The law steps from the committed state: the branch of the last commit (word 2), not the
   // trial branch (word 1) that an earlier pass of this increment left for the stiffness.
-  std::int32_t s = insta(2);
+  std::int32_t s = c.state(S::Branch);
+  double f = 0.0;
   if (k2 == 0.0) {
     // Both slopes vanish (beyond the end of the curve, or a curve value of 0): the spring
     // carries nothing.
@@ -88,9 +88,9 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
     s = 0;
   } else {
     const double f0 = nsst3, d0 = nsst2;
-    const double c = k1 * strength / (k1 - k2);
+    const double cs = k1 * strength / (k1 - k2);
     const double fu = strength + (k1 * d0 + strength - f0) * k2 / (k1 - k2);
-    const double fl0 = fu - 2 * c;
+    const double fl0 = fu - 2 * cs;
     const double ft = f0 + k1 * du;
     if (s == 1) {
       if (du < 0) {
@@ -117,19 +117,23 @@ void nsprf(Span<double> fl, double &a, double &du, double &f, double nsst1,
       s = 0;
     }
   }
-  insta(1) = s;
   oneDofForces(fl, d, f);
+  t.nsst1 = a;
+  t.nsst2 = nsst2 + du;
+  t.nsst3 = f;
+  t.state(S::TrialBranch) = s;
+  t.state(S::Branch) = s;
 }
 
 void gapk(Mat<12, 12> &k, Span<const double> rp, std::int32_t igsta) {
   if (igsta != 0) placeOneDof(k, 1, rp(PropReal::Gap::Stiffness));
 }
 
-void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const double> ul,
-          double &gapst, std::int32_t &igsta, std::int32_t commit, std::int32_t id, Trace tr) {
+void gapf(Span<double> fl, Span<const double> rp, Span<const double> ul, Span<const double> elfor,
+          const GapState &c, GapState &t, std::int32_t id, Trace tr) {
   const double g = rp(PropReal::Gap::Distance), kv = rp(PropReal::Gap::Stiffness);
   const double du = ul(7) - ul(1);
-  const double dn = gapst + du;
+  const double gapst = c.distance, dn = gapst + du;
   double f = 0.0;
   std::int32_t s = 0;
   if (dn <= g) {
@@ -141,14 +145,11 @@ void gapf(Span<double> fl, Span<double> elfor, Span<const double> rp, Span<const
   for (std::int64_t i = 1; i <= 12; ++i) fl(i) = 0.0;
   fl(1) = f;
   fl(7) = -f;
-  igsta = s;
+  t.closed = s;
+  t.distance = dn;
   if (tr.at(1)) {
     static const Format line("(' ielem=',i10,'  status=',i2,' gap length=',1p,e12.5)");
     fput(listing(), line, id, s, dn);
-  }
-  if (commit > 0) {
-    gapst = dn;
-    for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = fl(i);
   }
 }
 

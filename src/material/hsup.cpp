@@ -307,10 +307,12 @@ void fsupport(std::int32_t n, std::int32_t &s, double &k, double k1, double k0, 
   }
 }
 
-void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> ip,
-           Span<const double> rp, Span<const std::int32_t> insta, Span<const double> nshis) {
-  std::int32_t s = insta(1), a = insta(2), b = insta(3);
-  double w2 = nshis(2), w3 = nshis(3), w4 = nshis(4);
+void hsupk(double &k, double du, Span<const std::int32_t> ip, Span<const double> rp,
+           const SpringState &c) {
+  using S = SpringWord::Support;
+  std::int32_t s = c.state(S::Code), a = c.state(S::Positive), b = c.state(S::Negative);
+  double w2 = c.his(S::Edge), w3 = c.his(S::LiftOff), w4 = c.his(S::Turn);
+  const double f0 = c.nsst3, u0 = c.nsst2;
   const std::int32_t n = ip(PropInt::Direction);
   double f = 0.0;
   using U = PropReal::Usrmdlt;
@@ -318,16 +320,16 @@ void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> 
   using M = PropReal::Msupport;
   switch (ip(PropInt::Type)) {
   case 30:
-    k = nshis(5);
+    k = c.his(S::Slope);
     usrmdlt(n, s, k, rp(U::K1), rp(U::K2), rp(U::K3), du, u0, w2, rp(U::NegStop), f0, rp(U::Limit),
             f, w4, w3, a, b);
     break;
   case 31:
-    k = nshis(5);
+    k = c.his(S::Slope);
     fsupport(n, s, k, rp(F::K1), rp(F::K0), rp(F::Break), rp(F::Friction), du, f, f0, w4, a, b);
     break;
   case 32:
-    k = nshis(5);
+    k = c.his(S::Slope);
     msupport(n, s, k, rp(M::K0), rp(M::KS), rp(M::KS), rp(M::Friction), rp(M::Break),
              rp(M::Residual), du, u0, f, f0, w4, rp(M::PosStop), rp(M::NegStop), a, b);
     break;
@@ -336,62 +338,63 @@ void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> 
   }
 }
 
-void hsupf(Span<double> f, Span<double> elfor, std::int32_t n, double &f0, double &u0, double du,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<std::int32_t> insta,
-           Span<double> nshis, std::int32_t commit) {
+void hsupf(Span<double> f, std::int32_t n, double du, Span<const std::int32_t> ip,
+           Span<const double> rp, const SpringState &c, SpringState &t) {
+  using S = SpringWord::Support;
   const std::int32_t type = ip(PropInt::Type);
   if (type < 30 || type > 32) return;
-  std::int32_t s = insta(1), a = insta(2), b = insta(3);
-  double w[5] = {nshis(1), nshis(2), nshis(3), nshis(4), nshis(5)};
-  double k = w[4];
+  std::int32_t s = c.state(S::Code), a = c.state(S::Positive), b = c.state(S::Negative);
+  double edge = c.his(S::Edge), liftOff = c.his(S::LiftOff), turn = c.his(S::Turn);
+  double k = c.his(S::Slope);
+  const double f0 = c.nsst3, u0 = c.nsst2;
   double force = 0.0;
   using U = PropReal::Usrmdlt;
   using F = PropReal::Fsupport;
   using M = PropReal::Msupport;
   if (type == 30)
-    usrmdlt(n, s, k, rp(U::K1), rp(U::K2), rp(U::K3), du, u0, w[1], rp(U::NegStop), f0,
-            rp(U::Limit), force, w[3], w[2], a, b);
+    usrmdlt(n, s, k, rp(U::K1), rp(U::K2), rp(U::K3), du, u0, edge, rp(U::NegStop), f0,
+            rp(U::Limit), force, turn, liftOff, a, b);
   else if (type == 31)
-    fsupport(n, s, k, rp(F::K1), rp(F::K0), rp(F::Break), rp(F::Friction), du, force, f0, w[3], a,
+    fsupport(n, s, k, rp(F::K1), rp(F::K0), rp(F::Break), rp(F::Friction), du, force, f0, turn, a,
              b);
   else
     msupport(n, s, k, rp(M::K0), rp(M::KS), rp(M::KS), rp(M::Friction), rp(M::Break),
-             rp(M::Residual), du, u0, force, f0, w[3], rp(M::PosStop), rp(M::NegStop), a, b);
-  w[4] = k;
+             rp(M::Residual), du, u0, force, f0, turn, rp(M::PosStop), rp(M::NegStop), a, b);
 
   for (int i = 1; i <= 12; ++i) f(i) = 0.0;
   f(n) = -force;
   f(n + 6) = force;
-  if (commit <= 0) return;
-  const int first = type == 30 ? 2 : 4;
-  nshis(1) = w[0];
-  for (int i = first; i <= 5; ++i) nshis(i) = w[i - 1];
-  insta(1) = s;
-  insta(2) = a;
-  insta(3) = b;
-  f0 = force;
-  u0 += du;
-  for (int i = 1; i <= 12; ++i) elfor(i) = f(i);
+  // Types 31 and 32 leave the edge and lift-off words as they found them.
+  t.his(S::Edge) = edge;
+  t.his(S::LiftOff) = liftOff;
+  t.his(S::Turn) = turn;
+  t.his(S::Slope) = k;
+  t.state(S::Code) = s;
+  t.state(S::Positive) = a;
+  t.state(S::Negative) = b;
+  t.nsst3 = force;
+  t.nsst2 = u0 + du;
 }
 
 void hsupini(Span<double> nshis, Span<std::int32_t> insta, Span<const std::int32_t> ip,
              Span<const double> rp) {
+  using S = SpringWord::Support;
   const std::int32_t type = ip(PropInt::Type);
   if (type < 30 || type > 32) return;
-  insta(1) = type == 31 ? 2 : 0;
-  insta(2) = -1;
-  insta(3) = -1;
-  nshis(1) = 1.0;
+  insta(S::Code) = type == 31 ? 2 : 0;
+  insta(S::Positive) = -1;
+  insta(S::Negative) = -1;
+  nshis(S::Flag) = 1.0;
   if (type == 30) {
-    nshis(2) = rp(PropReal::Usrmdlt::Gap0);
-    nshis(3) = 0.0;
-    nshis(5) = 0.0;
+    nshis(S::Edge) = rp(PropReal::Usrmdlt::Gap0);
+    nshis(S::LiftOff) = 0.0;
+    nshis(S::Slope) = 0.0;
   } else if (type == 31) {
-    nshis(4) = 0.0;
-    nshis(5) = rp(PropReal::Fsupport::K1);
+    nshis(S::Turn) = 0.0;
+    nshis(S::Slope) = rp(PropReal::Fsupport::K1);
   } else {
-    nshis(2) = 0.0;
-    nshis(5) = rp(PropReal::Msupport::K0);
+    nshis(S::Edge) = 0.0;
+    nshis(S::Slope) = rp(PropReal::Msupport::K0);
   }
 }
 

@@ -280,20 +280,18 @@ void takelw3(const TakeLink &c, double du, double &k, LinkState &st, TakeHistory
 // no transition can produce stops the run at once (screen message, exit status 2), some after a
 // free-format diagnostic line.
 
-// Tangent of a sliding support for the increment du from the committed state (f0, u0, insta,
-// nshis; nothing is changed): k starts at nshis word 5 and is the tangent the law of the type
-// (iptab word 5) leaves; another type leaves k untouched. ip and rp are the property's integer
-// and real records.
-void hsupk(double &k, double f0, double u0, double du, Span<const std::int32_t> ip,
-           Span<const double> rp, Span<const std::int32_t> insta, Span<const double> nshis);
+// Tangent of a sliding support for the increment du from the committed state c of its spring
+// row (SpringWord::Support; nothing is changed): k starts at the slope word and is the tangent
+// the law of the type (iptab word 5) leaves; another type leaves k untouched. ip and rp are the
+// property's integer and real records.
+void hsupk(double &k, double du, Span<const std::int32_t> ip, Span<const double> rp,
+           const SpringState &c);
 
 // Force of a sliding support for the increment du: f (12 local end forces) := 0 except
-// f(n) = -F and f(n+6) = +F. When commit > 0 the trial state becomes the committed one: the
-// law's nshis words (type 30: 2 to 5; types 31 and 32: 4 and 5), the three insta words,
-// f0 := F, u0 := u0 + du and elfor := f. Another type leaves f and the state untouched.
-void hsupf(Span<double> f, Span<double> elfor, std::int32_t n, double &f0, double &u0, double du,
-           Span<const std::int32_t> ip, Span<const double> rp, Span<std::int32_t> insta,
-           Span<double> nshis, std::int32_t commit);
+// f(n) = -F and f(n+6) = +F, and the trial state t: the law's history words and state words,
+// the force F and the position u0 + du. Another type leaves f and t untouched.
+void hsupf(Span<double> f, std::int32_t n, double du, Span<const std::int32_t> ip,
+           Span<const double> rp, const SpringState &c, SpringState &t);
 
 // Initial state of a sliding support, on a spring row that the state reset has zeroed:
 //   type 30: s = 0, A = B = -1, nshis = (1, dA0, 0, -, 0);

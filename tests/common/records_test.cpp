@@ -100,5 +100,46 @@ TEST(RowViews, EveryRowStartsAtItsDocumentedWordAndHasItsDocumentedLength) {
   EXPECT_EQ(m.lcPrint(1)(LcPrintInt::Loads), 5);
 }
 
+// A spring row loads as values, word for word, and puts back exactly the words a mask selects:
+// the words a family keeps in every pass, or all of them in a commit.
+TEST(SpringRows, LoadAndStoreOnlyTheWordsTheMaskSelects) {
+  std::vector<double> nsst1 = {0, 1.5}, nsst2 = {0, 2.5}, nsst3 = {0, 3.5};
+  std::vector<double> nshis(10);
+  std::vector<std::int32_t> insta(6);
+  std::iota(nshis.begin(), nshis.end(), 10.0);
+  std::iota(insta.begin(), insta.end(), 20);
+  Analysis an;
+  an.nsst1 = Span<double>(nsst1);
+  an.nsst2 = Span<double>(nsst2);
+  an.nsst3 = Span<double>(nsst3);
+  an.nshis = Span<double>(nshis);
+  an.insta = Span<std::int32_t>(insta);
+  const SpringState c = an.springRow(2).load();
+  EXPECT_EQ(c.nsst1, 1.5);
+  EXPECT_EQ(c.nsst2, 2.5);
+  EXPECT_EQ(c.nsst3, 3.5);
+  for (int w = 1; w <= 5; ++w) EXPECT_EQ(c.his(w), 14.0 + w) << w;
+  for (int w = 1; w <= 3; ++w) EXPECT_EQ(c.state(w), 22 + w) << w;
+
+  SpringState t = c;
+  t.nsst1 = t.nsst2 = t.nsst3 = -1;
+  for (int w = 1; w <= 5; ++w) t.his(w) = -w;
+  for (int w = 1; w <= 3; ++w) t.state(w) = -w;
+  // The oons link keeps its trial branch and its reversal point in every pass.
+  an.springRow(2).store(t, SpringWord::Oons::kEveryPass);
+  EXPECT_EQ(nshis, (std::vector<double>{10, 11, 12, 13, 14, 15, 16, -3, -4, 19}));
+  EXPECT_EQ(insta, (std::vector<std::int32_t>{20, 21, 22, 23, -2, 25}));
+  EXPECT_EQ(nsst1[1], 1.5);
+  EXPECT_EQ(nsst2[1], 2.5);
+  EXPECT_EQ(nsst3[1], 3.5);
+  // A commit keeps the whole trial state; row 1 is not touched.
+  an.springRow(2).store(t, SpringWords::all);
+  EXPECT_EQ(nshis, (std::vector<double>{10, 11, 12, 13, 14, -1, -2, -3, -4, -5}));
+  EXPECT_EQ(insta, (std::vector<std::int32_t>{20, 21, 22, -1, -2, -3}));
+  EXPECT_EQ(nsst1, (std::vector<double>{0, -1}));
+  EXPECT_EQ(nsst2, (std::vector<double>{0, -1}));
+  EXPECT_EQ(nsst3, (std::vector<double>{0, -1}));
+}
+
 } // namespace
 } // namespace tamos

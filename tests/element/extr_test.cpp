@@ -38,10 +38,31 @@ struct Member {
     for (int k = 0; k < 12; ++k) elfor[static_cast<std::size_t>(k)] = 30.0 + k;
   }
   ElementFault fault_;
+  double nsst1 = 0, nsst2 = 0, nsst3 = 0;
+  SpringRow row() {
+    return SpringRow{nsst1, nsst2, nsst3, Span<double>(nshis), Span<std::int32_t>(insta)};
+  }
+  // A force pass as the loop makes it: the trial words kept in every pass, and in a commit pass
+  // the state and forces that the commit keeps.
   std::int32_t force(double (&f)[12], const double (&du)[12], double len, std::int32_t commit) {
-    return extrfor(Span<double>(f), Span<double>(elfor), Span<double>(nshis),
-                   Span<std::int32_t>(insta), Span<const double>(rp), Span<const std::int32_t>(ip),
-                   Span<const double>(du), len, commit, 77, fault_);
+    const SpringState c = row().load();
+    SpringState t = c;
+    const std::int32_t status =
+        extrfor(Span<double>(f), Span<const double>(rp), Span<const std::int32_t>(ip),
+                Span<const double>(du), len, c, t, 77, fault_);
+    if (status != 0) return status;
+    if (commit == 0) {
+      row().store(t, SpringWord::Axial::kEveryPass);
+      return 0;
+    }
+    extrCommit(t, Span<double>(f), Span<const std::int32_t>(ip));
+    row().store(t, SpringWords::all);
+    for (int k = 0; k < 12; ++k) elfor[static_cast<std::size_t>(k)] = f[k];
+    return 0;
+  }
+  std::int32_t stiffness(Mat<12, 12> &k, double len, std::int32_t iter) {
+    return extrk(k, len, Span<const std::int32_t>(ip), Span<const double>(rp), row().load(), iter,
+                 77, fault_);
   }
 };
 
@@ -146,17 +167,16 @@ TEST(AxialMember, NextIncrementStartsFromZeroStressWithTheLimitsKept) {
 TEST(AxialMember, StiffnessModulusByPassAndStateWords) {
   struct Case {
     std::int32_t iter, q1, q2;
-    double c;      // slope word on entry
-    double m;      // modulus of the stiffness
-    double stored; // slope word afterwards
+    double c; // slope word on entry
+    double m; // modulus of the stiffness
   };
   const Case cases[] = {
-      {1, 0, 0, 0, kE, kE}, // the first pass stores E into an empty slope word
-      {1, 0, -1, 7, kE, 7}, // the first pass always takes E
-      {2, 0, -1, 7, 7, 7},  // the last pass changed the state to one past a limit
-      {2, -1, 0, 7, kE, 7}, // ... back inside the range
-      {2, 1, 1, 7, 7, 7},   // unchanged state: the slope word
-      {2, 1, 1, 0, kE, kE}, // ... unless it is empty
+      {1, 0, 0, 0, kE},  // the first pass takes E, with an empty slope word
+      {1, 0, -1, 7, kE}, // ... and with any other
+      {2, 0, -1, 7, 7},  // the last pass changed the state to one past a limit
+      {2, -1, 0, 7, kE}, // ... back inside the range
+      {2, 1, 1, 7, 7},   // unchanged state: the slope word
+      {2, 1, 1, 0, kE},  // ... unless it is empty
   };
   const double len = 2.0;
   for (const Case &c : cases) {
@@ -164,9 +184,7 @@ TEST(AxialMember, StiffnessModulusByPassAndStateWords) {
     m.insta = {c.q1, c.q2, 0};
     m.nshis = {0.1, 0.2, 0.3, 0.4, c.c};
     Mat<12, 12> k;
-    ASSERT_EQ(extrk(k, len, Span<const std::int32_t>(m.ip), Span<const double>(m.rp),
-                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), c.iter, 77, m.fault_),
-              0);
+    ASSERT_EQ(m.stiffness(k, len, c.iter), 0);
     const double kk = kA * c.m / len;
     for (int i = 1; i <= 12; ++i)
       for (int j = 1; j <= 12; ++j) {
@@ -174,7 +192,8 @@ TEST(AxialMember, StiffnessModulusByPassAndStateWords) {
             (i == 3 || i == 9) && (j == 3 || j == 9) ? (i == j ? kk : -kk) : 0.0;
         EXPECT_EQ(k(i, j), expected) << c.iter << " " << i << "," << j;
       }
-    EXPECT_EQ(m.nshis, (std::vector<double>{0.1, 0.2, 0.3, 0.4, c.stored}));
+    EXPECT_EQ(m.nshis,
+              (std::vector<double>{0.1, 0.2, 0.3, 0.4, c.c})); // a stiffness writes nothing
     EXPECT_EQ(m.insta, (std::vector<std::int32_t>{c.q1, c.q2, 0}));
   }
 }
@@ -189,9 +208,7 @@ TEST(AxialMember, DofOutsideOneToSixIsAnElementFault) {
     Member m(dof);
     m.nshis = {0.1, 0.2, 0.3, 0.4, 0.0};
     Mat<12, 12> k;
-    EXPECT_EQ(extrk(k, 1.0, Span<const std::int32_t>(m.ip), Span<const double>(m.rp),
-                    Span<const std::int32_t>(m.insta), Span<double>(m.nshis), 1, 77, m.fault_),
-              1);
+    EXPECT_EQ(m.stiffness(k, 1.0, 1), 1);
     for (double v : k.v) EXPECT_EQ(v, 0.0);
     double f[12];
     const double du[12] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2};
@@ -232,7 +249,7 @@ TEST(AxialMember, InTheLoops) {
     scope.fault = sstiff(t.b.m, t.b.an, scope.take, t.b.neqns,
                          Pass{.iteration = 1, .kanal = c.kanal, .trace = scope.tr});
     EXPECT_NEAR(t.k(2, 1, 2, 1), kA * kE / 2.0, 1e-12);
-    EXPECT_EQ(t.nshis[4], kE);
+    EXPECT_EQ(t.nshis[4], 0.0); // the stiffness pass writes no state
 
     const double du = 0.005, s = kE * du / c.len;
     t.ddisp(2, 1) = du;
@@ -244,6 +261,8 @@ TEST(AxialMember, InTheLoops) {
     EXPECT_NEAR(t.fint(2, 1), kA * s, 1e-13) << c.kanal;
     EXPECT_NEAR(t.fint(1, 1), -kA * s, 1e-13);
     EXPECT_EQ(t.insta[1], 0);
+    EXPECT_EQ(t.nshis[4], kE);  // the force pass keeps E in the empty slope word
+    EXPECT_EQ(t.nshis[1], 0.0); // and not its trial stress
 
     t.clearForces();
     sforce(t.b.m, t.b.an, scope.take, t.b.neqns,

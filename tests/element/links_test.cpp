@@ -25,6 +25,34 @@ using test::LoopScope;
 using V3 = std::array<double, 3>;
 using Reals = std::vector<double>;
 
+// A force pass of a one-dof kernel as the force loop makes it: the kernel reads the committed
+// words of the row and writes its trial state into a copy; the words its family keeps in every
+// pass go back, and in a commit pass the whole trial state and the end forces fl (elfor).
+template <class Kernel>
+void springPass(std::array<std::int32_t, 3> &insta, std::array<double, 5> &nshis, double &nsst1,
+                double &nsst2, double &nsst3, unsigned everyPass, bool commit,
+                const std::array<double, 12> &fl, std::array<double, 12> &elfor, Kernel &&kernel) {
+  const SpringRow row{nsst1, nsst2, nsst3, Span<double>(nshis.data(), 5),
+                      Span<std::int32_t>(insta.data(), 3)};
+  const SpringState c = row.load();
+  SpringState t = c;
+  kernel(c, t);
+  row.store(t, commit ? SpringWords::all : everyPass);
+  if (commit) elfor = fl;
+}
+
+// The committed state of a row held in a test's words.
+SpringState stateOf(const std::array<std::int32_t, 3> &insta, const std::array<double, 5> &nshis,
+                    double nsst1 = 0, double nsst2 = 0, double nsst3 = 0) {
+  SpringState s;
+  s.nsst1 = nsst1;
+  s.nsst2 = nsst2;
+  s.nsst3 = nsst3;
+  for (int w = 1; w <= 5; ++w) s.his(w) = nshis[w - 1];
+  for (int w = 1; w <= 3; ++w) s.state(w) = insta[w - 1];
+  return s;
+}
+
 // A skew right-handed frame: the element axis, and the orientation vector that is its local z.
 const V3 kEx{1.0 / 3, 2.0 / 3, 2.0 / 3}, kEy{2.0 / 3, 1.0 / 3, -2.0 / 3},
     kEz{-2.0 / 3, 2.0 / 3, -1.0 / 3};
@@ -333,10 +361,12 @@ TEST(Links, TakeLinkBeyondTheHistoryTableEndsTheAnalysis) {
   h.b.lpros[1] = kTakeRows + 1;
   h.b.lproAll[1] = kTakeRows + 1;
   h.insta.assign(3 * (kTakeRows + 1), 0);
+  h.nsst1.assign(kTakeRows + 1, 0.0);
   h.nsst2.assign(kTakeRows + 1, 0.0);
   h.nsst3.assign(kTakeRows + 1, 0.0);
   h.nshis.assign(5 * (kTakeRows + 1), 0.0);
   h.b.an.insta = Span<std::int32_t>(h.insta);
+  h.b.an.nsst1 = Span<double>(h.nsst1);
   h.b.an.nsst2 = Span<double>(h.nsst2);
   h.b.an.nsst3 = Span<double>(h.nsst3);
   h.b.an.nshis = Span<double>(h.nshis);
@@ -379,19 +409,28 @@ struct Nspr {
     rp[2] = 5;
   }
   double f = 0, a = 0, du = 0;
-  std::array<double, 12> fl{};
+  std::array<double, 12> fl{}, elfor{};
   // One force pass over `step` from the committed state (d0, f0, amp, branch s).
   void step(double d0, double f0, double amp, std::int32_t s, double step) {
     insta[1] = s;
     pass(d0, f0, amp, step);
   }
-  // A force pass that leaves the branch words as the last pass left them.
+  // A force pass that leaves the branch words as the last pass left them; a, du and f are the
+  // new amplitude, the deformation increment and the force of its trial state.
   void pass(double d0, double f0, double amp, double step) {
     Reals ul(12, 0.0);
     ul[7] = step; // dof 2 of node 2
-    nsprf(Span<double>(fl.data(), 12), a, du, f, amp, Span<std::int32_t>(insta.data(), 3), d0, f0,
-          2, Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(tb),
-          Span<const double>(ul));
+    std::array<double, 5> nshis{};
+    double n1 = amp, n2 = d0, n3 = f0;
+    springPass(insta, nshis, n1, n2, n3, SpringWord::Nspr::kEveryPass, false, fl, elfor,
+               [&](const SpringState &c, SpringState &t) {
+                 nsprf(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
+                       Span<const double>(rp), 2, Span<const double>(tb), Span<const double>(ul), c,
+                       t);
+                 a = t.nsst1;
+                 du = t.nsst2 - c.nsst2;
+                 f = t.nsst3;
+               });
   }
 };
 
@@ -456,9 +495,8 @@ TEST(Nspr, TheCurveFollowsTheLargestAmplitude) {
     n.insta[0] = s;
     Reals ul(12, 0.0);
     ul[7] = 0.5;
-    nsprk(k, Span<const std::int32_t>(n.ip), Span<const double>(n.rp), 1.0, 3.0,
-          Span<const std::int32_t>(n.insta.data(), 3), 2, Span<const double>(n.tb),
-          Span<const double>(ul));
+    nsprk(k, Span<const std::int32_t>(n.ip), Span<const double>(n.rp),
+          stateOf(n.insta, {}, 3.0, 1.0), 2, Span<const double>(n.tb), Span<const double>(ul));
     const double kv = s == 0 ? 31.25 : 6.25;
     EXPECT_DOUBLE_EQ(k(2, 2), kv);
     EXPECT_DOUBLE_EQ(k(8, 8), kv);
@@ -500,8 +538,19 @@ TEST(Gap, ClosesOpensAndCarriesItsForceWhileClosed) {
     ul[6] = 0.3 + c.du; // a rigid motion of both ends adds nothing
     double gapst = c.gapst;
     std::int32_t igsta = 7;
-    gapf(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12), Span<const double>(rp),
-         Span<const double>(ul), gapst, igsta, 0, 42, scope.tr);
+    // A force pass as the loop makes it: the status goes back in every pass, the distance and
+    // the forces in a commit pass.
+    auto pass = [&](bool commit) {
+      const GapState c{.distance = gapst, .closed = igsta};
+      GapState t = c;
+      gapf(Span<double>(fl.data(), 12), Span<const double>(rp), Span<const double>(ul),
+           Span<const double>(elfor.data(), 12), c, t, 42, scope.tr);
+      igsta = t.closed;
+      if (!commit) return;
+      gapst = t.distance;
+      elfor = fl;
+    };
+    pass(false);
     EXPECT_EQ(igsta, c.s) << c.gapst << " " << c.du;
     EXPECT_NEAR(fl[0], c.f, 1e-9) << c.gapst << " " << c.du;
     EXPECT_NEAR(fl[6], -c.f, 1e-9);
@@ -510,8 +559,7 @@ TEST(Gap, ClosesOpensAndCarriesItsForceWhileClosed) {
     EXPECT_EQ(scope.text(), fstr("(' ielem=',i10,'  status=',i2,' gap length=',1p,e12.5)", 42, c.s,
                                  c.gapst + c.du) +
                                 "\n");
-    gapf(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12), Span<const double>(rp),
-         Span<const double>(ul), gapst, igsta, 1, 42, scope.tr);
+    pass(true);
     EXPECT_NEAR(gapst, c.gapst + c.du, 1e-15);
     EXPECT_NEAR(elfor[0], c.f, 1e-9);
   }
@@ -540,14 +588,16 @@ struct Oons {
   void step(double delta, std::int32_t commit = 1) {
     Reals ul(12, 0.0);
     ul[6] = delta;
-    oonsfor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-            Span<std::int32_t>(insta.data(), 3), Span<double>(nshis.data(), 5),
-            Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), commit);
+    double n1 = 0, n2 = 0, n3 = 0;
+    springPass(insta, nshis, n1, n2, n3, SpringWord::Oons::kEveryPass, commit > 0, fl, elfor,
+               [&](const SpringState &c, SpringState &t) {
+                 oonsfor(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
+                         Span<const double>(rp), Span<const double>(ul), c, t);
+               });
   }
   double k(std::int32_t iter) {
     Mat<12, 12> m;
-    oonsstf(m, Span<const std::int32_t>(ip), Span<const double>(rp),
-            Span<const std::int32_t>(insta.data(), 3), Span<const double>(nshis.data(), 5), iter);
+    oonsstf(m, Span<const std::int32_t>(ip), Span<const double>(rp), stateOf(insta, nshis), iter);
     return m(1, 1);
   }
   double f() const { return fl[6]; }
@@ -654,9 +704,12 @@ struct Dans {
   void step(double x, std::int32_t commit = 1) {
     Reals ul(12, 0.0);
     ul[8] = x;
-    dansf(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-          Span<std::int32_t>(insta.data(), 3), Span<double>(nshis.data(), 5),
-          Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), commit);
+    double n1 = 0, n2 = 0, n3 = 0;
+    springPass(insta, nshis, n1, n2, n3, SpringWord::Dans::kEveryPass, commit > 0, fl, elfor,
+               [&](const SpringState &c, SpringState &t) {
+                 dansf(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
+                       Span<const double>(rp), Span<const double>(ul), c, t);
+               });
   }
   double f() const { return fl[8]; }
 };
@@ -725,8 +778,7 @@ TEST(Dans, TrialPassWritesOnlyItsTrialStateAndTheStiffnessReadsIt) {
   for (const Case &c : cases) {
     Mat<12, 12> k;
     const std::array<std::int32_t, 3> st{c.committed, 0, c.trial};
-    dansstf(k, Span<const std::int32_t>(t.ip), Span<const double>(t.rp),
-            Span<const std::int32_t>(st.data(), 3), c.iter);
+    dansstf(k, Span<const std::int32_t>(t.ip), Span<const double>(t.rp), stateOf(st, {}), c.iter);
     EXPECT_EQ(k(3, 3), c.k) << c.iter << " " << c.trial;
     EXPECT_EQ(k(3, 9), -c.k);
     EXPECT_EQ(k(9, 9), c.k);
@@ -747,16 +799,20 @@ TEST(Links, PlayLinksCommitTheirLawState) {
   ul[1] = -0.2;
   ul[7] = 0.6; // deformation 0.8
   listing().capture();
-  pccafor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-          Span<std::int32_t>(insta.data(), 3), u, f, Span<double>(nshis.data(), 5),
-          Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), 0);
+  double n1 = 0;
+  auto pcca = [&](bool commit) {
+    springPass(insta, nshis, n1, u, f, SpringWord::Law::kEveryPass, commit, fl, elfor,
+               [&](const SpringState &c, SpringState &t) {
+                 pccafor(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
+                         Span<const double>(rp), Span<const double>(ul), c, t);
+               });
+  };
+  pcca(false);
   EXPECT_NEAR(fl[7], 52, 1e-12);
   EXPECT_EQ(insta[0], 0);
   EXPECT_EQ(u, 0.0);
   EXPECT_EQ(nshis[0], 0.0);
-  pccafor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-          Span<std::int32_t>(insta.data(), 3), u, f, Span<double>(nshis.data(), 5),
-          Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), 1);
+  pcca(true);
   EXPECT_EQ(insta[0], 3);
   EXPECT_NEAR(u, 0.8, 1e-15);
   EXPECT_NEAR(f, 52, 1e-12);
@@ -770,9 +826,11 @@ TEST(Links, PlayLinksCommitTheirLawState) {
   std::array<double, 5> hv{};
   double uv = 0, fv = 0;
   ul[7] = -1.0; // deformation -0.8
-  pivofor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-          Span<std::int32_t>(iv.data(), 3), uv, fv, Span<double>(hv.data(), 5),
-          Span<const std::int32_t>(ipv), Span<const double>(rp), Span<const double>(ul), 1);
+  springPass(iv, hv, n1, uv, fv, SpringWord::Law::kEveryPass, true, fl, elfor,
+             [&](const SpringState &c, SpringState &t) {
+               pivofor(Span<double>(fl.data(), 12), Span<const std::int32_t>(ipv),
+                       Span<const double>(rp), Span<const double>(ul), c, t);
+             });
   EXPECT_EQ(iv[0], -3);
   EXPECT_NEAR(fv, -52, 1e-12);
   EXPECT_NEAR(uv, -0.8, 1e-15);
@@ -815,16 +873,16 @@ TEST(Links, TakeLawSelectorIsTheIntegerPartOfWordSix) {
     // The take laws own no nshis word: a commit hands them back as they were.
     std::array<double, 5> nshis{7, 8, 9, 10, 11};
     Mat<12, 12> k;
-    takek(k, Span<const std::int32_t>(ip), Span<const double>(rp), 4.0, f4,
-          Span<const std::int32_t>(insta.data(), 3), Span<const double>(nshis.data(), 5),
-          Span<const double>(ul), take, 9);
+    takek(k, Span<const std::int32_t>(ip), Span<const double>(rp),
+          stateOf(insta, nshis, 0, 4.0, f4), Span<const double>(ul), take, 9);
     EXPECT_NEAR(k(1, 1), c.kStiff, 1e-12) << c.selector;
     std::array<double, 12> fl{}, elfor{};
-    double u = 4.0, f = f4;
-    takefor(Span<double>(fl.data(), 12), Span<double>(elfor.data(), 12),
-            Span<std::int32_t>(insta.data(), 3), u, f, Span<double>(nshis.data(), 5),
-            Span<const std::int32_t>(ip), Span<const double>(rp), Span<const double>(ul), 1, take,
-            9);
+    double n1 = 0, u = 4.0, f = f4;
+    springPass(insta, nshis, n1, u, f, SpringWord::Law::kEveryPass, true, fl, elfor,
+               [&](const SpringState &cs, SpringState &t) {
+                 takefor(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
+                         Span<const double>(rp), Span<const double>(ul), cs, t, take, 9);
+               });
     EXPECT_NEAR(f, c.fBack, 1e-9) << c.selector;
     EXPECT_NEAR(fl[6], c.fBack, 1e-9) << c.selector;
     EXPECT_EQ(u, 3.5);

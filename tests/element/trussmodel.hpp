@@ -65,12 +65,17 @@ public:
     sgtru.assign(3 * nt, 0.0);
     nshis.assign(5 * ns, 0.0);
     insta.assign(3 * ns, 0);
+    for (std::vector<double> *v : {&nsst1, &nsst2, &nsst3}) v->assign(ns, 0.0);
     b.an.itsta = Span<std::int32_t>(itsta);
     b.an.hitru = Span<double>(hitru);
     b.an.eptru = Span<double>(eptru);
     b.an.sgtru = Span<double>(sgtru);
     b.an.nshis = Span<double>(nshis);
     b.an.insta = Span<std::int32_t>(insta);
+    // The member reads no nsst word, but a spring row has all of them.
+    b.an.nsst1 = Span<double>(nsst1);
+    b.an.nsst2 = Span<double>(nsst2);
+    b.an.nsst3 = Span<double>(nsst3);
   }
 
   // Node n's increment of dof d (1..6).
@@ -91,7 +96,7 @@ public:
 
   std::int32_t numtru = 0, numns = 0;
   std::vector<std::int32_t> itsta, insta;
-  std::vector<double> hitru, eptru, sgtru, nshis;
+  std::vector<double> hitru, eptru, sgtru, nshis, nsst1, nsst2, nsst3;
 };
 
 } // namespace tamos::test

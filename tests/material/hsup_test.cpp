@@ -446,17 +446,25 @@ struct Row {
     hsupini(Span<double>(nshis), Span<std::int32_t>(insta), Span<const std::int32_t>(ip),
             Span<const double>(rp));
   }
-  double k(double du) const {
+  double nsst1 = 0;
+  SpringRow row() {
+    return SpringRow{nsst1, u0, f0, Span<double>(nshis), Span<std::int32_t>(insta)};
+  }
+  double k(double du) {
     double kk = -1;
-    hsupk(kk, f0, u0, du, Span<const std::int32_t>(ip), Span<const double>(rp),
-          Span<const std::int32_t>(insta), Span<const double>(nshis));
+    hsupk(kk, du, Span<const std::int32_t>(ip), Span<const double>(rp), row().load());
     return kk;
   }
+  // A force pass as the element loop makes it: the support keeps no word in a pass without
+  // commit; a commit keeps the whole trial state and the forces.
   std::array<double, 12> force(double du, std::int32_t commit) {
     std::array<double, 12> f;
     f.fill(99);
-    hsupf(Span<double>(f), Span<double>(elfor), ip[0], f0, u0, du, Span<const std::int32_t>(ip),
-          Span<const double>(rp), Span<std::int32_t>(insta), Span<double>(nshis), commit);
+    const SpringState c = row().load();
+    SpringState t = c;
+    hsupf(Span<double>(f), ip[0], du, Span<const std::int32_t>(ip), Span<const double>(rp), c, t);
+    row().store(t, commit > 0 ? SpringWords::all : SpringWord::Support::kEveryPass);
+    if (commit > 0) elfor = f;
     return f;
   }
 };

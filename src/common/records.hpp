@@ -485,6 +485,15 @@ inline SpringState SpringRow::load() const {
 }
 
 inline void SpringRow::store(const SpringState &s, unsigned words) const {
+  if (words == SpringWords::none) return;
+  if (words == SpringWords::all) {
+    nsst1 = s.nsst1;
+    deformation = s.nsst2;
+    force = s.nsst3;
+    for (int w = 1; w <= kHistory; ++w) nshis(w) = s.his(w);
+    for (int w = 1; w <= kState; ++w) insta(w) = s.state(w);
+    return;
+  }
   if ((words & SpringWords::nsst1) != 0) nsst1 = s.nsst1;
   if ((words & SpringWords::nsst2) != 0) deformation = s.nsst2;
   if ((words & SpringWords::nsst3) != 0) force = s.nsst3;

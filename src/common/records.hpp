@@ -709,6 +709,7 @@ using CellPointRecords = CellPoints<double, std::int32_t, double>;
 // ---- Truss row r of a general truss (types 11 and 111): one material point per component c
 // (1 axial, 2 and 3 the shears in y and z), each with its state code `itsta`, total strain
 // `eptru`, stress `sgtru` and 4 law history words `hitru`.
+struct TrussState;
 struct TrussRow {
   static constexpr int kComps = 3, kHistory = 4;
   Span<std::int32_t> itsta; // kComps
@@ -720,7 +721,51 @@ struct TrussRow {
   double &strain(int c) const { return eptru(c); }
   double &stress(int c) const { return sgtru(c); }
   Span<double> history(int c) const { return hitru.sub(kHistory * (c - 1), kHistory); }
+
+  // The row as values, and a state put back whole (a commit).
+  inline TrussState load() const;
+  inline void store(const TrussState &s) const;
 };
+
+// A truss row as values: a kernel reads the committed state and writes its trial state; a
+// commit pass of the element loop puts the trial state back, and keeps `forces` as the
+// element's committed end forces (elfor).
+struct TrussState {
+  struct Point {
+    double stress = 0.0, strain = 0.0;
+    std::int32_t code = 0;
+    double history[TrussRow::kHistory] = {};
+  };
+  Point comp[TrussRow::kComps]; // component c at comp[c - 1]
+  double forces[12] = {};       // the small-displacement end forces a commit keeps
+
+  constexpr Point &at(int c) { return comp[c - 1]; }
+  constexpr const Point &at(int c) const { return comp[c - 1]; }
+};
+
+inline TrussState TrussRow::load() const {
+  TrussState s;
+  for (int c = 1; c <= kComps; ++c) {
+    TrussState::Point &p = s.at(c);
+    p.stress = stress(c);
+    p.strain = strain(c);
+    p.code = code(c);
+    const Span<double> h = history(c);
+    for (int w = 1; w <= kHistory; ++w) p.history[w - 1] = h(w);
+  }
+  return s;
+}
+
+inline void TrussRow::store(const TrussState &s) const {
+  for (int c = 1; c <= kComps; ++c) {
+    const TrussState::Point &p = s.at(c);
+    stress(c) = p.stress;
+    strain(c) = p.strain;
+    code(c) = p.code;
+    const Span<double> h = history(c);
+    for (int w = 1; w <= kHistory; ++w) h(w) = p.history[w - 1];
+  }
+}
 
 // ---- Rod row r of `rodst` (6 reals): the section strains of an elastic beam (type 10), in
 // the order of its section forces, the axial strain first.

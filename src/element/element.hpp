@@ -547,21 +547,21 @@ struct TrussData {
 // chord with the initial-stress terms. Writes no state. Returns 0, or 1 when kin is 2 and the
 // current chord has length 1e-8 or less: the element is then reported as degenerate (-4, see
 // degenerateElement) and k is left cleared.
-std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
+std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussState &st, Span<const double> du,
                     double len, std::int32_t iter, std::int32_t kin, std::int32_t id,
                     ElementFault &fault, Trace tr);
 
 // End forces f (12, element axes) of a general truss for the increments du: the trial stresses
-// of the three components from their committed state (the axial one by its material law, the
+// of the three components from their committed state st (the axial one by its material law, the
 // shear ones by their shear law or linearly with G), N = A s, Vy = ky A ty, Vz = kz A tz. With
 // `large` not 0 (kanal for type 11, 0 for type 111) the axial strain carries the transverse
-// term and N acts along the current chord. commit > 0 makes the trial state the committed one
-// and stores the small-displacement end forces in elfor (12). Returns 0, or 1 when `large` is
-// not 0 and the current chord has length 1e-8 or less (reported as degenerate, f and the state
-// untouched).
-std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
-                    Span<const double> du, double len, std::int32_t commit, std::int32_t large,
-                    std::int32_t id, ElementFault &fault);
+// term and N acts along the current chord. The trial state holds the new stresses, codes and
+// histories, the total strains with their increments, and the small-displacement end forces
+// that a commit keeps. Returns 0, or 1 when `large` is not 0 and the current chord has length
+// 1e-8 or less (reported as degenerate, f and the trial state untouched).
+std::int32_t trufor(Span<double> f, const TrussData &d, const TrussState &st, TrussState &trial,
+                    Span<const double> du, double len, std::int32_t large, std::int32_t id,
+                    ElementFault &fault);
 
 // Axial member: acts on the local dof dof = integer word 1 (1 to 6) of its property, with real
 // words 1 E, 2 E2 (slope beyond a limit), 4 area A, 5 sy (half the elastic range); its spring

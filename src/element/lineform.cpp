@@ -265,18 +265,24 @@ TrussData trussData(const LineElement &el) {
 template <bool Chord>
 bool trussStiffness(const LineElement &el, const LineFrames &fr, const Pass &pass, Mat<12, 12> &k,
                     ElementFault &fault) {
-  return trumat(k, trussData(el), el.an.trussRow(el.r), Span<const double>(fr.link.du), fr.link.len,
-                pass.iteration, Chord ? pass.kanal : 0, el.id, fault, pass.trace) == 0;
+  return trumat(k, trussData(el), el.an.trussRow(el.r).load(), Span<const double>(fr.link.du),
+                fr.link.len, pass.iteration, Chord ? pass.kanal : 0, el.id, fault, pass.trace) == 0;
 }
 
 template <bool Chord>
 std::int32_t trussForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                          Span<double> f, ElementFault &fault) {
-  const std::int32_t status =
-      trufor(f, elforRow(el), trussData(el), el.an.trussRow(el.r), Span<const double>(fr.link.du),
-             fr.link.len, commitFlag(pass), Chord ? pass.kanal : 0, el.id, fault);
+  const TrussRow row = el.an.trussRow(el.r);
+  const TrussState c = row.load();
+  TrussState t = c;
+  const std::int32_t status = trufor(f, trussData(el), c, t, Span<const double>(fr.link.du),
+                                     fr.link.len, Chord ? pass.kanal : 0, el.id, fault);
+  if (status != 0 || !pass.commit) return fault.code();
+  row.store(t);
+  const Span<double> stored = elforRow(el);
+  for (int i = 0; i < 12; ++i) stored[i] = t.forces[i];
   // A truss on its chord takes its frame along when the increment is committed.
-  if (Chord && status == 0 && pass.commit && pass.kanal > 0)
+  if (Chord && pass.kanal > 0)
     (void)trudir(dvec1Row(el), dvec2Row(el), el.ends.x1, el.ends.x2, el.ends.u1, el.ends.u2, el.id,
                  fault);
   return fault.code();

@@ -31,14 +31,14 @@ struct Component {
   MatState old;
 };
 
-Component component(const TrussData &d, const TrussRow &st, int c) {
+Component component(const TrussData &d, const TrussState &st, int c) {
   Component q;
   q.mat = d.ip(c);
-  q.old.sig = st.stress(c);
-  q.old.eps = st.strain(c);
-  q.old.code = st.code(c);
-  const Span<const double> hist = st.history(c);
-  for (int w = 1; w <= TrussRow::kHistory; ++w) q.old.h(w) = hist(w);
+  const TrussState::Point &p = st.at(c);
+  q.old.sig = p.stress;
+  q.old.eps = p.strain;
+  q.old.code = p.code;
+  for (int w = 1; w <= TrussRow::kHistory; ++w) q.old.h(w) = p.history[w - 1];
   if (q.mat >= 1) {
     q.type = d.mtype(q.mat);
     q.row = materialRow(d.rmtab, d.lmreal, q.mat).row();
@@ -97,7 +97,7 @@ Strains strains(Span<const double> du, double len, std::int32_t kin) {
 
 } // namespace
 
-std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span<const double> du,
+std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussState &st, Span<const double> du,
                     double len, std::int32_t iter, std::int32_t kin, std::int32_t id,
                     ElementFault &fault, Trace tr) {
   if (tr.at(1)) lput(listing(), "*** into trumat");
@@ -173,9 +173,9 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussRow &st, Span
   return 0;
 }
 
-std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, const TrussRow &st,
-                    Span<const double> du, double len, std::int32_t commit, std::int32_t large,
-                    std::int32_t id, ElementFault &fault) {
+std::int32_t trufor(Span<double> f, const TrussData &d, const TrussState &st, TrussState &trial,
+                    Span<const double> du, double len, std::int32_t large, std::int32_t id,
+                    ElementFault &fault) {
   const Strains e = strains(du, len, large);
   // A chord shortened to nothing has no direction for the axial force.
   if (large != 0 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
@@ -216,18 +216,16 @@ std::int32_t trufor(Span<double> f, Span<double> elfor, const TrussData &d, cons
   }
   for (int i = 0; i < 3; ++i) f[6 + i] = -f[i];
 
-  if (commit > 0) {
-    const double inc[3] = {e.de, e.gy, e.gz};
-    for (int c = 1; c <= 3; ++c) {
-      st.stress(c) = t[c - 1].sig;
-      st.strain(c) += inc[c - 1];
-      st.code(c) = t[c - 1].code;
-      const Span<double> hist = st.history(c);
-      for (int w = 1; w <= TrussRow::kHistory; ++w) hist(w) = t[c - 1].h(w);
-    }
-    const double small[12] = {-n, -vy, -vz, 0, 0, 0, n, vy, vz, 0, 0, 0};
-    for (int i = 0; i < 12; ++i) elfor[i] = small[i];
+  const double inc[3] = {e.de, e.gy, e.gz};
+  for (int c = 1; c <= 3; ++c) {
+    TrussState::Point &p = trial.at(c);
+    p.stress = t[c - 1].sig;
+    p.strain = st.at(c).strain + inc[c - 1];
+    p.code = t[c - 1].code;
+    for (int w = 1; w <= TrussRow::kHistory; ++w) p.history[w - 1] = t[c - 1].h(w);
   }
+  const double small[12] = {-n, -vy, -vz, 0, 0, 0, n, vy, vz, 0, 0, 0};
+  for (int i = 0; i < 12; ++i) trial.forces[i] = small[i];
   return 0;
 }
 

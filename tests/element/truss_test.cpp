@@ -419,7 +419,17 @@ struct Direct {
     return TrussData{Span<const std::int32_t>(ip), Span<const double>(rp),
                      Span<const std::int32_t>(t.b.mtype), Span<const double>(t.b.rmtab), 23};
   }
-  TrussRow row() { return t.b.an.trussRow(1); }
+  TrussState row() { return t.b.an.trussRow(1).load(); }
+  // A force pass as the loop makes it: the trial state and its end forces go back in a commit.
+  std::int32_t force(double (&f)[12], const double (&du)[12], double len, std::int32_t large,
+                     std::int32_t id, ElementFault &fault, bool commit) {
+    const TrussState c = row();
+    TrussState trial = c;
+    const std::int32_t status =
+        trufor(Span<double>(f), data(), c, trial, Span<const double>(du), len, large, id, fault);
+    if (status == 0 && commit) t.b.an.trussRow(1).store(trial);
+    return status;
+  }
 };
 
 TEST(Truss, FirstPassModuliAreElasticLaterOnesTheTangentsOfTheLaws) {
@@ -481,9 +491,8 @@ TEST(Truss, RambergOsgoodShearWritesItsLineOnEveryCall) {
   EXPECT_NEAR(k(3, 3), 1000.0 * 3.0 * 0.6 / 2.0, 1e-9);
   trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 0, 9, scope.elFault, scope.tr);
   EXPECT_EQ(count(scope.text(), " epsr="), 1u);
-  double f[12], elfor[12] = {};
-  trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du), 2.0, 0, 0,
-         9, scope.elFault);
+  double f[12];
+  d.force(f, du, 2.0, 0, 9, scope.elFault, false);
   EXPECT_EQ(count(scope.text(), " epsr="), 2u);
 }
 
@@ -528,18 +537,14 @@ TEST(Truss, ChordShortenedToNothingIsADegenerateElement) {
   EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 1, 1234, fault, scope.tr),
             0);
   EXPECT_EQ(fault.code(), 0);
-  double f[12] = {}, elfor[12] = {};
-  EXPECT_EQ(trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du),
-                   2.0, 1, 1, 1234, fault),
-            1);
+  double f[12] = {};
+  EXPECT_EQ(d.force(f, du, 2.0, 1, 1234, fault, true), 1);
   EXPECT_EQ(fault.code(), code(TermCode::degenerateElement));
   EXPECT_EQ(d.t.sgtru, std::vector<double>(3, 0.0));
   EXPECT_EQ(d.t.eptru, std::vector<double>(3, 0.0));
   // Without the flag the bar is merely crushed.
   fault = ElementFault{};
-  EXPECT_EQ(trufor(Span<double>(f), Span<double>(elfor), d.data(), d.row(), Span<const double>(du),
-                   2.0, 0, 0, 1234, fault),
-            0);
+  EXPECT_EQ(d.force(f, du, 2.0, 0, 1234, fault, false), 0);
   EXPECT_LT(f[6], 0.0);
 }
 

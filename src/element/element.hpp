@@ -664,17 +664,19 @@ struct LinkTrial {
 // `predicted`: the pass forms the stiffness at the last increment's deformations (the first pass
 // of an increment that carries forces only), where a take link takes its elastic slope.
 // lnkfor forms the 12 local end forces f and the trial state t from the committed state of the
-// element's row, and returns 0 or an error code; lnkkeep puts back the trial words that the
-// kind keeps in every pass, and with `commit` the whole trial state and f as the committed end
-// forces. `take` holds the history of the degrading take law.
+// element's row, and returns 0 or an error code. The force loop then puts back what the pass
+// keeps: lnkkeep the trial words that the kind keeps in every pass, lnkcommit (a commit pass)
+// the whole trial state and f as the committed end forces. `take` holds the history of the
+// degrading take law.
 bool lnkstf(Mat<12, 12> &k, const Model &m, const Analysis &an, TakeHistory &take, std::int32_t e,
             std::int32_t type, std::int64_t p, std::int64_t r, std::int32_t iter, bool predicted,
             Span<const double> ul, ElementFault &fault);
 std::int32_t lnkfor(Span<double> f, LinkTrial &t, const Model &m, const Analysis &an,
                     TakeHistory &take, std::int32_t e, std::int32_t type, std::int64_t p,
                     std::int64_t r, Span<const double> ul, Trace tr);
-void lnkkeep(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
-             std::int32_t type, std::int64_t r, bool commit);
+void lnkkeep(const LinkTrial &t, const Analysis &an, std::int32_t type, std::int64_t r);
+void lnkcommit(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
+               std::int32_t type, std::int64_t r);
 
 // ---- rubber bearing (nsp2, type 4)
 //

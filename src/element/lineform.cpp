@@ -326,8 +326,12 @@ std::int32_t linkForces(const LineElement &el, const LineFrames &fr, const Pass 
   LinkTrial t;
   const std::int32_t status = lnkfor(f, t, el.m, el.an, el.take, el.e, el.type, el.p, el.r,
                                      Span<const double>(fr.link.du), pass.trace);
-  if (status == 0) lnkkeep(t, f, el.an, el.e, el.type, el.r, pass.commit);
-  return status;
+  if (status != 0) return status;
+  if (pass.commit)
+    lnkcommit(t, f, el.an, el.e, el.type, el.r);
+  else
+    lnkkeep(t, el.an, el.type, el.r);
+  return 0;
 }
 
 // ---- rubber bearing
@@ -338,12 +342,15 @@ bool bearingStiffness(const LineElement &el, const LineFrames &fr, const Pass &,
   return true;
 }
 
-// Puts back a one-dof element's trial state t: the words its family keeps in every pass, or in
-// a commit pass the whole state and the end forces f.
+// Puts back a one-dof element's trial state t as the pass keeps it: the words its family keeps
+// in every pass, or in a commit pass the whole state and the end forces f.
 void keepSpring(const LineElement &el, const SpringState &t, unsigned everyPass,
-                Span<const double> f, bool commit) {
-  el.an.springRow(el.r).store(t, commit ? SpringWords::all : everyPass);
-  if (!commit) return;
+                Span<const double> f, const Pass &pass) {
+  if (!pass.commit) {
+    el.an.springRow(el.r).store(t, everyPass);
+    return;
+  }
+  el.an.springRow(el.r).store(t, SpringWords::all);
   const Span<double> stored = elforRow(el);
   for (int i = 0; i < 12; ++i) stored[i] = f[i];
 }
@@ -353,7 +360,7 @@ std::int32_t bearingForces(const LineElement &el, const LineFrames &fr, const Pa
   const SpringState c = el.an.springRow(el.r).load();
   SpringState t = c;
   const BearingStep step = nsp2f(f, el.ints(), el.reals(), Span<const double>(fr.link.du), c, t);
-  keepSpring(el, t, SpringWord::Bearing::kEveryPass, f, pass.commit);
+  keepSpring(el, t, SpringWord::Bearing::kEveryPass, f, pass);
   if (pass.commit) nsp2Committed(t, step);
   return 0;
 }
@@ -377,7 +384,7 @@ std::int32_t supportForces(const LineElement &el, const LineFrames &fr, const Pa
   const SpringState c = el.an.springRow(el.r).load();
   SpringState t = c;
   hsupf(f, d, fr.link.du[d + 5] - fr.link.du[d - 1], el.ints(), el.reals(), c, t);
-  keepSpring(el, t, SpringWord::Support::kEveryPass, f, pass.commit);
+  keepSpring(el, t, SpringWord::Support::kEveryPass, f, pass);
   return 0;
 }
 

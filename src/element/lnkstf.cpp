@@ -152,20 +152,32 @@ unsigned everyPassWords(std::int32_t type) {
 
 } // namespace
 
-void lnkkeep(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
-             std::int32_t type, std::int64_t r, bool commit) {
+void lnkkeep(const LinkTrial &t, const Analysis &an, std::int32_t type, std::int64_t r) {
   switch (type) {
   case 1:
     break;
   case 6:
     an.igsta(r) = t.gap.closed;
-    if (commit) an.gapst(r) = t.gap.distance;
     break;
   default:
-    an.springRow(r).store(t.spring, commit ? SpringWords::all : everyPassWords(type));
+    an.springRow(r).store(t.spring, everyPassWords(type));
     break;
   }
-  if (!commit) return;
+}
+
+void lnkcommit(const LinkTrial &t, Span<const double> f, const Analysis &an, std::int32_t e,
+               std::int32_t type, std::int64_t r) {
+  switch (type) {
+  case 1:
+    break;
+  case 6:
+    an.igsta(r) = t.gap.closed;
+    an.gapst(r) = t.gap.distance;
+    break;
+  default:
+    an.springRow(r).store(t.spring, SpringWords::all);
+    break;
+  }
   const Span<double> elfor = an.elementForces(e);
   for (std::int64_t i = 1; i <= 12; ++i) elfor(i) = f(i);
 }

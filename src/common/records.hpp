@@ -647,6 +647,7 @@ struct CellReal {
 
 template <class R> class CellView {
 public:
+  constexpr CellView() = default;
   constexpr CellView(Span<R> celtb, std::int64_t k)
       : row_(celtb.sub(CellReal::kWords * (k - 1), CellReal::kWords)) {}
   constexpr R &word(CellReal::Word w) const { return row_(w); }

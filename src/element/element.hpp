@@ -850,18 +850,24 @@ void ultstr(double eps, Span<const double> row, std::int32_t type, std::string_v
             std::int32_t id, std::int32_t &ierr);
 
 // Local tangent stiffness K (full, symmetric) of a fibre beam under small displacements from the
-// frame of geofib (or the co-rotational frame's crlocal), summed over the cells of the records
-// whose material has |E| > 0. iter < 2: the moduli (E, G, G); otherwise the tangents of the
-// cells' trial states (celstr from the committed state and the strain increment of the force
-// pass, (B du - eicel) x eacel); the moduli times the row's eacel. With fl given, the end forces
-// of the same trial stresses (of the committed stresses with flCommitted) are added into it (12,
-// local). k and ks must come cleared; ks stays zero (the large displacements add their
-// initial-stress terms in the co-rotational frame). No cell state is written; a cell whose
-// Jacobian fails is left out after the message. fibmat forms Ks with kanal 2 from ksrot and
-// geostf of the trial stresses.
+// frame of geofib, summed over the cells of the records whose material has |E| > 0 (the
+// fibre-cell integrator, cellint.hpp). iter < 2: the moduli (E, G, G); otherwise the tangents of
+// the cells' trial states (celstr from the committed state and the strain increment of the force
+// pass, (B du - eicel) x eacel); the moduli times the row's eacel. k and ks must come cleared; ks
+// stays zero. No cell state is written; a cell whose Jacobian fails is left out after the message.
+// fibmat forms Ks with kanal 2 from ksrot and geostf of the trial stresses.
 void sfibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,
              const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t kanal,
-             std::int32_t id, Trace tr, Span<double> fl = Span<double>(), bool flCommitted = false);
+             std::int32_t id, Trace tr);
+// The stresses whose end forces a stiffness pass of a beam under large displacements adds.
+enum class CellStress : std::int8_t { committed, trial };
+// The fibre beam under large displacements, in its co-rotational frame (crlocal's g): the local
+// tangent k of sfibmat (kanal 0, k cleared on entry, full and symmetric on return) and, from the
+// same pass over the cells, the local end forces f (12, cleared on entry) of the cells' committed
+// stresses or of their trial stresses, whose derivative the initial-stress terms take.
+void sfibcr(Mat<12, 12> &k, Span<double> f, std::int64_t row0, const BeamFrame &g,
+            const FibreTables &t, const FibreCellsIn &c, std::int32_t iter, std::int32_t id,
+            Trace tr, CellStress stress);
 // The older form that only the uncalled loop stifbm reaches: every record with cells is
 // integrated whatever its modulus, no eacel factor, no traces at print levels 1 and 2.
 void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame &g,

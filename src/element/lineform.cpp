@@ -142,8 +142,8 @@ bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pas
     const BeamFrame g = crlocal(fr.motion);
     Mat<12, 12> k12;
     double f12[12] = {};
-    sfibmat(k12, ks, el.r, g, ft, cells, pass.iteration, 0, el.id, pass.trace, Span<double>(f12),
-            true);
+    sfibcr(k12, Span<double>(f12), el.r, g, ft, cells, pass.iteration, el.id, pass.trace,
+           CellStress::committed);
     motionStiffness(k, fr.motion, f12, k12, pass);
     return true;
   }
@@ -425,9 +425,8 @@ bool lineDerivative(const LineElement &el, const LineFrames &fr, const Pass &pas
             Span<const double>(g.x), rodRow(el), g.t, Trace{});
     propstf(k12, mo.e, mo.g, el.reals(), Span<const double>(g.x), g.t, el.id, Trace{});
   } else if (form == Formulation::fibreBeam) {
-    Mat<12, 12> ks{};
-    sfibmat(k12, ks, el.r, g, fibreTables(el.m, el.p), FibreCellsIn(fibreCells(el.an)),
-            pass.iteration, 0, el.id, Trace{}, Span<double>(f12), false);
+    sfibcr(k12, Span<double>(f12), el.r, g, fibreTables(el.m, el.p),
+           FibreCellsIn(fibreCells(el.an)), pass.iteration, el.id, Trace{}, CellStress::trial);
   } else {
     return false;
   }

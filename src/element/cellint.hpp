@@ -100,6 +100,12 @@ struct CellSection {
         kz(t.rp(PropReal::ShearZ)), kt(t.rp(PropReal::ShearT)), warping(t.ip(PropInt::Kind) > 0) {}
 };
 
+// The traces of a cell point of the three-node beams (fibqbeam.cpp): at print level 3 its moduli
+// after the law of a stiffness pass; at print level 1 the trial state of every 50th cell of the
+// first block and of the first deck after the law of a force pass.
+void listQbModuli(const CellPoint &p, const CellRun &run);
+void listQbState(const CellPoint &p, const FibreCells &c, const CellRun &run);
+
 // The cell states a pass reads: a force pass writes the trial states, a stiffness pass only
 // reads them.
 template <CellPass P>

@@ -1039,16 +1039,16 @@ void qbwarp(Mat<3, 18> &bm, Mat<3, 3> &g, Span<const double> v3, double &dxidx,
 void qbwarpg(Mat<9, 18> &gd, const Mat<3, 3> &g, Span<const double> v3, double dxidx);
 
 // Tangent stiffness k (18 x 18, global components, full and symmetric) of a three-node fibre beam:
-// at each station the cells of the records whose material has E not 0, each with B of its point
-// (b0qb, the warping terms when ip(6) > 0, then shrfac) and the moduli (E, G, G) when iter < 2,
-// otherwise the tangents of its trial state (celstr from the committed state and the strain
-// increment of the force pass, (B d_loc - eicel) x eacel); the moduli times the row's eacel.
-// Each station's matrix is turned to global axes and added. A beam that follows large
-// displacements (q.large) takes qbnlstf instead, with its initial-stress terms under kanal 2. No
-// cell state is written. ierr: a cell Jacobian not above 1e-7 adds 1 (and every later cell is
-// skipped); a material law stores its code (-9) and the cells go on. Returns 0, or the status of
-// qbgeom for a degenerate station frame, which is reported (see degenerateElement); k is then
-// incomplete.
+// at each station the cells of the records whose material has E not 0 (the fibre-cell integrator,
+// cellint.hpp), each with B of its point (b0qb, the warping terms when ip(6) > 0, then shrfac) and
+// the moduli (E, G, G) when iter < 2, otherwise the tangents of its trial state (celstr from the
+// committed state and the strain increment of the force pass, (B d_loc - eicel) x eacel); the
+// moduli times the row's eacel. Each station's matrix is turned to global axes and added. A beam
+// that follows large displacements (q.large) takes qbnlstf instead, with its initial-stress terms
+// under kanal 2. No cell state is written. ierr: a cell Jacobian not above 1e-7 adds 1 (and every
+// later cell is skipped); a material law stores its code (-9) and the cells go on. Returns 0, or
+// the status of qbgeom for a degenerate station frame, which is reported (see degenerateElement); k
+// is then incomplete.
 std::int32_t sfibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                       std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
@@ -1062,16 +1062,16 @@ std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, con
                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                      Trace tr);
 
-// End forces f (18, global components) of a three-node fibre beam: every cell point of the records
-// whose material has E not 0 adds B^T sigma w det, sigma the trial stress for the mechanical strain
-// increment (B d_loc - eicel) x eacel: elastic from the committed stress (state 0, history 0) when
-// pass is 0, celstr otherwise. commit > 0 stores the trial state and adds B d_loc to epcel. ierr:
-// a cell Jacobian not above 1e-7 adds 1 and every later cell is skipped; with pass not 0 a
-// non-zero ierr after a cell's stress step (a law's -9, or an ultimate-strain code of an earlier
-// cell) ends the element at once, the cell neither added nor stored; cells of material types 1, 2,
-// 3 whose stored normal strain lies beyond the ultimate strains set -10 (compression) or -11
-// (tension) and the loop goes on. Returns 0, or the status of a degenerate station frame (reported;
-// f is then incomplete).
+// End forces f (18, global components) of a three-node fibre beam (the fibre-cell integrator,
+// cellint.hpp): every cell point of the records whose material has E not 0 adds B^T sigma w det,
+// sigma the trial stress for the mechanical strain increment (B d_loc - eicel) x eacel: elastic
+// from the committed stress (state 0, history 0) when pass is 0, celstr otherwise. commit > 0
+// stores the trial state and adds B d_loc to epcel. ierr: a cell Jacobian not above 1e-7 adds 1 and
+// every later cell is skipped; with pass not 0 a non-zero ierr after a cell's stress step (a law's
+// -9, or an ultimate-strain code of an earlier cell) ends the element at once, the cell neither
+// added nor stored; cells of material types 1, 2, 3 whose stored normal strain lies beyond the
+// ultimate strains set -10 (compression) or -11 (tension) and the loop goes on. Returns 0, or the
+// status of a degenerate station frame (reported; f is then incomplete).
 std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                       const FibreTables &t, const FibreCells &c, std::int32_t pass,
                       std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,

@@ -15,6 +15,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
+#include "element/cellint.hpp"
 #include "element/element.hpp"
 
 namespace tamos {
@@ -119,13 +120,12 @@ std::int32_t motion(QbMotion &mo, const QbeamNodes &q, const QbRule &rule, doubl
 // The strains of a cell point of station ip; false when it is to be left out (its initial
 // Jacobian failed, counted in ierr).
 bool pointStrains(Strain (&e)[3], double &w, const QbMotion &mo, const QbRule &rule, int ip,
-                  const FibreTables &t, const CellView<const double> &cell, std::int32_t &ierr) {
-  const double bw = t.rp(PropReal::Width), bh = t.rp(PropReal::Height);
+                  const CellSection &s, const CellView<const double> &cell, std::int32_t &ierr) {
+  const double bw = s.bw, bh = s.bh;
   QbCell pt;
   if (!qbcell(pt, mo.ref[ip], rule.xi[ip], cell.y(), cell.z(), bw, bh, ierr)) return false;
-  cellStrains(e, pt, bw, bh, t.rp(PropReal::ShearY), t.rp(PropReal::ShearZ),
-              t.rp(PropReal::ShearT));
-  if (t.ip(PropInt::Kind) > 0) {
+  cellStrains(e, pt, bw, bh, s.ky, s.kz, s.kt);
+  if (s.warping) {
     Mat<3, 18> unused;
     Mat<3, 3> g;
     double dxidx = 0;
@@ -148,71 +148,87 @@ void listRows(const Strain (&e)[3], const NodeVecs &x) {
   listB(b);
 }
 
+// The strain operator of the three-node beam under large displacements: at each cell point of
+// a station the strain terms of pointStrains against the initial configuration, the increments
+// of their values over the load increment, and the weight of the initial configuration.
+class LargeCells {
+public:
+  static constexpr int kStations = 2;
+
+  LargeCells(const QbMotion &mo, const QbRule &rule, const FibreTables &t, const CellRun &run,
+             CellPass pass)
+      : mo_(mo), rule_(rule), s_(t), run_(run), pass_(pass) {}
+
+  std::int32_t station(int) { return 0; } // the frames of the motion are formed before
+  CellAt point(CellPoint &p, std::int32_t &ierr) {
+    e_[0] = e_[1] = e_[2] = Strain{};
+    if (!pointStrains(e_, p.w, mo_, rule_, p.ip - 1, s_, p.cell, ierr)) return CellAt::skipped;
+    if (pass_ == CellPass::forces && run_.tr.level >= 3) {
+      lput(listing(), " icel=", p.ic, "ii=", p.rec, " ipp=", p.ip);
+      lput(listing(), " ** B0  matrix *** ");
+      listRows(e_, mo_.end);
+    }
+    return CellAt::formed;
+  }
+  void strain(double (&eb)[3]) const {
+    for (int i = 0; i < 3; ++i) eb[i] = strainval(e_[i], mo_.end) - strainval(e_[i], mo_.start);
+  }
+
+  // k += G^T D G w (upper triangle) with the strains' derivatives G at the end of the increment
+  // and D the moduli times the cell factor.
+  void addTangent(Mat<18, 18> &k, const CellPoint &p) const {
+    for (int s = 0; s < 3; ++s) {
+      double g[18];
+      straingrd(Span<double>(g), e_[s], mo_.end);
+      const double d = p.w * p.dm[s] * p.fac;
+      if (d == 0) continue;
+      for (int j = 1; j <= 18; ++j) {
+        const double gj = d * g[j - 1];
+        if (gj == 0) continue;
+        for (int i = 1; i <= j; ++i) k(i, j) += g[i - 1] * gj;
+      }
+    }
+  }
+  // The quadratic form of the stresses sig at the point.
+  void addForm(Mat<9, 9> &form, const CellPoint &p, const double *sig) const {
+    for (int i = 0; i < 3; ++i) formadd(form, e_[i], p.w * sig[i], 9);
+  }
+
+  void listModuli(const CellPoint &p) const { listQbModuli(p, run_); }
+  void listState(const CellPoint &p, const FibreCells &c) const { listQbState(p, c, run_); }
+  void leave(const CellPoint &) const {}
+  std::string_view label() const { return " elem="; }
+
+private:
+  const QbMotion &mo_;
+  const QbRule &rule_;
+  CellSection s_;
+  const CellRun &run_;
+  CellPass pass_;
+  Strain e_[3];
+};
+
 } // namespace
 
 std::int32_t qbnlfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                      Trace tr) {
-  const std::int32_t kdebug = tr.level;
-  if (kdebug >= 1) lput(listing(), "**into sfibqfor");
+  if (tr.level >= 1) lput(listing(), "**into sfibqfor");
   for (int j = 0; j < 18; ++j) f[j] = 0.0;
   QbMotion mo;
   if (const std::int32_t status = motion(mo, q, rule, t.rp(PropReal::Height)); status != 0)
     return degenerateElement(fault, id, status);
-  const std::int32_t nb = t.ip(PropInt::Blocks), nrec = nb + t.ip(PropInt::Decks);
-  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
   Mat<9, 9> form;
-
-  for (int ip = 1; ip <= 2; ++ip) {
-    for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-      const FibreRecord fr = fibreRecord(t, rec);
-      const std::int32_t type = fr.type;
-      const Span<const double> row = fr.row;
-      if (!(std::abs(row(MatReal::Modulus)) > 0)) continue; // E = 0 switches a block off
-      const bool traced = kdebug >= 1 && (rec == 1 || rec == nb + 1);
-
-      for (std::int64_t ic = 1; ic <= fr.ncell; ++ic) {
-        const CellView<const double> cell = t.cell(cell0 + fr.c0 + ic);
-        const std::int64_t r = row0 + 2 * (fr.c0 + ic - 1) + ip;
-        const Span<double> sgc = c.stress(r), epc = c.strain(r);
-        Strain e[3];
-        double w = 0;
-        if (!pointStrains(e, w, mo, rule, ip - 1, t, cell, ierr)) continue;
-        if (kdebug >= 3) {
-          lput(listing(), " icel=", ic, "ii=", rec, " ipp=", ip);
-          lput(listing(), " ** B0  matrix *** ");
-          listRows(e, mo.end);
-        }
-        double eps[3], de[3];
-        for (int i = 0; i < 3; ++i) {
-          eps[i] = strainval(e[i], mo.end) - strainval(e[i], mo.start);
-          de[i] = (eps[i] - c.imposed(r)(i + 1)) * c.factor(r);
-        }
-        double sig[3], hist[4];
-        std::int32_t cstat = 0;
-        celtri(sig, hist, cstat, c, r, row, type, de, pass, false, ierr);
-        if (pass != 0) {
-          if (traced && (ic - 1) % 50 == 0) {
-            lput(listing(), " integ pt no.=", ip, " jadr=", r);
-            lput(listing(), "** incremental strain(1-3) &  epsi", " icel=", ic,
-                 " strain at last step(sfibqfor)");
-            lput(listing(), eps[0], eps[1], eps[2], epc[0]);
-            lput(listing(), "**current sig(1-3) pstat=", c.code(r), " icel=", ic, "ii=", rec,
-                 " stress at last step");
-            lput(listing(), sig[0], sig[1], sig[2], " cstat=", cstat, sgc[0]);
-          }
-          // A failed law, or an ultimate strain of an earlier cell, ends the element here.
-          if (ierr != 0) return 0;
-        }
-        for (int i = 0; i < 3; ++i) formadd(form, e[i], w * sig[i], 9);
-        if (commit > 0) celcom(c, r, sig, hist, cstat, eps);
-        ultstr(epc[0], row, type, " elem=", id, ierr);
-      }
-    }
-  }
+  const CellRun run{.laws = pass, .commit = commit > 0, .id = id, .tr = tr};
+  LargeCells op(mo, rule, t, run, CellPass::forces);
+  if (integrateCells<CellPass::forces>(
+          op, run, t, c, row0, ierr,
+          [&](const LargeCells &o, const CellPoint &p) { o.addForm(form, p, p.sig); })
+          .ended)
+    return 0;
   formfor(f, form, mo.end);
-  if (kdebug >= 1) {
+  if (tr.level >= 1) {
     lput(listing(), "**current force(global)** elem=", id);
     lput(listing(), f.sub(0, 18));
   }
@@ -223,57 +239,22 @@ std::int32_t qbnlstf(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, con
                      const FibreTables &t, const FibreCellsIn &c, std::int32_t iter,
                      std::int32_t kanal, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
                      Trace tr, bool exact) {
-  const std::int32_t kdebug = tr.level;
-  if (kdebug >= 1) lput(listing(), "  ** into sfibqmat");
+  if (tr.level >= 1) lput(listing(), "  ** into sfibqmat");
   k = Mat<18, 18>{};
   QbMotion mo;
   if (const std::int32_t status = motion(mo, q, rule, t.rp(PropReal::Height)); status != 0)
     return degenerateElement(fault, id, status);
-  const std::int32_t nrec = t.ip(PropInt::Blocks) + t.ip(PropInt::Decks);
-  const std::int64_t cell0 = t.ip(PropInt::FirstCell);
   Mat<9, 9> form;
-
-  for (int ip = 1; ip <= 2; ++ip) {
-    for (std::int32_t rec = 1; rec <= nrec; ++rec) {
-      const FibreRecord fr = fibreRecord(t, rec);
-      const Span<const double> row = fr.row;
-      if (!(std::abs(row(MatReal::Modulus)) > 0)) continue; // E = 0 switches a block off
-      for (std::int64_t ic = 1; ic <= fr.ncell; ++ic) {
-        const CellView<const double> cell = t.cell(cell0 + fr.c0 + ic);
-        const std::int64_t r = row0 + 2 * (fr.c0 + ic - 1) + ip;
-        Strain e[3];
-        double w = 0;
-        if (!pointStrains(e, w, mo, rule, ip - 1, t, cell, ierr)) continue;
-        double de[3];
-        for (int i = 0; i < 3; ++i)
-          de[i] = (strainval(e[i], mo.end) - strainval(e[i], mo.start) - c.imposed(r)(i + 1)) *
-                  c.factor(r);
-        double dm[3], sig[3];
-        celtan(dm, sig, c, r, row, fr.type, de, iter, ierr);
-        if (kdebug >= 3) {
-          lput(listing(), "  ***D matrix *** and area at icel=", ic, " elid=", id);
-          lput(listing(), dm[0], row(MatReal::ShearModulus), cell.area());
-        }
-        const double fac = c.factor(r);
-        for (int s = 0; s < 3; ++s) {
-          double g[18];
-          straingrd(Span<double>(g), e[s], mo.end);
-          const double d = w * dm[s] * fac;
-          if (d == 0) continue;
-          for (int j = 1; j <= 18; ++j) {
-            const double gj = d * g[j - 1];
-            if (gj == 0) continue;
-            for (int i = 1; i <= j; ++i) k(i, j) += g[i - 1] * gj;
-          }
-        }
-        if (kanal >= 2) {
-          // The derivative takes the trial stresses; the solver's matrix the committed ones.
-          const Span<const double> committed = c.stress(r);
-          for (int i = 0; i < 3; ++i) formadd(form, e[i], w * (exact ? sig[i] : committed[i]), 9);
-        }
-      }
-    }
-  }
+  const CellRun run{.iter = iter, .id = id, .tr = tr};
+  LargeCells op(mo, rule, t, run, CellPass::stiffness);
+  integrateCells<CellPass::stiffness>(op, run, t, c, row0, ierr,
+                                      [&](const LargeCells &o, const CellPoint &p) {
+                                        o.addTangent(k, p);
+                                        // The derivative takes the trial stresses; the solver's
+                                        // matrix the committed ones.
+                                        if (kanal >= 2)
+                                          o.addForm(form, p, exact ? p.sig : c.stress(p.r).data());
+                                      });
   for (int j = 2; j <= 18; ++j)
     for (int i = 1; i < j; ++i) k(j, i) = k(i, j);
   if (kanal < 2) return 0;

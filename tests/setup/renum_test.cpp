@@ -68,6 +68,8 @@ TEST(Renum, ChainGivenInRandomOrderIsNumberedFromOneEndToTheOther) {
   EXPECT_EQ(valueAfter(cap.text(), " profile ( new )        = "), 9);
   EXPECT_EQ(valueAfter(cap.text(), " max band width ( old ) = "), 5);
   EXPECT_EQ(valueAfter(cap.text(), " max band width ( new ) = "), 2);
+  // The smaller profile is the new one: no word of keeping the input numbering.
+  EXPECT_EQ(cap.text().find("the input numbering is kept"), std::string::npos) << cap.text();
   EXPECT_EQ(res.nwktl, 36 * (9 - 5) + 21 * 5);
   EXPECT_EQ(valueAfter(cap.text(), " nwktl="), 36 * (9 - 5) + 21 * 5);
 }

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +16,15 @@
 namespace tamos {
 
 namespace {
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time of the process, every thread of it, in seconds.
+double processorSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Calls job(t) for t = 1..count - 1 on threads started for this call alone (as many as start).
 void runOnNewThreads(int count, const std::function<void(int)> &job) {
@@ -107,7 +118,8 @@ private:
   bool quit_ = false;
 };
 
-Workers::Workers() : pool_(std::make_unique<Pool>()) {}
+Workers::Workers()
+    : pool_(std::make_unique<Pool>()), ownSince_(steadySeconds()), ownCpuAt_(processorSeconds()) {}
 
 Workers::~Workers() {
   // A forked child (a death test) inherits the pool but not its threads, which it could neither
@@ -152,13 +164,37 @@ int WorkerRoom::reserve(int count, std::size_t words) {
   return std::min(count, static_cast<int>(slots_.size()));
 }
 
-int jobThreads(const Workers *workers, int requested, bool large) {
+double Workers::ownLoad() {
+  const std::lock_guard lock(loadLock_);
+  const double now = steadySeconds(), cpu = processorSeconds();
+  const double dt = now - ownSince_;
+  if (dt > 0) {
+    const double e = loadDecay(dt);
+    ownLoad_ = ownLoad_ * e + std::max(0.0, cpu - ownCpuAt_) / dt * (1 - e);
+  }
+  ownSince_ = now;
+  ownCpuAt_ = cpu;
+  return ownLoad_;
+}
+
+double loadDecay(double seconds) {
+  return std::exp(-seconds / 60.0);
+}
+
+int threadsLeft(int processors, double load, double own) {
+  const double others = std::max(0.0, load - own);
+  return static_cast<int>(
+      std::clamp<std::int64_t>(std::llround(processors - others), 1, std::max(processors, 1)));
+}
+
+int jobThreads(Workers *workers, int requested, bool large) {
   if (requested > 0) return requested;
   if (workers != nullptr && workers->fixedThreads() > 0) return workers->fixedThreads();
   if (!large) return 1;
   std::int64_t t = std::thread::hardware_concurrency();
   double load[1];
-  if (getloadavg(load, 1) == 1) t = std::min<std::int64_t>(t, std::llround(t + 1 - load[0]));
+  if (getloadavg(load, 1) == 1)
+    t = threadsLeft(static_cast<int>(t), load[0], workers != nullptr ? workers->ownLoad() : 1.0);
   if (const char *cap = std::getenv("TAMOS_THREADS")) {
     const long c = std::strtol(cap, nullptr, 10);
     if (c > 0) t = std::min<std::int64_t>(t, c);

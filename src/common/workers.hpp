@@ -82,6 +82,11 @@ public:
   void fixThreads(int n) { fixed_ = n; }
   int fixedThreads() const { return fixed_; }
 
+  // The process's own share of the load average of the last minute, brought up to now: the
+  // processor time the process took since the last call, over the time passed, damped in as the
+  // system damps the number of runnable threads into its load average.
+  double ownLoad();
+
 private:
   class Pool;
   std::unique_ptr<Pool> pool_;
@@ -89,14 +94,29 @@ private:
   std::unique_ptr<WorkerRoom> room_;
   std::vector<std::unique_ptr<Kept>> kept_;
   int fixed_ = 0;
+  std::mutex loadLock_;
+  double ownLoad_ = 0.0;
+  double ownSince_; // seconds of the steady clock at the last call (the pool's start at first)
+  double ownCpuAt_; // the process's processor seconds then
 };
+
+// The load average's damping of a mean over `seconds`: the system folds the number of runnable
+// threads into its one-minute load average every few seconds as load * e + n * (1 - e), and over
+// many such steps that is e = exp(-seconds / 60).
+double loadDecay(double seconds);
+
+// The threads of a large job on `processors` processors when the load average of the last minute
+// is `load`, of which `own` is the process's own (Workers::ownLoad): the processors that other
+// programs keep busy are left to them (a worker that waits for a processor makes the others
+// wait), the process's own threads are not counted against it. At least 1, at most processors.
+int threadsLeft(int processors, double load, double own);
 
 // The threads a job takes: `requested` when it is above 0; otherwise the fixed count of the
 // pool, when it has one; otherwise 1 for a job that is not `large`, and for a large one a thread
-// per processor, less the processors that other programs keep busy (the load average of the last
-// minute: a worker that waits for a processor makes the others wait), at most TAMOS_THREADS when
-// that is set to a positive number. At least 1.
-int jobThreads(const Workers *workers, int requested, bool large);
+// per processor, less the processors that other programs keep busy (threadsLeft: the load average
+// of the last minute less the pool's process's own share of it), at most TAMOS_THREADS when that
+// is set to a positive number. At least 1.
+int jobThreads(Workers *workers, int requested, bool large);
 
 // The room of a pool for the time of one call, given back when it goes out of scope; with no
 // pool, a room for the call alone.

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -109,6 +111,60 @@ TEST(WorkerRoom, ABorrowedRoomComesBackForTheNextCallAndIsNeverShared) {
   const BorrowedRoom own(nullptr);
   ASSERT_EQ(own->reserve(1, 10), 1);
   EXPECT_EQ(own->slot(0).size(), 10U);
+}
+
+// The threads of a large job: the processors less those that other programs keep busy, where
+// the load average counts the process's own threads too and they are taken out of it.
+TEST(JobThreads, OtherProgramsTakeProcessorsTheRunsOwnThreadsDoNot) {
+  struct Case {
+    int processors;
+    double load, own;
+    int threads;
+  };
+  for (const Case c :
+       {Case{8, 0.0, 0.0, 8}, Case{8, 1.0, 1.0, 8}, Case{8, 1.0, 0.0, 7}, Case{8, 3.2, 1.0, 6},
+        Case{8, 3.6, 1.0, 5}, Case{8, 20.0, 1.0, 1}, Case{8, 7.5, 7.4, 8}, Case{8, 2.0, 3.0, 8},
+        Case{1, 5.0, 0.0, 1}, Case{0, 0.0, 0.0, 1}})
+    EXPECT_EQ(threadsLeft(c.processors, c.load, c.own), c.threads)
+        << c.processors << " " << c.load << " " << c.own;
+}
+
+// A run that keeps 8 threads busy for two minutes on a machine with nothing else to do: the
+// system's load average, folded in every 5 seconds, climbs to about 8 (1 - exp(-2)) = 6.9, and
+// counted as other programs it would leave the run 2 threads. Its own share, damped in from its
+// processor time call by call (every 1.5 s here), is the same figure, and the run keeps its 8;
+// with 3 other programs busy besides, it takes 5.
+TEST(JobThreads, ALongRunOnEveryProcessorKeepsThemAll) {
+  for (const int others : {0, 3}) {
+    const double step = std::exp(-5.0 / 60);
+    double system = 0, own = 0;
+    for (int s = 1; s <= 24; ++s) system = system * step + (8 + others) * (1 - step);
+    for (int c = 1; c <= 80; ++c) own = own * loadDecay(1.5) + 8 * (1 - loadDecay(1.5));
+    EXPECT_NEAR(own, 8 * (1 - std::exp(-2.0)), 1e-9);
+    EXPECT_NEAR(system - own, others * (1 - std::exp(-2.0)), 1e-9);
+    EXPECT_EQ(threadsLeft(8, system, 1.0), others == 0 ? 2 : 1);
+    EXPECT_EQ(threadsLeft(8, system, own), others == 0 ? 8 : 5);
+  }
+}
+
+// A pool's own load: the processor time of the process since the last call, damped in. One
+// thread busy for 0.2 s after a first call adds at most 1 - exp(-dt / 60) and, on a processor of
+// its own, close to that.
+TEST(JobThreads, APoolCountsItsProcessesProcessorTime) {
+  Workers pool;
+  const double start = pool.ownLoad();
+  EXPECT_GE(start, 0.0);
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  volatile double x = 0;
+  while (static_cast<double>(std::clock()) / CLOCKS_PER_SEC - cpu0 < 0.2) x = x + 1;
+  const double own = pool.ownLoad();
+  const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double full = 1 - std::exp(-dt / 60);
+  EXPECT_GT(own - start * std::exp(-dt / 60), 0.0);
+  // The busy loop took 0.2 s of processor time in dt; other threads of the test program are asleep.
+  EXPECT_LE(own, start + 1.05 * full);
+  EXPECT_GE(own, start * std::exp(-dt / 60) + 0.2 / dt * 0.9 * full);
 }
 
 // Two callers of one pool at once: the second does not wait for the first's helpers and both

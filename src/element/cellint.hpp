@@ -2,7 +2,8 @@
 // kernel runs, station by station (one station at mid-length for the two-node beam, two Gauss
 // stations for the three-node beam), section record by record, cell by cell. At each point it
 // - asks the beam's strain operator for the point's Jacobian, strain operator and weight (a
-//   point whose Jacobian fails is left out, or ends the element, as the operator says);
+//   point the operator leaves out is skipped; a Jacobian that fails is left out of a stiffness
+//   pass and sets -5 in a force pass, which ends the element when the laws act);
 // - forms the strain increment of the element's motion, takes off the imposed cell strain and
 //   applies the cell factor (not in the older forms);
 // - calls the law: in a stiffness pass the moduli and trial stress of the trial state (celtan),
@@ -87,7 +88,6 @@ enum class CellAt : std::int8_t { formed, skipped, failed };
 struct CellsDone {
   bool ended = false;
   std::int32_t station = 0;
-  constexpr bool whole() const { return !ended && station == 0; }
 };
 
 // What the strain operators read of the section: its extents b and h, its shear factors and

@@ -182,7 +182,9 @@ double loadDecay(double seconds) {
 }
 
 int threadsLeft(int processors, double load, double own) {
-  const double others = std::max(0.0, load - own);
+  // The caller is running now and counts as at least one of the process's own threads: a run
+  // that has just started is not yet in the average, which still holds programs that have ended.
+  const double others = std::max(0.0, load - std::max(own, 1.0));
   return static_cast<int>(
       std::clamp<std::int64_t>(std::llround(processors - others), 1, std::max(processors, 1)));
 }

@@ -106,9 +106,10 @@ private:
 double loadDecay(double seconds);
 
 // The threads of a large job on `processors` processors when the load average of the last minute
-// is `load`, of which `own` is the process's own (Workers::ownLoad): the processors that other
-// programs keep busy are left to them (a worker that waits for a processor makes the others
-// wait), the process's own threads are not counted against it. At least 1, at most processors.
+// is `load`, of which `own` is the process's own (Workers::ownLoad), taken as at least 1 (the
+// caller): the processors that other programs keep busy are left to them (a worker that waits for
+// a processor makes the others wait), the process's own threads are not counted against it. At
+// least 1, at most processors.
 int threadsLeft(int processors, double load, double own);
 
 // The threads a job takes: `requested` when it is above 0; otherwise the fixed count of the

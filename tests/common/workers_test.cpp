@@ -114,7 +114,8 @@ TEST(WorkerRoom, ABorrowedRoomComesBackForTheNextCallAndIsNeverShared) {
 }
 
 // The threads of a large job: the processors less those that other programs keep busy, where
-// the load average counts the process's own threads too and they are taken out of it.
+// the load average counts the process's own threads too (the caller at least) and they are taken
+// out of it.
 TEST(JobThreads, OtherProgramsTakeProcessorsTheRunsOwnThreadsDoNot) {
   struct Case {
     int processors;
@@ -122,9 +123,9 @@ TEST(JobThreads, OtherProgramsTakeProcessorsTheRunsOwnThreadsDoNot) {
     int threads;
   };
   for (const Case c :
-       {Case{8, 0.0, 0.0, 8}, Case{8, 1.0, 1.0, 8}, Case{8, 1.0, 0.0, 7}, Case{8, 3.2, 1.0, 6},
-        Case{8, 3.6, 1.0, 5}, Case{8, 20.0, 1.0, 1}, Case{8, 7.5, 7.4, 8}, Case{8, 2.0, 3.0, 8},
-        Case{1, 5.0, 0.0, 1}, Case{0, 0.0, 0.0, 1}})
+       {Case{8, 0.0, 0.0, 8}, Case{8, 1.0, 1.0, 8}, Case{8, 1.4, 0.0, 8}, Case{8, 2.0, 0.2, 7},
+        Case{8, 3.2, 1.0, 6}, Case{8, 3.6, 1.0, 5}, Case{8, 20.0, 1.0, 1}, Case{8, 7.5, 7.4, 8},
+        Case{8, 9.6, 6.0, 4}, Case{8, 2.0, 3.0, 8}, Case{1, 5.0, 0.0, 1}, Case{0, 0.0, 0.0, 1}})
     EXPECT_EQ(threadsLeft(c.processors, c.load, c.own), c.threads)
         << c.processors << " " << c.load << " " << c.own;
 }

@@ -455,7 +455,7 @@ struct SpringRow {
 // the whole trial state. Words are numbered from 1 as in the row: his(w) is nshis word w and
 // state(w) insta word w.
 struct SpringState {
-  double nsst1 = 0.0, nsst2 = 0.0, nsst3 = 0.0;
+  double largest = 0.0, deformation = 0.0, force = 0.0; // nsst1, nsst2, nsst3 (as SpringRow)
   double nshis[SpringRow::kHistory] = {};
   std::int32_t insta[SpringRow::kState] = {};
 
@@ -468,7 +468,7 @@ struct SpringState {
 // Masks of spring-row words, for SpringRow::store.
 struct SpringWords {
   static constexpr unsigned none = 0;
-  static constexpr unsigned nsst1 = 1u << 0, nsst2 = 1u << 1, nsst3 = 1u << 2;
+  static constexpr unsigned largest = 1u << 0, deformation = 1u << 1, force = 1u << 2;
   static constexpr unsigned his(int w) { return 1u << (2 + w); }
   static constexpr unsigned state(int w) { return 1u << (7 + w); }
   static constexpr unsigned all = (1u << 11) - 1;
@@ -476,9 +476,9 @@ struct SpringWords {
 
 inline SpringState SpringRow::load() const {
   SpringState s;
-  s.nsst1 = nsst1;
-  s.nsst2 = deformation;
-  s.nsst3 = force;
+  s.largest = nsst1;
+  s.deformation = deformation;
+  s.force = force;
   for (int w = 1; w <= kHistory; ++w) s.his(w) = nshis(w);
   for (int w = 1; w <= kState; ++w) s.state(w) = insta(w);
   return s;
@@ -487,16 +487,16 @@ inline SpringState SpringRow::load() const {
 inline void SpringRow::store(const SpringState &s, unsigned words) const {
   if (words == SpringWords::none) return;
   if (words == SpringWords::all) {
-    nsst1 = s.nsst1;
-    deformation = s.nsst2;
-    force = s.nsst3;
+    nsst1 = s.largest;
+    deformation = s.deformation;
+    force = s.force;
     for (int w = 1; w <= kHistory; ++w) nshis(w) = s.his(w);
     for (int w = 1; w <= kState; ++w) insta(w) = s.state(w);
     return;
   }
-  if ((words & SpringWords::nsst1) != 0) nsst1 = s.nsst1;
-  if ((words & SpringWords::nsst2) != 0) deformation = s.nsst2;
-  if ((words & SpringWords::nsst3) != 0) force = s.nsst3;
+  if ((words & SpringWords::largest) != 0) nsst1 = s.largest;
+  if ((words & SpringWords::deformation) != 0) deformation = s.deformation;
+  if ((words & SpringWords::force) != 0) force = s.force;
   for (int w = 1; w <= kHistory; ++w)
     if ((words & SpringWords::his(w)) != 0) nshis(w) = s.his(w);
   for (int w = 1; w <= kState; ++w)
@@ -505,10 +505,9 @@ inline void SpringRow::store(const SpringState &s, unsigned words) const {
 
 // The words of a spring row by link family: what each word of nshis (His) and insta (State)
 // holds, and which words a force pass keeps in every pass (kEveryPass; a commit pass keeps them
-// all). nsst1, nsst2 and nsst3 are named in SpringRow where a family uses them.
+// all). The words nsst1 to nsst3 are SpringState::largest, deformation and force.
 struct SpringWord {
-  // Nonlinear nodal spring (nspr, 3): nsst1 the largest deformation reached, nsst2 the
-  // deformation, nsst3 the force.
+  // Nonlinear nodal spring (nspr, 3): largest the amplitude reached, deformation, force.
   struct Nspr {
     enum State : int {
       TrialBranch = 1, // the branch (-1, 0, 1) of the last force pass, for the stiffness
@@ -516,15 +515,14 @@ struct SpringWord {
     };
     static constexpr unsigned kEveryPass = SpringWords::state(TrialBranch);
   };
-  // Rubber bearing (nsp2, 4): nsst1 the largest deformation reached, nsst2 the deformation,
-  // nsst3 the force.
+  // Rubber bearing (nsp2, 4): largest the deformation reached, deformation, force.
   struct Bearing {
     enum State : int { Code = 1 };               // the law's state code
     enum His : int { Branch1 = 1, Branch2 = 2 }; // the loop's branch points
     static constexpr unsigned kEveryPass = SpringWords::none;
   };
   // Links with play (pcca 5, pivo 7) and the take link (33), through their law's LinkState:
-  // nsst2 the deformation, nsst3 the force.
+  // deformation and force as the law's.
   struct Law {
     enum State : int { Code = 1 };     // the law's state code
     enum His : int { X1 = 1, X2 = 2 }; // the law's two history values
@@ -556,7 +554,7 @@ struct SpringWord {
     enum His : int { Deformation = 1, Force = 2 }; // the committed deformation and force
     static constexpr unsigned kEveryPass = SpringWords::state(TrialBranch);
   };
-  // Sliding supports (30, 31, 32): nsst2 the position u0, nsst3 the force f0.
+  // Sliding supports (30, 31, 32): deformation the position u0, force the force f0.
   struct Support {
     enum State : int {
       Code = 1,     // the law's state code

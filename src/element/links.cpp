@@ -25,8 +25,8 @@ using LawWord = SpringWord::Law;
 // The committed state of a link law in its spring row.
 LinkState rowState(const SpringState &c) {
   return LinkState{.s = c.state(LawWord::Code),
-                   .u = c.nsst2,
-                   .f = c.nsst3,
+                   .u = c.deformation,
+                   .f = c.force,
                    .x1 = c.his(LawWord::X1),
                    .x2 = c.his(LawWord::X2)};
 }
@@ -34,8 +34,8 @@ LinkState rowState(const SpringState &c) {
 // The trial state st of a link law as the words of its spring row.
 void trialState(const LinkState &st, SpringState &t) {
   t.state(LawWord::Code) = st.s;
-  t.nsst2 = st.u;
-  t.nsst3 = st.f;
+  t.deformation = st.u;
+  t.force = st.f;
   t.his(LawWord::X1) = st.x1;
   t.his(LawWord::X2) = st.x2;
 }

@@ -31,8 +31,8 @@ void nsp2stf(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp,
   const double du = ul(d + 6) - ul(d);
   const BearingCodes bc = codesOf(rp);
   std::int32_t s = c.state(S::Code);
-  double u0 = c.nsst2, f = c.nsst3, umax = c.nsst1, x1 = c.his(S::Branch1), x2 = c.his(S::Branch2),
-         kk = 0.0;
+  double u0 = c.deformation, f = c.force, umax = c.largest, x1 = c.his(S::Branch1),
+         x2 = c.his(S::Branch2), kk = 0.0;
   bearlaw(bc.kind, bc.grade, bc.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area), du,
           kk, s, u0, f, umax, x1, x2);
   k(d, d) = k(d + 6, d + 6) = kk;
@@ -43,10 +43,10 @@ BearingStep nsp2f(Span<double> f, Span<const std::int32_t> ip, Span<const double
                   Span<const double> ul, const SpringState &c, SpringState &t) {
   using S = SpringWord::Bearing;
   const std::int32_t d = ip(PropInt::Direction);
-  BearingStep step{.du = ul(d + 6) - ul(d), .u = c.nsst2};
+  BearingStep step{.du = ul(d + 6) - ul(d), .u = c.deformation};
   const BearingCodes bc = codesOf(rp);
   std::int32_t s = c.state(S::Code);
-  double force = c.nsst3, m = c.nsst1, h1 = c.his(S::Branch1), h2 = c.his(S::Branch2);
+  double force = c.force, m = c.largest, h1 = c.his(S::Branch1), h2 = c.his(S::Branch2);
   bearlaw(bc.kind, bc.grade, bc.unit, rp(PropReal::Nsp2::Thickness), rp(PropReal::Nsp2::Area),
           step.du, step.ek, s, step.u, force, m, h1, h2);
   for (int i = 1; i <= 12; ++i) f(i) = 0.0;
@@ -54,9 +54,9 @@ BearingStep nsp2f(Span<double> f, Span<const std::int32_t> ip, Span<const double
   f(d + 6) = force;
   t.his(S::Branch1) = h1;
   t.his(S::Branch2) = h2;
-  t.nsst1 = m;
-  t.nsst2 = c.nsst2 + step.du;
-  t.nsst3 = force;
+  t.largest = m;
+  t.deformation = c.deformation + step.du;
+  t.force = force;
   t.state(S::Code) = s;
   return step;
 }
@@ -67,7 +67,8 @@ void nsp2Committed(const SpringState &t, const BearingStep &step) {
   static const Format values("(6x,'DD=',f8.3,5x,'DP=',f8.3,5x,'dy1=',f8.3,4x,'DY2=',f8.3,3x,"
                              "'DMAX=',f8.3,2x,'FP=',e11.4)");
   fput(listing(), state, t.state(S::Code), step.ek);
-  fput(listing(), values, step.du, step.u, t.his(S::Branch1), t.his(S::Branch2), t.nsst1, t.nsst3);
+  fput(listing(), values, step.du, step.u, t.his(S::Branch1), t.his(S::Branch2), t.largest,
+       t.force);
 }
 
 } // namespace tamos

@@ -15,8 +15,8 @@ namespace {
 
 // Deformation amplitude that drives the nspr curve: the larger of the new deformation and the
 // largest one reached.
-double nsprAmplitude(double nsst2, double du, double nsst1) {
-  return std::max(std::abs(nsst2 + du), nsst1);
+double nsprAmplitude(double deformation, double du, double largest) {
+  return std::max(std::abs(deformation + du), largest);
 }
 
 // Column c (1..3) of the nspr curve of a property: its points start after its curve row word.
@@ -45,7 +45,7 @@ void nsprk(Mat<12, 12> &k, Span<const std::int32_t> ip, Span<const double> rp, c
            std::int32_t nsptab, Span<const double> nsptb, Span<const double> ul) {
   const std::int32_t d = linkDof(ip);
   if (d == 0) return;
-  const double x = nsprAmplitude(c.nsst2, linkDelta(ul, d), c.nsst1);
+  const double x = nsprAmplitude(c.deformation, linkDelta(ul, d), c.largest);
   const double f = nsprlaw(1, ip(PropInt::Points), nsprColumn(nsptb, nsptab, ip, 1),
                            nsprColumn(nsptb, nsptab, ip, 2), x);
   double kv = rp(PropReal::Nspr::Stiffness) * f;
@@ -60,13 +60,13 @@ void nsprf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp, 
   const std::int32_t d = linkDof(ip);
   if (d == 0) {
     for (std::int64_t i = 1; i <= 12; ++i) fl(i) = 0.0;
-    t.nsst2 = c.nsst2 + 0.0;
+    t.deformation = c.deformation + 0.0;
     t.state(S::Branch) = c.state(S::TrialBranch);
     return;
   }
   const double du = linkDelta(ul, d);
-  const double nsst2 = c.nsst2, nsst3 = c.nsst3;
-  const double a = nsprAmplitude(nsst2, du, c.nsst1);
+  const double d0 = c.deformation, f0 = c.force;
+  const double a = nsprAmplitude(d0, du, c.largest);
   const Span<const double> amp = nsprColumn(nsptb, nsptab, ip, 1);
   const std::int32_t n = ip(PropInt::Points);
   const double f1 = nsprlaw(1, n, amp, nsprColumn(nsptb, nsptab, ip, 3), a);
@@ -84,10 +84,9 @@ void nsprf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp, 
     s = 0;
   } else if (k1 == k2) {
     // Equal slopes (a ratio p3 of 1) leave no yield range: the spring stays linear.
-    f = nsst3 + k1 * du;
+    f = f0 + k1 * du;
     s = 0;
   } else {
-    const double f0 = nsst3, d0 = nsst2;
     const double cs = k1 * strength / (k1 - k2);
     const double fu = strength + (k1 * d0 + strength - f0) * k2 / (k1 - k2);
     const double fl0 = fu - 2 * cs;
@@ -118,9 +117,9 @@ void nsprf(Span<double> fl, Span<const std::int32_t> ip, Span<const double> rp, 
     }
   }
   oneDofForces(fl, d, f);
-  t.nsst1 = a;
-  t.nsst2 = nsst2 + du;
-  t.nsst3 = f;
+  t.largest = a;
+  t.deformation = d0 + du;
+  t.force = f;
   t.state(S::TrialBranch) = s;
   t.state(S::Branch) = s;
 }

@@ -312,7 +312,7 @@ void hsupk(double &k, double du, Span<const std::int32_t> ip, Span<const double>
   using S = SpringWord::Support;
   std::int32_t s = c.state(S::Code), a = c.state(S::Positive), b = c.state(S::Negative);
   double w2 = c.his(S::Edge), w3 = c.his(S::LiftOff), w4 = c.his(S::Turn);
-  const double f0 = c.nsst3, u0 = c.nsst2;
+  const double f0 = c.force, u0 = c.deformation;
   const std::int32_t n = ip(PropInt::Direction);
   double f = 0.0;
   using U = PropReal::Usrmdlt;
@@ -346,7 +346,7 @@ void hsupf(Span<double> f, std::int32_t n, double du, Span<const std::int32_t> i
   std::int32_t s = c.state(S::Code), a = c.state(S::Positive), b = c.state(S::Negative);
   double edge = c.his(S::Edge), liftOff = c.his(S::LiftOff), turn = c.his(S::Turn);
   double k = c.his(S::Slope);
-  const double f0 = c.nsst3, u0 = c.nsst2;
+  const double f0 = c.force, u0 = c.deformation;
   double force = 0.0;
   using U = PropReal::Usrmdlt;
   using F = PropReal::Fsupport;
@@ -372,8 +372,8 @@ void hsupf(Span<double> f, std::int32_t n, double du, Span<const std::int32_t> i
   t.state(S::Code) = s;
   t.state(S::Positive) = a;
   t.state(S::Negative) = b;
-  t.nsst3 = force;
-  t.nsst2 = u0 + du;
+  t.force = force;
+  t.deformation = u0 + du;
 }
 
 void hsupini(Span<double> nshis, Span<std::int32_t> insta, Span<const std::int32_t> ip,

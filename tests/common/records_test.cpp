@@ -115,14 +115,14 @@ TEST(SpringRows, LoadAndStoreOnlyTheWordsTheMaskSelects) {
   an.nshis = Span<double>(nshis);
   an.insta = Span<std::int32_t>(insta);
   const SpringState c = an.springRow(2).load();
-  EXPECT_EQ(c.nsst1, 1.5);
-  EXPECT_EQ(c.nsst2, 2.5);
-  EXPECT_EQ(c.nsst3, 3.5);
+  EXPECT_EQ(c.largest, 1.5);
+  EXPECT_EQ(c.deformation, 2.5);
+  EXPECT_EQ(c.force, 3.5);
   for (int w = 1; w <= 5; ++w) EXPECT_EQ(c.his(w), 14.0 + w) << w;
   for (int w = 1; w <= 3; ++w) EXPECT_EQ(c.state(w), 22 + w) << w;
 
   SpringState t = c;
-  t.nsst1 = t.nsst2 = t.nsst3 = -1;
+  t.largest = t.deformation = t.force = -1;
   for (int w = 1; w <= 5; ++w) t.his(w) = -w;
   for (int w = 1; w <= 3; ++w) t.state(w) = -w;
   // The oons link keeps its trial branch and its reversal point in every pass.

@@ -45,9 +45,9 @@ void springPass(std::array<std::int32_t, 3> &insta, std::array<double, 5> &nshis
 SpringState stateOf(const std::array<std::int32_t, 3> &insta, const std::array<double, 5> &nshis,
                     double nsst1 = 0, double nsst2 = 0, double nsst3 = 0) {
   SpringState s;
-  s.nsst1 = nsst1;
-  s.nsst2 = nsst2;
-  s.nsst3 = nsst3;
+  s.largest = nsst1;
+  s.deformation = nsst2;
+  s.force = nsst3;
   for (int w = 1; w <= 5; ++w) s.his(w) = nshis[w - 1];
   for (int w = 1; w <= 3; ++w) s.state(w) = insta[w - 1];
   return s;
@@ -427,9 +427,9 @@ struct Nspr {
                  nsprf(Span<double>(fl.data(), 12), Span<const std::int32_t>(ip),
                        Span<const double>(rp), 2, Span<const double>(tb), Span<const double>(ul), c,
                        t);
-                 a = t.nsst1;
-                 du = t.nsst2 - c.nsst2;
-                 f = t.nsst3;
+                 a = t.largest;
+                 du = t.deformation - c.deformation;
+                 f = t.force;
                });
   }
 };

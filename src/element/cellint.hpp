@@ -46,22 +46,6 @@ namespace tamos {
 // A stiffness pass or a force pass.
 enum class CellPass : std::int8_t { stiffness, forces };
 
-// What the integrator runs:
-// - iter: the stiffness pass's iteration (below 2: the moduli (E, G, G));
-// - laws: whether the laws of a force pass act (0: the elastic step from the committed stress);
-// - commit: whether a force pass stores the trial states;
-// - older: the older forms (no imposed strain, no cell factor, the state code kept by the
-//   elastic step, every record of a stiffness pass integrated whatever its modulus);
-// - id, tr: the element and its print level.
-struct CellRun {
-  std::int32_t iter = 0;
-  std::int32_t laws = 0;
-  bool commit = false;
-  bool older = false;
-  std::int32_t id = 0;
-  Trace tr;
-};
-
 // Where the integrator stands, and what it has found at the point.
 struct CellPoint {
   int ip = 1;                             // the station

@@ -743,6 +743,30 @@ FibreRecord fibreRecord(const FibreTables &t, std::int32_t rec);
 // element routines only read; the same, read only.
 using FibreCells = CellPoints<double, std::int32_t, const double>;
 using FibreCellsIn = CellPoints<const double, const std::int32_t, const double>;
+
+// What the fibre-cell integrator (cellint.hpp) runs:
+// - iter: the stiffness pass's iteration (below 2: the moduli (E, G, G));
+// - laws: whether the laws of a force pass act (0: the elastic step from the committed stress);
+// - commit: whether a force pass stores the trial states: the element loop's commit, which the
+//   integrator makes at each cell point once the point's work is done;
+// - older: the older forms (no imposed strain, no cell factor, the state code kept by the
+//   elastic step, every record of a stiffness pass integrated whatever its modulus);
+// - id, tr: the element and its print level.
+struct CellRun {
+  std::int32_t iter = 0;
+  std::int32_t laws = 0;
+  bool commit = false;
+  bool older = false;
+  std::int32_t id = 0;
+  Trace tr;
+};
+// The run of a force pass of the element loops over fibre beams, for element id.
+inline CellRun cellForces(const Pass &pass, std::int32_t id) {
+  return CellRun{.laws = pass.mode == MaterialMode::laws ? 1 : 0,
+                 .commit = pass.commit,
+                 .id = id,
+                 .tr = pass.trace};
+}
 FibreCells fibreCells(const Analysis &an);
 
 // c_k := a_k x b_k for the n vectors of 3 values.
@@ -883,13 +907,11 @@ void fibmat(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const BeamFrame 
 // cell is left out. With pass 1 a non-zero ierr after a cell's stress step ends the element at
 // once (message " elid="), the cell neither added nor stored. ierr is only ever set here.
 void sfibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
-             const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-             std::int32_t &ierr, Trace tr);
+             const FibreCells &c, const CellRun &run, std::int32_t &ierr);
 // The older form that only the uncalled loop intfor reaches: no imposed strains (strain
 // increment B du), the committed state code kept with pass 0, other print levels and texts.
 void fibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
-            const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-            std::int32_t &ierr, Trace tr);
+            const FibreCells &c, const CellRun &run, std::int32_t &ierr);
 
 // Strain-displacement matrix of a straight two-node beam of length len at xi for a fibre at
 // (y, z) with torsion terms wy, wz (rows exx, gxy, gxz). Writes only its own terms.
@@ -1073,15 +1095,13 @@ std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, con
 // ultimate strains set -10 (compression) or -11 (tension) and the loop goes on. Returns 0, or the
 // status of a degenerate station frame (reported; f is then incomplete).
 std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                      Trace tr);
+                      const FibreTables &t, const FibreCells &c, const CellRun &run,
+                      std::int32_t &ierr, ElementFault &fault);
 // The older form that only the uncalled loop iforqb0 reaches: no imposed strains (increment B
 // d_loc), the committed state code kept with pass 0, other traces.
 std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                     Trace tr);
+                     const FibreTables &t, const FibreCells &c, const CellRun &run,
+                     std::int32_t &ierr, ElementFault &fault);
 
 // ---- large displacements of the three-node beam
 //
@@ -1146,9 +1166,8 @@ void qbturn(double (&a)[9], double (&b)[9], const QbeamNodes &q);
 // configuration forms the element's quadratic form, whose derivative at the end of the increment
 // is f. commit > 0 stores the cell states with the strain increments. Faults as sfibqfor.
 std::int32_t qbnlfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                     Trace tr);
+                     const FibreTables &t, const FibreCells &c, const CellRun &run,
+                     std::int32_t &ierr, ElementFault &fault);
 // Its tangent k (18 x 18, global, with respect to the translations and the turns of the nodes;
 // not symmetric): the cells' moduli (celtan, as sfibqmat) on the strains' derivatives at the end
 // of the increment, and with kanal 2 an initial-stress matrix (formstf). `exact`: that of the

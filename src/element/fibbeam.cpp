@@ -207,11 +207,11 @@ void fibreStiffness(Mat<12, 12> &k, Mat<12, 12> &ks, std::int64_t row0, const Be
 
 // The force pass of the live routine (older = false) and its older form.
 void fibreForces(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
-                 const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-                 std::int32_t &ierr, Trace tr, bool older) {
-  if (!older && tr.level >= 1) lput(listing(), " *** into sfibfor");
+                 const FibreCells &c, const CellRun &asked, std::int32_t &ierr, bool older) {
+  if (!older && asked.tr.level >= 1) lput(listing(), " *** into sfibfor");
   for (int j = 0; j < 12; ++j) f[j] = 0.0;
-  const CellRun run{.laws = pass, .commit = commit > 0, .older = older, .id = id, .tr = tr};
+  const CellRun run{
+      .laws = asked.laws, .commit = asked.commit, .older = older, .id = asked.id, .tr = asked.tr};
   TwoNodeCells op(g, t, run, CellPass::forces);
   integrateCells<CellPass::forces>(
       op, run, t, c, row0, ierr,
@@ -253,15 +253,13 @@ void sfibcr(Mat<12, 12> &k, Span<double> f, std::int64_t row0, const BeamFrame &
 }
 
 void sfibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
-             const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-             std::int32_t &ierr, Trace tr) {
-  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, tr, false);
+             const FibreCells &c, const CellRun &run, std::int32_t &ierr) {
+  fibreForces(f, row0, g, t, c, run, ierr, false);
 }
 
 void fibfor(Span<double> f, std::int64_t row0, const BeamFrame &g, const FibreTables &t,
-            const FibreCells &c, std::int32_t pass, std::int32_t commit, std::int32_t id,
-            std::int32_t &ierr, Trace tr) {
-  fibreForces(f, row0, g, t, c, pass, commit, id, ierr, tr, true);
+            const FibreCells &c, const CellRun &run, std::int32_t &ierr) {
+  fibreForces(f, row0, g, t, c, run, ierr, true);
 }
 
 } // namespace tamos

@@ -187,12 +187,13 @@ std::int32_t qbStiffness(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q,
 
 // The live routine (older = false) and its older form.
 std::int32_t qbForces(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                      Trace tr, bool older) {
+                      const FibreTables &t, const FibreCells &c, const CellRun &asked,
+                      std::int32_t &ierr, ElementFault &fault, bool older) {
+  const Trace tr = asked.tr;
+  const std::int32_t id = asked.id;
   if (!older && tr.level >= 1) lput(listing(), "**into sfibqfor");
   for (int j = 0; j < 18; ++j) f[j] = 0.0;
-  const CellRun run{.laws = pass, .commit = commit > 0, .older = older, .id = id, .tr = tr};
+  const CellRun run{.laws = asked.laws, .commit = asked.commit, .older = older, .id = id, .tr = tr};
   ThreeNodeCells op(q, rule, t, run, CellPass::forces);
   StationForces work{.f = f, .tr = tr};
   const CellsDone done = integrateCells<CellPass::forces>(op, run, t, c, row0, ierr, work);
@@ -249,18 +250,16 @@ std::int32_t fibqmat(Mat<18, 18> &k, std::int64_t row0, const QbeamNodes &q, con
 }
 
 std::int32_t sfibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                      const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                      std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                      Trace tr) {
-  if (q.large) return qbnlfor(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr);
-  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr, false);
+                      const FibreTables &t, const FibreCells &c, const CellRun &run,
+                      std::int32_t &ierr, ElementFault &fault) {
+  if (q.large) return qbnlfor(f, row0, q, rule, t, c, run, ierr, fault);
+  return qbForces(f, row0, q, rule, t, c, run, ierr, fault, false);
 }
 
 std::int32_t fibqfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                     Trace tr) {
-  return qbForces(f, row0, q, rule, t, c, pass, commit, id, ierr, fault, tr, true);
+                     const FibreTables &t, const FibreCells &c, const CellRun &run,
+                     std::int32_t &ierr, ElementFault &fault) {
+  return qbForces(f, row0, q, rule, t, c, run, ierr, fault, true);
 }
 
 } // namespace tamos

@@ -20,8 +20,7 @@ struct QbForces {
   std::int32_t operator()(std::int32_t e, ElementFault &fault, UnitOutput &out) const {
     const ControlParameters &cp = *m.cp;
     const Trace tr = ps.trace;
-    const std::int32_t commit = ps.commit ? 1 : 0, kanal = ps.kanal;
-    const std::int32_t pass = ps.mode == MaterialMode::laws ? 1 : 0;
+    const std::int32_t kanal = ps.kanal;
     if (tr.at(1)) lput(listing(), " elem_id=", m.idqb(e));
     const std::int64_t p = m.qbeamRef(e).property(), row0 = m.qbeamRef(e).stateRow();
     QbeamNodes q;
@@ -32,14 +31,14 @@ struct QbForces {
     const FibreTables ft = fibreTables(m, p);
     double f[18];
     std::int32_t ierr = 0;
-    const std::int32_t status = older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
-                                                commit, m.idqb(e), ierr, fault, tr)
-                                      : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, pass,
-                                                 commit, m.idqb(e), ierr, fault, tr);
+    const CellRun run = cellForces(ps, m.idqb(e));
+    const std::int32_t status =
+        older ? fibqfor(Span<double>(f), row0, q, rule, ft, cells, run, ierr, fault)
+              : sfibqfor(Span<double>(f), row0, q, rule, ft, cells, run, ierr, fault);
     if (status != 0) return fault.code();
     if (ierr != 0) return ierr;
 
-    if (commit > 0) {
+    if (ps.commit) {
       const Span<double> v1 = an.qbeamVectors1(e), v2 = an.qbeamVectors2(e);
       if (q.large) {
         // The directors turn by the exact rotations that the pass's strains took.

@@ -64,10 +64,6 @@ bool followsLargeDisplacements(const LineElement &el, const LineKernels &kern, c
 
 namespace {
 
-std::int32_t commitFlag(const Pass &pass) {
-  return pass.commit ? 1 : 0;
-}
-
 Span<double> elforRow(const LineElement &el) {
   return el.an.elementForces(el.e);
 }
@@ -157,23 +153,22 @@ bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pas
 
 std::int32_t fibreForces(const LineElement &el, const LineFrames &fr, const Pass &pass,
                          Span<double> f, ElementFault &) {
-  const std::int32_t laws = pass.mode == MaterialMode::laws ? 1 : 0, commit = commitFlag(pass);
+  const CellRun run = cellForces(pass, el.id);
   const FibreTables ft = fibreTables(el.m, el.p);
   std::int32_t ierr = 0;
   if (fr.large) {
     const BeamFrame g = crlocal(fr.motion);
     double f12[12];
-    sfibfor(Span<double>(f12), el.r, g, ft, fibreCells(el.an), laws, commit, el.id, ierr,
-            pass.trace);
+    sfibfor(Span<double>(f12), el.r, g, ft, fibreCells(el.an), run, ierr);
     if (ierr != 0) return ierr;
     motionForces(f, fr.motion, f12);
     if (pass.commit) commitMotion(el, fr.motion, f);
     return 0;
   }
   if (el.older)
-    fibfor(f, el.r, fr.beam, ft, fibreCells(el.an), laws, commit, el.id, ierr, pass.trace);
+    fibfor(f, el.r, fr.beam, ft, fibreCells(el.an), run, ierr);
   else
-    sfibfor(f, el.r, fr.beam, ft, fibreCells(el.an), laws, commit, el.id, ierr, pass.trace);
+    sfibfor(f, el.r, fr.beam, ft, fibreCells(el.an), run, ierr);
   if (ierr != 0 || !pass.commit) return ierr;
   const Span<double> stored = elforRow(el);
   for (int i = 0; i < 12; ++i) stored[i] = f[i];

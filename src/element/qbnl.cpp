@@ -211,16 +211,17 @@ private:
 } // namespace
 
 std::int32_t qbnlfor(Span<double> f, std::int64_t row0, const QbeamNodes &q, const QbRule &rule,
-                     const FibreTables &t, const FibreCells &c, std::int32_t pass,
-                     std::int32_t commit, std::int32_t id, std::int32_t &ierr, ElementFault &fault,
-                     Trace tr) {
+                     const FibreTables &t, const FibreCells &c, const CellRun &asked,
+                     std::int32_t &ierr, ElementFault &fault) {
+  const Trace tr = asked.tr;
+  const std::int32_t id = asked.id;
   if (tr.level >= 1) lput(listing(), "**into sfibqfor");
   for (int j = 0; j < 18; ++j) f[j] = 0.0;
   QbMotion mo;
   if (const std::int32_t status = motion(mo, q, rule, t.rp(PropReal::Height)); status != 0)
     return degenerateElement(fault, id, status);
   Mat<9, 9> form;
-  const CellRun run{.laws = pass, .commit = commit > 0, .id = id, .tr = tr};
+  const CellRun run{.laws = asked.laws, .commit = asked.commit, .id = id, .tr = tr};
   LargeCells op(mo, rule, t, run, CellPass::forces);
   if (integrateCells<CellPass::forces>(
           op, run, t, c, row0, ierr,

@@ -60,8 +60,8 @@ struct OneBeam {
   std::array<double, 12> forces(std::array<double, 12> du, std::int32_t pass, std::int32_t commit,
                                 std::int32_t &ierr) {
     std::array<double, 12> out{};
-    sfibfor(Span<double>(out.data(), 12), 0, frame(du), f.tables(prop), f.cells(), pass, commit,
-            1001, ierr, tr);
+    sfibfor(Span<double>(out.data(), 12), 0, frame(du), f.tables(prop), f.cells(),
+            CellRun{.laws = pass, .commit = commit > 0, .id = 1001, .tr = tr}, ierr);
     return out;
   }
 };
@@ -735,8 +735,8 @@ TEST(FibreBeamOlderForms, FibforReportsWithItsOwnLabels) {
     du[6] = -2 * 0.002;
     std::int32_t ierr = 0;
     std::array<double, 12> f{};
-    fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(), 0, 1,
-           1001, ierr, scope.tr);
+    fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(),
+           CellRun{.laws = 0, .commit = true, .id = 1001, .tr = scope.tr}, ierr);
     EXPECT_EQ(ierr, -10);
     EXPECT_NE(scope.text().find(" **error * ultimate strain(compress) over ** elem=        1001\n"),
               std::string::npos)
@@ -752,8 +752,8 @@ TEST(FibreBeamOlderForms, FibforReportsWithItsOwnLabels) {
     du[6] = -100 * 3 * kSy / kE;
     std::int32_t ierr = 0;
     std::array<double, 12> f{};
-    fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(), 1, 1,
-           1001, ierr, scope.tr);
+    fibfor(Span<double>(f.data(), 12), 0, ob.frame(du), ob.f.tables(ob.prop), ob.f.cells(),
+           CellRun{.laws = 1, .commit = true, .id = 1001, .tr = scope.tr}, ierr);
     EXPECT_EQ(ierr, -9);
     EXPECT_EQ(ob.f.sgcel[0], kSy);
     EXPECT_NE(scope.text().find("  elem_id=        1001  block+deck no=           1\n"),

@@ -498,7 +498,7 @@ struct OneQbeam {
     ElementFault fault;
     const QbeamNodes q = nodes(d, kanal);
     EXPECT_EQ(sfibqfor(Span<double>(out.data(), 18), 0, q, qbRule(g3), f.tables(prop), f.cells(),
-                       pass, commit, 901, ierr, fault, Trace{}),
+                       CellRun{.laws = pass, .commit = commit > 0, .id = 901}, ierr, fault),
               0);
     EXPECT_FALSE(fault.any());
     if (commit > 0 && q.large) {
@@ -1124,8 +1124,8 @@ TEST(QbeamOlderForms, MatrixAndForcesOfTheLiveRoutinesAtStressedStates) {
       const std::array<double, 18> f = live.q.forces(d, 1, commit, kanal, ierr);
       std::array<double, 18> fo{};
       EXPECT_EQ(fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, kanal), qbRule(older.q.g3),
-                        older.q.f.tables(older.q.prop), older.q.f.cells(), 1, commit, 901, ierr,
-                        fault, Trace{}),
+                        older.q.f.tables(older.q.prop), older.q.f.cells(),
+                        CellRun{.laws = 1, .commit = commit > 0, .id = 901}, ierr, fault),
                 0);
       EXPECT_EQ(fo, f) << s.name;
       EXPECT_TRUE(older.q.f.state() == live.q.f.state()) << s.name;
@@ -1149,7 +1149,8 @@ TEST(QbeamOlderForms, ElasticPassOfTheOlderForceKeepsTheCommittedStateCodes) {
   const std::array<double, 18> f = live.q.forces(d, 0, 1, 0, ierr);
   std::array<double, 18> fo{};
   fibqfor(Span<double>(fo.data(), 18), 0, older.q.nodes(d, 0), qbRule(older.q.g3),
-          older.q.f.tables(older.q.prop), older.q.f.cells(), 0, 1, 901, ierr, fault, Trace{});
+          older.q.f.tables(older.q.prop), older.q.f.cells(),
+          CellRun{.laws = 0, .commit = true, .id = 901}, ierr, fault);
   EXPECT_EQ(fo, f);
   EXPECT_EQ(older.q.f.sgcel, live.q.f.sgcel);
   EXPECT_EQ(older.q.f.epcel, live.q.f.epcel);
@@ -1224,7 +1225,7 @@ TEST(QbeamOlderForms, ThinWalledMatrixIsTheDerivativeOfTheOlderForces) {
     ElementFault fault;
     std::int32_t e = 0;
     fibqfor(Span<double>(out.data(), 18), 0, q.nodes(QbAtState::increments(v), 0), qbRule(q.g3),
-            q.f.tables(q.prop), q.f.cells(), 1, 0, 901, e, fault, Trace{});
+            q.f.tables(q.prop), q.f.cells(), CellRun{.laws = 1, .id = 901}, e, fault);
     for (size_t k = 0; k < 18; ++k) f[k] = out[k];
   };
   auto stiffness = [&](bool older) -> test::StiffnessFn {

@@ -758,7 +758,7 @@ struct CellRun {
   bool commit = false;
   bool older = false;
   std::int32_t id = 0;
-  Trace tr;
+  Trace tr{};
 };
 // The run of a force pass of the element loops over fibre beams, for element id.
 inline CellRun cellForces(const Pass &pass, std::int32_t id) {

@@ -5,7 +5,9 @@
 // nodal forces into the global matrix and force vector.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "common/control.hpp"
 #include "common/layout.hpp"
@@ -95,12 +97,26 @@ inline constexpr int kMatrixSlot = 300;
 // a packed upper triangle row by row in global axes, dofs node-major (six per node; 24 dofs for a
 // four-node shell, 18 for a triangle), and the nodal forces of every slot, member 6 (a - 1) + c
 // for component c (1..3 forces, 4..6 moments, global axes) at corner a.
+// The trial directors and drilling strains that the formulations of a force pass hand to the
+// shell loop, slot by slot (from 1); the loop keeps them as the committed ones in a commit pass.
+// A slot's count is the number of words handed (0: none).
+struct ShellTrial {
+  double dir[kSlots][RowWords::kShellNormals] = {}; // the directors (shax row)
+  double drill[kSlots][4] = {};                     // the drilling strains (shdrl words 1 to n)
+  int dirWords[kSlots + 1] = {}, drillWords[kSlots + 1] = {};
+  void clear() {
+    std::fill(std::begin(dirWords), std::end(dirWords), 0);
+    std::fill(std::begin(drillWords), std::end(drillWords), 0);
+  }
+};
+
 struct ShellBlock {
   std::int32_t base = 0;  // shells before the block
   std::int32_t nslot = 0; // slots in use
   SlotTables t;
   double k[kSlots * kMatrixSlot] = {};
   SlotGroup<24> force;
+  ShellTrial trial;
   // The packed matrix of slot s.
   Span<double> matrix(int s) {
 #ifdef TAMOS_CHECKED

@@ -32,6 +32,7 @@ void runBlock(const Model &m, const ShellPass &pass, const ShellState &st,
   const ControlParameters &cp = *m.cp;
   std::fill(std::begin(blk.k), std::end(blk.k), 0.0);
   for (Slots &a : blk.force.m) std::fill(std::begin(a.v), std::end(a.v), 0.0);
+  blk.trial.clear();
   const std::int64_t b = blk.base;
   shgath(m.lnods4.from(4 * b), m.lpros4.from(2 * b), m.jsinf.from(cp.numel + cp.numqb + b), blk.t,
          1, blk.nslot);
@@ -74,6 +75,18 @@ void printSlotMatrix(int s, std::int32_t type, Span<const double> pc, Span<const
     fput(listing(), row, first, pc.sub(first - 1, n - r + 1));
   }
   fput(listing(), "('dof=>',(t6,12i8))", eqc.sub(0, n));
+}
+
+// A commit pass keeps the trial directors and drilling strains that the formulations handed
+// over for the slots of block blk.
+void commitTrial(const ShellBlock &blk, const ShellState &st) {
+  for (int s = 1; s <= blk.nslot; ++s) {
+    const std::int64_t e = std::int64_t{blk.base} + s;
+    const Span<double> dir = rowOf<RowWords::kShellNormals>(st.shax, e);
+    for (int j = 1; j <= blk.trial.dirWords[s]; ++j) dir(j) = blk.trial.dir[s - 1][j - 1];
+    const Span<double> drill = rowOf<4>(st.shdrl, e);
+    for (int g = 1; g <= blk.trial.drillWords[s]; ++g) drill(g) = blk.trial.drill[s - 1][g - 1];
+  }
 }
 
 } // namespace
@@ -164,6 +177,7 @@ template <class Dead> struct ShellForces {
     ShellBlock blk;
     startBlock(blk, b, cp.numels);
     runBlock(m, pass, st, tabs, blk, fault, dead);
+    if (pass.commit > 0) commitTrial(blk, st);
     for (int s = 1; s <= blk.nslot; ++s) {
       const bool quad = kindOf(m.prop(blk.t.prop(s)).type()).form == Formulation::quadShell;
       const std::int32_t nnode = quad ? 4 : 3;

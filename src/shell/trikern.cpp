@@ -198,9 +198,12 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       tridrs(lo, hi, gdrl, ddrl, drd);
     }
     tridrf(lo, hi, gdrl, gadrl, drc, drd, drn, blk);
-    if (commit && moving)
-      for (int k = 1; k <= 3; ++k)
-        for (int s = lo; s <= hi; ++s) st.shdrl(at + 4 * (s - 1) + k) = drn(k, s);
+    // The trial drilling strains of the corners, kept under controls 1 and 2.
+    if (moving)
+      for (int s = lo; s <= hi; ++s) {
+        for (int k = 1; k <= 3; ++k) blk.trial.drill[s - 1][k - 1] = drn(k, s);
+        blk.trial.drillWords[s] = 3;
+      }
     return;
   }
   TriMatrix kt;

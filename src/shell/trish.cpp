@@ -35,12 +35,13 @@ void trish(const ShellRun &run, const ShellPass &pass, const ShellState &st,
 
   trikern(run, pass, st, tabs, dinc, ddrl, xm, xc, tcur, blk);
 
-  // The triangle keeps its current normal in all four corner places of its directors.
-  if (pass.commit > 0 && pass.iphase > 2)
+  // The triangle's trial directors: its current normal in all four corner places.
+  if (pass.iphase > 2)
     for (int s = lo; s <= hi; ++s) {
-      const Span<double> d = rowOf<RowWords::kShellNormals>(st.shax, std::int64_t{run.base} + s);
+      double *d = blk.trial.dir[s - 1];
       for (int a = 0; a < 4; ++a)
         for (int c = 1; c <= 3; ++c) d[3 * a + c - 1] = tcur(c, 3, s);
+      blk.trial.dirWords[s] = RowWords::kShellNormals;
     }
 
   if (pass.trace.at(1)) {

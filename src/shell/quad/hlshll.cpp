@@ -204,9 +204,12 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     for (int g = 1; g <= 4; ++g)
       for (int s = lo; s <= hi; ++s) pt.drc(g, s) = moving ? st.shdrl(at + 4 * (s - 1) + g) : 0.0;
     if (pass.iref == 0) drillf(lo, hi, blk.force, pt.kd, el.xyzc, el.udr, pt.drc, pt.drn);
-    if (commit && moving && pass.iref == 0)
-      for (int g = 1; g <= 4; ++g)
-        for (int s = lo; s <= hi; ++s) st.shdrl(at + 4 * (s - 1) + g) = pt.drn(g, s);
+    // The trial drilling strains of the 2 x 2 points, kept under controls 1 and 2.
+    if (moving && pass.iref == 0)
+      for (int s = lo; s <= hi; ++s) {
+        for (int g = 1; g <= 4; ++g) blk.trial.drill[s - 1][g - 1] = pt.drn(g, s);
+        blk.trial.drillWords[s] = 4;
+      }
     if (pass.trace.at(2)) putForces(pass, lo, hi, blk.force);
   }
 

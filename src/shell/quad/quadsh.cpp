@@ -61,11 +61,12 @@ void quadsh(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       for (int s = lo; s <= hi; ++s)
         quad::put(el.ddir, nodal(a, 1), s,
                   quad::cross(2.0 * quad::node(el.hrot, a, s), quad::node(el.dir0, a, s)));
-  if (pass.commit > 0 && pass.iphase > 2)
+  // The trial directors of a force pass.
+  if (pass.iphase > 2)
     for (int s = lo; s <= hi; ++s) {
-      const std::int64_t e = std::int64_t{run.base} + s;
-      const Span<double> dirn = rowOf<RowWords::kShellNormals>(st.shax, e);
-      for (int j = 1; j <= 12; ++j) dirn(j) = el.dirn(j, s);
+      for (int j = 1; j <= RowWords::kShellNormals; ++j)
+        blk.trial.dir[s - 1][j - 1] = el.dirn(j, s);
+      blk.trial.dirWords[s] = RowWords::kShellNormals;
     }
   for (int m = 1; m <= 12; ++m)
     for (int s = lo; s <= hi; ++s) {

@@ -181,5 +181,34 @@ TEST(QuadElement, ATangentWithoutThicknessNormalStiffnessEndsTheAnalysisNamingTh
   for (std::int32_t i = 1; i <= s->neqns; ++i) EXPECT_EQ(s->k(i, i), 0.0) << i;
 }
 
+// Under control 1 a force pass hands its directors and drilling strains to the loop, which keeps
+// them only in a commit pass: a pass without commit leaves them bit-identical; a commit turns the
+// directors of a flat square by its nodes' rotation about x, e_z to (0, -sin t, cos t), and keeps
+// the drilling strains of a turn of one node about the normal.
+TEST(QuadElement, TheLoopKeepsTheTrialDirectorsAndDrillingStrainsOnlyWhenItCommits) {
+  LoopScope scope;
+  auto s = std::make_unique<ShellModel>();
+  const std::int32_t p = s->section(s->material(kE, kNu), 0.05, 2, 20);
+  for (auto [x, y] : {std::array{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) s->node(x, y, 0.0);
+  s->shell(1, 2, 3, 4, p);
+  s->finish();
+  const double t = 0.01, phi = 1e-3;
+  for (int a = 0; a < 4; ++a) s->ddisp[static_cast<size_t>(6 * a + 3)] = t;
+  s->ddisp[5] = phi; // node 1 turns about the normal
+  const std::vector<double> shax = s->shax, shdrl = s->shdrl;
+  s->forces(0, 1);
+  EXPECT_EQ(s->shax, shax);
+  EXPECT_EQ(s->shdrl, shdrl);
+  s->forces(1, 1);
+  for (int a = 1; a < 4; ++a) { // node 1 turns about the normal as well
+    EXPECT_NEAR(s->shax[static_cast<size_t>(3 * a)], 0.0, 1e-14) << a;
+    EXPECT_NEAR(s->shax[static_cast<size_t>(3 * a + 1)], -std::sin(t), 1e-12) << a;
+    EXPECT_NEAR(s->shax[static_cast<size_t>(3 * a + 2)], std::cos(t), 1e-12) << a;
+  }
+  bool drilled = false;
+  for (int g = 0; g < 4; ++g) drilled = drilled || s->shdrl[static_cast<size_t>(g)] != 0.0;
+  EXPECT_TRUE(drilled);
+}
+
 } // namespace
 } // namespace tamos

@@ -190,6 +190,68 @@ struct ShellState {
 
 ShellState shellState(const Model &m, const Analysis &an);
 
+// The layer state of one run's shells (slots lo..hi, the block's shells from row base + 1 on),
+// point by point: point (k, g) is in-plane group g (1 to 4) of thickness point k, and its
+// component c of slot s is word (base + s - 1) lshsta + 24 (k - 1) + 6 (g - 1) + c of sgsh
+// (stresses), hssh (histories) and essh (strains). A kernel reads a point's committed state into
+// the slot arrays its law takes; in a committing pass its thickness loop commits the point's trial
+// state once the law has run. A point's words are written by its own commit only, and only those
+// of slots lo..hi.
+class ShellLayers {
+public:
+  ShellLayers(const ShellState &st, std::int32_t base, int lo, int hi)
+      : sgsh_(st.sgsh), hssh_(st.hssh), essh_(st.essh), base_(base), lshsta_(st.lshsta), lo_(lo),
+        hi_(hi) {}
+
+  // Word of component c of point (k, g) of slot s.
+  std::int64_t word(int s, int k, int g, int c) const {
+    return (base_ + s - 1) * lshsta_ + kPointWords * (k - 1) + kComps * (g - 1) + c;
+  }
+
+  // The committed stresses, histories and strains of point (k, g).
+  void stress(int k, int g, TensorSlots &to) const { read(sgsh_, k, g, to); }
+  void history(int k, int g, HistorySlots &to) const { read(hssh_, k, g, to); }
+  void strain(int k, int g, TensorSlots &to) const { read(essh_, k, g, to); }
+
+  // Commits the trial state of point (k, g): stresses, histories and strains.
+  void commit(int k, int g, const TensorSlots &sig, const HistorySlots &his,
+              const TensorSlots &eps) const {
+    write(sgsh_, k, g, sig);
+    write(hssh_, k, g, his);
+    write(essh_, k, g, eps);
+  }
+  // Commits point (k, g) whose trial strain is its committed strain plus the increment deps.
+  void commitIncrement(int k, int g, const TensorSlots &sig, const HistorySlots &his,
+                       const TensorSlots &deps) const {
+    write(sgsh_, k, g, sig);
+    write(hssh_, k, g, his);
+    for (int c = 1; c <= kComps; ++c)
+      for (int s = lo_; s <= hi_; ++s) essh_(word(s, k, g, c)) += deps(c, s);
+  }
+  // Commits group 4 of thickness point k as the mean of its groups 1 to 3, committed before.
+  void commitMean(int k) const {
+    for (const Span<double> v : {sgsh_, hssh_, essh_})
+      for (int c = 1; c <= kComps; ++c)
+        for (int s = lo_; s <= hi_; ++s)
+          v(word(s, k, 4, c)) =
+              (v(word(s, k, 1, c)) + v(word(s, k, 2, c)) + v(word(s, k, 3, c))) / 3.0;
+  }
+
+private:
+  static constexpr int kComps = 6, kPointWords = 24;
+  void read(Span<const double> from, int k, int g, SlotGroup<kComps> &to) const {
+    for (int c = 1; c <= kComps; ++c)
+      for (int s = lo_; s <= hi_; ++s) to(c, s) = from(word(s, k, g, c));
+  }
+  void write(Span<double> to, int k, int g, const SlotGroup<kComps> &from) const {
+    for (int c = 1; c <= kComps; ++c)
+      for (int s = lo_; s <= hi_; ++s) to(word(s, k, g, c)) = from(c, s);
+  }
+  Span<double> sgsh_, hssh_, essh_;
+  std::int64_t base_, lshsta_;
+  int lo_, hi_;
+};
+
 // Slot tables of slots lo..hi of the block whose shells start at the given rows: lnods4 (4 per
 // shell), lpros4 (2 per shell) and jsinf (1 per shell), each from the block's first shell on.
 void shgath(Span<const std::int32_t> lnods4, Span<const std::int32_t> lpros4,

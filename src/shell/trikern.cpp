@@ -24,14 +24,6 @@ void unsupported(std::int32_t type) {
   fput(screen(), f, type);
 }
 
-// Place of component c of group g of thickness point k of slot s in the layer state.
-struct StatePlace {
-  std::int64_t base, lshsta;
-  std::int64_t operator()(int s, int k, int g, int c) const {
-    return (base + s - 1) * lshsta + 24 * (k - 1) + 6 * (g - 1) + c - 1;
-  }
-};
-
 // The share of the transverse shear rigidity of each slot, from its thickness and longest edge.
 void shearShares(int lo, int hi, const EdgeSlots &ed, Span<const double> shthk, Slots &shf) {
   for (int s = lo; s <= hi; ++s) {
@@ -45,27 +37,6 @@ void shearShares(int lo, int hi, const EdgeSlots &ed, Span<const double> shthk, 
   }
 }
 
-// Commits the state of in-plane point g of thickness point k: stresses, history and the strain
-// grown by the increment into group g.
-void commitPoint(const ShellState &st, const StatePlace &at, int lo, int hi, int k, int g,
-                 const TensorSlots &siglay, const HistorySlots &hislay, const TensorSlots &epslay) {
-  for (int c = 1; c <= 6; ++c)
-    for (int s = lo; s <= hi; ++s) {
-      const std::int64_t p = at(s, k, g, c);
-      st.hssh[p] = hislay(c, s);
-      st.sgsh[p] = siglay(c, s);
-      st.essh[p] += epslay(c, s);
-    }
-}
-
-// Group 4 of thickness point k: the mean of the three in-plane points.
-void commitMean(const ShellState &st, const StatePlace &at, int lo, int hi, int k) {
-  for (const Span<double> v : {st.sgsh, st.hssh, st.essh})
-    for (int c = 1; c <= 6; ++c)
-      for (int s = lo; s <= hi; ++s)
-        v[at(s, k, 4, c)] = (v[at(s, k, 1, c)] + v[at(s, k, 2, c)] + v[at(s, k, 3, c)]) / 3.0;
-}
-
 } // namespace
 
 void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
@@ -74,7 +45,6 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
              TriFrame &tcur, ShellBlock &blk) {
   const int lo = run.lo, hi = run.hi;
   if (hi < lo) return;
-  const std::int64_t lshsta = st.lshsta;
   LayerMaterial mat;
   const std::int64_t lm = st.lmreal;
   const Span<const double> row = materialRow(st.rmtab, lm, run.mat).row();
@@ -118,7 +88,7 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   // The section integrates with the tabulated rule row of its word 2, whatever its selector.
   const std::int32_t r = run.iprow(2);
   const int npt = r >= 1 && r <= 11 ? tabs.counts[r - 1] : 0;
-  assert(24 * npt <= lshsta);
+  assert(24 * npt <= st.lshsta);
 
   TriResultants res, rescom;
   TriLaminate lam;
@@ -128,7 +98,7 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   Mat3Slots cplay;
   Mat<6, 6> dmat;
   TangentSlots dtan6;
-  const StatePlace at{run.base, lshsta};
+  const ShellLayers layers(st, run.base, lo, hi);
 
   for (int k = 1; k <= npt; ++k) {
     const double zeta = tabs.pos[11 * (r - 1) + k - 1], omega = tabs.wgt[11 * (r - 1) + k - 1];
@@ -139,11 +109,8 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
     // mean of the three.
     for (int g = 1; g <= 3; ++g) {
       trilay(lo, hi, g, eps, shf, epslay, zpt);
-      for (int c = 1; c <= 6; ++c)
-        for (int s = lo; s <= hi; ++s) {
-          siglay(c, s) = st.sgsh[at(s, k, g, c)];
-          hislay(c, s) = st.hssh[at(s, k, g, c)];
-        }
+      layers.stress(k, g, siglay);
+      layers.history(k, g, hislay);
       // The initial-stress matrix takes the stresses at the start of the increment.
       if (stiffness) trires(lo, hi, g, siglay, rescom, zpt, wpt);
       bool supported = true;
@@ -172,10 +139,11 @@ void trikern(const ShellRun &run, const ShellPass &pass, const ShellState &st,
           }
         trilam(lo, hi, g, lam, zpt, wpt, cplay, gslay, shf);
       }
-      if (commit) commitPoint(st, at, lo, hi, k, g, siglay, hislay, epslay);
+      // The layer state of the point: the strain grown by the increment.
+      if (commit) layers.commitIncrement(k, g, siglay, hislay, epslay);
       trires(lo, hi, g, siglay, res, zpt, wpt);
     }
-    if (commit) commitMean(st, at, lo, hi, k);
+    if (commit) layers.commitMean(k);
   }
 
   if (!stiffness) {

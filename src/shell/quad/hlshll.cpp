@@ -97,22 +97,11 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
   LayerPointArrays &l = pt.law;
   Span<double> kslots(blk.k);
 
-  // Layer state: word p + c - 1 of the row of slot s, the rows of the block starting at its
-  // first shell.
-  const std::int64_t lshsta = st.lshsta, row0 = std::int64_t{run.base} * lshsta;
-  auto load = [&](TensorSlots &to, Span<double> from, int p) {
-    for (int c = 1; c <= 6; ++c)
-      for (int s = lo; s <= hi; ++s) to(c, s) = from(row0 + (s - 1) * lshsta + p + c - 1);
-  };
-  auto store = [&](const TensorSlots &from, Span<double> to, int p) {
-    for (int c = 1; c <= 6; ++c)
-      for (int s = lo; s <= hi; ++s) to(row0 + (s - 1) * lshsta + p + c - 1) = from(c, s);
-  };
+  const ShellLayers layers(st, run.base, lo, hi);
 
   // Slots whose layer tangent has no positive thickness-normal stiffness: the condensation would
   // divide by it.
   bool flat[kSlots + 1] = {};
-  int p = 1;
   // Sum over the thickness points of weight times the layer's elastic shear modulus.
   double gsum = 0.0;
   // Initial-stress terms of the membrane forces, from the committed stresses.
@@ -148,9 +137,9 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
 
     for (int g = 1; g <= 4; ++g) {
       const double xi = tabs.gpxi[g - 1], eta = tabs.gpeta[g - 1];
-      load(l.sigl, st.sgsh, p);
-      load(pt.epsl, st.essh, p);
-      load(l.hisl, st.hssh, p);
+      layers.stress(k, g, l.sigl);
+      layers.strain(k, g, pt.epsl);
+      layers.history(k, g, l.hisl);
       if (geometric)
         for (int c = 1; c <= 6; ++c)
           for (int s = lo; s <= hi; ++s) pt.nres[g - 1](c, s) += tp.w * l.sigl(c, s);
@@ -165,12 +154,7 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       rotacc(lo, hi, pt.epsl, l.depl, l.rhalf, l.qframe, l.wk9);
       rotps(lo, hi, l.sigl, l.qframe, l.wk9);
       rotsym(lo, hi, l.sigl, l.rhalf, l.wk9);
-      if (commit) {
-        store(l.sigl, st.sgsh, p);
-        store(pt.epsl, st.essh, p);
-        store(l.hisl, st.hssh, p);
-      }
-      p += 6;
+      if (commit) layers.commit(k, g, l.sigl, l.hisl, pt.epsl);
 
       bopgau(xi, eta, tp.w, lo, hi, pt.bmat, pt.wdv, l.qframe, el.thk, el.dirn, pt.bgeo, pt.btie,
              pt.ece, pt.bxy);

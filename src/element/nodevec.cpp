@@ -34,6 +34,21 @@ void combine(const NodeVecs &x, const double *w, double *out) {
       for (int c = 0; c < 3; ++c) out[c] += w[i] * x.v[i][c];
 }
 
+// The generalized forces of the nodes from n_i, the derivative along each nodal vector v_i:
+// f(u_a) = n(x_a), f(w_a) = y_a x n(y_a) + z_a x n(z_a).
+void nodeForces(Span<double> f, const double (&nd)[9][3], const NodeVecs &x) {
+  const int n = x.n;
+  for (int a = 0; a < n; ++a) {
+    double wy[3], wz[3];
+    cross3(x.v[n + a], nd[n + a], wy);
+    cross3(x.v[2 * n + a], nd[2 * n + a], wz);
+    for (int c = 0; c < 3; ++c) {
+      f[6 * a + c] = nd[a][c];
+      f[6 * a + 3 + c] = wy[c] + wz[c];
+    }
+  }
+}
+
 // Term (r, c) (1-based) of the 6n x 6n matrix k, column by column.
 double &at(Span<double> k, int dofs, int r, int c) {
   return k[(r - 1) + static_cast<std::int64_t>(dofs) * (c - 1)];
@@ -80,7 +95,7 @@ double strainval(const Strain &e, const NodeVecs &x) {
 }
 
 void straingrd(Span<double> g, const Strain &e, const NodeVecs &x) {
-  const int n = x.n, nv = x.count();
+  const int nv = x.count();
   // d[i]: the derivative of e along v_i.
   double d[9][3] = {};
   for (int k = 0; k < e.nt; ++k) {
@@ -91,15 +106,7 @@ void straingrd(Span<double> g, const Strain &e, const NodeVecs &x) {
     for (int i = 0; i < nv; ++i)
       for (int c = 0; c < 3; ++c) d[i][c] += t.c * (t.p[i] * q[c] + t.q[i] * p[c]);
   }
-  for (int a = 0; a < n; ++a) {
-    double wy[3], wz[3];
-    cross3(x.v[n + a], d[n + a], wy);
-    cross3(x.v[2 * n + a], d[2 * n + a], wz);
-    for (int c = 0; c < 3; ++c) {
-      g[6 * a + c] = d[a][c];
-      g[6 * a + 3 + c] = wy[c] + wz[c];
-    }
-  }
+  nodeForces(g, d, x);
 }
 
 void formadd(Mat<9, 9> &cm, const Strain &e, double s, int nv) {
@@ -113,22 +120,13 @@ void formadd(Mat<9, 9> &cm, const Strain &e, double s, int nv) {
 }
 
 void formfor(Span<double> f, const Mat<9, 9> &cm, const NodeVecs &x) {
-  const int n = x.n;
   double nd[9][3];
   for (int i = 0; i < x.count(); ++i) {
     double w[9];
     for (int j = 0; j < x.count(); ++j) w[j] = cm(i + 1, j + 1);
     combine(x, w, nd[i]);
   }
-  for (int a = 0; a < n; ++a) {
-    double wy[3], wz[3];
-    cross3(x.v[n + a], nd[n + a], wy);
-    cross3(x.v[2 * n + a], nd[2 * n + a], wz);
-    for (int c = 0; c < 3; ++c) {
-      f[6 * a + c] = nd[a][c];
-      f[6 * a + 3 + c] = wy[c] + wz[c];
-    }
-  }
+  nodeForces(f, nd, x);
 }
 
 void formstf(Span<double> k, const Mat<9, 9> &cm, const NodeVecs &x) {

@@ -46,6 +46,11 @@ struct SkylineOptions {
   std::int32_t threads = 0;
   // The helper threads to run on; none: threads started for the call.
   Workers *workers = nullptr;
+  // A right-hand side of neqns values to reduce forward with the factors as they are formed, each
+  // column while it is still in the caches: on return it holds what the forward sweep of redbak
+  // would have left (the same bits), and redbakAfterForward finishes the solution. Left partly
+  // reduced when the factorization stops. Empty: none.
+  Span<double> forward{};
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -78,6 +83,10 @@ void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> m
             std::int32_t neqns, Workers *workers);
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
             std::int32_t neqns);
+// As redbak, for a v that skydcmp has reduced forward (SkylineOptions::forward): only the division
+// by the pivots and the back sweep. Gives the bits redbak gives on the right-hand side.
+void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+                        std::int32_t neqns, Workers *workers);
 
 // Dot product of the first n values of x and y; 0 when n < 1. No path reaches it.
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n);

@@ -288,8 +288,18 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (tr.at(3)) listMatrix(an, neqns);
 
     AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
-    skydcmp(an.stiff, an.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
-    if (ierr != 0) return out;
+    // The forward sweep of the solution goes with the factorization, over each column while it
+    // is in the caches; the trace lists the load vector before it is reduced, so it keeps the two
+    // apart.
+    const bool forwardInFactors = !tr.at(1);
+    skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
+            SkylineOptions{.workers = &workers,
+                           .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{}},
+            &constrained);
+    if (ierr != 0) {
+      std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
+      return out;
+    }
     if (constrained.count > 0 && !autoconReported) {
       autocon(m, an, neqns, constrained);
       autoconReported = true;
@@ -298,7 +308,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       lput(listing(), " load vector(before redbak)* iiter=", i);
       listByEquation(du, neqns);
     }
-    redbak(an.stiff, du, an.maxa, neqns, &workers);
+    if (forwardInFactors)
+      redbakAfterForward(an.stiff, du, an.maxa, neqns, &workers);
+    else
+      redbak(an.stiff, du, an.maxa, neqns, &workers);
     if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return out;
     if (tr.at(1)) {
       listing().putLine(" load vector(after redbak)***");

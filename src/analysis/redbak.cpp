@@ -19,7 +19,7 @@ namespace {
 // Rows and columns of a block of the solution: the forward sums of a column are taken block by
 // block of rows, so that a block's share can be formed as soon as the rows of the block are
 // solved, on whichever thread.
-constexpr std::int64_t kSolveBlock = 64;
+constexpr std::int64_t kSolveBlock = sky::kSolveBlock;
 // Below this many words of profile, or columns of fewer than four blocks on average, one thread
 // solves: the profile is read once by each of the two sweeps, a small one from the caches faster
 // than threads can share it out, and short columns leave a block little to do before it waits for
@@ -32,6 +32,8 @@ class Factors {
 public:
   Factors(const double *a, const std::int32_t *maxa) : a_(a), ma_(maxa) {}
   const double *above(std::int64_t n) const { return a_ + ma_[n - 1]; }
+  // Column n with its entry (r, n) at col(n)[-r].
+  const double *col(std::int64_t n) const { return above(n) + (n - 1); }
   std::int64_t height(std::int64_t n) const { return std::int64_t{ma_[n]} - ma_[n - 1] - 1; }
   std::int64_t top(std::int64_t n) const { return n - height(n); }
   double diag(std::int64_t n) const { return a_[ma_[n - 1] - 1]; }
@@ -63,22 +65,12 @@ void addShare(double &s, bool &started, double share) {
   started = true;
 }
 
-// The whole solution on the calling thread. Forward: each column's sum is the chain of its
-// blocks' shares, block by block of rows from its top; back: each column's terms from the last
-// column down, so that every value takes its terms from the last column first.
-void solveInOrder(const Factors &f, double *x, std::int64_t neqns) {
-  for (std::int64_t n = 2; n <= neqns; ++n) {
-    const std::int64_t top = f.top(n);
-    if (top >= n) continue;
-    double s = 0.0;
-    bool started = false;
-    for (std::int64_t r0 = top; r0 < n;) {
-      const std::int64_t r1 = std::min(blockFirst(blockOf(r0) + 1) - 1, n - 1);
-      addShare(s, started, f.dot(x, n, r0, r1));
-      r0 = r1 + 1;
-    }
-    x[n] -= s;
-  }
+// The whole solution on the calling thread. Forward (unless done already): each column's sum is
+// the chain of its blocks' shares, block by block of rows from its top; back: each column's terms
+// from the last column down, so that every value takes its terms from the last column first.
+void solveInOrder(const Factors &f, double *x, std::int64_t neqns, bool forwardDone) {
+  if (!forwardDone)
+    for (std::int64_t n = 2; n <= neqns; ++n) sky::forwardColumn(f.col(n), x, f.top(n), n);
   for (std::int64_t n = 1; n <= neqns; ++n) x[n] /= f.diag(n);
   for (std::int64_t n = neqns; n >= 2; --n) {
     const std::int64_t h = f.height(n);
@@ -193,16 +185,14 @@ void backBlock(const Factors &f, double *x, std::int64_t neqns, std::int64_t i,
   }
 }
 
-} // namespace
-
-// The forward sweep takes each column's sum over its rows block by block of kSolveBlock rows,
-// the blocks' shares chained in order; the back sweep subtracts every column's terms from the
-// last column down. On several threads the workers take column blocks in order for the forward
-// sweep and row blocks from the last for the back sweep, each waiting only for the blocks whose
-// values it needs; every sum and every value is formed by the same operations in the same order
-// whatever the number of threads.
-void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
-            std::int32_t neqns, Workers *workers) {
+// The forward sweep (unless forwardDone) takes each column's sum over its rows block by block of
+// kSolveBlock rows, the blocks' shares chained in order; the back sweep subtracts every column's
+// terms from the last column down. On several threads the workers take column blocks in order for
+// the forward sweep and row blocks from the last for the back sweep, each waiting only for the
+// blocks whose values it needs; every sum and every value is formed by the same operations in the
+// same order whatever the number of threads.
+void solve(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+           std::int32_t neqns, Workers *workers, bool forwardDone) {
   if (neqns < 1) return;
   // The whole profile lies in stiff and v holds neqns values (checked slices stop here).
   (void)stiff(maxa(neqns + 1) - 1);
@@ -217,12 +207,13 @@ void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> m
           ? 1
           : static_cast<int>(std::min<std::int64_t>(jobThreads(workers, 0, large), blocks));
   if (threads <= 1) {
-    solveInOrder(f, x, neqns);
+    solveInOrder(f, x, neqns, forwardDone);
     return;
   }
   std::unique_ptr<SolveRoom> room = workers->take<SolveRoom>();
   BlockFlags &done = room->done;
   for (const bool forward : {true, false}) {
+    if (forward && forwardDone) continue;
     done.reset(blocks);
     std::atomic<std::int64_t> next{0};
     runWorkers(workers, threads, [&](int) {
@@ -238,6 +229,18 @@ void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> m
     });
   }
   workers->give(std::move(room));
+}
+
+} // namespace
+
+void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+            std::int32_t neqns, Workers *workers) {
+  solve(stiff, v, maxa, neqns, workers, false);
+}
+
+void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+                        std::int32_t neqns, Workers *workers) {
+  solve(stiff, v, maxa, neqns, workers, true);
 }
 
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,

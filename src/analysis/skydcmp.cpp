@@ -92,10 +92,11 @@ bool acceptPivot(std::int64_t n, double &p, std::int32_t autoConstraint, PivotWa
 // on which worker forms it, so every thread count gives the same bits.
 class Factorization {
 public:
+  // x: the right-hand side to reduce forward (1-based, x[1] .. x[neqns]), or null.
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
-                std::int32_t autoConstraint, AutoConstrained *constrained)
+                std::int32_t autoConstraint, AutoConstrained *constrained, double *x)
       : sk_(sk), kern_(kern), neqns_(neqns), autoConstraint_(autoConstraint),
-        constrained_(constrained), w_{sk.diag(1), sk.diag(1)} {}
+        constrained_(constrained), w_{sk.diag(1), sk.diag(1)}, x_(x) {}
 
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
@@ -107,6 +108,29 @@ public:
       if (p >= panels() || stopAt_.load(std::memory_order_relaxed) != 0) return;
       const std::int64_t j0 = p * kPanel + 1;
       runPanel(j0, std::min(j0 + kPanel - 1, neqns_), rows);
+      follow();
+    }
+  }
+
+  // The forward sweep of the right-hand side over the columns finished since it last ran, unless
+  // another thread is at it (that one goes on over what it finds finished when it is through).
+  // Columns are taken in order, each once all of it is finished and the values of its rows are
+  // final: the sweep gives the bits of redbak's. Nothing is done once the factorization stopped.
+  void follow() {
+    if (x_ == nullptr) return;
+    for (;;) {
+      if (following_.exchange(true, std::memory_order_acquire)) return;
+      const std::int64_t last =
+          std::min<std::int64_t>(finished_.load(std::memory_order_acquire), neqns_);
+      // A stop is stored before the finished count it leaves, so it is seen here.
+      const bool stopped = stopAt_.load(std::memory_order_relaxed) != 0;
+      if (!stopped) {
+        for (std::int64_t n = forwarded_ + 1; n <= last; ++n)
+          sky::forwardColumn(sk_.col(n), x_, sk_.top(n), n);
+        forwarded_ = std::max(forwarded_, last);
+      }
+      following_.store(false, std::memory_order_release);
+      if (stopped || finished_.load(std::memory_order_relaxed) <= last) return;
     }
   }
 
@@ -216,6 +240,9 @@ private:
   std::atomic<std::int64_t> next_{0};
   std::atomic<std::int32_t> finished_{0};
   std::atomic<std::int64_t> stopAt_{0};
+  double *const x_;                    // the right-hand side reduced forward, or null
+  std::int64_t forwarded_ = 0;         // its columns reduced so far, in order: held by the follower
+  std::atomic<bool> following_{false}; // taken by the thread that runs the forward sweep
 };
 
 // Reduces the columns j0..j1 against the finished columns before them, row block by row block.
@@ -473,7 +500,10 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // once and its share of the sums among the panel's own columns added, so that the panel's own
 // rows, which wait for the panel before, are only short sums and divisions. Workers take the
 // panels in order and wait only for the columns a block needs, so the panels overlap; the pivots
-// are tested, replaced and reported in column order by whichever worker finishes them.
+// are tested, replaced and reported in column order by whichever worker finishes them. A
+// right-hand side given to reduce forward follows the finished columns: whichever worker finishes
+// a panel and finds no other at it takes the columns finished so far, in order, while they are
+// still in the caches, and the calling thread takes what is left at the end.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
              AutoConstrained *constrained) {
@@ -499,7 +529,10 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     const std::int64_t rowsHeld = j1 - std::min((top - 1) / kBlock * kBlock + 1, j0) + 1;
     words = std::max(words, rowsHeld * kPanel + 8);
   }
-  Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained);
+  // The right-hand side to reduce forward holds neqns values (checked slices stop here).
+  if (!options.forward.empty()) (void)options.forward(neqns);
+  Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained,
+                  options.forward.empty() ? nullptr : options.forward.data() - 1);
   const int threads = threadCount(options, work, f.panels());
   // Each worker's room for its panels' copies, kept with the pool from call to call. Left as it
   // comes: a worker writes every word of its copy that it reads.
@@ -515,6 +548,8 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   }
   // Workers that do not start take no panels: the others take them all.
   runWorkers(options.workers, workers, [&f, &room](int t) { f.work(room->slot(t)); });
+  // The columns that the workers' forward sweep left, on this thread.
+  f.follow();
   if (f.stoppedAt() != 0) {
     ierr = static_cast<std::int32_t>(f.stoppedAt());
     return;

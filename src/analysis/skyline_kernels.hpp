@@ -3,6 +3,7 @@
 // baseline) without reassociating anything the compiler is not allowed to reassociate.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -144,6 +145,27 @@ inline double revDot(const double *p, const double *q, std::int64_t m) {
 #endif
   for (; j < m; ++j) s += p[j] * q[-j];
   return s;
+}
+
+// Rows of a block of the forward sweep of the solution: a column's sum over its rows is taken in
+// shares over the blocks of kSolveBlock rows (counted from row 1) that it reaches.
+inline constexpr std::int64_t kSolveBlock = 64;
+
+// The forward sweep's step for column n of the factors: x[n] -= the sum over r = top..n-1 of
+// L(r, n) x[r], where col[-r] = L(r, n) and x is 1-based. The sum is the chain of the column's
+// shares over its blocks of rows from its top down, each share a revDot, the first share starting
+// the chain. Every forward sweep forms each column's sum this way, on whichever thread and at
+// whichever time it runs, so that the solution has the same bits.
+inline void forwardColumn(const double *col, double *x, std::int64_t top, std::int64_t n) {
+  if (top >= n) return;
+  double s = 0.0;
+  for (std::int64_t r0 = top; r0 < n;) {
+    const std::int64_t r1 = std::min(((r0 - 1) / kSolveBlock + 1) * kSolveBlock, n - 1);
+    const double share = revDot(col - r1, x + r1, r1 - r0 + 1);
+    s = r0 == top ? share : s + share;
+    r0 = r1 + 1;
+  }
+  x[n] -= s;
 }
 
 // q[-j] -= p[j] x, j = 0..m-1 (p ascending, q descending). The terms are taken from the high

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
@@ -292,6 +293,121 @@ TEST_F(SkydcmpRandom, SolutionHasTheSameBitsOnAnyThreadCount) {
       EXPECT_TRUE(many == one) << threads << " threads";
     }
   }
+}
+
+// A band of the given half-width with terms in (-1, 1) and the diagonal `diag`.
+System banded(int n, int width, double diag, unsigned seed) {
+  std::vector<int> h(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) h[static_cast<size_t>(i)] = std::min(i, width);
+  System s(h);
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int c = 1; c <= n; ++c) {
+    for (int r = s.top(c); r < c; ++r) s.set(r, c, u(g));
+    s.set(c, c, diag);
+  }
+  return s;
+}
+
+bool sameBits(const std::vector<double> &a, const std::vector<double> &b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The right-hand side reduced forward during the factorization and then solved by
+// redbakAfterForward has the bits of factorize-then-redbak, on 1, 2, 3 and 8 threads, on the
+// profiles where the column chains differ: a band, a ragged profile (columns up to row 1 and of
+// no height, a column of no height at the first row of a block of the forward sums), one
+// equation, a band under automatic constraint (replaced pivots, their columns and rows zero), and
+// a right-hand side with zeros of both signs.
+TEST_F(SkydcmpRandom, ForwardSweepDuringTheFactorizationGivesTheBitsOfRedbak) {
+  struct Case {
+    const char *name;
+    System s;
+    std::int32_t autoConstraint;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"band", banded(500, 70, 150.0, 31), 0});
+  cases.push_back({"ragged", randomSystem(700, 150, 32, 6), 0});
+  {
+    System s = randomSystem(300, 90, 33);
+    for (int c : {64, 65, 129, 130})
+      for (int r = s.top(c); r < c; ++r) s.set(r, c, 0.0);
+    // The same values in a profile whose columns 64, 65, 129 and 130 hold no term above their
+    // diagonal.
+    std::vector<int> h(static_cast<size_t>(s.n));
+    for (int c = 1; c <= s.n; ++c)
+      h[static_cast<size_t>(c) - 1] = c == 64 || c == 65 || c == 129 || c == 130 ? 0 : c - s.top(c);
+    System z(h);
+    for (int c = 1; c <= s.n; ++c)
+      for (int r = z.top(c); r <= c; ++r) z.set(r, c, s.at(r, c));
+    cases.push_back({"columns of no height", z, 0});
+  }
+  {
+    System one({0});
+    one.set(1, 1, 4.0);
+    cases.push_back({"one equation", one, 0});
+  }
+  {
+    System s = banded(300, 20, 30.0, 34);
+    for (int z : {10, 100, 211})
+      for (int k = std::max(1, z - 20); k <= std::min(s.n, z + 20); ++k)
+        s.set(std::min(k, z), std::max(k, z), 0.0);
+    cases.push_back({"automatic constraint", s, 1});
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> b(static_cast<size_t>(c.s.n));
+    for (int i = 0; i < c.s.n; ++i)
+      b[static_cast<size_t>(i)] = i % 9 == 4 ? 0.0 : i % 9 == 7 ? -0.0 : std::cos(2.0 + i);
+    System ref = c.s;
+    std::int32_t ierr = -1;
+    ref.factor(c.autoConstraint, ierr, {.threads = 1});
+    ASSERT_EQ(ierr, 0);
+    const std::vector<double> x = ref.solve(b);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      Workers pool;
+      pool.fixThreads(threads);
+      System s = c.s;
+      std::vector<double> v = b;
+      s.factor(c.autoConstraint, ierr,
+               {.threads = threads, .workers = &pool, .forward = Span<double>(v)});
+      ASSERT_EQ(ierr, 0);
+      EXPECT_TRUE(s.stiff == ref.stiff);
+      redbakAfterForward(Span<const double>(s.stiff), Span<double>(v),
+                         Span<const std::int32_t>(s.maxa), s.n, &pool);
+      EXPECT_TRUE(sameBits(v, x));
+    }
+  }
+}
+
+// A factorization that stops reduces no column past the stop and reports it as it does without a
+// right-hand side; a system of no equations leaves the right-hand side alone.
+TEST_F(SkydcmpRandom, ForwardSweepStopsWithTheFactorization) {
+  Workers pool;
+  for (auto [n, c, threads] : {std::tuple{20, 13, 1}, {600, 413, 8}, {600, 300, 3}}) {
+    SCOPED_TRACE(::testing::Message() << "n=" << n << " threads=" << threads);
+    std::vector<int> h(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) h[static_cast<size_t>(i)] = std::min(i, 4);
+    System s(h);
+    for (int k = 1; k <= n; ++k) s.set(k, k, 1.0);
+    s.set(c - 1, c, 1.0); // d(c) = 1 - 1 = 0
+    // Columns past the stop couple to the row before: a forward sweep over them would change v.
+    for (int k = c + 2; k <= n; ++k) s.set(k - 1, k, 0.5);
+    std::vector<double> v(static_cast<size_t>(n), 1.0);
+    std::int32_t ierr = -1;
+    s.factor(0, ierr, {.threads = threads, .workers = &pool, .forward = Span<double>(v)});
+    EXPECT_EQ(ierr, c);
+    for (int k = c + 1; k <= n; ++k) EXPECT_EQ(v[static_cast<size_t>(k) - 1], 1.0) << k;
+  }
+  double v[1] = {3.0};
+  const std::int32_t maxa[1] = {1};
+  double stiff[1] = {0.0};
+  std::int32_t ierr = -1;
+  skydcmp(Span<double>(stiff), Span<const std::int32_t>(maxa), 0, 0, ierr,
+          {.forward = Span<double>(v, 0)});
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(v[0], 3.0);
 }
 
 // A diagonal system of the given pivots (a 1-column skyline at every equation).

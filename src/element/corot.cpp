@@ -80,22 +80,6 @@ void inverseTangent(Mat<3, 3> &ji, const double (&t)[3]) {
   ji(3, 2) = -0.5 * x + eta * y * z;
 }
 
-// d := the derivative of Ji(t)^T m along dt: Ji^T = I + [t]/2 + eta [t]^2, so
-// d = dt x m / 2 + eta (dt x (t x m) + t x (dt x m)) + mu (t . dt) t x (t x m).
-void inverseTangentRate(const double (&t)[3], const double *m, const double *dt, double *d) {
-  double eta = 0, mu = 0;
-  inverseCoefficients(dot3(t, t), eta, mu);
-  double tm[3], dtm[3], a[3], b[3], c[3], e[3];
-  cross3(t, m, tm);
-  cross3(dt, m, dtm);
-  cross3(dt, tm, a);
-  cross3(t, dtm, b);
-  cross3(t, tm, c);
-  const double td = dot3(t, dt);
-  for (int i = 0; i < 3; ++i) e[i] = 0.5 * dtm[i] + eta * (a[i] + b[i]) + mu * td * c[i];
-  for (int i = 0; i < 3; ++i) d[i] = e[i];
-}
-
 // The rotation vector of the rotation r (|t| below pi), from the quaternion of r.
 void rotlog(const Mat<3, 3> &r, double (&t)[3]) {
   const double tr = r(1, 1) + r(2, 2) + r(3, 3);
@@ -201,112 +185,158 @@ void bowedForces(const CoRot &c, const double (&fl)[7], double (&fe)[7]) {
   for (int q = 0; q < 7; ++q) fe[q] = fl[q] + fl[0] * h[q];
 }
 
-// The frame's turn oml (local components) along the dofs dd (12, global: u1, w1, u2, w2).
-void frameTurn(const CoRot &c, const NodeVecs &x, const double *dd, double (&oml)[3]) {
-  double du[3], r2[3], r3[3], z1r[3], z2r[3];
+// The frame's vectors r[k] = r_{k+1}, and its turn along each of the 12 unit dofs (global: u1,
+// w1, u2, w2), local (oml = G^T e_j) and, with `global`, in global components (om = R oml).
+struct FrameTurns {
+  double r[3][3];
+  double oml[12][3];
+  double om[12][3];
+};
+
+void frameTurns(FrameTurns &g, const CoRot &c, const NodeVecs &x, bool global) {
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i) g.r[k][i] = c.r(i + 1, k + 1);
+  double z1r[3], z2r[3];
+  cross3(x.v[4], g.r[1], z1r);
+  cross3(x.v[5], g.r[1], z2r);
+  const double eta = c.p1 / c.p3;
   for (int i = 0; i < 3; ++i) {
-    du[i] = dd[6 + i] - dd[i];
-    r2[i] = c.r(i + 1, 2);
-    r3[i] = c.r(i + 1, 3);
+    // Along u2_i: oml_3 = r2_i / l, oml_2 = -r3_i / l, oml_1 = eta oml_3; along u1_i their
+    // opposites. Along w1_i and w2_i only oml_1 = -(z_a x r2)_i / (2 pl_3).
+    const double a = g.r[1][i] / c.len, b = g.r[2][i] / c.len, e = eta * a;
+    double *u1 = g.oml[i], *w1 = g.oml[3 + i], *u2 = g.oml[6 + i], *w2 = g.oml[9 + i];
+    u1[0] = -e, u1[1] = b, u1[2] = -a;
+    u2[0] = e, u2[1] = -b, u2[2] = a;
+    w1[0] = -(z1r[i] / (2 * c.p3)), w1[1] = w1[2] = 0;
+    w2[0] = -(z2r[i] / (2 * c.p3)), w2[1] = w2[2] = 0;
   }
-  cross3(x.v[4], r2, z1r);
-  cross3(x.v[5], r2, z2r);
-  oml[2] = dot3(r2, du) / c.len;
-  oml[1] = -dot3(r3, du) / c.len;
-  oml[0] = c.p1 / c.p3 * oml[2] - (dot3(dd + 3, z1r) + dot3(dd + 9, z2r)) / (2 * c.p3);
+  if (!global) return;
+  for (int j = 3; j < 12; ++j) mul(c.r, g.oml[j], g.om[j]);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) g.om[j][i] = -g.om[6 + j][i];
 }
 
-// The deformations' variation dl (7) along dd.
-void deformationRate(const CoRot &c, const NodeVecs &x, const double *dd, double (&dl)[7]) {
-  double oml[3];
-  frameTurn(c, x, dd, oml);
-  double du[3], r1[3];
-  for (int i = 0; i < 3; ++i) {
-    du[i] = dd[6 + i] - dd[i];
-    r1[i] = c.r(i + 1, 1);
-  }
-  dl[0] = dot3(r1, du);
-  for (int a = 0; a < 2; ++a) {
-    double wl[3], th[3];
-    mulT(c.r, dd + 3 + 6 * a, wl);
-    for (int i = 0; i < 3; ++i) wl[i] -= oml[i];
-    mul(c.ji[a], wl, th);
-    for (int i = 0; i < 3; ++i) dl[1 + 3 * a + i] = th[i];
-  }
+// Every rate along u1_i is the opposite of the rate along u2_i, to the last bit: both are linear in
+// the dof and differ only in its sign. The routines below form the rates along the other nine
+// dofs (j = 3..11) and take those along u1 as their opposites.
+
+// bt := B^T (12 x 7), row j the deformations' variation along the unit dof j: rows 4 to 12.
+void deformationRates(Mat<12, 7> &bt, const FrameTurns &g, const CoRot &c) {
   double h[7];
   bowingRates(c, h);
-  for (int q = 1; q < 7; ++q) dl[0] += h[q] * dl[q];
+  for (int j = 3; j < 12; ++j) {
+    const int node = j / 6, dof = j % 6;
+    double dl[7];
+    // The chord's stretch r1 . (du_2 - du_1).
+    dl[0] = dof >= 3 ? 0.0 : node == 0 ? -g.r[0][dof] : g.r[0][dof];
+    for (int a = 0; a < 2; ++a) {
+      // dthl_a = Ji(thl_a) (R^T dw_a - oml).
+      double wl[3];
+      for (int i = 0; i < 3; ++i)
+        wl[i] = (node == a && dof >= 3 ? c.r(dof - 2, i + 1) : 0.0) - g.oml[j][i];
+      mul(c.ji[a], wl, dl + 1 + 3 * a);
+    }
+    for (int q = 1; q < 7; ++q) dl[0] += h[q] * dl[q];
+    for (int q = 0; q < 7; ++q) bt(j + 1, q + 1) = dl[q];
+  }
 }
 
-// The end forces' variation df (12) along dd at fixed local forces fl.
-void forceRate(const CoRot &c, const NodeVecs &x, const double (&fl)[7], const double *dd,
-               double *df) {
-  const double len = c.len;
-  double oml[3], om[3];
-  frameTurn(c, x, dd, oml);
-  mul(c.r, oml, om);
-  double r[3][3], dr[3][3];
-  for (int k = 0; k < 3; ++k) {
-    for (int i = 0; i < 3; ++i) r[k][i] = c.r(i + 1, k + 1);
-    cross3(om, r[k], dr[k]);
-  }
-  double du[3];
-  for (int i = 0; i < 3; ++i) du[i] = dd[6 + i] - dd[i];
-  const double dlen = dot3(r[0], du);
-  // The ends' z directors and the mean p, and their rates.
+// What the end forces' variations at fixed local forces share over the dofs: the bowed forces
+// fe, the moments mt_a = Ji(thl_a)^T me_a and their sum m, the coefficients c1..c3 of crfor,
+// R mt_a, z_a x r2, and the coefficients of the inverse tangents' rates with the products of
+// thl_a and me_a that do not vary.
+struct ForceTerms {
+  double fe[7];
+  double p[3];
+  double eta, c1, c2, c3;
+  double m[3];
+  double rm[2][3], zr[2][3];
+  double etaA[2], muA[2], tm[2][3], ttm[2][3];
+};
+
+void forceTerms(ForceTerms &t, const FrameTurns &g, const CoRot &c, const NodeVecs &x,
+                const double (&fl)[7]) {
+  bowedForces(c, fl, t.fe);
   const double *z[2] = {x.v[4], x.v[5]};
-  double dz[2][3], p[3], dp[3];
-  cross3(dd + 3, z[0], dz[0]);
-  cross3(dd + 9, z[1], dz[1]);
-  for (int i = 0; i < 3; ++i) {
-    p[i] = 0.5 * (z[0][i] + z[1][i]);
-    dp[i] = 0.5 * (dz[0][i] + dz[1][i]);
-  }
-  const double dp1 = dot3(dr[0], p) + dot3(r[0], dp), dp3 = dot3(dr[2], p) + dot3(r[2], dp);
-  const double eta = c.p1 / c.p3, deta = (dp1 - eta * dp3) / c.p3;
-  // mt_a = Ji_a^T ml_a and their rates along the end rotations' rates.
-  double mt[2][3], dmt[2][3];
+  for (int i = 0; i < 3; ++i) t.p[i] = 0.5 * (z[0][i] + z[1][i]);
+  t.eta = c.p1 / c.p3;
+  double mt[2][3];
+  for (int a = 0; a < 2; ++a) mulT(c.ji[a], t.fe + 1 + 3 * a, mt[a]);
+  for (int i = 0; i < 3; ++i) t.m[i] = mt[0][i] + mt[1][i];
+  t.c3 = t.m[2] + t.eta * t.m[0], t.c2 = t.m[1], t.c1 = t.m[0] / (2 * c.p3);
   for (int a = 0; a < 2; ++a) {
-    mulT(c.ji[a], fl + 1 + 3 * a, mt[a]);
-    double wl[3], dth[3];
-    mulT(c.r, dd + 3 + 6 * a, wl);
-    for (int i = 0; i < 3; ++i) wl[i] -= oml[i];
-    mul(c.ji[a], wl, dth);
-    inverseTangentRate(c.thl[a], fl + 1 + 3 * a, dth, dmt[a]);
+    mul(c.r, mt[a], t.rm[a]);
+    cross3(z[a], g.r[1], t.zr[a]);
+    inverseCoefficients(dot3(c.thl[a], c.thl[a]), t.etaA[a], t.muA[a]);
+    cross3(c.thl[a], t.fe + 1 + 3 * a, t.tm[a]);
+    cross3(c.thl[a], t.tm[a], t.ttm[a]);
   }
-  double m[3], dm[3];
-  for (int i = 0; i < 3; ++i) {
-    m[i] = mt[0][i] + mt[1][i];
-    dm[i] = dmt[0][i] + dmt[1][i];
+}
+
+// df (12) := the end forces' variation along the unit dof j at fixed local forces, bt the
+// deformations' variations (the end rotations' rates dthl_a along j are its row j).
+void forceRate(const ForceTerms &t, const FrameTurns &g, const CoRot &c, const NodeVecs &x,
+               const Mat<12, 7> &bt, int j, double *df) {
+  const double len = c.len;
+  const double *om = g.om[j];
+  double dr[3][3];
+  for (int k = 0; k < 3; ++k) cross3(om, g.r[k], dr[k]);
+  const int node = j / 6, dof = j % 6;
+  const bool turn = dof >= 3;
+  const double dlen = turn ? 0.0 : node == 0 ? -g.r[0][dof] : g.r[0][dof];
+  // The ends' z directors' rates and the rate of their mean p.
+  const double *z[2] = {x.v[4], x.v[5]};
+  double dz[2][3] = {}, dp[3];
+  if (turn) {
+    double e[3] = {};
+    e[dof - 3] = 1;
+    cross3(e, z[node], dz[node]);
   }
-  // f = N (-r1, 0, r1, 0) + (R mt_1 at w1, R mt_2 at w2)
-  //     - c3 (-r2/l, 0, r2/l, 0) - c2 (r3/l, 0, -r3/l, 0) + c1 (0, z1 x r2, 0, z2 x r2),
-  // c3 = m_3 + eta m_1, c2 = m_2, c1 = m_1 / (2 pl_3).
-  const double c3 = m[2] + eta * m[0], c2 = m[1], c1 = m[0] / (2 * c.p3);
+  for (int i = 0; i < 3; ++i) dp[i] = 0.5 * (dz[0][i] + dz[1][i]);
+  const double dp1 = dot3(dr[0], t.p) + dot3(g.r[0], dp), dp3 = dot3(dr[2], t.p) + dot3(g.r[2], dp);
+  const double eta = t.eta, deta = (dp1 - eta * dp3) / c.p3;
+  // The rates of mt_a: d(Ji^T me)/d thl along dthl = dt x me / 2 + eta (dt x (t x me) +
+  // t x (dt x me)) + mu (t . dt) t x (t x me).
+  double dmt[2][3];
+  for (int a = 0; a < 2; ++a) {
+    const double dt[3] = {bt(j + 1, 2 + 3 * a), bt(j + 1, 3 + 3 * a), bt(j + 1, 4 + 3 * a)};
+    const double *th = c.thl[a];
+    double dtm[3], p[3], q[3];
+    cross3(dt, t.fe + 1 + 3 * a, dtm);
+    cross3(dt, t.tm[a], p);
+    cross3(th, dtm, q);
+    const double td = dot3(th, dt);
+    for (int i = 0; i < 3; ++i)
+      dmt[a][i] = 0.5 * dtm[i] + t.etaA[a] * (p[i] + q[i]) + t.muA[a] * td * t.ttm[a][i];
+  }
+  double dm[3];
+  for (int i = 0; i < 3; ++i) dm[i] = dmt[0][i] + dmt[1][i];
+  const double *m = t.m;
+  const double c3 = t.c3, c2 = t.c2, c1 = t.c1;
   const double dc3 = dm[2] + deta * m[0] + eta * dm[0], dc2 = dm[1],
                dc1 = dm[0] / (2 * c.p3) - m[0] * dp3 / (2 * c.p3 * c.p3);
-  const double n = fl[0];
+  const double n = t.fe[0];
+  const double *r1 = g.r[1], *r2 = g.r[2];
   double tu[3];
   for (int i = 0; i < 3; ++i) {
     // The rate of the u2 block; the u1 block is its opposite.
-    const double dg3 = dr[1][i] / len - r[1][i] * dlen / (len * len);
-    const double dg2 = dr[2][i] / len - r[2][i] * dlen / (len * len);
-    tu[i] = n * dr[0][i] - (dc3 * r[1][i] / len + c3 * dg3) + (dc2 * r[2][i] / len + c2 * dg2);
+    // The chord's rate is 0 along the turns, and so are the terms it takes.
+    const double dg3 = turn ? dr[1][i] / len : dr[1][i] / len - r1[i] * dlen / (len * len);
+    const double dg2 = turn ? dr[2][i] / len : dr[2][i] / len - r2[i] * dlen / (len * len);
+    tu[i] = n * dr[0][i] - (dc3 * r1[i] / len + c3 * dg3) + (dc2 * r2[i] / len + c2 * dg2);
   }
   for (int i = 0; i < 3; ++i) {
     df[i] = -tu[i];
     df[6 + i] = tu[i];
   }
   for (int a = 0; a < 2; ++a) {
-    double rm[3], t1[3], t2[3], zr[3], dzr1[3], dzr2[3];
-    mul(c.r, mt[a], rm);
-    cross3(om, rm, t1);
+    double t1[3], t2[3], dzr1[3], dzr2[3];
+    cross3(om, t.rm[a], t1);
     mul(c.r, dmt[a], t2);
-    cross3(z[a], r[1], zr);
-    cross3(dz[a], r[1], dzr1);
+    cross3(dz[a], r1, dzr1);
     cross3(z[a], dr[1], dzr2);
     for (int i = 0; i < 3; ++i)
-      df[3 + 6 * a + i] = t1[i] + t2[i] + dc1 * zr[i] + c1 * (dzr1[i] + dzr2[i]);
+      df[3 + 6 * a + i] = t1[i] + t2[i] + dc1 * t.zr[a][i] + c1 * (dzr1[i] + dzr2[i]);
   }
 }
 
@@ -335,49 +365,72 @@ void crfor(Span<double> f, const CoRot &c, const NodeVecs &x, const double (&fl)
 }
 
 void crdef(Mat<7, 12> &b, const CoRot &c, const NodeVecs &x) {
-  for (int j = 1; j <= 12; ++j) {
-    double dd[12] = {}, dl[7];
-    dd[j - 1] = 1;
-    deformationRate(c, x, dd, dl);
-    for (int i = 1; i <= 7; ++i) b(i, j) = dl[i - 1];
-  }
+  FrameTurns g;
+  frameTurns(g, c, x, false);
+  Mat<12, 7> bt;
+  deformationRates(bt, g, c);
+  for (int j = 4; j <= 12; ++j)
+    for (int i = 1; i <= 7; ++i) b(i, j) = bt(j, i);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 7; ++i) b(i, j) = 0.0 - b(i, j + 6);
 }
 
 void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)[7],
-           const Mat<7, 7> &kl, bool geometric) {
-  Mat<7, 12> b;
-  crdef(b, c, x);
-  Mat<7, 12> kb;
-  for (int j = 1; j <= 12; ++j)
-    for (int i = 1; i <= 7; ++i) {
-      double v = 0;
-      for (int l = 1; l <= 7; ++l) v += kl(i, l) * b(l, j);
-      kb(i, j) = v;
+           const Mat<7, 7> &kl, InitialStress terms) {
+  const bool geometric = terms != InitialStress::none;
+  FrameTurns g;
+  frameTurns(g, c, x, geometric);
+  Mat<12, 7> bt;
+  deformationRates(bt, g, c);
+  // kbt = (kl B)^T over kl's nonzero terms (a zero term adds nothing to a sum begun at 0).
+  Mat<12, 7> kbt;
+  for (int i = 1; i <= 7; ++i)
+    for (int l = 1; l <= 7; ++l) {
+      const double s = kl(i, l);
+      if (s == 0) continue;
+      for (int j = 4; j <= 12; ++j) kbt(j, i) += s * bt(j, l);
     }
-  for (int j = 1; j <= 12; ++j)
-    for (int i = 1; i <= 12; ++i) {
-      double v = 0;
-      for (int l = 1; l <= 7; ++l) v += b(l, i) * kb(l, j);
-      k(i, j) = v;
-    }
-  if (!geometric) return;
-  double fe[7];
-  bowedForces(c, fl, fe);
-  for (int j = 1; j <= 12; ++j) {
-    double dd[12] = {}, df[12];
-    dd[j - 1] = 1;
-    forceRate(c, x, fe, dd, df);
-    for (int i = 1; i <= 12; ++i) k(i, j) += df[i - 1];
+  ForceTerms t;
+  double moments[2][3];
+  if (geometric) {
+    forceTerms(t, g, c, x, fl);
+    // The end moments of crfor's forces.
+    for (int a = 0; a < 2; ++a)
+      for (int i = 0; i < 3; ++i) moments[a][i] = t.rm[a][i] + t.c1 * t.zr[a][i];
   }
-  // N Bt^T H Bt: the slopes k = 2, 3 of both ends, rows 1 + k and 4 + k of B.
-  const double g = fl[0] * c.len0 / 30;
-  for (int kk = 1; kk < 3; ++kk) {
-    const int r1 = 2 + kk, r2 = 5 + kk; // 1-based rows of B
-    for (int j = 1; j <= 12; ++j) {
-      const double h1 = g * (4 * b(r1, j) - b(r2, j)), h2 = g * (4 * b(r2, j) - b(r1, j));
-      for (int i = 1; i <= 12; ++i) k(i, j) += b(r1, i) * h1 + b(r2, i) * h2;
+  // N Bt^T H Bt: H = (len0 / 30) [4 -1; -1 4] on the slopes k = 2, 3 of both ends, rows 1 + k
+  // and 4 + k of B.
+  const double gn = fl[0] * c.len0 / 30;
+  // The columns along w1, u2 and w2 on the rows of those dofs; the rows and columns of u1 are
+  // their opposites (0 - x: a zero stays +0).
+  for (int j = 4; j <= 12; ++j) {
+    // B^T kl B.
+    double col[12] = {};
+    for (int l = 1; l <= 7; ++l) {
+      const double s = kbt(j, l);
+      for (int i = 4; i <= 12; ++i) col[i - 1] += bt(i, l) * s;
     }
+    if (geometric) {
+      double df[12];
+      forceRate(t, g, c, x, bt, j - 1, df);
+      for (int i = 3; i < 12; ++i) col[i] += df[i];
+      for (int kk = 1; kk < 3; ++kk) {
+        const int r1 = 2 + kk, r2 = 5 + kk; // 1-based rows of B
+        const double h1 = gn * (4 * bt(j, r1) - bt(j, r2)), h2 = gn * (4 * bt(j, r2) - bt(j, r1));
+        for (int i = 4; i <= 12; ++i) col[i - 1] += bt(i, r1) * h1 + bt(i, r2) * h2;
+      }
+      if (terms == InitialStress::lessFrameTurn)
+        for (int a = 0; a < 2; ++a) {
+          double mo[3];
+          cross3(moments[a], g.om[j - 1], mo);
+          for (int i = 0; i < 3; ++i) col[6 * a + 3 + i] += mo[i];
+        }
+    }
+    for (int i = 0; i < 3; ++i) col[i] = 0.0 - col[6 + i];
+    for (int i = 1; i <= 12; ++i) k(i, j) = col[i - 1];
   }
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 12; ++i) k(i, j) = 0.0 - k(i, j + 6);
 }
 
 BeamFrame crlocal(const BeamMotion &m) {
@@ -413,14 +466,12 @@ void crpick(Mat<7, 7> &kl, const Mat<12, 12> &k) {
 
 void crfram(Span<double> k, int n, const CoRot &c, const NodeVecs &x, Span<const double> f) {
   const int dofs = 6 * n;
+  FrameTurns g;
+  frameTurns(g, c, x, true);
   for (int j = 1; j <= 12; ++j) {
-    double dd[12] = {}, oml[3], om[3];
-    dd[j - 1] = 1;
-    frameTurn(c, x, dd, oml);
-    mul(c.r, oml, om);
     for (int a = 0; a < n; ++a) {
       double mo[3];
-      cross3(f.data() + 6 * a + 3, om, mo);
+      cross3(f.data() + 6 * a + 3, g.om[j - 1], mo);
       for (int i = 0; i < 3; ++i)
         k[(6 * a + 3 + i) + static_cast<std::int64_t>(dofs) * (j - 1)] += mo[i];
     }

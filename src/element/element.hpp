@@ -453,11 +453,15 @@ void crdef(Mat<7, 12> &b, const CoRot &c, const NodeVecs &x);
 // f (12, global) := the end forces of the local forces fl = (N, ml_1, ml_2), conjugate to the
 // deformations dl, in the configuration x with its frame c.
 void crfor(Span<double> f, const CoRot &c, const NodeVecs &x, const double (&fl)[7]);
+// The initial-stress terms that crstf adds to B^T kl B: none, the derivative of crfor's forces at
+// fixed fl (the exact derivative), or that derivative less the turn of the end moments with the
+// frame (as crfram takes it out).
+enum class InitialStress { none, all, lessFrameTurn };
 // k (12 x 12, global, with respect to the translations and the turns of the ends) := B^T kl B,
-// B the derivative of the deformations dl, and with `geometric` the derivative of crfor's forces
-// at fixed fl added (the initial-stress matrix): the exact derivative, not symmetric.
+// B the derivative of the deformations dl, with the initial-stress terms `terms` added; with all
+// of them it is the derivative of crfor's forces, not symmetric.
 void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)[7],
-           const Mat<7, 7> &kl, bool geometric);
+           const Mat<7, 7> &kl, InitialStress terms);
 
 // k (6n x 6n, column by column; the two end nodes first) += [m_a] om for the end moments m_a of f
 // (6n, global) at every node a, om = R oml the turn of the co-rotational frame c (of the end

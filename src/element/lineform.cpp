@@ -108,13 +108,10 @@ void motionStiffness(Mat<12, 12> &k, const BeamMotion &m, const double (&f12)[12
   Mat<7, 7> kl;
   crpick(fl, Span<const double>(f12));
   crpick(kl, k12);
-  crstf(k, m.c1, m.end, fl, kl, pass.kanal >= 2);
-  if (pass.kanal < 2) return;
   // The end moments' turn with the element's frame is left out of the matrix that the solver
   // takes (see crfram).
-  double fg[12];
-  crfor(Span<double>(fg), m.c1, m.end, fl);
-  crfram(Span<double>(k.v), 2, m.c1, m.end, Span<const double>(fg));
+  crstf(k, m.c1, m.end, fl, kl,
+        pass.kanal >= 2 ? InitialStress::lessFrameTurn : InitialStress::none);
 }
 
 // The end forces f (local to the end frame) of a beam under large displacements from the local
@@ -429,7 +426,7 @@ bool lineDerivative(const LineElement &el, const LineFrames &fr, const Pass &pas
   Mat<7, 7> kl;
   crpick(fl, Span<const double>(f12));
   crpick(kl, k12);
-  crstf(k, fr.motion.c1, fr.motion.end, fl, kl, true);
+  crstf(k, fr.motion.c1, fr.motion.end, fl, kl, InitialStress::all);
   return true;
 }
 

@@ -342,7 +342,7 @@ TEST(CoRotational, TangentIsTheDerivativeOfTheEndForces) {
       CoRot c;
       ASSERT_EQ(corot(c, base, 4.9), 0);
       Mat<12, 12> k;
-      crstf(k, c, base, fl, Mat<7, 7>{}, true);
+      crstf(k, c, base, fl, Mat<7, 7>{}, InitialStress::all);
       const double zero[12] = {};
       std::string where;
       EXPECT_LT(gapToDifferences(forces, zero, k, 12, 1e-6, where), 1e-8)

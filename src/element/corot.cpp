@@ -210,21 +210,15 @@ void frameTurns(FrameTurns &g, const CoRot &c, const NodeVecs &x, bool global) {
     w1[0] = -(z1r[i] / (2 * c.p3)), w1[1] = w1[2] = 0;
     w2[0] = -(z2r[i] / (2 * c.p3)), w2[1] = w2[2] = 0;
   }
-  if (!global) return;
-  for (int j = 3; j < 12; ++j) mul(c.r, g.oml[j], g.om[j]);
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) g.om[j][i] = -g.om[6 + j][i];
+  if (global)
+    for (int j = 0; j < 12; ++j) mul(c.r, g.oml[j], g.om[j]);
 }
 
-// Every rate along u1_i is the opposite of the rate along u2_i, to the last bit: both are linear in
-// the dof and differ only in its sign. The routines below form the rates along the other nine
-// dofs (j = 3..11) and take those along u1 as their opposites.
-
-// bt := B^T (12 x 7), row j the deformations' variation along the unit dof j: rows 4 to 12.
+// bt := B^T (12 x 7): row j the deformations' variation along the unit dof j.
 void deformationRates(Mat<12, 7> &bt, const FrameTurns &g, const CoRot &c) {
   double h[7];
   bowingRates(c, h);
-  for (int j = 3; j < 12; ++j) {
+  for (int j = 0; j < 12; ++j) {
     const int node = j / 6, dof = j % 6;
     double dl[7];
     // The chord's stretch r1 . (du_2 - du_1).
@@ -369,10 +363,8 @@ void crdef(Mat<7, 12> &b, const CoRot &c, const NodeVecs &x) {
   frameTurns(g, c, x, false);
   Mat<12, 7> bt;
   deformationRates(bt, g, c);
-  for (int j = 4; j <= 12; ++j)
+  for (int j = 1; j <= 12; ++j)
     for (int i = 1; i <= 7; ++i) b(i, j) = bt(j, i);
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 7; ++i) b(i, j) = 0.0 - b(i, j + 6);
 }
 
 void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)[7],
@@ -388,7 +380,7 @@ void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)
     for (int l = 1; l <= 7; ++l) {
       const double s = kl(i, l);
       if (s == 0) continue;
-      for (int j = 4; j <= 12; ++j) kbt(j, i) += s * bt(j, l);
+      for (int j = 1; j <= 12; ++j) kbt(j, i) += s * bt(j, l);
     }
   ForceTerms t;
   double moments[2][3];
@@ -398,36 +390,37 @@ void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)
     for (int a = 0; a < 2; ++a)
       for (int i = 0; i < 3; ++i) moments[a][i] = t.rm[a][i] + t.c1 * t.zr[a][i];
   }
-  // N Bt^T H Bt: H = (len0 / 30) [4 -1; -1 4] on the slopes k = 2, 3 of both ends, rows 1 + k
-  // and 4 + k of B.
+  // N Bt^T H Bt: H = (len0 / 30) [4 -1; -1 4] on the slopes about y and about z of both ends,
+  // rows 3 and 6 and rows 4 and 7 of B.
   const double gn = fl[0] * c.len0 / 30;
-  // The columns along w1, u2 and w2 on the rows of those dofs; the rows and columns of u1 are
-  // their opposites (0 - x: a zero stays +0).
+  // Every rate along u1_i is the opposite of the rate along u2_i, to the last bit: both are
+  // linear in the dof and differ only in its sign. The columns along w1, u2 and w2 are formed,
+  // those along u1 are their opposites (0 - x: a zero stays +0).
   for (int j = 4; j <= 12; ++j) {
-    // B^T kl B.
-    double col[12] = {};
-    for (int l = 1; l <= 7; ++l) {
-      const double s = kbt(j, l);
-      for (int i = 4; i <= 12; ++i) col[i - 1] += bt(i, l) * s;
+    // B^T kl B: each term in the order of l, from 0, in one sweep of the column.
+    double s[7];
+    for (int l = 0; l < 7; ++l) s[l] = kbt(j, l + 1);
+    if (!geometric) {
+      for (int i = 1; i <= 12; ++i)
+        k(i, j) = 0.0 + bt(i, 1) * s[0] + bt(i, 2) * s[1] + bt(i, 3) * s[2] + bt(i, 4) * s[3] +
+                  bt(i, 5) * s[4] + bt(i, 6) * s[5] + bt(i, 7) * s[6];
+      continue;
     }
-    if (geometric) {
-      double df[12];
-      forceRate(t, g, c, x, bt, j - 1, df);
-      for (int i = 3; i < 12; ++i) col[i] += df[i];
-      for (int kk = 1; kk < 3; ++kk) {
-        const int r1 = 2 + kk, r2 = 5 + kk; // 1-based rows of B
-        const double h1 = gn * (4 * bt(j, r1) - bt(j, r2)), h2 = gn * (4 * bt(j, r2) - bt(j, r1));
-        for (int i = 4; i <= 12; ++i) col[i - 1] += bt(i, r1) * h1 + bt(i, r2) * h2;
+    // Then the end forces' rate and N Bt^T H Bt, the slopes about y and then about z.
+    double df[12];
+    forceRate(t, g, c, x, bt, j - 1, df);
+    const double hy1 = gn * (4 * bt(j, 3) - bt(j, 6)), hy2 = gn * (4 * bt(j, 6) - bt(j, 3));
+    const double hz1 = gn * (4 * bt(j, 4) - bt(j, 7)), hz2 = gn * (4 * bt(j, 7) - bt(j, 4));
+    for (int i = 1; i <= 12; ++i)
+      k(i, j) = 0.0 + bt(i, 1) * s[0] + bt(i, 2) * s[1] + bt(i, 3) * s[2] + bt(i, 4) * s[3] +
+                bt(i, 5) * s[4] + bt(i, 6) * s[5] + bt(i, 7) * s[6] + df[i - 1] +
+                (bt(i, 3) * hy1 + bt(i, 6) * hy2) + (bt(i, 4) * hz1 + bt(i, 7) * hz2);
+    if (terms == InitialStress::lessFrameTurn)
+      for (int a = 0; a < 2; ++a) {
+        double mo[3];
+        cross3(moments[a], g.om[j - 1], mo);
+        for (int i = 1; i <= 3; ++i) k(6 * a + 3 + i, j) += mo[i - 1];
       }
-      if (terms == InitialStress::lessFrameTurn)
-        for (int a = 0; a < 2; ++a) {
-          double mo[3];
-          cross3(moments[a], g.om[j - 1], mo);
-          for (int i = 0; i < 3; ++i) col[6 * a + 3 + i] += mo[i];
-        }
-    }
-    for (int i = 0; i < 3; ++i) col[i] = 0.0 - col[6 + i];
-    for (int i = 1; i <= 12; ++i) k(i, j) = col[i - 1];
   }
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 12; ++i) k(i, j) = 0.0 - k(i, j + 6);

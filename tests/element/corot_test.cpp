@@ -351,5 +351,45 @@ TEST(CoRotational, TangentIsTheDerivativeOfTheEndForces) {
   }
 }
 
+TEST(CoRotational, TangentTermsAddUp) {
+  // At a turned, deformed configuration: the material part is B^T kl B of crdef's B for a kl
+  // with zeros off its blocks (axial, torsion, the two planes of bending) and a coupling; the
+  // initial-stress terms add to it as they come alone (kl = 0); leaving the frame turn out adds
+  // crfram's term for crfor's end forces.
+  const double q0[12] = {0.1, -0.2, 0.05, 0.2, -0.1, 0.15, -0.3, 0.6, 0.4, -0.25, 0.3, 0.2};
+  const NodeVecs x = moved(skewBeam(2.0), q0);
+  CoRot c;
+  ASSERT_EQ(corot(c, x, 4.9), 0);
+  const double fl[7] = {3.0, 0.7, -1.1, 0.4, -0.5, 0.9, 1.3};
+  Mat<7, 7> kl;
+  kl(1, 1) = 2000;
+  kl(2, 2) = kl(5, 5) = 30, kl(2, 5) = kl(5, 2) = -30;
+  kl(3, 3) = kl(6, 6) = 400, kl(3, 6) = kl(6, 3) = 200;
+  kl(4, 4) = kl(7, 7) = 600, kl(4, 7) = kl(7, 4) = 300;
+  kl(1, 3) = kl(3, 1) = 5;
+  Mat<7, 12> b;
+  crdef(b, c, x);
+  Mat<12, 12> material, all, geometric, less;
+  crstf(material, c, x, fl, kl, InitialStress::none);
+  crstf(all, c, x, fl, kl, InitialStress::all);
+  crstf(geometric, c, x, fl, Mat<7, 7>{}, InitialStress::all);
+  crstf(less, c, x, fl, kl, InitialStress::lessFrameTurn);
+  double f[12];
+  crfor(Span<double>(f, 12), c, x, fl);
+  Mat<12, 12> turned = all;
+  crfram(Span<double>(turned.v), 2, c, x, Span<const double>(f, 12));
+  double scale = 0;
+  for (double v : all.v) scale = std::max(scale, std::abs(v));
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) {
+      double btkb = 0;
+      for (int p = 1; p <= 7; ++p)
+        for (int q = 1; q <= 7; ++q) btkb += b(p, i) * kl(p, q) * b(q, j);
+      EXPECT_NEAR(material(i, j), btkb, 1e-13 * scale) << i << "," << j;
+      EXPECT_NEAR(all(i, j), btkb + geometric(i, j), 1e-13 * scale) << i << "," << j;
+      EXPECT_NEAR(less(i, j), turned(i, j), 1e-13 * scale) << i << "," << j;
+    }
+}
+
 } // namespace
 } // namespace tamos

@@ -222,6 +222,47 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
   return c;
 }
 
+// The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
+// place. The forward reduction of du goes with the factorization, over each column while it is in
+// the caches; the trace lists the load vector before it is reduced, so it keeps the two apart.
+// Returns the fault; du is the residual as it was when the factorization stopped.
+std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
+                             std::int32_t iteration, Trace tr, bool &autoconReported) {
+  const Span<double> du = an.solv;
+  std::int32_t ierr = 0;
+  std::copy_n(an.resid.begin(), neqns, du.begin());
+  if (tr.at(3)) listMatrix(an, neqns);
+
+  AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  const bool forwardInFactors = !tr.at(1);
+  skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
+          SkylineOptions{.workers = &workers,
+                         .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{}},
+          &constrained);
+  if (ierr != 0) {
+    std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
+    return ierr;
+  }
+  if (constrained.count > 0 && !autoconReported) {
+    autocon(m, an, neqns, constrained);
+    autoconReported = true;
+  }
+  if (tr.at(1)) {
+    lput(listing(), " load vector(before redbak)* iiter=", iteration);
+    listByEquation(du, neqns);
+  }
+  if (forwardInFactors)
+    redbakAfterForward(an.stiff, du, an.maxa, neqns, &workers);
+  else
+    redbak(an.stiff, du, an.maxa, neqns, &workers);
+  if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return ierr;
+  if (tr.at(1)) {
+    listing().putLine(" load vector(after redbak)***");
+    listByEquation(du, neqns);
+  }
+  return 0;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -284,39 +325,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    std::copy_n(an.resid.begin(), neqns, du.begin());
-    if (tr.at(3)) listMatrix(an, neqns);
-
-    AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
-    // The forward sweep of the solution goes with the factorization, over each column while it
-    // is in the caches; the trace lists the load vector before it is reduced, so it keeps the two
-    // apart.
-    const bool forwardInFactors = !tr.at(1);
-    skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
-            SkylineOptions{.workers = &workers,
-                           .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{}},
-            &constrained);
-    if (ierr != 0) {
-      std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
-      return out;
-    }
-    if (constrained.count > 0 && !autoconReported) {
-      autocon(m, an, neqns, constrained);
-      autoconReported = true;
-    }
-    if (tr.at(1)) {
-      lput(listing(), " load vector(before redbak)* iiter=", i);
-      listByEquation(du, neqns);
-    }
-    if (forwardInFactors)
-      redbakAfterForward(an.stiff, du, an.maxa, neqns, &workers);
-    else
-      redbak(an.stiff, du, an.maxa, neqns, &workers);
-    if (!finiteAtDofs(du, neqns, "solution", m, an.idof, ierr)) return out;
-    if (tr.at(1)) {
-      listing().putLine(" load vector(after redbak)***");
-      listByEquation(du, neqns);
-    }
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, autoconReported);
+    if (ierr != 0) return out;
     double s0 = work(du, an.resid, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);

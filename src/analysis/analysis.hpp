@@ -47,9 +47,10 @@ struct SkylineOptions {
   // The helper threads to run on; none: threads started for the call.
   Workers *workers = nullptr;
   // A right-hand side of neqns values to reduce forward with the factors as they are formed, each
-  // column while it is still in the caches: on return it holds what the forward sweep of redbak
-  // would have left (the same bits), and redbakAfterForward finishes the solution. Left partly
-  // reduced when the factorization stops. Empty: none.
+  // column soon after it is finished, so that the solution streams the factors once instead of
+  // twice: on return it holds what the forward sweep of redbak would have left (the same bits),
+  // and redbakAfterForward finishes the solution. Left partly reduced when the factorization
+  // stops. Empty: none.
   Span<double> forward{};
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how

@@ -223,9 +223,10 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
 }
 
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
-// place. The forward reduction of du goes with the factorization, over each column while it is in
-// the caches; the trace lists the load vector before it is reduced, so it keeps the two apart.
-// Returns the fault; du is the residual as it was when the factorization stopped.
+// place. The forward reduction of du goes with the factorization, each column soon after it is
+// finished, so that the solution only streams the factors once more; the trace lists the load
+// vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
+// it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
                              std::int32_t iteration, Trace tr, bool &autoconReported) {
   const Span<double> du = an.solv;

@@ -29,6 +29,8 @@ constexpr std::int64_t kBlock = sky::kBlock;
 // panel's own columns this many rows at a time.
 constexpr int kBatch = 4 * kBlock;
 static_assert(kPanel % kBlock == 0);
+// The forward sweep that follows the factorization asks for the lines of this many columns ahead.
+constexpr std::int64_t kFollowAhead = 4;
 // Below this much work (sum of squared column heights) one thread does it all.
 constexpr double kThreadedWork = 4e7;
 
@@ -125,8 +127,16 @@ public:
       // A stop is stored before the finished count it leaves, so it is seen here.
       const bool stopped = stopAt_.load(std::memory_order_relaxed) != 0;
       if (!stopped) {
-        for (std::int64_t n = forwarded_ + 1; n <= last; ++n)
+        for (std::int64_t n = forwarded_ + 1; n <= last; ++n) {
+          // The columns have mostly left this processor's caches by now, and a panel's few
+          // columns are too short a stream for the hardware to fetch ahead: the column
+          // kFollowAhead on is asked for, one line (8 rows) at a time.
+          if (const std::int64_t a = n + kFollowAhead; a <= last) {
+            const double *c = sk_.col(a);
+            for (std::int64_t r = sk_.top(a); r < a; r += 8) __builtin_prefetch(c - r);
+          }
           sky::forwardColumn(sk_.col(n), x_, sk_.top(n), n);
+        }
         forwarded_ = std::max(forwarded_, last);
       }
       following_.store(false, std::memory_order_release);
@@ -502,8 +512,8 @@ bool skylineKernelAvailable(SkylineKernel which) {
 // panels in order and wait only for the columns a block needs, so the panels overlap; the pivots
 // are tested, replaced and reported in column order by whichever worker finishes them. A
 // right-hand side given to reduce forward follows the finished columns: whichever worker finishes
-// a panel and finds no other at it takes the columns finished so far, in order, while they are
-// still in the caches, and the calling thread takes what is left at the end.
+// a panel and finds no other at it takes the columns finished so far, in order, soon after they
+// were written, and the calling thread takes what is left at the end.
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
              AutoConstrained *constrained) {

@@ -185,12 +185,13 @@ void bowedForces(const CoRot &c, const double (&fl)[7], double (&fe)[7]) {
   for (int q = 0; q < 7; ++q) fe[q] = fl[q] + fl[0] * h[q];
 }
 
-// The frame's vectors r[k] = r_{k+1}, and its turn along each of the 12 unit dofs (global: u1,
-// w1, u2, w2), local (oml = G^T e_j) and, with `global`, in global components (om = R oml).
+// The frame's vectors r[k] = r_{k+1}, and its turn along each of the 12 unit dofs j (global: u1,
+// w1, u2, w2), local (oml[i][j] = (G^T e_j)_i) and, with `global`, in global components
+// (om = R oml). The rates below run over the dofs in their innermost loops.
 struct FrameTurns {
   double r[3][3];
-  double oml[12][3];
-  double om[12][3];
+  double oml[3][12];
+  double om[3][12];
 };
 
 void frameTurns(FrameTurns &g, const CoRot &c, const NodeVecs &x, bool global) {
@@ -204,34 +205,45 @@ void frameTurns(FrameTurns &g, const CoRot &c, const NodeVecs &x, bool global) {
     // Along u2_i: oml_3 = r2_i / l, oml_2 = -r3_i / l, oml_1 = eta oml_3; along u1_i their
     // opposites. Along w1_i and w2_i only oml_1 = -(z_a x r2)_i / (2 pl_3).
     const double a = g.r[1][i] / c.len, b = g.r[2][i] / c.len, e = eta * a;
-    double *u1 = g.oml[i], *w1 = g.oml[3 + i], *u2 = g.oml[6 + i], *w2 = g.oml[9 + i];
-    u1[0] = -e, u1[1] = b, u1[2] = -a;
-    u2[0] = e, u2[1] = -b, u2[2] = a;
-    w1[0] = -(z1r[i] / (2 * c.p3)), w1[1] = w1[2] = 0;
-    w2[0] = -(z2r[i] / (2 * c.p3)), w2[1] = w2[2] = 0;
+    g.oml[0][i] = -e, g.oml[1][i] = b, g.oml[2][i] = -a;
+    g.oml[0][6 + i] = e, g.oml[1][6 + i] = -b, g.oml[2][6 + i] = a;
+    g.oml[0][3 + i] = -(z1r[i] / (2 * c.p3)), g.oml[1][3 + i] = g.oml[2][3 + i] = 0;
+    g.oml[0][9 + i] = -(z2r[i] / (2 * c.p3)), g.oml[1][9 + i] = g.oml[2][9 + i] = 0;
   }
   if (global)
-    for (int j = 0; j < 12; ++j) mul(c.r, g.oml[j], g.om[j]);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 12; ++j)
+        g.om[i][j] =
+            c.r(i + 1, 1) * g.oml[0][j] + c.r(i + 1, 2) * g.oml[1][j] + c.r(i + 1, 3) * g.oml[2][j];
+}
+
+// The chord's stretch r1 . (du_2 - du_1) along the unit dof j.
+double chordRate(const FrameTurns &g, int j) {
+  const int node = j / 6, dof = j % 6;
+  return dof >= 3 ? 0.0 : node == 0 ? -g.r[0][dof] : g.r[0][dof];
 }
 
 // bt := B^T (12 x 7): row j the deformations' variation along the unit dof j.
 void deformationRates(Mat<12, 7> &bt, const FrameTurns &g, const CoRot &c) {
+  for (int a = 0; a < 2; ++a) {
+    // dthl_a = Ji(thl_a) (R^T dw_a - oml).
+    double wl[3][12];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 12; ++j) wl[i][j] = 0.0 - g.oml[i][j];
+      for (int m = 0; m < 3; ++m)
+        wl[i][3 + 6 * a + m] = c.r(m + 1, i + 1) - g.oml[i][3 + 6 * a + m];
+    }
+    const Mat<3, 3> &ji = c.ji[a];
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 0; j < 12; ++j)
+        bt(j + 1, 1 + 3 * a + i) = ji(i, 1) * wl[0][j] + ji(i, 2) * wl[1][j] + ji(i, 3) * wl[2][j];
+  }
   double h[7];
   bowingRates(c, h);
   for (int j = 0; j < 12; ++j) {
-    const int node = j / 6, dof = j % 6;
-    double dl[7];
-    // The chord's stretch r1 . (du_2 - du_1).
-    dl[0] = dof >= 3 ? 0.0 : node == 0 ? -g.r[0][dof] : g.r[0][dof];
-    for (int a = 0; a < 2; ++a) {
-      // dthl_a = Ji(thl_a) (R^T dw_a - oml).
-      double wl[3];
-      for (int i = 0; i < 3; ++i)
-        wl[i] = (node == a && dof >= 3 ? c.r(dof - 2, i + 1) : 0.0) - g.oml[j][i];
-      mul(c.ji[a], wl, dl + 1 + 3 * a);
-    }
-    for (int q = 1; q < 7; ++q) dl[0] += h[q] * dl[q];
-    for (int q = 0; q < 7; ++q) bt(j + 1, q + 1) = dl[q];
+    double d = chordRate(g, j);
+    for (int q = 1; q < 7; ++q) d += h[q] * bt(j + 1, q + 1);
+    bt(j + 1, 1) = d;
   }
 }
 
@@ -267,70 +279,107 @@ void forceTerms(ForceTerms &t, const FrameTurns &g, const CoRot &c, const NodeVe
   }
 }
 
-// df (12) := the end forces' variation along the unit dof j at fixed local forces, bt the
-// deformations' variations (the end rotations' rates dthl_a along j are its row j).
-void forceRate(const ForceTerms &t, const FrameTurns &g, const CoRot &c, const NodeVecs &x,
-               const Mat<12, 7> &bt, int j, double *df) {
-  const double len = c.len;
-  const double *om = g.om[j];
-  double dr[3][3];
-  for (int k = 0; k < 3; ++k) cross3(om, g.r[k], dr[k]);
-  const int node = j / 6, dof = j % 6;
-  const bool turn = dof >= 3;
-  const double dlen = turn ? 0.0 : node == 0 ? -g.r[0][dof] : g.r[0][dof];
-  // The ends' z directors' rates and the rate of their mean p.
+// df (12 x 12) := the end forces' variations along the unit dofs at fixed local forces (column
+// j along dof j), bt the deformations' variations (the end rotations' rates dthl_a along j are
+// its row j).
+void forceRates(Mat<12, 12> &df, const ForceTerms &t, const FrameTurns &g, const CoRot &c,
+                const NodeVecs &x, const Mat<12, 7> &bt) {
+  const double len = c.len, eta = t.eta;
+  const double(&om)[3][12] = g.om;
+  const double(&r)[3][3] = g.r;
+  // The frame's vectors' rates dr_k = om x r_k.
+  double dr[3][3][12];
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 12; ++j) {
+      dr[k][0][j] = om[1][j] * r[k][2] - om[2][j] * r[k][1];
+      dr[k][1][j] = om[2][j] * r[k][0] - om[0][j] * r[k][2];
+      dr[k][2][j] = om[0][j] * r[k][1] - om[1][j] * r[k][0];
+    }
+  double dlen[12];
+  for (int j = 0; j < 12; ++j) dlen[j] = chordRate(g, j);
+  // The ends' z directors' rates (along their own turns only) and the rate of their mean p.
   const double *z[2] = {x.v[4], x.v[5]};
-  double dz[2][3] = {}, dp[3];
-  if (turn) {
-    double e[3] = {};
-    e[dof - 3] = 1;
-    cross3(e, z[node], dz[node]);
+  double dz[2][3][12] = {};
+  for (int a = 0; a < 2; ++a)
+    for (int m = 0; m < 3; ++m) {
+      double e[3] = {}, d[3];
+      e[m] = 1;
+      cross3(e, z[a], d);
+      for (int i = 0; i < 3; ++i) dz[a][i][3 + 6 * a + m] = d[i];
+    }
+  double dp[3][12];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 12; ++j) dp[i][j] = 0.5 * (dz[0][i][j] + dz[1][i][j]);
+  const double *p = t.p;
+  double dp3[12], deta[12];
+  for (int j = 0; j < 12; ++j) {
+    const double dp1 = dr[0][0][j] * p[0] + dr[0][1][j] * p[1] + dr[0][2][j] * p[2] +
+                       (r[0][0] * dp[0][j] + r[0][1] * dp[1][j] + r[0][2] * dp[2][j]);
+    dp3[j] = dr[2][0][j] * p[0] + dr[2][1][j] * p[1] + dr[2][2][j] * p[2] +
+             (r[2][0] * dp[0][j] + r[2][1] * dp[1][j] + r[2][2] * dp[2][j]);
+    deta[j] = (dp1 - eta * dp3[j]) / c.p3;
   }
-  for (int i = 0; i < 3; ++i) dp[i] = 0.5 * (dz[0][i] + dz[1][i]);
-  const double dp1 = dot3(dr[0], t.p) + dot3(g.r[0], dp), dp3 = dot3(dr[2], t.p) + dot3(g.r[2], dp);
-  const double eta = t.eta, deta = (dp1 - eta * dp3) / c.p3;
   // The rates of mt_a: d(Ji^T me)/d thl along dthl = dt x me / 2 + eta (dt x (t x me) +
   // t x (dt x me)) + mu (t . dt) t x (t x me).
-  double dmt[2][3];
+  double dmt[2][3][12];
   for (int a = 0; a < 2; ++a) {
-    const double dt[3] = {bt(j + 1, 2 + 3 * a), bt(j + 1, 3 + 3 * a), bt(j + 1, 4 + 3 * a)};
-    const double *th = c.thl[a];
-    double dtm[3], p[3], q[3];
-    cross3(dt, t.fe + 1 + 3 * a, dtm);
-    cross3(dt, t.tm[a], p);
-    cross3(th, dtm, q);
-    const double td = dot3(th, dt);
+    const double *th = c.thl[a], *me = t.fe + 1 + 3 * a, *tm = t.tm[a], *ttm = t.ttm[a];
+    const double ea = t.etaA[a], ma = t.muA[a];
+    double dt[3][12], dtm[3][12], td[12];
     for (int i = 0; i < 3; ++i)
-      dmt[a][i] = 0.5 * dtm[i] + t.etaA[a] * (p[i] + q[i]) + t.muA[a] * td * t.ttm[a][i];
+      for (int j = 0; j < 12; ++j) dt[i][j] = bt(j + 1, 2 + 3 * a + i);
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      for (int j = 0; j < 12; ++j) dtm[i][j] = dt[i1][j] * me[i2] - dt[i2][j] * me[i1];
+    }
+    for (int j = 0; j < 12; ++j) td[j] = th[0] * dt[0][j] + th[1] * dt[1][j] + th[2] * dt[2][j];
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      for (int j = 0; j < 12; ++j) {
+        const double pa = dt[i1][j] * tm[i2] - dt[i2][j] * tm[i1];   // (dt x (t x me))_i
+        const double qa = th[i1] * dtm[i2][j] - th[i2] * dtm[i1][j]; // (t x (dt x me))_i
+        dmt[a][i][j] = 0.5 * dtm[i][j] + ea * (pa + qa) + ma * td[j] * ttm[i];
+      }
+    }
   }
-  double dm[3];
-  for (int i = 0; i < 3; ++i) dm[i] = dmt[0][i] + dmt[1][i];
   const double *m = t.m;
-  const double c3 = t.c3, c2 = t.c2, c1 = t.c1;
-  const double dc3 = dm[2] + deta * m[0] + eta * dm[0], dc2 = dm[1],
-               dc1 = dm[0] / (2 * c.p3) - m[0] * dp3 / (2 * c.p3 * c.p3);
-  const double n = t.fe[0];
-  const double *r1 = g.r[1], *r2 = g.r[2];
-  double tu[3];
-  for (int i = 0; i < 3; ++i) {
-    // The rate of the u2 block; the u1 block is its opposite.
-    // The chord's rate is 0 along the turns, and so are the terms it takes.
-    const double dg3 = turn ? dr[1][i] / len : dr[1][i] / len - r1[i] * dlen / (len * len);
-    const double dg2 = turn ? dr[2][i] / len : dr[2][i] / len - r2[i] * dlen / (len * len);
-    tu[i] = n * dr[0][i] - (dc3 * r1[i] / len + c3 * dg3) + (dc2 * r2[i] / len + c2 * dg2);
+  const double c3 = t.c3, c2 = t.c2, c1 = t.c1, n = t.fe[0];
+  double dc1[12], dc2[12], dc3[12];
+  for (int j = 0; j < 12; ++j) {
+    const double dm0 = dmt[0][0][j] + dmt[1][0][j], dm1 = dmt[0][1][j] + dmt[1][1][j],
+                 dm2 = dmt[0][2][j] + dmt[1][2][j];
+    dc3[j] = dm2 + deta[j] * m[0] + eta * dm0;
+    dc2[j] = dm1;
+    dc1[j] = dm0 / (2 * c.p3) - m[0] * dp3[j] / (2 * c.p3 * c.p3);
   }
-  for (int i = 0; i < 3; ++i) {
-    df[i] = -tu[i];
-    df[6 + i] = tu[i];
-  }
+  // The rate of the u2 block; the u1 block is its opposite.
+  double tu[3][12];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 12; ++j) {
+      const double dg3 = dr[1][i][j] / len - r[1][i] * dlen[j] / (len * len);
+      const double dg2 = dr[2][i][j] / len - r[2][i] * dlen[j] / (len * len);
+      tu[i][j] = n * dr[0][i][j] - (dc3[j] * r[1][i] / len + c3 * dg3) +
+                 (dc2[j] * r[2][i] / len + c2 * dg2);
+    }
+  for (int j = 1; j <= 12; ++j)
+    for (int i = 0; i < 3; ++i) {
+      df(1 + i, j) = -tu[i][j - 1];
+      df(7 + i, j) = tu[i][j - 1];
+    }
   for (int a = 0; a < 2; ++a) {
-    double t1[3], t2[3], dzr1[3], dzr2[3];
-    cross3(om, t.rm[a], t1);
-    mul(c.r, dmt[a], t2);
-    cross3(dz[a], r1, dzr1);
-    cross3(z[a], dr[1], dzr2);
-    for (int i = 0; i < 3; ++i)
-      df[3 + 6 * a + i] = t1[i] + t2[i] + dc1 * t.zr[a][i] + c1 * (dzr1[i] + dzr2[i]);
+    const double *rm = t.rm[a], *zr = t.zr[a], *za = z[a];
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      for (int j = 0; j < 12; ++j) {
+        // (om x R mt_a + R dmt_a + dc1 (z_a x r2) + c1 (dz_a x r2 + z_a x dr2))_i.
+        const double t1 = om[i1][j] * rm[i2] - om[i2][j] * rm[i1];
+        const double t2 = c.r(i + 1, 1) * dmt[a][0][j] + c.r(i + 1, 2) * dmt[a][1][j] +
+                          c.r(i + 1, 3) * dmt[a][2][j];
+        const double dzr1 = dz[a][i1][j] * r[1][i2] - dz[a][i2][j] * r[1][i1];
+        const double dzr2 = za[i1] * dr[1][i2][j] - za[i2] * dr[1][i1][j];
+        df(4 + 6 * a + i, j + 1) = t1 + t2 + dc1[j] * zr[i] + c1 * (dzr1 + dzr2);
+      }
+    }
   }
 }
 
@@ -383,9 +432,11 @@ void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)
       for (int j = 1; j <= 12; ++j) kbt(j, i) += s * bt(j, l);
     }
   ForceTerms t;
+  Mat<12, 12> df;
   double moments[2][3];
   if (geometric) {
     forceTerms(t, g, c, x, fl);
+    forceRates(df, t, g, c, x, bt);
     // The end moments of crfor's forces.
     for (int a = 0; a < 2; ++a)
       for (int i = 0; i < 3; ++i) moments[a][i] = t.rm[a][i] + t.c1 * t.zr[a][i];
@@ -407,18 +458,17 @@ void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)
       continue;
     }
     // Then the end forces' rate and N Bt^T H Bt, the slopes about y and then about z.
-    double df[12];
-    forceRate(t, g, c, x, bt, j - 1, df);
     const double hy1 = gn * (4 * bt(j, 3) - bt(j, 6)), hy2 = gn * (4 * bt(j, 6) - bt(j, 3));
     const double hz1 = gn * (4 * bt(j, 4) - bt(j, 7)), hz2 = gn * (4 * bt(j, 7) - bt(j, 4));
     for (int i = 1; i <= 12; ++i)
       k(i, j) = 0.0 + bt(i, 1) * s[0] + bt(i, 2) * s[1] + bt(i, 3) * s[2] + bt(i, 4) * s[3] +
-                bt(i, 5) * s[4] + bt(i, 6) * s[5] + bt(i, 7) * s[6] + df[i - 1] +
+                bt(i, 5) * s[4] + bt(i, 6) * s[5] + bt(i, 7) * s[6] + df(i, j) +
                 (bt(i, 3) * hy1 + bt(i, 6) * hy2) + (bt(i, 4) * hz1 + bt(i, 7) * hz2);
     if (terms == InitialStress::lessFrameTurn)
       for (int a = 0; a < 2; ++a) {
         double mo[3];
-        cross3(moments[a], g.om[j - 1], mo);
+        const double om[3] = {g.om[0][j - 1], g.om[1][j - 1], g.om[2][j - 1]};
+        cross3(moments[a], om, mo);
         for (int i = 1; i <= 3; ++i) k(6 * a + 3 + i, j) += mo[i - 1];
       }
   }
@@ -464,7 +514,8 @@ void crfram(Span<double> k, int n, const CoRot &c, const NodeVecs &x, Span<const
   for (int j = 1; j <= 12; ++j) {
     for (int a = 0; a < n; ++a) {
       double mo[3];
-      cross3(f.data() + 6 * a + 3, g.om[j - 1], mo);
+      const double om[3] = {g.om[0][j - 1], g.om[1][j - 1], g.om[2][j - 1]};
+      cross3(f.data() + 6 * a + 3, om, mo);
       for (int i = 0; i < 3; ++i)
         k[(6 * a + 3 + i) + static_cast<std::int64_t>(dofs) * (j - 1)] += mo[i];
     }

@@ -27,10 +27,12 @@
 // The end forces of the local forces fl = (N, ml_1, ml_2) are therefore
 //   f = N (-r1, 0, r1, 0) + sum_a (R mt_a at w_a) - G (mt_1 + mt_2),  mt_a = Ji(thl_a)^T me_a,
 // me_a = ml_a + N h_a the end moments with the bowing's share, and the tangent is B^T kl B plus
-// the derivative of f at fixed fl: that of the terms above at fixed me_a, formed column by column
-// as the derivative along each dof (forceRate), and N Bt^T H Bt from the rate of the bowing's
+// the derivative of f at fixed fl: that of the terms above at fixed me_a, formed as the
+// derivatives along the unit dofs (forceRates), and N Bt^T H Bt from the rate of the bowing's
 // share, Bt the rows of B for the end rotations and H = (len0 / 30) [4 -1; -1 4] on the slopes of
-// each plane.
+// each plane. The rates are linear in the dofs: the turn of the frame G, B and the end forces'
+// rates are formed once for the twelve unit dofs from what the dofs share, and each entry keeps
+// the operations, in their order, of its derivative along its own dof.
 #include <cmath>
 
 #include "element/element.hpp"

@@ -249,32 +249,43 @@ void deformationRates(Mat<12, 7> &bt, const FrameTurns &g, const CoRot &c) {
   }
 }
 
-// What the end forces' variations at fixed local forces share over the dofs: the bowed forces
-// fe, the moments mt_a = Ji(thl_a)^T me_a and their sum m, the coefficients c1..c3 of crfor,
-// R mt_a, z_a x r2, and the coefficients of the inverse tangents' rates with the products of
-// thl_a and me_a that do not vary.
-struct ForceTerms {
+// What crfor's end forces are made of: the bowed forces fe, the moments mt_a = Ji(thl_a)^T me_a
+// and their sum m, the coefficients c1..c3, R mt_a and z_a x r2.
+struct EndForceTerms {
   double fe[7];
-  double p[3];
   double eta, c1, c2, c3;
   double m[3];
   double rm[2][3], zr[2][3];
-  double etaA[2], muA[2], tm[2][3], ttm[2][3];
+  // The end moment of end a (global).
+  double moment(int a, int i) const { return rm[a][i] + c1 * zr[a][i]; }
 };
 
-void forceTerms(ForceTerms &t, const FrameTurns &g, const CoRot &c, const NodeVecs &x,
-                const double (&fl)[7]) {
+void endForceTerms(EndForceTerms &t, const CoRot &c, const NodeVecs &x, const double (&fl)[7]) {
   bowedForces(c, fl, t.fe);
-  const double *z[2] = {x.v[4], x.v[5]};
-  for (int i = 0; i < 3; ++i) t.p[i] = 0.5 * (z[0][i] + z[1][i]);
   t.eta = c.p1 / c.p3;
   double mt[2][3];
   for (int a = 0; a < 2; ++a) mulT(c.ji[a], t.fe + 1 + 3 * a, mt[a]);
   for (int i = 0; i < 3; ++i) t.m[i] = mt[0][i] + mt[1][i];
   t.c3 = t.m[2] + t.eta * t.m[0], t.c2 = t.m[1], t.c1 = t.m[0] / (2 * c.p3);
+  const double r2[3] = {c.r(1, 2), c.r(2, 2), c.r(3, 2)};
   for (int a = 0; a < 2; ++a) {
     mul(c.r, mt[a], t.rm[a]);
-    cross3(z[a], g.r[1], t.zr[a]);
+    cross3(x.v[4 + a], r2, t.zr[a]);
+  }
+}
+
+// What the end forces' variations at fixed local forces share over the dofs besides the end
+// forces' own terms: the mean p of the z directors, and the coefficients of the inverse tangents'
+// rates with the products of thl_a and me_a that do not vary.
+struct ForceTerms : EndForceTerms {
+  double p[3];
+  double etaA[2], muA[2], tm[2][3], ttm[2][3];
+};
+
+void forceTerms(ForceTerms &t, const CoRot &c, const NodeVecs &x, const double (&fl)[7]) {
+  endForceTerms(t, c, x, fl);
+  for (int i = 0; i < 3; ++i) t.p[i] = 0.5 * (x.v[4][i] + x.v[5][i]);
+  for (int a = 0; a < 2; ++a) {
     inverseCoefficients(dot3(c.thl[a], c.thl[a]), t.etaA[a], t.muA[a]);
     cross3(c.thl[a], t.fe + 1 + 3 * a, t.tm[a]);
     cross3(c.thl[a], t.tm[a], t.ttm[a]);
@@ -388,25 +399,15 @@ void forceRates(Mat<12, 12> &df, const ForceTerms &t, const FrameTurns &g, const
 } // namespace
 
 void crfor(Span<double> f, const CoRot &c, const NodeVecs &x, const double (&fl)[7]) {
-  double fe[7];
-  bowedForces(c, fl, fe);
-  double mt[2][3];
-  for (int a = 0; a < 2; ++a) mulT(c.ji[a], fe + 1 + 3 * a, mt[a]);
-  double m[3];
-  for (int i = 0; i < 3; ++i) m[i] = mt[0][i] + mt[1][i];
-  const double c3 = m[2] + c.p1 / c.p3 * m[0], c2 = m[1], c1 = m[0] / (2 * c.p3);
+  EndForceTerms t;
+  endForceTerms(t, c, x, fl);
   for (int i = 1; i <= 3; ++i) {
-    const double u2 = fe[0] * c.r(i, 1) - c3 * c.r(i, 2) / c.len + c2 * c.r(i, 3) / c.len;
+    const double u2 = t.fe[0] * c.r(i, 1) - t.c3 * c.r(i, 2) / c.len + t.c2 * c.r(i, 3) / c.len;
     f[i - 1] = -u2;
     f[5 + i] = u2;
   }
-  for (int a = 0; a < 2; ++a) {
-    double rm[3], r2[3], zr[3];
-    mul(c.r, mt[a], rm);
-    for (int i = 0; i < 3; ++i) r2[i] = c.r(i + 1, 2);
-    cross3(x.v[4 + a], r2, zr);
-    for (int i = 0; i < 3; ++i) f[3 + 6 * a + i] = rm[i] + c1 * zr[i];
-  }
+  for (int a = 0; a < 2; ++a)
+    for (int i = 0; i < 3; ++i) f[3 + 6 * a + i] = t.moment(a, i);
 }
 
 void crdef(Mat<7, 12> &b, const CoRot &c, const NodeVecs &x) {
@@ -435,13 +436,12 @@ void crstf(Mat<12, 12> &k, const CoRot &c, const NodeVecs &x, const double (&fl)
     }
   ForceTerms t;
   Mat<12, 12> df;
-  double moments[2][3];
+  double moments[2][3]; // those of crfor's forces
   if (geometric) {
-    forceTerms(t, g, c, x, fl);
+    forceTerms(t, c, x, fl);
     forceRates(df, t, g, c, x, bt);
-    // The end moments of crfor's forces.
     for (int a = 0; a < 2; ++a)
-      for (int i = 0; i < 3; ++i) moments[a][i] = t.rm[a][i] + t.c1 * t.zr[a][i];
+      for (int i = 0; i < 3; ++i) moments[a][i] = t.moment(a, i);
   }
   // N Bt^T H Bt: H = (len0 / 30) [4 -1; -1 4] on the slopes about y and about z of both ends,
   // rows 3 and 6 and rows 4 and 7 of B.

@@ -283,18 +283,36 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
   assert(rows.size() >= static_cast<std::size_t>(j1 - pn.r0 + 1) * kPanel + 8);
   pn.p = rows.data() + (8 - reinterpret_cast<std::uintptr_t>(rows.data()) / sizeof(double) % 8) % 8;
   std::fill_n(pn.own, kPanel * kPanel, 0.0);
-  // Column after column and each from its diagonal up: the panel's part of the profile is read
-  // as one rising stream, which the hardware fetches ahead. The rest of the copy is 0: the rows
-  // above each target's top and below its diagonal, and the places past the last target.
-  for (std::int64_t n = j0; n <= j1; ++n) {
-    const Column &t = pn.targets[pn.pos[n - j0]];
-    double *q = pn.row(j1) + pn.pos[n - j0];
-    for (std::int64_t r = j1; r > n; --r, q -= kPanel) *q = 0.0;
-    for (std::int64_t r = n; r >= t.top; --r, q -= kPanel) *q = t.base[-r];
-    for (std::int64_t r = t.top - 1; r >= pn.r0; --r, q -= kPanel) *q = 0.0;
+  // Eight targets at a time, one line of each row, from the panel's last row up: each row's line
+  // is written once and whole, and the eight columns are read as rising streams. Entry (r, n)
+  // lies in the profile for top <= r <= n; elsewhere the copy holds 0, as it does past the last
+  // target.
+  constexpr int kLine = 8;
+  constexpr int kAhead = 32;
+  static_assert(kPanel % kLine == 0);
+  const std::int64_t copied = (pn.vectors * kern_.w + kLine - 1) / kLine * kLine;
+  for (std::int64_t b0 = 0; b0 < copied; b0 += kLine) {
+    const double *base[kLine];
+    std::int64_t lo[kLine], hi[kLine];
+    for (int i = 0; i < kLine; ++i) {
+      const bool real = b0 + i < pn.count;
+      const Column &t = pn.targets[real ? b0 + i : 0];
+      base[i] = t.base;
+      lo[i] = t.top;
+      hi[i] = real ? t.n : t.top - 1; // an empty range: nothing is read
+    }
+    double *q = pn.row(j1) + b0;
+    for (std::int64_t r = j1; r >= pn.r0; --r, q -= kPanel) {
+      if ((r & 7) == 0)
+        for (int i = 0; i < kLine; ++i) __builtin_prefetch(base[i] - r + kAhead);
+      for (int i = 0; i < kLine; ++i) {
+        const bool in = r >= lo[i] && r <= hi[i];
+        const std::int64_t at = in ? r : lo[i]; // in the column whatever r is
+        const double v = base[i][-at];
+        q[i] = in ? v : 0.0;
+      }
+    }
   }
-  for (std::int64_t r = pn.r0; r <= j1; ++r)
-    std::fill(pn.row(r) + pn.count, pn.row(r) + pn.vectors * kern_.w, 0.0);
 
   // The profile's lines that each row block's multipliers go to were last read when the panel
   // was copied: they are fetched one row block ahead.

@@ -289,11 +289,13 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
     a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
   }
 
-  clearStiffness(a.stiff, a.maxa, neqns, &workers);
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
-  ierr =
-      sstiff(m, a, take, neqns, Pass{.iteration = 1, .kanal = 0, .trace = tr, .workers = &workers});
+  // The profile is cleared by the stiffness pass, column by column as it adds to them.
+  std::int32_t cleared = 0;
+  ierr = sstiff(
+      m, a, take, neqns,
+      Pass{.iteration = 1, .kanal = 0, .trace = tr, .workers = &workers, .cleared = &cleared});
   if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
     clsres(t.rs);

@@ -310,7 +310,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
 
-    clearStiffness(an.stiff, an.maxa, neqns, &workers);
+    // The profile is cleared by the stiffness pass, column by column as it adds to them.
+    std::int32_t cleared = 0;
     // Until the first solution, ddisp holds the last increment unless the starting force pass
     // rebuilt it.
     ierr = sstiff(m, an, take, neqns,
@@ -318,7 +319,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                        .kanal = ac.kanal,
                        .trace = tr,
                        .predicted = i == 1 && nonForce == 0,
-                       .workers = &workers});
+                       .workers = &workers,
+                       .cleared = &cleared});
     if (ierr != 0) return out;
 
     const Peak r = largestResidual(an, numnp, neqns);

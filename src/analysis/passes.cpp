@@ -6,6 +6,7 @@
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
+#include "element/elemloop.hpp"
 #include "shell/shell.hpp"
 
 namespace tamos {
@@ -43,6 +44,10 @@ std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take, std::int32_
     sstifqb(m, an, neqns, pass, fault, err);
   }
   if (cp.numels > 0) stifsh(m, an, shellRules(), neqns, pass, fault);
+  if (pass.cleared != nullptr) {
+    clearColumns(an.stiff, an.maxa, *pass.cleared + 1, neqns, pass.workers);
+    *pass.cleared = neqns;
+  }
   if (pass.trace.at(1)) printDiagonal(an, neqns, pass.iteration);
   return fault.code();
 }

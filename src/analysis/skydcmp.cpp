@@ -17,6 +17,7 @@
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "common/workers.hpp"
+#include "element/elemloop.hpp"
 
 namespace tamos {
 
@@ -600,34 +601,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 
 void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
                     Workers *workers) {
-  if (neqns < 1) return;
-  const std::int64_t n = std::int64_t{maxa(neqns + 1)} - 1;
-  double *a = stiff.sub(0, n).data();
-  const std::int32_t *ma = maxa.data();
-  // Below this many words one thread does it: the pages are mapped by then.
-  constexpr std::int64_t kThreadedWords = std::int64_t{1} << 23;
-  constexpr std::int64_t kChunk = std::int64_t{1} << 18; // about 2 MB of whole columns
-  const std::int64_t chunks = (n + kChunk - 1) / kChunk;
-  const int threads =
-      static_cast<int>(std::min<std::int64_t>(jobThreads(workers, 0, n >= kThreadedWords), chunks));
-  if (threads <= 1) {
-    std::fill_n(a, n, 0.0);
-    return;
-  }
-  // Piece c holds the columns from the first whose diagonal lies at or after word c * kChunk,
-  // up to the first of piece c + 1: whole equations, no word in two pieces.
-  auto firstColumn = [&](std::int64_t c) {
-    if (c >= chunks) return std::int64_t{neqns} + 1;
-    const std::int64_t word = c * kChunk + 1;
-    return std::int64_t(std::lower_bound(ma, ma + neqns, word) - ma) + 1;
-  };
-  std::atomic<std::int64_t> next{0};
-  runWorkers(workers, threads, [&](int) {
-    for (std::int64_t c; (c = next.fetch_add(1)) < chunks;) {
-      const std::int64_t j0 = firstColumn(c), j1 = firstColumn(c + 1);
-      if (j1 > j0) std::fill(a + ma[j0 - 1] - 1, a + ma[j1 - 1] - 1, 0.0);
-    }
-  });
+  clearColumns(stiff, maxa, 1, neqns, workers);
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

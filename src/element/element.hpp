@@ -234,6 +234,10 @@ struct Pass {
   Trace trace{};
   bool predicted = false;
   Workers *workers = nullptr;
+  // A stiffness pass into a profile not yet cleared: columns 1..*cleared are clear; the element
+  // loops clear each later column just before they first add to it, and sstiff the rest at its
+  // end (null: the profile was cleared before the pass).
+  std::int32_t *cleared = nullptr;
 };
 
 // The first fault that a pass over the elements found: its message is written where it is

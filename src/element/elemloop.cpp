@@ -60,6 +60,65 @@ void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double>
   }
 }
 
+void clearColumns(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t from,
+                  std::int32_t to, Workers *workers) {
+  if (to < from) return;
+  const std::int64_t w0 = std::int64_t{maxa(from)} - 1; // words w0..w1 - 1, from 0
+  const std::int64_t n = std::int64_t{maxa(to + 1)} - 1 - w0;
+  double *a = stiff.sub(w0, n).data();
+  // Below this many words one thread does it: the pages are mapped by then.
+  constexpr std::int64_t kThreadedWords = std::int64_t{1} << 23;
+  constexpr std::int64_t kChunk = std::int64_t{1} << 18; // about 2 MB
+  const std::int64_t chunks = (n + kChunk - 1) / kChunk;
+  const int threads =
+      static_cast<int>(std::min<std::int64_t>(jobThreads(workers, 0, n >= kThreadedWords), chunks));
+  if (threads <= 1) {
+    std::fill_n(a, n, 0.0);
+    return;
+  }
+  std::atomic<std::int64_t> next{0};
+  runWorkers(workers, threads, [&](int) {
+    for (std::int64_t c; (c = next.fetch_add(1)) < chunks;)
+      std::fill(a + c * kChunk, a + std::min(n, (c + 1) * kChunk), 0.0);
+  });
+}
+
+namespace {
+
+// A skyline cleared as the pass goes is cleared this many words at a time at least: a chunk that
+// the caches hold while the terms are added.
+constexpr std::int64_t kClearWords = std::int64_t{1} << 15; // 256 KB
+
+// The last column of the chunk that starts at column `from`: the columns from `from` on whose
+// words fit in kClearWords, at least `from` itself, at most `last`.
+std::int32_t chunkEnd(Span<const std::int32_t> maxa, std::int32_t from, std::int32_t last) {
+  const std::int32_t *ma = maxa.data(); // ma[j - 1] = maxa(j)
+  const std::int64_t limit = std::int64_t{ma[from - 1]} + kClearWords;
+  // The first column j > from whose end, maxa(j + 1), lies beyond the limit.
+  const std::int32_t *p = std::upper_bound(ma + from, ma + last + 1, limit,
+                                           [](std::int64_t v, std::int32_t m) { return v < m; });
+  return std::max(from, static_cast<std::int32_t>(p - ma) - 1);
+}
+
+// Sets the words of the target's columns from..to to 0 on the calling thread.
+void fillColumns(const AssemblyTarget &t, std::int32_t from, std::int32_t to) {
+  const std::int64_t w0 = std::int64_t{t.maxa(from)} - 1;
+  const std::int64_t n = std::int64_t{t.maxa(to + 1)} - 1 - w0;
+  std::fill_n(t.stiff.sub(w0, n).data(), n, 0.0);
+}
+
+// Clears the target's columns after *cleared up to column hi, and on by a chunk, on the calling
+// thread.
+void clearThrough(const AssemblyTarget &t, std::int32_t hi) {
+  const std::int32_t c0 = *t.cleared;
+  if (hi <= c0) return;
+  const std::int32_t to = std::max(hi, chunkEnd(t.maxa, c0 + 1, t.neqns));
+  fillColumns(t, c0 + 1, to);
+  *t.cleared = to;
+}
+
+} // namespace
+
 bool inOrderKinds(const Model &m) {
   for (std::int64_t p = 1; p <= m.cp->nptab; ++p)
     if (m.prop(p).kind().inOrder) return true;
@@ -107,6 +166,7 @@ public:
     std::int64_t vTop = 0, eTop = 0; // used so far in the window
     std::vector<Piece> pieces;
     LineCapture lines;
+    std::vector<std::int32_t> hits; // units that add to a range of equations
   };
   std::vector<Thread> threads;
   std::vector<UnitRecord> units;
@@ -167,21 +227,40 @@ public:
   // lo..hi, unit after unit.
   void add(const AssemblyTarget &target, std::int32_t w0, std::int32_t a, std::int32_t b,
            std::int32_t lo, std::int32_t hi) const {
+    for (std::int32_t u = a; u <= b; ++u)
+      addUnit(target, units[static_cast<std::size_t>(u - w0)], lo, hi);
+  }
+  // The same for the units listed, in the list's order.
+  void add(const AssemblyTarget &target, std::int32_t w0, const std::vector<std::int32_t> &list,
+           std::int32_t lo, std::int32_t hi) const {
+    for (const std::int32_t u : list)
+      addUnit(target, units[static_cast<std::size_t>(u - w0)], lo, hi);
+  }
+  // The units among [a, b] that add to equations lo..hi, in order, into `list`.
+  void unitsIn(std::int32_t w0, std::int32_t a, std::int32_t b, std::int32_t lo, std::int32_t hi,
+               std::vector<std::int32_t> &list) const {
+    list.clear();
     for (std::int32_t u = a; u <= b; ++u) {
       const UnitRecord &r = units[static_cast<std::size_t>(u - w0)];
-      if (r.hi < lo || r.lo > hi) continue;
-      const Thread &th = threads[static_cast<std::size_t>(r.thread)];
-      for (std::int32_t p = r.first; p < r.first + r.count; ++p) {
-        const Piece &pc = th.pieces[static_cast<std::size_t>(p)];
-        if (pc.hi < lo || pc.lo > hi) continue;
-        const Span<const std::int32_t> eq(th.e.get() + pc.e, pc.n);
-        if (target.matrix) {
-          const std::int64_t nv = std::int64_t{pc.n} * (pc.n + 1) / 2;
-          skyaddRange(target.stiff, target.maxa, target.neqns,
-                      Span<const double>(th.v.get() + pc.v, nv), eq, pc.n, lo, hi);
-        } else {
-          asmvecRange(target.g, eq, Span<const double>(th.v.get() + pc.v, pc.n), pc.n, lo, hi);
-        }
+      if (r.hi >= lo && r.lo <= hi) list.push_back(u);
+    }
+  }
+
+private:
+  void addUnit(const AssemblyTarget &target, const UnitRecord &r, std::int32_t lo,
+               std::int32_t hi) const {
+    if (r.hi < lo || r.lo > hi) return;
+    const Thread &th = threads[static_cast<std::size_t>(r.thread)];
+    for (std::int32_t p = r.first; p < r.first + r.count; ++p) {
+      const Piece &pc = th.pieces[static_cast<std::size_t>(p)];
+      if (pc.hi < lo || pc.lo > hi) continue;
+      const Span<const std::int32_t> eq(th.e.get() + pc.e, pc.n);
+      if (target.matrix) {
+        const std::int64_t nv = std::int64_t{pc.n} * (pc.n + 1) / 2;
+        skyaddRange(target.stiff, target.maxa, target.neqns,
+                    Span<const double>(th.v.get() + pc.v, nv), eq, pc.n, lo, hi);
+      } else {
+        asmvecRange(target.g, eq, Span<const double>(th.v.get() + pc.v, pc.n), pc.n, lo, hi);
       }
     }
   }
@@ -202,10 +281,17 @@ void UnitOutput::put(std::int32_t n) {
   const Span<const double> v(v_, nv);
   const Span<const std::int32_t> eq(e_, n);
   if (room_ == nullptr) {
-    if (target_.matrix)
+    if (target_.matrix) {
+      if (target_.cleared != nullptr) {
+        std::int32_t hi = 0;
+        for (std::int32_t i = 0; i < n; ++i)
+          if (const std::int32_t a = std::abs(eq[i]); a <= target_.neqns) hi = std::max(hi, a);
+        clearThrough(target_, hi);
+      }
       skyaddRange(target_.stiff, target_.maxa, target_.neqns, v, eq, n, 1, target_.neqns);
-    else
+    } else {
       asmvecRange(target_.g, eq, v, n, 1, INT32_MAX);
+    }
     return;
   }
   // The equations the piece adds to.
@@ -309,16 +395,34 @@ std::int32_t runUnits(const LoopSetup &s, ElementFault &fault, UnitWork work) {
       hi = std::max(hi, r.hi);
     }
     if (hi >= lo) {
+      // Columns after c0 are cleared here, each range its own, a chunk at a time just before the
+      // chunk's terms are added; those before the window's lowest are cleared too.
+      const bool clearing = s.target.cleared != nullptr && hi > *s.target.cleared;
+      const std::int32_t c0 = clearing ? *s.target.cleared : INT32_MAX;
+      if (clearing) lo = std::min(lo, c0 + 1);
       const std::int64_t span = std::int64_t{hi} - lo + 1;
       const std::int64_t ranges = std::min<std::int64_t>(4 * threads, (span + 63) / 64);
       std::atomic<std::int64_t> range{0};
-      runWorkers(&workers, static_cast<int>(std::min<std::int64_t>(threads, ranges)), [&](int) {
+      runWorkers(&workers, static_cast<int>(std::min<std::int64_t>(threads, ranges)), [&](int t) {
         for (std::int64_t c; (c = range.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
           const auto a = static_cast<std::int32_t>(lo + span * c / ranges);
           const auto b = static_cast<std::int32_t>(lo + span * (c + 1) / ranges - 1);
-          room->add(s.target, w0, w0, addTo, a, b);
+          if (b <= c0) {
+            room->add(s.target, w0, w0, addTo, a, b);
+            continue;
+          }
+          std::vector<std::int32_t> &hits = room->threads[static_cast<std::size_t>(t)].hits;
+          room->unitsIn(w0, w0, addTo, a, b, hits);
+          if (a <= c0) room->add(s.target, w0, hits, a, c0);
+          for (std::int32_t f = std::max(a, c0 + 1); f <= b;) {
+            const std::int32_t g = chunkEnd(s.target.maxa, f, b);
+            fillColumns(s.target, f, g);
+            room->add(s.target, w0, hits, f, g);
+            f = g + 1;
+          }
         }
       });
+      if (clearing) *s.target.cleared = hi;
     }
 
     // The text and the faults of the units, in order, up to the one that ended the pass.

@@ -23,19 +23,28 @@ class Workers;
 // 1..neqns: numbers above neqns and 0 are left out, negative ones count by their absolute value,
 // as skyadd adds them), or element vectors into an equation-ordered vector (every number but 0,
 // by its absolute value, as asmvec adds them).
+// A skyline may come with its columns 1..*cleared clear and the rest not yet: the pass then
+// clears each later column just before the first term lands in it, while its words are about to
+// be written anyway, and moves *cleared on; the columns that no term of the pass reaches are left
+// to the caller.
 struct AssemblyTarget {
   bool matrix = true;
   Span<double> stiff;
   Span<const std::int32_t> maxa;
   std::int32_t neqns = 0;
   Span<double> g;
+  std::int32_t *cleared = nullptr; // null: the skyline is clear
 
   static AssemblyTarget skyline(Span<double> stiff, Span<const std::int32_t> maxa,
-                                std::int32_t neqns) {
-    return {true, stiff, maxa, neqns, {}};
+                                std::int32_t neqns, std::int32_t *cleared = nullptr) {
+    return {true, stiff, maxa, neqns, {}, cleared};
   }
-  static AssemblyTarget vector(Span<double> g) { return {false, {}, {}, 0, g}; }
+  static AssemblyTarget vector(Span<double> g) { return {false, {}, {}, 0, g, nullptr}; }
 };
+
+// Sets the words of the skyline's columns from..to to 0, on the workers when there are many.
+void clearColumns(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t from,
+                  std::int32_t to, Workers *workers);
 
 class LoopRoom;
 

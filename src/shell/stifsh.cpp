@@ -218,7 +218,7 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
   st.fromCommitted = ps.predicted;
   const ShellStiffness unit{m, an, tabs, pass, st};
   const LoopSetup setup{.units = shellBlocks(m),
-                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns),
+                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns, ps.cleared),
                         .unitValues = kSlots * (48 * 49 / 2),
                         .unitEqs = kSlots * 48,
                         .unitPieces = kSlots,

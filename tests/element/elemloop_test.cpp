@@ -214,5 +214,70 @@ TEST(RunUnitsDeathTest, AStopComesAfterTheTextOfTheUnitsBeforeIt) {
         << threads << " threads";
 }
 
+// A skyline that the pass clears as it goes: a band of 3000 equations (about 120,000 words, so
+// that it is cleared in several chunks), its words not yet cleared holding NaN. Each unit adds a
+// matrix of order 40 (820 values: a thread's memory holds some 160 units, so that the pass takes
+// several windows), the units up the band, every seventh back by up to 500 equations (the windows'
+// ranges overlap and go back); the columns after 2439 get no term, and one unit's fault makes a
+// window be formed again in order. Once the caller has cleared the columns the pass did not
+// reach, the words are the bits of the pass into a clear skyline, whatever the thread count, and
+// whether the pass starts with none or some of the columns clear.
+TEST(RunUnits, ASkylineClearedAsThePassGoesGetsTheSumsOfAClearOne) {
+  constexpr std::int32_t kBand = 3000, kHeight = 40, kOrder = 40, kUnits = 2400;
+  std::vector<std::int32_t> maxa(kBand + 1);
+  maxa[0] = 1;
+  for (std::int32_t n = 1; n <= kBand; ++n)
+    maxa[static_cast<size_t>(n)] = maxa[n - 1] + std::min(n, kHeight);
+  const std::int64_t words = maxa[kBand] - 1;
+  auto unitWork = [&](std::int32_t u, ElementFault &fault, UnitOutput &out) -> std::int32_t {
+    if (u == 1611 && !fault.any()) fault.note(-4);
+    const std::int32_t c = std::max(1, u - (u % 7 == 0 ? (u * 37) % 500 : 0));
+    const Span<double> v = out.values(kOrder * (kOrder + 1) / 2);
+    const Span<std::int32_t> e = out.eqs(kOrder);
+    for (int i = 0; i < kOrder; ++i)
+      e[i] = u % 13 == 0 && i == 3 ? 0 : (u % 19 == 0 && i == 2 ? kBand + 5 : c + i);
+    for (int k = 0; k < kOrder * (kOrder + 1) / 2; ++k)
+      v[k] = std::ldexp(1.0 + 0.1 * ((u * 3 + k) % 10), (u + k) % 40 - 20);
+    out.put(kOrder);
+    return 0;
+  };
+  // The pass into the words given, clearing after column `cleared` as it goes (none: the words
+  // are clear), then the caller's clearing of the rest.
+  auto pass = [&](std::vector<double> &w, std::int32_t *cleared, Workers *pool) {
+    const LoopSetup setup{.units = kUnits,
+                          .target = AssemblyTarget::skyline(
+                              Span<double>(w), Span<const std::int32_t>(maxa), kBand, cleared),
+                          .unitValues = kOrder * (kOrder + 1) / 2,
+                          .unitEqs = kOrder,
+                          .workers = pool,
+                          .large = true,
+                          .again = true};
+    ElementFault fault;
+    (void)runUnits(setup, fault, UnitWork(unitWork));
+    EXPECT_EQ(fault.code(), -4);
+    if (cleared != nullptr) {
+      clearColumns(Span<double>(w), Span<const std::int32_t>(maxa), *cleared + 1, kBand, pool);
+      *cleared = kBand;
+    }
+  };
+  std::vector<double> clear(static_cast<size_t>(words), 0.0);
+  pass(clear, nullptr, nullptr);
+  for (std::int32_t startClear : {0, 1000}) {
+    for (int threads : {1, 2, 3, 8}) {
+      Workers pool;
+      pool.fixThreads(threads);
+      std::vector<double> w(static_cast<size_t>(words), std::nan(""));
+      std::fill(w.begin(), w.begin() + (maxa[static_cast<size_t>(startClear)] - 1), 0.0);
+      std::int32_t cleared = startClear;
+      pass(w, &cleared, threads == 1 ? nullptr : &pool);
+      SCOPED_TRACE(::testing::Message()
+                   << threads << " threads, clear up to column " << startClear);
+      for (size_t k = 0; k < w.size(); ++k)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(w[k]), std::bit_cast<std::uint64_t>(clear[k]))
+            << "word " << k;
+    }
+  }
+}
+
 } // namespace
 } // namespace tamos

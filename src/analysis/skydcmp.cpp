@@ -230,8 +230,8 @@ private:
       const Column &t = pn.targets[b];
       const std::int64_t last = std::min(k0 + kBlock - 1, t.n);
       if (last < t.top) continue;
-      __builtin_prefetch(t.base - last, 1, 3);
-      __builtin_prefetch(t.base - std::max(k0, t.top), 1, 3);
+      sky::prefetchForWrite(t.base - last);
+      sky::prefetchForWrite(t.base - std::max(k0, t.top));
     }
   }
   void storeMultipliers(Panel &pn, std::int64_t k0, std::int64_t k1, bool toProfile);

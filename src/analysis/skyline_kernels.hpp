@@ -30,6 +30,17 @@ inline void prefetchBelow(const double *p, std::int64_t back) {
                                      static_cast<std::uintptr_t>(back) * sizeof(double)),
       0, 3);
 }
+// Asks for the line of p, to be written: on x86-64 with PREFETCHW, which brings the line in owned
+// so that the store that follows need not ask for it again (processors before it take the
+// instruction as a no-op); the compilers emit it only when told the processor has it, which the
+// baseline build does not.
+inline void prefetchForWrite(const double *p) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char *>(p)));
+#else
+  __builtin_prefetch(p, 1, 3);
+#endif
+}
 // The most multiplier columns and the most vectors of targets one block call takes.
 inline constexpr int kMaxK = 8;
 inline constexpr int kMaxV = 3;

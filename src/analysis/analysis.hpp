@@ -67,14 +67,6 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 bool skylineKernelAvailable(SkylineKernel which);
 const char *skylineKernelName(SkylineKernel which);
 
-// Zeroes the profile of the neqns equations of maxa (stiff(1) .. stiff(maxa(neqns + 1) - 1))
-// before a stiffness is assembled into it. A large profile is zeroed on several threads (the
-// threads of skydcmp), each taking ranges of whole equations of about 2 MB: the first touch of
-// freshly mapped pages, which the system zeroes as it maps them, is most of its cost. workers: as
-// for skydcmp (none: threads started for the call).
-void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-                    Workers *workers);
-
 // Solves with the factors of skydcmp: v holds the right-hand side (neqns values) on entry and
 // the solution on return. Nothing is done when neqns < 1. The forward sweep forms each column's
 // sum over its rows in blocks of 64 rows, the blocks' shares added in order; the back sweep

@@ -17,7 +17,6 @@
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "common/workers.hpp"
-#include "element/elemloop.hpp"
 
 namespace tamos {
 
@@ -597,11 +596,6 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr) {
   skydcmp(stiff, maxa, neqns, autoConstraint, ierr, SkylineOptions{});
-}
-
-void clearStiffness(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-                    Workers *workers) {
-  clearColumns(stiff, maxa, 1, neqns, workers);
 }
 
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n) {

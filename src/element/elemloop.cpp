@@ -280,27 +280,24 @@ void UnitOutput::put(std::int32_t n) {
   const std::int64_t nv = target_.matrix ? std::int64_t{n} * (n + 1) / 2 : n;
   const Span<const double> v(v_, nv);
   const Span<const std::int32_t> eq(e_, n);
+  // The equations the piece adds to (hi < 0: none).
+  std::int32_t lo = INT32_MAX, hi = -1;
+  if (room_ != nullptr || target_.cleared != nullptr) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t a = std::abs(eq[i]);
+      if (a == 0 || (target_.matrix && a > target_.neqns)) continue;
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
+  }
   if (room_ == nullptr) {
     if (target_.matrix) {
-      if (target_.cleared != nullptr) {
-        std::int32_t hi = 0;
-        for (std::int32_t i = 0; i < n; ++i)
-          if (const std::int32_t a = std::abs(eq[i]); a <= target_.neqns) hi = std::max(hi, a);
-        clearThrough(target_, hi);
-      }
+      if (target_.cleared != nullptr) clearThrough(target_, hi);
       skyaddRange(target_.stiff, target_.maxa, target_.neqns, v, eq, n, 1, target_.neqns);
     } else {
       asmvecRange(target_.g, eq, v, n, 1, INT32_MAX);
     }
     return;
-  }
-  // The equations the piece adds to.
-  std::int32_t lo = INT32_MAX, hi = -1;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t a = std::abs(eq[i]);
-    if (a == 0 || (target_.matrix && a > target_.neqns)) continue;
-    lo = std::min(lo, a);
-    hi = std::max(hi, a);
   }
   if (hi < 0) return; // adds nothing
   room_->keep(*this, n, nv, lo, hi);

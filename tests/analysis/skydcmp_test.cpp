@@ -657,27 +657,6 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
-// Whole equations to each thread: every word of the profile is zeroed and none after it, whatever
-// the count of threads, for profiles small and large (columns of uneven heights, so that the
-// pieces of about 2 MB end inside and between columns).
-TEST(ClearStiffness, ZeroesExactlyTheProfileSmallOrLargeOnAPoolOrNot) {
-  Workers pool, fixed;
-  fixed.fixThreads(3);
-  for (Workers *workers : {static_cast<Workers *>(nullptr), &pool, &fixed})
-    for (std::int32_t neqns : {0, 1, 37, 9000}) {
-      std::vector<std::int32_t> maxa(static_cast<size_t>(neqns) + 1, 1);
-      for (std::int32_t n = 1; n <= neqns; ++n)
-        maxa[static_cast<size_t>(n)] =
-            maxa[static_cast<size_t>(n) - 1] + 1 + std::min<std::int32_t>(n - 1, 1 + n % 1500);
-      const std::int64_t words = maxa.back() - 1;
-      std::vector<double> v(static_cast<size_t>(words) + 3, 7.0);
-      clearStiffness(Span<double>(v), Span<const std::int32_t>(maxa), neqns, workers);
-      EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), words) << neqns;
-      EXPECT_EQ(v[static_cast<size_t>(words)], 7.0);
-      EXPECT_EQ(v[static_cast<size_t>(words) + 2], 7.0);
-    }
-}
-
 TEST(Dotv, SumsProductsAndIsZeroForNoTerms) {
   const double x[5] = {1, 2, 3, 4, 5}, y[5] = {2, -1, 0.5, 1, -2};
   EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), 5), 2 - 2 + 1.5 + 4 - 10);

@@ -4,6 +4,7 @@
 // that stops the run does so after the text of the units before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -277,6 +278,28 @@ TEST(RunUnits, ASkylineClearedAsThePassGoesGetsTheSumsOfAClearOne) {
             << "word " << k;
     }
   }
+}
+
+// The whole profile cleared, as the caller of a pass clears the columns it did not reach: every
+// word is zeroed and none after it, whatever the count of threads, for profiles small and large
+// (columns of uneven heights, so that the threads' pieces of about 2 MB end inside and between
+// columns).
+TEST(ClearColumns, ZeroesExactlyTheProfileSmallOrLargeOnAPoolOrNot) {
+  Workers pool, fixed;
+  fixed.fixThreads(3);
+  for (Workers *workers : {static_cast<Workers *>(nullptr), &pool, &fixed})
+    for (std::int32_t neqns : {0, 1, 37, 9000}) {
+      std::vector<std::int32_t> maxa(static_cast<size_t>(neqns) + 1, 1);
+      for (std::int32_t n = 1; n <= neqns; ++n)
+        maxa[static_cast<size_t>(n)] =
+            maxa[static_cast<size_t>(n) - 1] + 1 + std::min<std::int32_t>(n - 1, 1 + n % 1500);
+      const std::int64_t words = maxa.back() - 1;
+      std::vector<double> v(static_cast<size_t>(words) + 3, 7.0);
+      clearColumns(Span<double>(v), Span<const std::int32_t>(maxa), 1, neqns, workers);
+      EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), words) << neqns;
+      EXPECT_EQ(v[static_cast<size_t>(words)], 7.0);
+      EXPECT_EQ(v[static_cast<size_t>(words) + 2], 7.0);
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@ bool parseInt(std::string_view field, std::int32_t &out) {
     v = v * 10 + (c - '0');
     if (v > 2147483648LL) return false;
   }
+  if (sign && !digits) return false; // a sign alone is not a number
   if (neg) v = -v;
   if (v > 2147483647LL) return false;
   out = static_cast<std::int32_t>(v);
@@ -88,7 +89,10 @@ bool parseReal(std::string_view field, int implied, double &out, bool *scaled) {
     if (eneg) exp = -exp;
   }
   if (!anyMant) {
-    out = neg ? -0.0 : 0.0;
+    // Only a blank field reads 0; a sign, a point or an exponent without a digit before it is
+    // not a number.
+    if (field.find_first_not_of(' ') != std::string_view::npos) return false;
+    out = 0.0;
     if (scaled != nullptr) *scaled = false;
     return true;
   }

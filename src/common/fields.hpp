@@ -1,11 +1,12 @@
 // The fixed-column field reader: every card field of the deck is read here.
 //
 // Integer fields: blanks anywhere are ignored, an all-blank field reads 0, an optional sign
-// leads, a field holding only a sign reads 0, values outside 32 bits are rejected.
+// leads; a field holding only a sign and values outside 32 bits are rejected.
 // Real fields: blanks are ignored; a mantissa written with a decimal point is read as written,
 // one without a point carries the implied decimals of its card (0, 4 or 7); an exponent may
-// follow as E, D or Q (either case) with an optional sign, or as a bare sign ("2.05+5"); a field
-// holding only a sign (or nothing) reads 0; values that overflow are rejected.
+// follow as E, D or Q (either case) with an optional sign, or as a bare sign ("2.05+5"); an
+// all-blank field reads 0; a field without a digit in its mantissa ("-", ".", "e5", "-.E4") and
+// values that overflow are rejected.
 #pragma once
 
 #include <cstdint>

@@ -18,14 +18,24 @@ struct IntCase {
 
 TEST(FieldReader, IntegerFields) {
   const IntCase cases[] = {
-      {"         7", true, 7},          {"7         ", true, 7},
-      {"  12 3    ", true, 123},        {"          ", true, 0},
-      {"-       42", true, -42},        {"+ 7       ", true, 7},
-      {"   -      ", true, 0},          {"         +", true, 0},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0},         {"9999999999", false, 0},
-      {"1.5       ", false, 0},         {"7-        ", false, 0},
-      {"  1e3     ", false, 0},         {"--5       ", false, 0},
+      {"         7", true, 7},
+      {"7         ", true, 7},
+      {"  12 3    ", true, 123},
+      {"          ", true, 0},
+      {"-       42", true, -42},
+      {"+ 7       ", true, 7},
+      {"    -0    ", true, 0},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      // A sign alone is not a number.
+      {"   -      ", false, 0},
+      {"         +", false, 0},
+      {"2147483648", false, 0},
+      {"9999999999", false, 0},
+      {"1.5       ", false, 0},
+      {"7-        ", false, 0},
+      {"  1e3     ", false, 0},
+      {"--5       ", false, 0},
   };
   for (const auto &c : cases) {
     std::int32_t v = -999;
@@ -67,10 +77,20 @@ TEST(FieldReader, RealFields) {
       // The implied decimals scale the mantissa of an exponent form written without a point.
       {"      15E2", 4, true, 0.15, true},
       {"      15E2", 0, true, 1500.0},
-      // Blank fields and a lone sign read 0.
+      // Only a blank field reads 0.
       {"          ", 4, true, 0.0},
-      {"    -     ", 0, true, 0.0},
-      {"         +", 7, true, 0.0},
+      {"", 0, true, 0.0},
+      {"      -0.0", 0, true, 0.0},
+      // A field without a digit in its mantissa is not a number, with or without the implied
+      // decimals.
+      {"    -     ", 0, false, 0},
+      {"         +", 7, false, 0},
+      {"         .", 0, false, 0},
+      {"   -  .   ", 4, false, 0},
+      {"        e5", 0, false, 0},
+      {"      -.E4", 0, false, 0},
+      {"      +D-3", 0, false, 0},
+      {"       .+5", 0, false, 0},
       // Fields that do not convert.
       {"    1.5E  ", 0, false, 0},
       {"   1.2.3  ", 0, false, 0},

@@ -304,25 +304,32 @@ TEST(Prescan, MissingContinuationCardStopsThePrescan) {
   EXPECT_EQ(s.listing.find("control parameters"), std::string::npos);
 }
 
+// A counted field that does not convert, a sign without digits among them, is an invalid card of
+// the keywords whose counts are firm, and a stop for the others, before any reader sees it.
 TEST(Prescan, InvalidCountedFieldOfNodeCard) {
-  DeckText d;
-  d.card("/node").card("         1       abc         1");
-  Scan s = prescanOf(withLoad(d));
-  EXPECT_EQ(s.ierr, 1);
-  EXPECT_NE(s.listing.find("** invarid card ==>         1       abc         1  \n"),
-            std::string::npos)
-      << s.listing;
+  for (const char *to : {"abc", "-", "+"}) {
+    DeckText d;
+    d.card("/node").card(at("         1", 11, 10, to) + "         1");
+    Scan s = prescanOf(withLoad(d));
+    EXPECT_EQ(s.ierr, 1) << to;
+    EXPECT_NE(
+        s.listing.find("** invarid card ==>" + at("         1", 11, 10, to) + "         1  \n"),
+        std::string::npos)
+        << s.listing;
+  }
 }
 
 TEST(PrescanDeathTest, InvalidCountedFieldOfOtherKeywordsStopsTheRun) {
-  DeckText d;
-  d.card("/gtru").card(at("         1", 81, 5, "x"));
-  EXPECT_EXIT(
-      {
-        screen().attach(stderr);
-        prescanOf(d, false);
-      },
-      testing::ExitedWithCode(2), "columns 81-85 of line 2");
+  auto stops = [](const DeckText &d) {
+    screen().attach(stderr);
+    prescanOf(d, false);
+  };
+  EXPECT_EXIT(stops(DeckText().card("/gtru").card(at("         1", 81, 5, "x"))),
+              testing::ExitedWithCode(2), "columns 81-85 of line 2");
+  EXPECT_EXIT(stops(DeckText().card("/gtru").card(at("         1", 81, 5, "-"))),
+              testing::ExitedWithCode(2), "columns 81-85 of line 2");
+  EXPECT_EXIT(stops(DeckText().card("/anal").card(at("         1        -1", 41, 10, "+"))),
+              testing::ExitedWithCode(2), "columns 41-50 of line 2");
 }
 
 TEST(Prescan, AnalysisCardAndItsContinuations) {

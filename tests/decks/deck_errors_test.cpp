@@ -18,5 +18,17 @@ TEST(DeckErrors, CardFieldThatDoesNotConvertStopsTheRunNamingItsLine) {
   EXPECT_EQ(r.run.out.find("termination"), std::string::npos);
 }
 
+// A field that holds no digit is no number: the portal's only load written "-" once read 0 and
+// ran to a normal end with no load on the frame.
+TEST(DeckErrors, FieldWithoutDigitsStopsTheRunNamingItsLine) {
+  const test::DeckRun r = test::runDeckFile(test::testDeck("data/portal-load-without-digits.dat"));
+  EXPECT_EQ(r.run.status, 2) << r.run.out;
+  EXPECT_NE(r.run.out.find("columns 51-60 of line 22 of the deck text file does not convert\n"
+                           "         1         5         0         0         1         -\n"),
+            std::string::npos)
+      << r.run.out;
+  EXPECT_EQ(r.run.out.find("termination"), std::string::npos);
+}
+
 } // namespace
 } // namespace tamos

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "common/card.hpp"
 #include "common/control.hpp"
@@ -15,6 +17,11 @@ namespace tamos {
 // Index (1..51) of the keyword in columns 2-5 of a keyword card, compared exactly; 52 when the
 // keyword is not in the table.
 int keywordIndex(const Card &card);
+// The keywords of the table (without their trailing blanks) that a word which is not one of
+// them most likely meant: those equal to it but for the case of its letters, or else those one
+// edit away (a letter changed, added or dropped, or two neighbouring letters swapped); blanks at
+// the word's ends are left out and the placeholders are never named. Empty when none is near.
+std::vector<std::string_view> nearKeywords(std::string_view word);
 inline bool isKeywordCard(const Card &card) {
   return card.col(1) == '/';
 }

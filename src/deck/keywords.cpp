@@ -1,7 +1,10 @@
 // The keyword table, made from the rows of TAMOS_KEYWORDS (keywords.hpp): the readers declared in
 // the calling form their rows name, and one KeywordKind per row.
+#include <cctype>
 #include <cstring>
+#include <string>
 
+#include "deck/deck.hpp"
 #include "deck/keywords.hpp"
 #include "deck/reader.hpp"
 
@@ -66,6 +69,45 @@ int keywordIndex(const Card &card) {
   for (const KeywordKind &k : kKeywordKinds)
     if (std::memcmp(card.text + 1, k.name.data(), 4) == 0) return k.kw;
   return kNoKeyword;
+}
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// True when b is a with one letter changed, added or dropped, or two neighbours swapped.
+bool oneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (i == b.size()) return false; // equal
+  if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);
+}
+
+} // namespace
+
+std::vector<std::string_view> nearKeywords(std::string_view word) {
+  std::string lower(trimBlanks(word));
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<std::string_view> near;
+  if (lower.empty()) return near;
+  for (const bool exact : {true, false}) {
+    for (const KeywordKind &k : kKeywordKinds) {
+      if (k.read == nullptr) continue; // a placeholder takes no cards
+      const std::string_view name = trimBlanks(k.name);
+      if (exact ? name == lower : oneEditApart(name, lower)) near.push_back(name);
+    }
+    if (!near.empty()) break;
+  }
+  return near;
 }
 
 void setwid(std::int32_t &lmreal, std::int32_t &lpint, std::int32_t &lpreal) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
@@ -81,15 +83,26 @@ private:
   std::int64_t ignored_ = 0;
 };
 
-// Says on the screen and the listing that the block that ends here was ignored: a misspelt
-// keyword would otherwise drop its cards without a word.
+// Says on the screen and the listing that the block that ends here was ignored, with the
+// keywords that a misspelt one most likely meant: it would otherwise drop its cards without a
+// word.
 void Prescan::ignoredBlock() {
   if (kw_ != kNoKeyword) return;
+  std::string meant;
+  if (anyKeyword_) {
+    const std::vector<std::string_view> near = nearKeywords(ignoredKey_.cols(2, 5));
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      meant += k == 0 ? "; did you mean /" : k + 1 < near.size() ? ", /" : " or /";
+      meant += near[k];
+    }
+    if (!near.empty()) meant += "?";
+  }
   for (TextUnit *u : {&screen(), &listing()}) {
     if (anyKeyword_)
       fput(*u,
-           "(' ** warning ** unknown keyword ',a,' on line',i8,' ignored with its data cards:',i8)",
-           ignoredKey_.cols(1, 5), ignoredKey_.line, ignored_);
+           "(' ** warning ** unknown keyword ',a,' on line',i8,' ignored with its data cards:',i8,"
+           "a)",
+           ignoredKey_.cols(1, 5), ignoredKey_.line, ignored_, meant);
     else if (ignored_ > 0)
       fput(*u, "(' ** warning ** data cards before the first keyword card ignored:',i8)", ignored_);
   }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "deck/deck.hpp"
 #include "deck/keywords.hpp"
@@ -31,6 +32,35 @@ TEST(KeywordTable, KeywordCardsFindTheirRows) {
   for (int k = 1; k <= kNumKeywords; ++k) EXPECT_EQ(keywordKind(k).kw, k);
   EXPECT_EQ(kNoKeyword, 52);
   EXPECT_EQ(keywordKind(kNoKeyword).read, nullptr);
+}
+
+// A keyword card that is not in the table names the keywords it most likely meant: one equal to
+// it but for case, else every keyword one edit away; never a placeholder, nothing when none is
+// near.
+TEST(KeywordTable, NearKeywordsOfAnUnknownOne) {
+  using Names = std::vector<std::string_view>;
+  const struct {
+    const char *word;
+    Names near;
+  } cases[] = {
+      {"ELEM", {"elem"}}, // case alone
+      {"NoDe", {"node"}},
+      {"GAP ", {"gap"}},  // a keyword of three letters and a blank
+      {"elme", {"elem"}}, // two neighbours swapped
+      {"fors", {"forc"}}, // a letter changed
+      {"gaps", {"gap"}},  // a letter added
+      {"mpcs", {"mpc"}},
+      {"elm ", {"elem"}},         // a letter dropped
+      {" ele", {"elem"}},         // blanks at the ends left out
+      {"Elme", {"elem"}},         // case and an edit
+      {"secs", {"sect", "sets"}}, // every one at one edit, in table order
+      {"pri ", {"ptri", "dpri", "fpri", "spri", "rpri"}},
+      {"idun", {}}, // a placeholder is never meant
+      {"xyzw", {}}, // two edits or more: nothing
+      {"leme", {}},
+      {"    ", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(nearKeywords(c.word), c.near) << "[" << c.word << "]";
 }
 
 // Every load keyword fills a slot of its own (slot 5 has no card kind), and only the load

@@ -254,8 +254,9 @@ TEST(Prescan, CommentsBlankCardsAndContinuationCards) {
   EXPECT_EQ(s.scratch[3], std::string(160, ' '));
 }
 
-// A misspelt keyword would drop its block without a word: the pre-scan names it, its line and
-// the cards it ignores, on the screen and the listing, once the block ends.
+// A misspelt keyword would drop its block without a word: the pre-scan names it, its line, the
+// cards it ignores and the keyword it most likely meant, on the screen and the listing, once the
+// block ends.
 TEST(Prescan, BlocksThatNoReaderTakesAreNamedWithTheirLineAndCards) {
   DeckText d;
   d.card("   stray card 1").card("$ comment").card("   stray card 2"); // lines 1-3
@@ -263,13 +264,18 @@ TEST(Prescan, BlocksThatNoReaderTakesAreNamedWithTheirLineAndCards) {
   d.card("/elme").ints({1, 0, 0, 1, 1, 2}).ints({2}).card("");         // lines 6-9
   d.card("/ELEM");                                                     // line 10
   d.card("/idum").ints({7});                                           // lines 11-12: a placeholder
-  d.card("/gaps").ints({1});                                           // lines 13-14, last block
+  d.card("/gaps").ints({1});                                           // lines 13-14
+  d.card("/xyzw");                                                     // line 15: nothing near
   Scan s = prescanOf(d);
   const std::string want =
       " ** warning ** data cards before the first keyword card ignored:       2\n"
-      " ** warning ** unknown keyword /elme on line       6 ignored with its data cards:       2\n"
-      " ** warning ** unknown keyword /ELEM on line      10 ignored with its data cards:       0\n"
-      " ** warning ** unknown keyword /gaps on line      13 ignored with its data cards:       1\n";
+      " ** warning ** unknown keyword /elme on line       6 ignored with its data cards:       2;"
+      " did you mean /elem?\n"
+      " ** warning ** unknown keyword /ELEM on line      10 ignored with its data cards:       0;"
+      " did you mean /elem?\n"
+      " ** warning ** unknown keyword /gaps on line      13 ignored with its data cards:       1;"
+      " did you mean /gap?\n"
+      " ** warning ** unknown keyword /xyzw on line      15 ignored with its data cards:       0\n";
   EXPECT_EQ(s.screen, want);
   // On the listing each stands where its block ends, before the next keyword card.
   const size_t elme = s.listing.find("unknown keyword /elme");

@@ -1,9 +1,10 @@
 // tamos-mask DECK.dat
 //
 // Turns a plain deck file into the masked deck file DECK.msk (every card blank-padded to 160
-// columns and masked word by word) and writes run.dat naming DECK.dat, DECK.msk and DECK.lst,
-// both beside the deck. The key number is the integer in columns 3-8 of the deck's first line
-// when that line begins with "$ ", else 0. Run tamos in the deck's directory afterwards.
+// columns and masked word by word), followed by the digest record of the deck file, and writes
+// run.dat naming DECK.dat, DECK.msk and DECK.lst, both beside the deck. The key number is the
+// integer in columns 3-8 of the deck's first line when that line begins with "$ ", else 0. Run
+// tamos in the deck's directory afterwards.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -54,7 +55,8 @@ int main(int argc, char **argv) {
     return fail("cannot write " + mskPath.string() + ": " + std::strerror(errno));
   }
 
-  std::uint32_t mask = 0;
+  std::uint32_t mask = deckMask(0);    // an empty deck file has no key line
+  std::uint64_t digest = kDigestBasis; // of every byte of the deck file
   long line = 0;
   bool unended = false; // the last line has no line end
   std::string text;
@@ -64,6 +66,8 @@ int main(int argc, char **argv) {
     text.clear();
     int c;
     while ((c = std::getc(in)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
+    for (const char b : text) digest = (digest ^ static_cast<unsigned char>(b)) * kDigestPrime;
+    if (c == '\n') digest = (digest ^ static_cast<unsigned char>(c)) * kDigestPrime;
     if (c == EOF && text.empty()) break;
     unended = c == EOF;
     ++line;
@@ -96,6 +100,16 @@ int main(int argc, char **argv) {
     }
   }
   std::fclose(in);
+  // The digest lets tamos tell a deck file changed since it was masked.
+  if (ok) {
+    unsigned char rec[kMaskedRecordBytes];
+    digestRecord(rec, digest);
+    maskRecord(rec, mask);
+    if (std::fwrite(rec, 1, sizeof rec, out) != sizeof rec) {
+      ok = false;
+      why = "write error on " + mskPath.string();
+    }
+  }
   if (std::fclose(out) != 0 && ok) {
     ok = false;
     why = "write error on " + mskPath.string();

@@ -19,10 +19,12 @@ namespace tamos {
 // point saves), the tables and result files of the analysis, and the helper threads of the skyline
 // solver (joined when the context goes). Large (the result set and the
 // history table): it lives on the heap, made once before the run starts.
-// What the run set-up found in the deck file besides its key.
+// What the run set-up found in the deck file and the masked deck file besides the key.
 struct DeckFileNote {
   std::string name;             // the deck file, as run.dat names it (trimmed)
   std::int64_t unendedLine = 0; // the number of its last line when that has no line end, else 0
+  std::string masked;           // the masked deck file, as run.dat names it
+  bool undigested = false;      // the masked deck holds no digest of the deck file
 };
 
 struct RunContext {

@@ -53,6 +53,15 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
            "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
            "' the deck may have been cut short inside that card')",
            run.deckFile.unendedLine, run.deckFile.name);
+  // A masked deck of an earlier edition carries no digest of its deck file: whether the deck file
+  // has changed since it was masked cannot be told.
+  if (run.deckFile.undigested)
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** the masked deck file ',a,' holds no digest of the deck file ',a,"
+           "' (it was masked by an earlier edition): a change to the deck file since cannot be"
+           " told; run tamos-mask ',a,' again to have it checked')",
+           run.deckFile.masked, run.deckFile.name, run.deckFile.name);
 
   std::int32_t ierr = 0;
   std::int32_t mxcels = 0;

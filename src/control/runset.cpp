@@ -60,6 +60,18 @@ std::int64_t unendedLastLine(std::FILE *f) {
   return std::ferror(f) ? 0 : ends + 1;
 }
 
+// The digest of every byte of a file; false when it cannot be read.
+bool fileDigest(const std::string &name, std::uint64_t &digest) {
+  std::FILE *f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  digest = kDigestBasis;
+  unsigned char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) digest = deckDigest(digest, buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 } // namespace
 
 std::string deckTextName(const std::string &deckName) {
@@ -110,6 +122,39 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note) {
   listName = buf;
   std::fclose(run);
 
+  // The last record of a masked deck written by tamos-mask holds the digest of the deck file it
+  // masked: a deck file edited since would run as it was before the edit.
+  const std::uint32_t mask = deckMask(key);
+  std::int64_t cards = sb.st_size / kMaskedRecordBytes;
+  note.masked = maskedName;
+  note.undigested = true;
+  if (unsigned char last[kMaskedRecordBytes];
+      cards > 0 &&
+      std::fseek(masked, static_cast<long>((cards - 1) * kMaskedRecordBytes), SEEK_SET) == 0 &&
+      std::fread(last, 1, kMaskedRecordBytes, masked) == kMaskedRecordBytes) {
+    maskRecord(last, mask);
+    std::uint64_t recorded = 0, now = 0;
+    if (readDigestRecord(last, recorded)) {
+      note.undigested = false;
+      --cards;
+      if (!fileDigest(note.name, now)) {
+        std::fclose(masked);
+        fileLayerStop("cannot read the deck file " + note.name);
+      }
+      if (now != recorded) {
+        std::fclose(masked);
+        stopRun(StopTo::screen,
+                {" ** file error: " + note.name + " has changed since it was masked into " +
+                     maskedName + ": run tamos-mask " + note.name + " again",
+                 "    (the run would read the deck as it was when it was masked)"});
+      }
+    }
+  }
+  if (std::fseek(masked, 0, SEEK_SET) != 0) {
+    std::fclose(masked);
+    fileLayerStop("cannot read the masked deck file " + maskedName);
+  }
+
   const std::string textName = trimmed(deckText);
   std::FILE *out = std::fopen(textName.c_str(), "wb");
   if (!out) {
@@ -118,12 +163,10 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note) {
   }
   std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
   std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
-  const std::uint32_t mask = deckMask(key);
   unsigned char rec[kMaskedRecordBytes + 1];
   bool ok = true;
-  for (;;) {
+  for (std::int64_t k = 0; k < cards; ++k) {
     size_t n = std::fread(rec, 1, kMaskedRecordBytes, masked);
-    if (n == 0) break;
     if (n != kMaskedRecordBytes) {
       ok = false;
       break;

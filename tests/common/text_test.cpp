@@ -38,5 +38,30 @@ TEST(DeckMask, MaskingTwiceGivesTheRecordBack) {
   EXPECT_NE(deckMask(17), deckMask(18));
 }
 
+// The digest is FNV-1a 64: its published values for "", "a" and "foobar".
+TEST(DeckMask, DigestIsFnv1a64AndItsRecordReadsBack) {
+  auto of = [](const std::string &s) {
+    return deckDigest(kDigestBasis, reinterpret_cast<const unsigned char *>(s.data()), s.size());
+  };
+  EXPECT_EQ(of(""), 0xCBF29CE484222325u);
+  EXPECT_EQ(of("a"), 0xAF63DC4C8601EC8Cu);
+  EXPECT_EQ(of("foobar"), 0x85944171F73967E8u);
+
+  unsigned char rec[kMaskedRecordBytes];
+  digestRecord(rec, 0x0123456789ABCDEFu);
+  EXPECT_EQ(std::string(rec, rec + kMaskedRecordBytes),
+            "$ tamos-mask digest fnv1a64 0123456789abcdef" + std::string(116, ' '));
+  std::uint64_t d = 0;
+  EXPECT_TRUE(readDigestRecord(rec, d));
+  EXPECT_EQ(d, 0x0123456789ABCDEFu);
+  // A card that is not one: another comment, a digit that is not hexadecimal, text after it.
+  for (const int at : {2, 30, 44}) {
+    unsigned char other[kMaskedRecordBytes];
+    std::copy(rec, rec + kMaskedRecordBytes, other);
+    other[at] = 'X';
+    EXPECT_FALSE(readDigestRecord(other, d)) << at;
+  }
+}
+
 } // namespace
 } // namespace tamos

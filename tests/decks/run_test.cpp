@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "common/deckmask.hpp"
+#include "support/deckrun.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {
@@ -83,7 +85,7 @@ TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {
   ASSERT_EQ(runIn(a.path(), TAMOS_MASK_EXE, {"k.dat"}).status, 0);
   ASSERT_EQ(runIn(b.path(), TAMOS_MASK_EXE, {"k.dat"}).status, 0);
   // Record 2 holds the same card in both files, so the same key gives the same bytes.
-  EXPECT_EQ(readFile(a / "k.msk").substr(160), readFile(b / "k.msk").substr(160));
+  EXPECT_EQ(readFile(a / "k.msk").substr(160, 160), readFile(b / "k.msk").substr(160, 160));
   EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\n");
 }
 
@@ -212,6 +214,63 @@ TEST(Run, DeckWhoseLastLineHasNoLineEndIsWarnedAbout) {
       EXPECT_LT(at, lst.find("/node"));
     }
   }
+}
+
+// The files of a directory, by name, with their bytes.
+std::map<std::string, std::string> filesOf(const fs::path &dir) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::directory_iterator(dir))
+    files[e.path().filename().string()] = readFile(e.path());
+  return files;
+}
+
+// A deck edited after it was masked once ran as it was before the edit, with its old load and
+// exit status 0. The masked deck carries the digest of the deck file it was masked from: a run of
+// the edited deck stops before it writes anything (status 2) and says what to run; masked again,
+// the edited deck runs. A masked deck of an earlier edition, without digest, runs with a warning.
+TEST(Run, DeckEditedAfterMaskingIsRefusedUntilMaskedAgain) {
+  TempDir dir;
+  const std::string deck = readFile(test::testDeck("sound-cantilever.dat"));
+  const std::string load = "         1         3         0         0         3       10.";
+  ASSERT_NE(deck.find(load), std::string::npos);
+  writeFile(dir / "sc.dat", deck);
+  ASSERT_EQ(runIn(dir.path(), TAMOS_MASK_EXE, {"sc.dat"}).status, 0);
+  ASSERT_EQ(runTamos(dir.path()).status, 0);
+
+  std::string edited = deck;
+  edited.replace(edited.find(load), load.size(), load.substr(0, load.size() - 3) + "20.");
+  writeFile(dir / "sc.dat", edited);
+  const std::map<std::string, std::string> before = filesOf(dir.path());
+  const RunResult stale = runTamos(dir.path());
+  EXPECT_EQ(stale.status, 2) << stale.out;
+  EXPECT_NE(stale.out.find(" ** file error: sc.dat has changed since it was masked into sc.msk:"
+                           " run tamos-mask sc.dat again\n"),
+            std::string::npos)
+      << stale.out;
+  EXPECT_EQ(stale.out.find("termination"), std::string::npos) << stale.out;
+  EXPECT_TRUE(filesOf(dir.path()) == before) << "a file was written";
+
+  ASSERT_EQ(runIn(dir.path(), TAMOS_MASK_EXE, {"sc.dat"}).status, 0);
+  const RunResult again = runTamos(dir.path());
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(again.out.find("warning"), std::string::npos) << again.out;
+  EXPECT_NE(readFile(dir / "sc.ind").find(load.substr(0, load.size() - 3) + "20."),
+            std::string::npos);
+
+  // The masked deck of an earlier edition: the cards without the digest record after them.
+  const std::string msk = readFile(dir / "sc.msk");
+  writeFile(dir / "sc.msk", msk.substr(0, msk.size() - 160));
+  writeFile(dir / "sc.dat", deck); // a change that cannot be told
+  const RunResult old = runTamos(dir.path());
+  EXPECT_EQ(old.status, 0) << old.out;
+  const std::string warning =
+      " ** warning ** the masked deck file sc.msk holds no digest of the deck file sc.dat (it was"
+      " masked by an earlier edition): a change to the deck file since cannot be told; run"
+      " tamos-mask sc.dat again to have it checked\n";
+  EXPECT_NE(old.out.find(warning), std::string::npos) << old.out;
+  EXPECT_NE(readFile(dir / "sc.lst").find(warning), std::string::npos);
+  EXPECT_NE(readFile(dir / "sc.ind").find(load.substr(0, load.size() - 3) + "20."),
+            std::string::npos);
 }
 
 TEST(Run, MaskToolRefusesNamesRunDatCannotCarry) {

@@ -137,8 +137,9 @@ struct CheckPointRun {
 // record, flushed to the device and then renamed over the old file, so that a run that stops on
 // the way leaves the old file whole. " now saved **" and " save file name=" with the name go to
 // the listing, then wrckpt writes the file. A file that cannot be created or written stops the
-// run with a message that names it; the temporary file is then removed.
-void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
+// run with a message that names it; the temporary file is then removed. Returns whether it wrote
+// the file.
+bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
              const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase, std::int32_t istep);
 
 // How a restart reads its file, and what it gives back besides the state.

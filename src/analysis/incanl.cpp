@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 #include "analysis/analysis.hpp"
 #include "analysis/ckpt.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
+#include "common/text.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "element/element.hpp"
@@ -163,7 +165,23 @@ bool startState(Model &m, Analysis &an, TakeHistory &take, const SetupResults &s
 struct CasesOutcome {
   std::int32_t ierr = 0;
   std::int32_t icase = 0, istep = 0;
+  bool saved = false; // the check point was written
 };
+
+// A check point that /ckpo asks for at a step of the load cases that the run did not reach (it
+// stopped before, or a restart started after it) is not written: said on the screen and in the
+// listing at the end.
+void warnUnsaved(const RunBlocks &rb, bool saved) {
+  if (saved || rb.ckpoLine == 0 || rb.ckpoUnmatched || rb.ickpo[0] < 1) return;
+  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
+  const std::string_view name =
+      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size()))));
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** the check point ',a,' was not written: the run did not reach load"
+         " case',i5,', increment',i8,', at which /ckpo on line',i8,' asks for it')",
+         name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
+}
 
 // Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
 // force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
@@ -268,7 +286,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
-      ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
+      if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) out.saved = true;
     }
   }
   return out;
@@ -293,7 +311,10 @@ std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup, const Ana
   if (!rb.ckpoUnmatched && rb.ickpo[0] >= 1)
     ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
   std::array<std::int32_t, 2> start{1, 1};
-  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) return ierr;
+  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) {
+    warnUnsaved(rb, false);
+    return ierr;
+  }
   CasesOutcome end{.ierr = ierr, .icase = start[0], .istep = start[1]};
   if (ierr == 0) {
     if (cp.numels > 0) shthkset(m.shthk, m, cp.numels);
@@ -301,6 +322,7 @@ std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup, const Ana
     end = runCases(m, an, take, workers, t, setup, rows, ac, rb, realFree, start, ckrun);
     clsres(t.rs);
   }
+  warnUnsaved(rb, end.saved);
   wrstat(deckText, end.ierr, end.icase, end.istep);
   return end.ierr;
 }

@@ -87,12 +87,12 @@ bool wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &ta
   return ok && std::fflush(unit) == 0;
 }
 
-void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
+bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
              const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase,
              std::int32_t istep) {
   // A request whose load set named no load case keeps the set id in ickpo(1), which may equal
   // a case number by chance: it must never write a file.
-  if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return;
+  if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return false;
   const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
   const std::string name(
       field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
@@ -128,6 +128,7 @@ void ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
     fileError("write", name, err);
   }
   syncDirectory(name);
+  return true;
 }
 
 } // namespace tamos

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "common/runfiles.hpp"
+
 namespace tamos {
 
 // Model counts, record widths, shell sizing words and print words that every subsystem reads.
@@ -56,6 +58,7 @@ struct RunBlocks {
   std::array<char, 72> title{};        // /titl
   std::array<std::int32_t, 6> isets{}; // /sets
   std::array<std::int32_t, 2> ickpo{}; // check-point request: load case, increment
+  std::int64_t ckpoLine = 0;           // deck line of the /ckpo card read last; 0 without one
   // Set by the load-set resolution when the request's load set names no load case: then no
   // check point is written, whatever ickpo holds.
   bool ckpoUnmatched = false;
@@ -66,6 +69,7 @@ struct RunBlocks {
   std::int32_t hdr0 = 0, hdr31 = 31;
   std::array<char, 8> edition{};
   std::array<char, 128> modelFile{}; // model file name
+  RunFiles files;                    // the files of the run, as run.dat names them
   RunClock clock;
 };
 

@@ -90,6 +90,11 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   CardLines cardLines; // where each record came from, for the messages of the input stages
   model.lines = &cardLines;
 
+  // The run's own files, which a check point must not replace.
+  rb.files.deck = run.deckFile.name;
+  rb.files.masked = run.deckFile.masked;
+  rb.files.listing = trimmed(listName);
+  rb.files.deckText = trimmed(deckText);
   AnalysisControls ac;
   rddeck(model, ac, cp, rb, run.ncard, scratch, ierr);
   scratch.close(); // the scratch deck is deleted once the deck has been read

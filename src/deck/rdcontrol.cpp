@@ -38,6 +38,7 @@ std::int32_t rdckpo(DeckReader &r, const KeywordKind &, std::int32_t) {
     r.s.rb.ickpo[0] = intAt(c, 11, 10);
     r.s.rb.ickpo[1] = intAt(c, 21, 10);
     copyText(r.s.rb.ckpfil, c, 31);
+    r.s.rb.ckpoLine = c.line;
   }
   return 0;
 }

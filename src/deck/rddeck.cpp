@@ -51,6 +51,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   s.cp.kdebug = -1;
   s.cp.kdcase = 0;
   s.rb.ickpo = {0, 0};
+  s.rb.ckpoLine = 0;
   s.rb.title.fill(' ');
   s.rb.ckpfil.fill(' ');
   s.rb.rstfil.fill(' ');
@@ -93,6 +94,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   chkdeck(s);
   ldsets(s);
   chkcrp(s);
+  chkckpo(s, ac);
   if (ierr > 0) lput(listing(), "input error count=", ierr);
 }
 

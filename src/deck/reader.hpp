@@ -152,5 +152,9 @@ void midnod(DeckState &s);
 void chkdeck(DeckState &s);
 void ldsets(DeckState &s);
 void chkcrp(DeckState &s);
+// The check-point request of an incremental analysis: its file must be none of the run's own
+// files, and its step one that the load cases have. Each fault is an input error naming the
+// /ckpo card.
+void chkckpo(DeckState &s, const AnalysisControls &ac);
 
 } // namespace tamos

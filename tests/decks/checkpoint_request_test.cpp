@@ -1,0 +1,231 @@
+// The check-point request (/ckpo) of an incremental analysis, as a user gets it wrong: a file name
+// that is one of the run's own files once replaced that file with a check point, and a step that
+// the load cases do not have, or that the run never reached, wrote nothing and said nothing; the
+// run ended normally either way. A name or a step that cannot be right is an input error naming
+// the /ckpo card; a step that the run did not reach is a warning on the screen at the end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/runfiles.hpp"
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::RunResult;
+using test::TempDir;
+
+const std::string kErrorLine = " Error termination ** error code=     1";
+
+std::string bar() {
+  return readFile(test::testDeck("data/checkpoint-bar.dat"));
+}
+
+std::string ckpo(long long lset, long long incr, const std::string &name) {
+  return "/ckpo\n" + test::card(test::CardText().at(11, 10, lset).at(21, 10, incr).text(31, name));
+}
+
+// The number of lines of a deck: the line of its /ckpo card, which these decks end with.
+long long lastLine(const std::string &deck) {
+  long long lines = 0;
+  for (const char c : deck) lines += c == '\n';
+  return lines;
+}
+
+// The line that names the /ckpo card after an input error.
+std::string cardLine(const std::string &deck) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " ** card on line%8lld of the deck text file\n", lastLine(deck));
+  return buf;
+}
+
+// Whether a file holds a check point: every one ends with its check record "cksm" and 12 bytes.
+bool holdsCheckPoint(const fs::path &p) {
+  const std::string bytes = fs::exists(p) ? readFile(p) : std::string();
+  return bytes.size() >= 20 && bytes.compare(bytes.size() - 20, 4, "cksm") == 0;
+}
+
+// Every file of the run that a /ckpo name can stand for, spelt as a user may spell it: an input
+// error that names the file and the card, the run ends before the analysis, and the file holds no
+// check point. A file beside them (and the same file on another deck's run) is written as asked.
+TEST(CheckpointRequest, NameOfOneOfTheRunsOwnFilesIsAnInputError) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  const RunResult first = test::runDeck(dir, "cp", bar() + ckpo(1, 4, "cp.ckp"));
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_TRUE(holdsCheckPoint(dir / "cp.ckp"));
+  fs::create_symlink("cp.lst", dir / "link.lst");
+  fs::create_hard_link(dir / "cp.ind.dis", dir / "hard.dis");
+
+  struct Row {
+    std::string name, what; // the /ckpo name, and what the message calls the file
+  };
+  std::vector<Row> rows = {
+      {"cp.dat", "the deck file cp.dat"},
+      {"cp.msk", "the masked deck file cp.msk"},
+      {"cp.lst", "the listing cp.lst"},
+      {"run.dat", "the run file run.dat"},
+      {"cp.ind", "the deck text file cp.ind"},
+      {"cp.ind.in", "the model file cp.ind.in"},
+      {"cp.ind.lid", "a result file cp.ind.lid"},
+      {"cp.ind.unb", "a result file cp.ind.unb"},
+      {"cp.ind.sts", "the status file cp.ind.sts"},
+      {"./cp.lst", "the listing cp.lst"},
+      {"sub/../cp.ind.frc", "a result file cp.ind.frc"},
+      {"link.lst", "the listing cp.lst"},
+      {"hard.dis", "a result file cp.ind.dis"},
+  };
+  // The name field has 40 columns.
+  if (const std::string abs = (dir / "cp.ind.rld").string(); abs.size() <= 40)
+    rows.push_back({abs, "a result file cp.ind.rld"});
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string deck = bar() + ckpo(1, 4, row.name);
+    const RunResult r = test::runDeck(dir, "cp", deck);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(kErrorLine), std::string::npos) << r.out;
+    const std::string lst = readFile(dir / "cp.lst");
+    EXPECT_NE(lst.find(" ** error ** /ckpo: the check-point file " + row.name + " is " + row.what +
+                       " of this run, which the check point would replace\n" + cardLine(deck)),
+              std::string::npos)
+        << lst;
+    EXPECT_NE(lst.find(" input error count=           1\n"), std::string::npos);
+    EXPECT_FALSE(holdsCheckPoint(dir / row.name));
+  }
+
+  // Names that are not the run's files.
+  for (const std::string name : {"cp.ind.ckp", "sub/cp.lst", "CP.LST"}) {
+    SCOPED_TRACE(name);
+    const RunResult r = test::runDeck(dir, "cp", bar() + ckpo(1, 4, name));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(holdsCheckPoint(dir / name));
+  }
+}
+
+// A step that no load case has is an input error; a linear analysis, which ignores the card,
+// refuses none.
+TEST(CheckpointRequest, StepThatTheLoadCasesDoNotHaveIsAnInputError) {
+  const std::string none = " ** error ** /ckpo names load set       7, which no load case of /anal"
+                           " applies: no check point could be written\n";
+  auto beyond = [](long long incr, long long lcase, long long lset, long long n) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  " ** error ** /ckpo names increment%8lld of load case%5lld (load set%8lld),"
+                  " which has%8lld increments: no check point could be written\n",
+                  incr, lcase, lset, n);
+    return std::string(buf);
+  };
+  struct Row {
+    long long lset, incr;
+    std::string error; // empty: the check point is written
+  } rows[] = {
+      {1, 0, beyond(0, 1, 1, 4)},
+      {1, -1, beyond(-1, 1, 1, 4)},
+      {1, 5, beyond(5, 1, 1, 4)},
+      {2, 3, beyond(3, 2, 2, 2)},
+      {7, 1, none},
+      {0, 1, " load set       0,"},
+      {1, 4, ""},
+      {2, 2, ""},
+      {2, 1, ""},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.lset) + "/" + std::to_string(row.incr));
+    TempDir dir;
+    const std::string deck = bar() + ckpo(row.lset, row.incr, "bar.ckp");
+    const RunResult r = test::runDeck(dir, "bar", deck);
+    const std::string lst = readFile(dir / "bar.lst");
+    if (row.error.empty()) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_TRUE(holdsCheckPoint(dir / "bar.ckp"));
+      EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(kErrorLine), std::string::npos) << r.out;
+    const std::string error = row.error.back() == '\n' ? row.error + cardLine(deck) : row.error;
+    EXPECT_NE(lst.find(error), std::string::npos) << lst;
+    EXPECT_FALSE(fs::exists(dir / "bar.ckp"));
+
+    // The linear analysis ignores the card, and says so.
+    TempDir lin;
+    std::string linear = deck;
+    linear.replace(linear.find("         5         0        0."), 20, "         5        -1");
+    const RunResult l = test::runDeck(lin, "bar", linear);
+    EXPECT_EQ(l.status, 0) << l.out;
+    EXPECT_NE(l.out.find("the /ckpo card is ignored"), std::string::npos) << l.out;
+  }
+}
+
+// A step that the load cases have but the run did not reach writes nothing: a warning on the
+// screen and in the listing at the end says so, whether the run ended normally (a restart that
+// starts after the step) or with an error (a restart file that is missing).
+TEST(CheckpointRequest, StepThatTheRunDidNotReachIsWarnedAbout) {
+  TempDir dir;
+  ASSERT_EQ(test::runDeck(dir, "bar", bar() + ckpo(1, 2, "bar.ckp")).status, 0);
+  const std::string rest = "/rest\n" + test::card(test::CardText().text(11, "bar.ckp"));
+  const std::string deck = bar() + rest + ckpo(1, 1, "again.ckp");
+  char warning[200];
+  std::snprintf(warning, sizeof warning,
+                " ** warning ** the check point again.ckp was not written: the run did not reach"
+                " load case    1, increment       1, at which /ckpo on line%8lld asks for it\n",
+                lastLine(deck));
+  const RunResult after = test::runDeck(dir, "bar", deck);
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_NE(after.out.find(warning), std::string::npos) << after.out;
+  EXPECT_LT(after.out.find(warning), after.out.find(" Normal termination"));
+  EXPECT_NE(readFile(dir / "bar.lst").find(warning), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "again.ckp"));
+
+  // The same request with a restart file that is not there: 2222, and the same warning.
+  const std::string missing = "/rest\n" + test::card(test::CardText().text(11, "gone.ckp"));
+  const RunResult gone = test::runDeck(dir, "bar", bar() + missing + ckpo(1, 1, "again.ckp"));
+  EXPECT_EQ(gone.status, 1) << gone.out;
+  EXPECT_NE(gone.out.find(" error code=  2222"), std::string::npos) << gone.out;
+  EXPECT_NE(gone.out.find(warning), std::string::npos) << gone.out;
+
+  // Reached, the step is written and nothing is said.
+  const RunResult reached = test::runDeck(dir, "bar", bar() + rest + ckpo(2, 1, "again.ckp"));
+  EXPECT_EQ(reached.status, 0) << reached.out;
+  EXPECT_EQ(reached.out.find("was not written"), std::string::npos) << reached.out;
+  EXPECT_TRUE(holdsCheckPoint(dir / "again.ckp"));
+}
+
+// The names that a /ckpo file is compared with are every file that a run writes: decks of fibre
+// beams, springs and shells leave no other file, and among them every suffix of the list.
+TEST(CheckpointRequest, OwnFilesAreEveryFileARunWrites) {
+  std::set<std::string> seen;
+  for (const char *deck :
+       {"fibre-cantilever-incremental.dat", "data/restart-links.dat", "quad-plastic.dat"}) {
+    SCOPED_TRACE(deck);
+    TempDir dir;
+    ASSERT_EQ(test::runDeck(dir, "own", readFile(test::testDeck(deck))).status, 0);
+    for (const auto &e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name == "own.dat" || name == "own.msk" || name == "run.dat" || name == "own.lst" ||
+          name == "own.ind")
+        continue;
+      EXPECT_EQ(name.rfind("own.ind.", 0), 0u) << name;
+      const std::string suffix = name.substr(7);
+      EXPECT_NE(std::find(kDeckTextSuffixes.begin(), kDeckTextSuffixes.end(), suffix),
+                kDeckTextSuffixes.end())
+          << name;
+      seen.insert(suffix);
+    }
+  }
+  EXPECT_EQ(seen.size(), kDeckTextSuffixes.size());
+}
+
+} // namespace
+} // namespace tamos

@@ -70,5 +70,9 @@ private:
 void putCardLine(std::int64_t line);
 // The same for record k of a table, when the tables are there.
 void putCardLine(const CardLines *lines, CardLines::Table t, std::int64_t k);
+// The line of record k of a table; 0 when the tables are not there or do not know it.
+inline std::int64_t cardLine(const CardLines *lines, CardLines::Table t, std::int64_t k) {
+  return lines != nullptr ? lines->of(t, k) : 0;
+}
 
 } // namespace tamos

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cardmsgs.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "deck/reader.hpp"
@@ -86,18 +87,21 @@ const char *typeName(std::int32_t type) {
 void midnod(DeckState &s) {
   Model &m = s.m;
   const IdIndex nodes(first(m.idnp, s.c.nodes));
+  CardMessages msgs;
   for (std::int32_t i = 1; i <= s.c.beams; ++i) {
     const Span<std::int32_t> beam = m.qbeamNodes(i);
     if (beam(3) > 0) continue;
     const std::int64_t a = nodes.find(beam(1));
     const std::int64_t b = nodes.find(beam(2));
     if (a == 0 || b == 0) {
+      ++s.ierr;
+      if (!msgs.admit(cardLine(m.lines, CardLines::elements, m.idel.size() + i), "end node"))
+        continue;
       fput(listing(),
            "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
            "' no middle node made')",
            m.idqb(i), a == 0 ? beam(1) : beam(2));
       putCardLine(m.lines, CardLines::elements, m.idel.size() + i);
-      ++s.ierr;
       continue;
     }
     const std::int32_t n = ++s.c.nodes;
@@ -111,6 +115,13 @@ void midnod(DeckState &s) {
 void chkdeck(DeckState &s) {
   Model &m = s.m;
   TextUnit &lst = listing();
+  // A range card makes many records, and a fault of the card repeats for each: a few messages
+  // per card and kind, every one counted.
+  CardMessages msgs(lst);
+  auto said = [&](CardLines::Table t, std::int64_t k, const char *kind) {
+    ++s.ierr;
+    return msgs.admit(cardLine(m.lines, t, k), kind);
+  };
   for (std::int32_t i = 1; i <= s.c.mats; ++i) {
     if (!materialKind(m.mtype(i)).accepted) {
       lput(lst, "illegal material type mtype=", m.mtype(i));
@@ -150,9 +161,9 @@ void chkdeck(DeckState &s) {
     suppNodes[static_cast<size_t>(k - 1)] = m.support(k).node();
   IdIndex(Span<const std::int32_t>(suppNodes))
       .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
+        if (!said(CardLines::supports, k, "support twice")) return;
         fput(lst, "(' double defined support node=id=',i8)", id);
         putCardLine(m.lines, CardLines::supports, k);
-        ++s.ierr;
       });
   // Entry k of the list below is this element record of the card-line tables.
   auto elemRecord = [&](std::int64_t k) {
@@ -168,47 +179,44 @@ void chkdeck(DeckState &s) {
     elemIds.insert(elemIds.end(), ids.begin(), ids.end());
   IdIndex(Span<const std::int32_t>(elemIds))
       .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
+        if (!said(CardLines::elements, elemRecord(k), "element twice")) return;
         fput(lst, "(' double defined elem_id=',i8)", id);
         putCardLine(m.lines, CardLines::elements, elemRecord(k));
-        ++s.ierr;
       });
   const IdIndex nodes(first(m.idnp, s.c.nodes));
   nodes.forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
+    if (!said(CardLines::nodes, k, "node twice")) return;
     fput(lst, "(' double defined node_id=',i8)", id);
     putCardLine(m.lines, CardLines::nodes, k);
-    ++s.ierr;
   });
   for (std::int32_t e = 1; e <= s.c.elems; ++e) {
     const std::int32_t left = m.elementNodes(e)(1), right = m.elementNodes(e)(2);
-    if (nodes.find(left) == 0) {
+    if (nodes.find(left) == 0 && said(CardLines::elements, e, "left node")) {
       lput(lst, "not found node-id connected to element=", m.idel(e), " left node-id=", left);
       putCardLine(m.lines, CardLines::elements, e);
-      ++s.ierr;
     }
-    if (nodes.find(right) == 0) {
+    if (nodes.find(right) == 0 && said(CardLines::elements, e, "right node")) {
       lput(lst, "not found node-id connected to element=", m.idel(e), " right node-id=", right);
       putCardLine(m.lines, CardLines::elements, e);
-      ++s.ierr;
     }
   }
   for (std::int32_t b = 1; b <= s.c.beams; ++b) {
     for (int k = 0; k < 3; ++k) {
       const std::int32_t id = m.qbeamNodes(b)[k];
-      if (nodes.find(id) == 0) {
+      if (nodes.find(id) == 0 && said(CardLines::elements, m.idel.size() + b, "beam node")) {
         lput(lst, "not found node-id connected to element=", m.idqb(b), " node-id=", id);
         putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
-        ++s.ierr;
       }
     }
   }
   for (std::int32_t e = 1; e <= s.c.shells; ++e) {
     for (int k = 1; k <= 4; ++k) {
       const std::int32_t id = m.shellNodes(e)(k);
-      if (nodes.find(id) == 0) {
+      const std::int64_t record = m.idel.size() + m.idqb.size() + e;
+      if (nodes.find(id) == 0 && said(CardLines::elements, record, "shell node")) {
         lput(lst, "not found node-id connected to element=", m.idsh(e));
         fput(lst, "(i3,'=> node-id=',i8)", k, id);
-        putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + e);
-        ++s.ierr;
+        putCardLine(m.lines, CardLines::elements, record);
       }
     }
   }

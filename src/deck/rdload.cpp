@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cardmsgs.hpp"
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
@@ -28,6 +29,10 @@ public:
 
   std::int32_t count() const { return n_; }
   std::int32_t lset(std::int32_t k) const { return m_.lsetno(p_ + k); }
+  // The deck line of the card of block item k (0 when not known).
+  std::int64_t line(std::int32_t k) const {
+    return cardLine(m_.lines, CardLines::items, static_cast<std::int64_t>(p_) + k);
+  }
   // Block item k through the view of its load type.
   template <template <class, class> class V> V<std::int32_t, double> item(std::int32_t k) const {
     const std::int64_t e = static_cast<std::int64_t>(p_) + k;
@@ -181,6 +186,11 @@ void tableHead(std::string_view title, std::string_view heading) {
   fput(listing(), heading);
 }
 
+// The rows that a load table lists of the items of one card: a range card over a gap of ids
+// (whose items the load-set resolution refuses) would otherwise list a row for every id. The
+// rows of a card differ in their id alone.
+constexpr int kTableRowsPerCard = 1000;
+
 // /stra and /cree share their layout and differ in their listing only.
 struct CellLoadText {
   const char *kw;
@@ -208,14 +218,19 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
       it.coef() = coef;
     }
   }
-  auto list = [&](const char *line, std::int32_t k) {
+  auto list = [&](CardMessages &rows, const char *line, std::int32_t k) {
+    if (!rows.admit(b.line(k), line)) return;
     const auto it = b.item<CellLoadItem>(k);
     fput(listing(), line, b.lset(k), it.element(), it.material(), it.strain(), it.coef());
   };
-  for (std::int32_t k = 1; k <= b.count(); ++k) list(t.itemLine, k);
+  {
+    CardMessages rows(kTableRowsPerCard);
+    for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, t.itemLine, k);
+  }
   b.sort();
   tableHead(t.title, t.heading);
-  for (std::int32_t k = 1; k <= b.count(); ++k) list(t.row, k);
+  CardMessages rows(kTableRowsPerCard);
+  for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, t.row, k);
   return b.count();
 }
 
@@ -339,7 +354,9 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
   }
   b.sort();
   tableHead("  pressure  ", "(5x,'lset     element ',4x,'pressure ')");
+  CardMessages rows(kTableRowsPerCard);
   for (std::int32_t k = 1; k <= b.count(); ++k) {
+    if (!rows.admit(b.line(k), "pressure row")) continue;
     const auto it = b.item<PressureItem>(k);
     fput(listing(), "(i10,1x,i10,1x,1p,4e11.4)", b.lset(k), it.shell(), it.pressure(1),
          it.pressure(2), it.pressure(3), it.pressure(4));
@@ -443,7 +460,9 @@ std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
   }
   b.sort();
   tableHead("  acceleration force  ", "(5x,'lset    elem_id   dir      accel(G) ')");
+  CardMessages rows(kTableRowsPerCard);
   for (std::int32_t k = 1; k <= b.count(); ++k) {
+    if (!rows.admit(b.line(k), "acceleration row")) continue;
     const auto it = b.item<AccelItem>(k);
     fput(listing(), "(i10,1x,i6,1x,i6,1x,1p,e11.4)", b.lset(k), it.element(), it.dof(), it.accel());
   }

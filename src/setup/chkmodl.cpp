@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
@@ -43,15 +44,19 @@ void vline(const Vec3 &v) {
 // Length and axis tests of one element with end nodes a and b; `zeroVectorMsg` says whether a
 // zero orientation vector is reported here (two-node elements) or passed over (three-node beams,
 // whose property is reported on its own).
-// `record` is the element's record in the card-line tables.
+// `record` is the element's record in the card-line tables; a range card's elements share the
+// card, and `msgs` its few messages.
 void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::int32_t a,
-                std::int32_t b, std::int32_t p, bool zeroVectorMsg, std::int32_t &ierr) {
+                std::int32_t b, std::int32_t p, bool zeroVectorMsg, CardMessages &msgs,
+                std::int32_t &ierr) {
   TextUnit &lst = listing();
+  const std::int64_t line = cardLine(m.lines, CardLines::elements, record);
   const Vec3 xa = node(m, a), xb = node(m, b);
   const Vec3 d{xb.x - xa.x, xb.y - xa.y, xb.z - xa.z};
   const double len = norm(d);
   if (len <= kTol) {
     ++ierr;
+    if (!msgs.admit(line, "no length")) return;
     fput(lst, "(' ** error ---no length of element=',i8)", elemId);
     putCardLine(m.lines, CardLines::elements, record);
     return;
@@ -61,6 +66,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   if (vlen <= kTol) {
     if (!zeroVectorMsg) return;
     ++ierr;
+    if (!msgs.admit(line, "zero vector")) return;
     fput(lst, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
     vline(v);
     putCardLine(m.lines, CardLines::elements, record);
@@ -69,6 +75,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   const Vec3 e{d.x / len, d.y / len, d.z / len}, u{v.x / vlen, v.y / vlen, v.z / vlen};
   if (norm(cross(e, u)) <= kTol) {
     ++ierr;
+    if (!msgs.admit(line, "axis along vector")) return;
     fput(lst, "(' ** error --the local x axis agrees with V vector of')");
     fput(lst, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
     vline(v);
@@ -83,11 +90,13 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   const std::int32_t numel = m.cp->numel, numqb = m.cp->numqb, numspc = m.cp->numspc,
                      nptab = m.cp->nptab, numndeq = m.cp->numndeq;
   TextUnit &lst = listing();
+  CardMessages msgs(lst);
 
   for (std::int32_t k = 1; k <= numspc; ++k) {
     const std::int32_t n = m.support(k).node(), master = m.msnd(n);
     if (master > 0) {
       ++ierr;
+      if (!msgs.admit(cardLine(m.lines, CardLines::supports, k), "support on slave")) continue;
       fput(lst, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
       fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
       putCardLine(m.lines, CardLines::supports, k);
@@ -107,10 +116,10 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
 
   for (std::int32_t k = 1; k <= numel; ++k)
     axisChecks(m, k, m.idel(k), m.elementNodes(k)(1), m.elementNodes(k)(2),
-               m.elementRef(k).property(), true, ierr);
+               m.elementRef(k).property(), true, msgs, ierr);
   for (std::int32_t b = 1; b <= numqb; ++b)
     axisChecks(m, m.idel.size() + b, m.idqb(b), m.qbeamNodes(b)(1), m.qbeamNodes(b)(2),
-               m.qbeamRef(b).property(), false, ierr);
+               m.qbeamRef(b).property(), false, msgs, ierr);
 
   // A node-equality master that is the slave of a node-equality record: one message for every
   // such pair of records.
@@ -124,11 +133,13 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     const auto range = std::equal_range(slaves.begin(), slaves.end(), master);
     for (auto it = range.first; it != range.second; ++it) {
       ++ierr;
+      if (!msgs.admit(cardLine(m.lines, CardLines::ndeqs, i), "master redefined")) continue;
       fput(lst, chain, m.idnp(master), m.idnp(master));
       putCardLine(m.lines, CardLines::ndeqs, i);
     }
   }
 
+  msgs.flush();
   chkqbeam(m, ierr);
   chkquad(m, ierr);
   chktri(m, ierr);
@@ -138,12 +149,14 @@ void chkslv(const Model &m, std::int32_t &ierr) {
   ierr = 0;
   TextUnit &lst = listing();
   const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
+  CardMessages msgs(lst);
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
     const std::int32_t n =
         loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
     const std::int32_t master = m.msnd(n);
     if (master > 0) {
       ++ierr;
+      if (!msgs.admit(cardLine(m.lines, CardLines::items, q), "slave constrained")) continue;
       fput(lst, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
       fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
       putCardLine(m.lines, CardLines::items, q);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
@@ -33,6 +34,7 @@ constexpr double kMargin = kMarginPercent / 100.0;
 
 void chkqbeam(const Model &m, std::int32_t &ierr) {
   TextUnit &lst = listing();
+  CardMessages msgs(lst);
   // The middle node must lie between these fractions of the chord, measured from node 1.
   const double low = (1 + kMargin) / 4, high = 1 - low;
   for (std::int32_t b = 1; b <= m.cp->numqb; ++b) {
@@ -48,6 +50,8 @@ void chkqbeam(const Model &m, std::int32_t &ierr) {
     const double f = dc / cc;
     if (f > low && f < high) continue;
     ++ierr;
+    if (!msgs.admit(cardLine(m.lines, CardLines::elements, m.idel.size() + b), "middle node"))
+      continue;
     fput(lst,
          "(' ** error --jacobian along the member not above',i3,'% of its mean in three-node',"
          "' beam=',i8,' near its node',i8)",

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
@@ -46,15 +47,12 @@ double len(V3 a) {
 // Corner a (0-based) at (kXi[a], kEta[a]).
 constexpr double kXi[4] = {-1, 1, 1, -1}, kEta[4] = {-1, -1, 1, 1};
 
-// What a fault of a shell lies in: its nodes (the element card) or its section (the property
-// card, named as well).
-enum class Fault { none, geometry, thickness };
+enum class Fault { none, geometry };
 
-// Checks one shell with corner nodes n (positions x), thicknesses t and offsets e; writes the
-// message of the first fault found and returns which it was.
-Fault degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], const V3 (&x)[4],
-                 const double (&t)[4], const double (&e)[4]) {
-  TextUnit &lst = listing();
+// Checks one shell with corner nodes n (positions x), positive thicknesses t and offsets e;
+// writes the message of the first fault found and returns which it was.
+Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int32_t (&n)[4],
+                 const V3 (&x)[4], const double (&t)[4], const double (&e)[4]) {
   for (int a = 0; a < 4; ++a)
     for (int b = a + 1; b < 4; ++b)
       if (len(x[b] - x[a]) <= kTol) {
@@ -62,10 +60,6 @@ Fault degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[4], co
              m.idnp(n[b]), id);
         return Fault::geometry;
       }
-  if (t[0] == 0 && t[1] == 0 && t[2] == 0 && t[3] == 0) {
-    fput(lst, "(' ** error --zero thickness at all nodes of shell element=',i8)", id);
-    return Fault::thickness;
-  }
   // Corner normals as the analysis forms them for the directors: the cross product of the unit
   // edges that meet at the corner. Edges in line leave no normal.
   auto unit = [](V3 v) { return (1.0 / len(v)) * v; };
@@ -145,10 +139,33 @@ bool layerLaws(const Model &m, std::int32_t p, std::int32_t firstShell) {
   return true;
 }
 
+// Every corner of a four-node shell needs its thickness: the element interpolates the corner
+// values, so that one corner at 0 gives it a point without stiffness there (card 2 of /pshe
+// giving the first corner alone reads 0 at the three others). One error for the section, which
+// names its card; returns false then.
+bool cornerThicknesses(const Model &m, std::int32_t p) {
+  const PropRecord prop = m.prop(p);
+  for (int c = 1; c <= 4; ++c) {
+    const double t = prop.thickness(c);
+    if (t > 0) continue; // not above 0 also holds for a thickness that is not a number
+    fput(listing(),
+         "(' ** error ** /pshe id=',i8,': the thickness',1p,e12.4,' at corner',i2,"
+         "' is not above 0; a four-node shell section gives all four (card 2, columns 1-40)')",
+         m.idpro(p), t, c);
+    putCardLine(m.lines, CardLines::props, p);
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 void chkquad(const Model &m, std::int32_t &ierr) {
   std::vector<bool> lawChecked(static_cast<std::size_t>(m.cp->nptab) + 1, false);
+  // Sections whose corner thicknesses were looked at: 1 sound, -1 refused.
+  std::vector<int> thickChecked(static_cast<std::size_t>(m.cp->nptab) + 1, 0);
+  // The shells of one range card share the card, and a few messages.
+  CardMessages msgs;
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t p = m.shellRef(s).property();
     const PropRecord prop = m.prop(p);
@@ -161,6 +178,12 @@ void chkquad(const Model &m, std::int32_t &ierr) {
       lawChecked[static_cast<std::size_t>(p)] = true;
       if (!layerLaws(m, p, s)) ++ierr;
     }
+    int &thick = thickChecked[static_cast<std::size_t>(p)];
+    if (thick == 0) {
+      thick = cornerThicknesses(m, p) ? 1 : -1;
+      if (thick < 0) ++ierr;
+    }
+    if (thick < 0) continue; // the geometry is looked at once the section is sound
     std::int32_t n[4];
     V3 x[4];
     double t[4], e[4];
@@ -171,11 +194,13 @@ void chkquad(const Model &m, std::int32_t &ierr) {
       t[a] = prop.thickness(a + 1);
       e[a] = prop.eccentricity(a + 1);
     }
-    const Fault f = degenerate(m, m.idsh(s), n, x, t, e);
-    if (f == Fault::none) continue;
-    putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
-    if (f == Fault::thickness) putCardLine(m.lines, CardLines::props, p);
+    HeldLines said;
+    if (degenerate(said, m, m.idsh(s), n, x, t, e) == Fault::none) continue;
     ++ierr;
+    const std::int64_t record = m.idel.size() + m.idqb.size() + s;
+    if (!msgs.admit(cardLine(m.lines, CardLines::elements, record), "shell geometry")) continue;
+    said.writeTo(listing());
+    putCardLine(m.lines, CardLines::elements, record);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
@@ -38,9 +39,8 @@ double len(P3 a) {
 enum class Fault { none, geometry, thickness };
 
 // Writes the message of the first fault of one triangle and returns which it was.
-Fault degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], const P3 (&x)[3],
-                 double t) {
-  TextUnit &lst = listing();
+Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int32_t (&n)[3],
+                 const P3 (&x)[3], double t) {
   for (int a = 0; a < 3; ++a)
     for (int b = a + 1; b < 3; ++b)
       if (len(minus(x[b], x[a])) <= kTol) {
@@ -68,6 +68,8 @@ Fault degenerate(const Model &m, std::int32_t id, const std::int32_t (&n)[3], co
 void chktri(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   std::vector<bool> lawChecked(static_cast<std::size_t>(cp.nptab) + 1, false);
+  // The shells of one range card share the card, and a few messages.
+  CardMessages msgs;
   for (std::int32_t s = 1; s <= cp.numels; ++s) {
     const std::int32_t p = m.shellRef(s).property();
     const PropRecord prop = m.prop(p);
@@ -95,11 +97,17 @@ void chktri(const Model &m, std::int32_t &ierr) {
       x[a] = {c(1), c(2), c(3)};
     }
     // The element takes the thickness of its first node.
-    const Fault f = degenerate(m, m.idsh(s), n, x, prop.thickness(1));
+    HeldLines said;
+    const Fault f = degenerate(said, m, m.idsh(s), n, x, prop.thickness(1));
     if (f == Fault::none) continue;
-    putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
-    if (f == Fault::thickness) putCardLine(m.lines, CardLines::props, p);
     ++ierr;
+    const std::int64_t record = m.idel.size() + m.idqb.size() + s;
+    if (!msgs.admit(cardLine(m.lines, CardLines::elements, record),
+                    f == Fault::thickness ? "shell thickness" : "shell geometry"))
+      continue;
+    said.writeTo(listing());
+    putCardLine(m.lines, CardLines::elements, record);
+    if (f == Fault::thickness) putCardLine(m.lines, CardLines::props, p);
   }
 }
 

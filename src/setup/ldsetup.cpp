@@ -2,6 +2,7 @@
 // and the expansion of the MPC coefficient blocks.
 #include <cstdint>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
@@ -69,6 +70,8 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
   const IdIndex shells(m.idsh.sub(0, numels));
   const IdIndex mats(m.idmat.sub(0, nmtab));
   TextUnit &lst = listing();
+  // A range card over ids that do not exist misses once per id: a few messages per card.
+  CardMessages msgs(lst);
 
   auto lookup = [&](Ref ref, std::int32_t id) -> std::int32_t {
     switch (ref) {
@@ -104,6 +107,8 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
         }
         if (at < 0) continue;
         ++ierr;
+        if (!msgs.admit(cardLine(m.lines, CardLines::items, q), w == 1 ? rule.open1 : rule.open2))
+          continue;
         if (rule.type == 8) {
           fput(lst, "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)", word,
                set);
@@ -120,6 +125,8 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
       }
     }
   }
+
+  msgs.flush();
 
   // The check-point request names a load set; it becomes the first load case of that set.
   rb.ckpoUnmatched = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
@@ -104,6 +105,12 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
                      numels = m.cp->numels, numspc = m.cp->numspc, nummpc = m.cp->nummpc,
                      numndeq = m.cp->numndeq, nptab = m.cp->nptab, nmtab = m.cp->nmtab;
   TextUnit &lst = listing();
+  // A range card makes many records, and a fault of the card repeats for each: a few messages
+  // per card.
+  CardMessages msgs(lst);
+  auto said = [&](CardLines::Table t, std::int64_t k, const char *kind) {
+    return msgs.admit(cardLine(m.lines, t, k), kind);
+  };
   if (numnp > iwk.size()) {
     ierr = code(TermCode::storage);
     lput(lst, " ** fatal error * iwk momory over **");
@@ -125,6 +132,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
         m.support(k).node() = m.newnum(at);
       } else {
         ++ierr;
+        if (!said(CardLines::supports, k, "support node")) continue;
         lput(lst, "** error * support node not found(setup0) ");
         fput(lst, "(' node id=',i8)", id);
         putCardLine(m.lines, CardLines::supports, k);
@@ -159,10 +167,12 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       word = at;
     } else {
       ++ierr;
+      // The two families lie one after the other in the element tables of the card lines.
+      const std::int64_t record = k <= numel ? k : m.idel.size() + (k - numel);
+      if (!said(CardLines::elements, record, "element property")) continue;
       lput(lst, "** error * property id(", word, ")not found");
       fput(lst, "(' in element id=',i8)", m.idAll(k));
-      // The two families lie one after the other in the element tables of the card lines.
-      putCardLine(m.lines, CardLines::elements, k <= numel ? k : m.idel.size() + (k - numel));
+      putCardLine(m.lines, CardLines::elements, record);
     }
   }
   for (std::int32_t s = 1; s <= numels; ++s) {
@@ -172,9 +182,11 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       word = at;
     } else {
       ++ierr;
+      const std::int64_t record = m.idel.size() + m.idqb.size() + s;
+      if (!said(CardLines::elements, record, "shell property")) continue;
       lput(lst, "** error property id(", word, ")not found");
       fput(lst, "(' in element id=',i8)", m.idsh(s));
-      putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
+      putCardLine(m.lines, CardLines::elements, record);
     }
   }
   if (ierr > 0) return;
@@ -328,17 +340,19 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       const std::int32_t master = m.prop(p).word(PropInt::Master);
       const std::int32_t a = m.elementNodes(k)(1), b = m.elementNodes(k)(2);
       auto otherGroup = [&](std::int32_t n) { return m.msnd(n) != 0 && m.msnd(n) != p; };
-      if (otherGroup(a)) {
+      auto twoGroups = [&] {
         ++ierr;
+        if (!said(CardLines::elements, k, "rigid group")) return;
         fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
         putCardLine(m.lines, CardLines::elements, k);
+      };
+      if (otherGroup(a)) {
+        twoGroups();
         continue;
       }
       m.msnd(a) = p;
       if (otherGroup(b)) {
-        ++ierr;
-        fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
-        putCardLine(m.lines, CardLines::elements, k);
+        twoGroups();
         continue;
       }
       m.msnd(b) = p;
@@ -370,6 +384,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     m.qbeamRef(b).stateRow() = storedRows();
     if (kindOf(type).type != ElemType::fibreBeam) {
       ++ierr;
+      if (!said(CardLines::elements, m.idel.size() + b, "beam property")) continue;
       fput(lst, badRef, m.idqb(b), type);
       putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
       continue;
@@ -383,8 +398,10 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     const bool triangle = m.shellNodes(s)(3) == m.shellNodes(s)(4);
     if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell)) {
       ++ierr;
+      const std::int64_t record = m.idel.size() + m.idqb.size() + s;
+      if (!said(CardLines::elements, record, "shell kind")) continue;
       fput(lst, badRef, m.idsh(s), type);
-      putCardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
+      putCardLine(m.lines, CardLines::elements, record);
     }
   }
 
@@ -409,6 +426,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       const std::int32_t s = pairRec(rec, j).slave();
       if (m.msnd(s) != 0) {
         ++ierr;
+        if (!said(table, j, "slave twice")) continue;
         fput(lst, slaveMaster, m.idnp(s));
         putCardLine(m.lines, table, j);
       } else {
@@ -427,6 +445,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     const std::int32_t master = m.mpcPair(j).master();
     if (m.msnd(master) != 0) {
       ++ierr;
+      if (!said(CardLines::mpcs, j, "master a slave")) continue;
       fput(lst, slaveMaster, m.idnp(master));
       putCardLine(m.lines, CardLines::mpcs, j);
     }
@@ -435,6 +454,7 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     const std::int32_t master = m.ndeqPair(j).master(), s = m.msnd(master);
     if (s > 0 || (s < 0 && s >= -nummpc)) {
       ++ierr;
+      if (!said(CardLines::ndeqs, j, "master a slave")) continue;
       fput(lst, slaveMaster, m.idnp(master));
       putCardLine(m.lines, CardLines::ndeqs, j);
     }

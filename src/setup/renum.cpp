@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "common/cardmsgs.hpp"
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
@@ -414,15 +415,18 @@ void gritem(Model &m, std::int32_t &ierr) {
   // Constraint pairs: a node that does not exist would leave an id in the graph, so it is
   // reported here, before the graph is read.
   std::int64_t q = 2 * std::int64_t{numel};
+  CardMessages msgs;
   auto pair = [&](Span<std::int32_t> rec, std::int32_t count, CardLines::Table table) {
     for (std::int32_t r = 1; r <= count; ++r) {
       const std::int32_t master = pairRec(rec, r).master(), slave = pairRec(rec, r).slave();
       const std::int32_t a = nodes.first(master), b = nodes.first(slave);
       if (a == 0 || b == 0) {
-        fput(listing(), "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
-             master, slave);
-        putCardLine(m.lines, table, r);
         ++ierr;
+        if (msgs.admit(cardLine(m.lines, table, r), "pair node")) {
+          fput(listing(), "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
+               master, slave);
+          putCardLine(m.lines, table, r);
+        }
       }
       m.npn(++q) = a != 0 ? a : master;
       m.npn(++q) = b != 0 ? b : slave;
@@ -430,6 +434,7 @@ void gritem(Model &m, std::int32_t &ierr) {
   };
   pair(m.mpcnd, nummpc, CardLines::mpcs);
   pair(m.ndeqtb, numndeq, CardLines::ndeqs);
+  msgs.flush();
   std::int64_t k = lines;
   for (std::int32_t b = 1; b <= numqb; ++b) {
     m.graph(++k) = 200;

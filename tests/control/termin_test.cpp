@@ -68,6 +68,28 @@ TEST(Termination, TheScreenSaysWhyAndWhatCuresIt) {
   EXPECT_EQ(termRow(-6, true), nullptr); // no code
 }
 
+// A count of six digits or more once ran into the text (" ** error code199744: ..."), and one of
+// seven would print as asterisks: such a code gets the room it needs, and every code that fits
+// keeps its six columns.
+TEST(Termination, ACodeTooWideForItsColumnsGetsItsRoom) {
+  const struct {
+    std::int32_t ierr;
+    const char *listed, *reason;
+  } cases[] = {
+      {3, "code=     3\n", " ** error code     3: "},
+      {99999, "code= 99999\n", " ** error code 99999: "},
+      {199744, "code=199744\n", " ** error code 199744: "},
+      {1234567, "code=1234567\n", " ** error code 1234567: "},
+  };
+  for (const auto &c : cases) {
+    const Ended e = ended(c.ierr, false);
+    EXPECT_NE(e.listing.find(std::string(" Error termination ** error ") + c.listed),
+              std::string::npos)
+        << e.listing;
+    EXPECT_NE(e.screen.find(c.reason), std::string::npos) << e.screen;
+  }
+}
+
 TEST(Termination, ANormalEndHasNoReason) {
   const Ended e = ended(0, true);
   EXPECT_NE(e.screen.find(" Normal termination "), std::string::npos);

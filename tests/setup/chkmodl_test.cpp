@@ -120,12 +120,13 @@ TEST(Chkmodl, NodeEqualityMasterThatIsASlave) {
 }
 
 // Four-node shells of a live material that the element kernels cannot work on: coincident
-// nodes, zero thickness at all corners, edges in line at a corner, or a Jacobian that is not
-// positive (a crossed quadrilateral, a negative thickness, a corner bent inwards). One zero corner
-// thickness, a shell of a material with E = 0 and a triangle are not refused.
+// nodes, edges in line at a corner, or a Jacobian that is not positive (a crossed quadrilateral,
+// a corner bent inwards); and their sections with a corner thickness not above 0 (all four, one
+// of them, negative ones), once per section, naming the section. A shell of a material with
+// E = 0 and a triangle are not looked at here.
 TEST(Chkmodl, DegenerateFourNodeShells) {
   LayoutCounts c;
-  c.numnp = 9, c.numels = 10, c.nptab = 6, c.nmtab = 2;
+  c.numnp = 9, c.numels = 11, c.nptab = 6, c.nmtab = 2;
   Tables t(c);
   t.node(1, 1, 0, 0, 0);
   t.node(2, 2, 1, 0, 0);
@@ -155,7 +156,8 @@ TEST(Chkmodl, DegenerateFourNodeShells) {
   t.shell(2, 2, 201, {1, 2, 3, 5});   // nodes 3 and 5 at one place
   t.shell(3, 3, 201, {1, 2, 4, 3});   // crossed: no area at the centre
   t.shell(4, 4, 202, {1, 2, 3, 4});   // no thickness
-  t.shell(5, 5, 203, {1, 2, 3, 4});   // one corner without thickness: accepted
+  t.shell(5, 5, 203, {1, 2, 3, 4});   // one corner without thickness
+  t.shell(11, 11, 203, {1, 2, 3, 4}); // the same section: said once
   t.shell(6, 6, 204, {1, 2, 3, 5});   // E = 0: no element call, not checked
   t.shell(7, 7, 205, {1, 2, 3, 3});   // a triangle
   t.shell(8, 8, 201, {1, 2, 3, 6});   // edges 1-2 and 1-6 in line at node 1
@@ -163,15 +165,18 @@ TEST(Chkmodl, DegenerateFourNodeShells) {
   t.shell(10, 10, 201, {1, 7, 8, 9}); // positive at the centre, turned over at point (g, g)
   const Checked r = check(t);
   ASSERT_EQ(r.setupErr, 0) << r.text;
-  EXPECT_EQ(r.ierr, 6) << r.text;
+  EXPECT_EQ(r.ierr, 7) << r.text;
   EXPECT_EQ(r.text,
             " ** error --coincident nodes       3       5 of shell element=       2\n"
             " ** error --jacobian not positive in shell element=       3 at xi= 0.0000 eta= 0.0000"
             " zeta= -1.0\n"
-            " ** error --zero thickness at all nodes of shell element=       4\n"
+            " ** error ** /pshe id=     202: the thickness  0.0000E+00 at corner 1 is not above 0;"
+            " a four-node shell section gives all four (card 2, columns 1-40)\n"
+            " ** error ** /pshe id=     203: the thickness  0.0000E+00 at corner 2 is not above 0;"
+            " a four-node shell section gives all four (card 2, columns 1-40)\n"
             " ** error --edges in line at node       1 of shell element=       8\n"
-            " ** error --jacobian not positive in shell element=       9 at xi= 0.0000 eta= 0.0000"
-            " zeta= -1.0\n"
+            " ** error ** /pshe id=     206: the thickness -2.0000E-01 at corner 1 is not above 0;"
+            " a four-node shell section gives all four (card 2, columns 1-40)\n"
             " ** error --jacobian not positive in shell element=      10 at xi= 0.5774 eta= 0.5774"
             " zeta= -1.0\n");
 }

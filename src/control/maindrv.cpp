@@ -105,6 +105,8 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   SetupResults setup;
   modset(setup, model, rb, model.iwk.sub(0, intCap - first.reqInt), ierr);
   if (ierr != 0) return finish();
+  chkmate(model, ierr);
+  if (ierr != 0) return finish();
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
   // after the first placement.

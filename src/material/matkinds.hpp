@@ -441,6 +441,13 @@ constexpr std::int32_t code(MatType t) {
   return static_cast<std::int32_t>(t);
 }
 
+// Whether the type works with a modulus (field 1): the types whose field 2 may be a Poisson
+// ratio turned into G with it. An element of such a material with field 1 not above 0 has no
+// stiffness, or a negative one.
+constexpr bool hasModulus(const MaterialKind &k) {
+  return k.shearField == ShearField::orPoisson;
+}
+
 // The codes from 0 to 63 whose rows pass `pick`, one bit each: a flag that a loop over material
 // points tests by code, taken from the rows when the program compiles. Every row of a code above
 // 63 must fail `pick` (checked where a mask is made).

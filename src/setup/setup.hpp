@@ -66,6 +66,11 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr);
 // Expands the compact coefficient block of every MPC record into its 6 x 6 matrix in dof order.
 void mpcexp(Model &m);
 
+// Materials of a type with a modulus (material/matkinds.hpp, hasModulus) whose modulus is not
+// above 0 and that an element uses, through its property: one counted error each, naming the
+// /mate card. Adds to ierr.
+void chkmate(const Model &m, std::int32_t &ierr);
+
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 
 // Supports on rigid-link slaves, orientation vectors, element axes, node-equality chains, the

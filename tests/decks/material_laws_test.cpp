@@ -1,7 +1,8 @@
 // Every uniaxial and shear law reached from the /mate cards through an element. Each deck of the
-// table drives general truss bars of one material type by enforced displacements past their first
-// yield, peak or crack, and for most laws back again, and states in its comment cards the forces
-// the law gives there, worked by hand from the law's formulas. The shared runner checks them.
+// table drives general truss bars (and, for the laws that read the committed strain of their
+// point, fibre columns) of one material type by enforced displacements past their first yield,
+// peak or crack, and for most laws back again, and states in its comment cards the forces the
+// law gives there, worked by hand from the law's formulas. The shared runner checks them.
 //
 // A second table names, for every material type whose kind has a law of its own or a shear law,
 // a deck that runs it: the decks above, or decks of the suite that already run it with hand
@@ -25,7 +26,7 @@ const char *const kLawDecks[] = {
     "law05-multi-linear-steel.dat", "law06-table-steel.dat",          "law07-confined-concrete.dat",
     "law08-plateau-hardening.dat",  "law09-mirrored-trilinear.dat",   "law10-shear-panel.dat",
     "law15-ramberg-osgood.dat",     "law19-moving-range.dat",         "law20-nonlinear-elastic.dat",
-    "law21-two-sided-elastic.dat",  "law31-reloading-concrete.dat",
+    "law21-two-sided-elastic.dat",  "law31-reloading-concrete.dat",   "law-fibre-columns.dat",
 };
 
 class LawDecks : public ::testing::TestWithParam<const char *> {};
@@ -55,6 +56,7 @@ const TypeDeck kTypeDecks[] = {
     {2, "truss-material-limits.dat"},
     {3, "data/law03-exponential-concrete.dat"},
     {4, "data/law04-menegotto-pinto.dat"},
+    {4, "data/law-fibre-columns.dat"},
     {5, "data/law05-multi-linear-steel.dat"},
     {6, "data/law06-table-steel.dat"},
     {7, "data/law07-confined-concrete.dat"},
@@ -64,7 +66,9 @@ const TypeDeck kTypeDecks[] = {
     {15, "data/law15-ramberg-osgood.dat"},
     {19, "data/law19-moving-range.dat"},
     {20, "data/law20-nonlinear-elastic.dat"},
+    {20, "data/law-fibre-columns.dat"},
     {21, "data/law21-two-sided-elastic.dat"},
+    {21, "data/law-fibre-columns.dat"},
     {30, "truss-material-limits.dat"},
     {31, "data/law31-reloading-concrete.dat"},
 };

@@ -39,16 +39,14 @@ void listByEquation(const char *title, Span<const double> v, std::int32_t neqns)
   }
 }
 
-// Enforced displacements, initial strains and shell layer stresses are loads of the incremental
-// analysis only: a linear case that carries them says that they are left out, lest its results
-// pass for their answer.
+// Initial strains and shell layer stresses are loads of the incremental analysis only: a linear
+// case that carries them says that they are left out, lest its results pass for their answer.
+// (Enforced displacements in a linear analysis are refused with the deck.)
 void warnLeftOut(const Model &m, std::int32_t icase) {
   static const struct {
     std::int32_t slot;
     const char *what;
-  } leftOut[] = {{kSlotEnforced, "enforced displacements"},
-                 {kSlotStrain, "initial-strain loads"},
-                 {kSlotLayer, "shell layer stresses"}};
+  } leftOut[] = {{kSlotStrain, "initial-strain loads"}, {kSlotLayer, "shell layer stresses"}};
   for (const auto &[slot, what] : leftOut)
     if (const std::int32_t count = loadSlot(m, icase, slot).count; count > 0)
       for (TextUnit *u : {&listing(), &screen()})

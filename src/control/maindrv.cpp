@@ -99,6 +99,8 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   rddeck(model, ac, cp, rb, run.ncard, scratch, ierr);
   scratch.close(); // the scratch deck is deleted once the deck has been read
   if (ierr != 0) return finish();
+  chkempty(model, ierr);
+  if (ierr != 0) return finish();
 
   // Model set-up: renumbering and references. Its work space is the integer area after the
   // first placement.

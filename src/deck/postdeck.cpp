@@ -268,4 +268,73 @@ void chkcrp(DeckState &s) {
   }
 }
 
+namespace {
+
+// Whether the elements of property record p take a material of the /mate block: beams, fibre
+// sections, shells, and trusses whose components name one.
+bool takesMaterial(const Model &m, std::int32_t p) {
+  const PropRecord pr = m.prop(p);
+  switch (kindOf(pr.type()).form) {
+  case Formulation::fibreBeam:
+  case Formulation::elasticBeam:
+  case Formulation::quadShell:
+  case Formulation::triShell:
+    return true;
+  case Formulation::truss:
+  case Formulation::linkTruss:
+    return pr.word(PropInt::Material) > 0 || pr.word(PropInt::Material2) > 0 ||
+           pr.word(PropInt::Material3) > 0;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+void chkempty(const Model &m, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  if (std::int64_t{cp.numel} + cp.numqb + cp.numels == 0) {
+    fput(listing(), "(' ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri',"
+                    "' card made one (a keyword the reader does not know drops its cards)')");
+    ++ierr;
+  }
+  if (cp.nmtab > 0) return;
+  for (std::int32_t p = 1; p <= cp.nptab; ++p) {
+    if (!takesMaterial(m, p)) continue;
+    fput(listing(),
+         "(' ** error ** the model has no materials: no /mate card was read, and property id=',"
+         "i8,' needs one')",
+         m.idpro(p));
+    putCardLine(m.lines, CardLines::props, p);
+    ++ierr;
+    return;
+  }
+}
+
+void chkendi(DeckState &s, const AnalysisControls &ac) {
+  if (ac.kanal != -1) return;
+  Model &m = s.m;
+  const std::int64_t ll = s.cp.llcase;
+  const int slot = keywordKind(kEndi).slot;
+  std::vector<std::int64_t> named; // the /endi cards already named
+  for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
+    const LoadCaseRecord lc(m.lctab, ll, i);
+    if (lc.count(slot) <= 0) continue;
+    const std::int32_t n = m.ltypdir(slot), before = m.ltypdir(s.cp.nltype + slot);
+    for (std::int32_t item = before + 1; item <= before + n; ++item) {
+      if (m.lsetno(item) != m.lcset(i)) continue;
+      const std::int64_t line = cardLine(m.lines, CardLines::items, item);
+      if (std::find(named.begin(), named.end(), line) != named.end()) continue;
+      named.push_back(line);
+      fput(listing(),
+           "(' ** error ** /endi in a linear analysis: load case',i5,' (load set',i8,') would',"
+           "' leave its enforced displacements out; run it as an incremental analysis',"
+           "' (analysis control 0, columns 11-20 of /anal)')",
+           i, m.lcset(i));
+      putCardLine(line);
+      ++s.ierr;
+    }
+  }
+}
+
 } // namespace tamos

@@ -46,7 +46,12 @@ public:
 private:
   bool field(const Card &c, int col, int width, std::int32_t &v);
   bool flagSet(const Card &c, int col, int width, bool &set);
-  bool getcont(int width);
+  // `what` names the card fetched, for the message when it is not there.
+  bool getcont(int width, std::string_view what);
+  // The continuation card that the flag in columns col..col+4 of its card announces.
+  static std::string flagged(int col) {
+    return fstr("('the continuation card that columns',i4,'-',i0,' announce')", col, col + 4);
+  }
   bool count(const Card &c);
   bool countProperty(const Card &c, const CountRule &rule);
   bool countSection(const Card &c);
@@ -59,9 +64,9 @@ private:
   // The keyword of the block being counted.
   const KeywordKind &kind() const { return keywordKind(kw_); }
   bool range(const Card &c, ToDefault rule, std::int64_t &items);
-  bool fetch(std::int64_t n, int width) {
+  bool fetch(std::int64_t n, int width, std::string_view what) {
     for (std::int64_t k = 0; k < n; ++k)
-      if (!getcont(width)) return false;
+      if (!getcont(width, fstr("('card',i6,' of the',i6,1x,a)", k + 1, n, what))) return false;
     return true;
   }
   void ignoredBlock();
@@ -137,16 +142,28 @@ bool Prescan::flagSet(const Card &c, int col, int width, bool &set) {
 }
 
 // Fetches the next card as a continuation card: comment cards are skipped, blank cards are not.
-// A keyword card or the end of the deck is an error that ends the pre-scan.
-bool Prescan::getcont(int width) {
+// A keyword card or the end of the deck is an error that ends the pre-scan; the message says
+// which card was missing (`what`) and what came instead.
+bool Prescan::getcont(int width, std::string_view what) {
+  bool ended = true;
   for (;;) {
     if (!deck_.getCard(cont_)) break;
     if (cont_.col(1) == '$') continue;
-    if (isKeywordCard(cont_)) break;
+    if (isKeywordCard(cont_)) {
+      ended = false;
+      break;
+    }
     scratch_.putCard(cont_, width);
     return true;
   }
   error({"** error **", " the parameter number of last command  is wrong", cont_.view()});
+  std::string instead = "the deck ends";
+  if (!ended) {
+    instead = "the next card is the keyword card " + std::string(cont_.cols(1, 5));
+    while (instead.back() == ' ') instead.pop_back();
+    instead += fstr("(' on line',i8)", cont_.line);
+  }
+  fput(listing(), "(' ** /',a,': ',a,' is missing: ',a)", kind().name, what, instead);
   // The card whose fields announced the continuation cards.
   putCardLine(dataLine_);
   return false;
@@ -200,7 +217,7 @@ bool Prescan::count(const Card &card) {
     std::int32_t type;
     if (!(ok = field(card, 11, 10, type))) break;
     ++c_.nmtab;
-    ok = fetch(materialKind(type).cards, contWidth(rule.kind));
+    ok = fetch(materialKind(type).cards, contWidth(rule.kind), "data cards of its type");
     break;
   }
   case CountKind::sections:
@@ -253,11 +270,13 @@ bool Prescan::countProperty(const Card &card, const CountRule &rule) {
   std::int32_t v = 0;
   if (!field(card, rule.flag, 5, v)) return false;
   if (rule.atLeastOne ? v < 1 : v == 0) return true;
-  if (!getcont(width)) return false;
+  if (!getcont(width, flagged(rule.flag))) return false;
   if (rule.flag2 == 0) return true;
   bool flag = false;
   if (!flagSet(cont_, rule.flag2, 5, flag)) return false;
-  return !flag || getcont(width);
+  return !flag ||
+         getcont(width, "the second continuation card that columns " + std::to_string(rule.flag2) +
+                            "-" + std::to_string(rule.flag2 + 4) + " of the first announce");
 }
 
 bool Prescan::countSection(const Card &card) {
@@ -274,14 +293,17 @@ bool Prescan::countSection(const Card &card) {
   c_.numsec += static_cast<std::int64_t>(nblk) + ndck;
   for (std::int32_t k = 0; k < nblk; ++k) {
     std::int32_t across, along;
-    if (!(getcont(width) && field(cont_, 1, 10, across) && field(cont_, 11, 10, along)))
+    if (!(getcont(width, fstr("('block card',i6,' of',i6)", k + 1, nblk)) &&
+          field(cont_, 1, 10, across) && field(cont_, 11, 10, along)))
       return false;
     // The reader raises division counts below 1 to 1: every block has at least one cell.
     c_.mxcels += std::max<std::int64_t>(across, 1) * std::max<std::int64_t>(along, 1);
   }
   for (std::int32_t k = 0; k < ndck; ++k) {
     std::int32_t points;
-    if (!(getcont(width) && field(cont_, 1, 10, points))) return false;
+    if (!(getcont(width, fstr("('deck card',i6,' of',i6)", k + 1, ndck)) &&
+          field(cont_, 1, 10, points)))
+      return false;
     if (points < 0)
       error({fstr("(' ** error ** /sect: a deck of',i6,' points')", points), cont_.view()});
     else
@@ -296,9 +318,9 @@ bool Prescan::countNodalSpring(const Card &card) {
   bool flag = false;
   if (!(field(card, 51, 10, points) && flagSet(card, 61, 5, flag))) return false;
   ++c_.nptab;
-  if (flag && !getcont(width)) return false;
+  if (flag && !getcont(width, flagged(61))) return false;
   const std::int64_t q = std::max<std::int32_t>(points, 2);
-  const bool ok = fetch((q + 1) / 2, width);
+  const bool ok = fetch((q + 1) / 2, width, "cards of the curve points");
   c_.nsptab += q;
   return ok;
 }
@@ -323,10 +345,10 @@ bool Prescan::countShellSection(const Card &card) {
                 kind().name, id, m)});
     putCardLine(card.line);
   }
-  if (!getcont(width)) return false;
+  if (!getcont(width, "the thickness card (card 2)")) return false;
   if (!pshe) return true;
   if (rule >= 2) ++c_.nthtab;
-  return rule != 3 || fetch(t >= 1 ? t : (t == 0 ? 2 : 0), width);
+  return rule != 3 || fetch(t >= 1 ? t : (t == 0 ? 2 : 0), width, "thickness-point cards");
 }
 
 bool Prescan::countMpc(const Card &card) {
@@ -336,7 +358,7 @@ bool Prescan::countMpc(const Card &card) {
   c_.nummpc += n;
   if (code < 1) code = 123456;
   return fetch(static_cast<std::int64_t>(std::log10(static_cast<float>(code)) + 1.0f),
-               contWidth(CountKind::mpcs));
+               contWidth(CountKind::mpcs), "coefficient cards");
 }
 
 // The /anal card: the number of load cases, and the cards of the cases after the third. A second
@@ -355,7 +377,9 @@ void Prescan::countAnalysis(const Card &card) {
     error({fstr("(' ** error ** /anal: the number of load cases',i6,' is negative')", v)});
     return;
   }
-  if (v >= 4 && !fetch((v - 4) / 7 + 1, contWidth(CountKind::analysis))) stopped_ = true;
+  if (v >= 4 && !fetch((v - 4) / 7 + 1, contWidth(CountKind::analysis),
+                       "cards of the load cases after the third"))
+    stopped_ = true;
 }
 
 // A load card: its range of items (columns 11-40) into the count of its slot and their words
@@ -375,14 +399,16 @@ void Prescan::countLoads(const Card &card, const CountRule &rule) {
     const std::int64_t p = v == 0 ? 1 : std::abs(static_cast<std::int64_t>(v));
     c_.mxild += (p + 2) * items;
     c_.mxrld += p * items;
-    if (p >= 4 && !fetch((p - 4) / 4 + 1, width)) stopped_ = true;
+    if (p >= 4 && !fetch((p - 4) / 4 + 1, width, "cards of its further (value, code) pairs"))
+      stopped_ = true;
     return;
   }
   bool flag = rule.always;
   if (rule.flag != 0) flagSet(card, rule.flag, 5, flag);
   c_.mxild += rule.ild * items;
   c_.mxrld += rule.rld * items;
-  if (flag && !getcont(width)) stopped_ = true;
+  if (flag && !getcont(width, rule.flag != 0 ? flagged(rule.flag) : "its second card"))
+    stopped_ = true;
 }
 
 void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {

@@ -95,6 +95,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   ldsets(s);
   chkcrp(s);
   chkckpo(s, ac);
+  if (r.analRead) chkendi(s, ac);
   if (ierr > 0) lput(listing(), "input error count=", ierr);
 }
 

@@ -108,6 +108,17 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
           cardError(s);
         }
         if (r[5] <= 0) r[5] = r[4];
+        // A wall without thickness has cells without area: the beam would have no section
+        // there (the run once ended in the analysis, naming an orientation vector or a cell
+        // Jacobian). It may taper to 0 at one end.
+        if (r[4] < 0 || r[5] < 0 || std::max(r[4], r[5]) <= 0) {
+          fput(listing(),
+               "(' ** error ** /sect id=',i8,' block no.=',i4,': thickness t1, t2 =',1p,2e12.4,"
+               "' (columns 61-80); a wall needs a thickness above 0 at one end at least, and',"
+               "' none below 0')",
+               id, static_cast<std::int32_t>(i), r[4], r[5]);
+          cardError(s);
+        }
       } else {
         if (r[2] - r[0] <= kMinLength) {
           fput(listing(),

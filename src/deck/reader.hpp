@@ -147,6 +147,11 @@ std::int32_t rdcree(CardStream &in, DeckState &s, std::int32_t ncard);
 std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard);
 std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard);
 
+// A model that the deck left without elements, or without materials where a property needs one
+// (a keyword misspelt drops its whole block): one counted error each, saying what is missing. Run
+// by the main driver once the deck has been read without error; adds to ierr.
+void chkempty(const Model &m, std::int32_t &ierr);
+
 // ---- post-deck checks, run by rddeck after the last card in this order.
 void midnod(DeckState &s);
 void chkdeck(DeckState &s);
@@ -156,5 +161,9 @@ void chkcrp(DeckState &s);
 // files, and its step one that the load cases have. Each fault is an input error naming the
 // /ckpo card.
 void chkckpo(DeckState &s, const AnalysisControls &ac);
+// /endi in a linear analysis (analysis control -1): the linear analysis cannot impose a
+// displacement, and its answer would leave it out. One error per /endi card that a load case
+// uses, naming the card.
+void chkendi(DeckState &s, const AnalysisControls &ac);
 
 } // namespace tamos

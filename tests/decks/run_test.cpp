@@ -184,13 +184,18 @@ TEST(Run, EmptyMaskedDeckAndARecordOfMaskWords) {
 // has no line end, which tamos-mask and tamos warn about, naming the line; a whole deck gets no
 // such warning.
 TEST(Run, DeckWhoseLastLineHasNoLineEndIsWarnedAbout) {
-  const std::string deck = "$ 000017\n/node\n         1\n/anal\n"
-                           "         1        -1                             1         1\n"
-                           "/forc\n         1         1         0         0         3      -100";
+  // A cantilever of two beams, its tip force on the last line.
+  const std::string deck =
+      "$ 000017\n/node\n         1         3         1" + std::string(51, ' ') +
+      "500.\n/supp\n         1111111\n/mate\n         1        -1       0.3" +
+      std::string(25, ' ') + "2.0e5\n/prop\n         1         1      100.     1000.     1000.\n" +
+      "/elem\n         1         2         1         1         1         2\n/anal\n"
+      "         1        -1                             1         1\n"
+      "/forc\n         1         3         0         0         3      -100";
   const std::string mask =
-      " ** warning ** line 7 of cut.dat, its last, has no line end: the deck may have been cut"
+      " ** warning ** line 15 of cut.dat, its last, has no line end: the deck may have been cut"
       " short inside that card\n";
-  const std::string run = " ** warning ** line       7 of the deck file cut.dat, its last, has no"
+  const std::string run = " ** warning ** line      15 of the deck file cut.dat, its last, has no"
                           " line end: the deck may have been cut short inside that card\n";
   for (const bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "whole" : "cut");

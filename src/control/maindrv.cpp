@@ -109,6 +109,7 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   if (ierr != 0) return finish();
   chkmate(model, ierr);
   if (ierr != 0) return finish();
+  chkacce(model);
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
   // after the first placement.

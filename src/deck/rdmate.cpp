@@ -9,6 +9,7 @@
 // constants.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
@@ -128,6 +129,15 @@ void storeBreakpoints(Row row, const double (&v)[6]) {
   for (int k = 0; k < 6; ++k) row(MatCurve::Eps1 + k) = v[k];
 }
 
+// Whether the trilinear row holds the points that the reader makes of a card without a second
+// and a third point: each raised to 1.001 times the one before, in stress and in strain.
+bool pointsRaised(Row row) {
+  const double s1 = row(MatCurve::Sig1), e1 = row(MatCurve::Eps1), s2 = row(MatCurve::Sig2),
+               e2 = row(MatCurve::Eps2);
+  return s2 == 1.001 * s1 && e2 == 1.001 * e1 && row(MatCurve::Sig3) == 1.001 * s2 &&
+         row(MatCurve::Eps3) == 1.001 * e2;
+}
+
 // Second card of the concrete types 2, 3 and 9: ultimate compressive strain, et0, et1 and
 // ultimate tensile strain, with their defaults; et1 is checked against et0 as read.
 struct Tension {
@@ -153,6 +163,13 @@ void storeTension(Row row, const Tension &t, double eps1) {
   row(MatLimit::CrackStrain) = t.et0 > 0.0 ? t.et0 : eps1 * 0.0001;
   row(MatLimit::UltTension) = t.ultt;
   row(MatLimit::TensionEnd) = t.et1;
+}
+
+// A trap that the cards allow: a warning on the screen and in the listing that names the /mate
+// header on `line`; the values stay as read.
+void matWarning(std::int32_t id, std::int64_t line, const std::string &what) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u, "(' ** warning ** /mate id=',i8,' on line',i8,': ',a)", id, line, what);
 }
 
 // ---- types 0 and 19: trilinear steel
@@ -621,12 +638,26 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
     // A modulus in the header makes the material linear elastic.
     if (kind.headerModulus && eGiven) {
       if (type < 0 || eHeader > 0.0) {
+        // Copied from a linear material, it silently replaces the law of the type.
+        if (type >= 0)
+          matWarning(id, headerLine,
+                     fstr("('type',i3,' (',a,') with a modulus in columns 51-60 is taken as',"
+                          "' linear elastic (type -1): its data cards are not used; leave',"
+                          "' columns 51-60 blank for its law')",
+                          type, kind.name));
         row(MatReal::Modulus) = eHeader;
         type = -1;
       } else {
         lput(listing(), " ** error Young modulus must not be 0 value");
       }
     }
+    // A steel of sig1 and eps1 alone hardens at the law's slope limits, not on a plateau.
+    if (type == code(MatType::trilinearSteel) && s.ierr == errors && pointsRaised(row))
+      matWarning(id, headerLine,
+                 "type 0 with sig1 and eps1 only (no second or third point above them) has no"
+                 " plateau: those points become 1.001 times the first, and beyond sig1 it"
+                 " hardens at 0.98 E, then 0.95 E; give sig2, eps2, sig3 and eps3 for a"
+                 " plateau");
     // A material whose cards were refused has no modulus to go by.
     if (s.ierr == errors) shearField(s, row, id, type, headerLine);
     m.mtype(i) = type;

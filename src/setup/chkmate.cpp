@@ -2,8 +2,10 @@
 // the elements no stiffness (or a negative one) where the user meant a structure, as when the
 // modulus is written in the wrong columns of the /mate header and reads 0. A counted input error
 // that names the /mate card; a material that no element uses may keep it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "common/control.hpp"
@@ -91,6 +93,45 @@ void chkmate(const Model &m, std::int32_t &ierr) {
            m.idmat(i), kind.name, e, user, m.idpro(p));
       putCardLine(m.lines, CardLines::mats, i);
     });
+  }
+}
+
+void chkacce(const Model &m) {
+  const ControlParameters &cp = *m.cp;
+  constexpr std::int32_t kAccel = 9; // the load slot of /acce
+  if (kAccel > cp.nltype) return;
+  const std::int32_t all = cp.numel + cp.numqb + cp.numels;
+  // Whether element e (over the three families in turn) has a material with a specific gravity.
+  auto weighs = [&](std::int32_t e) {
+    bool any = false;
+    materialsOf(m, m.ref(e).property(), [&](std::int32_t i) {
+      if (i >= 1 && i <= cp.nmtab && m.material(i).row()(MatReal::Gravity) != 0) any = true;
+    });
+    return any;
+  };
+  const std::int32_t count = m.ltypdir(kAccel), before = m.ltypdir(cp.nltype + kAccel);
+  // The cards in the order of their first item, and whether one of their elements weighs.
+  std::vector<std::pair<std::int64_t, bool>> cards;
+  for (std::int32_t q = before + 1; q <= before + count; ++q) {
+    const std::int64_t line = cardLine(m.lines, CardLines::items, q);
+    auto it =
+        std::find_if(cards.begin(), cards.end(), [&](const auto &c) { return c.first == line; });
+    if (it == cards.end()) it = cards.insert(cards.end(), {line, false});
+    if (it->second) continue;
+    const std::int32_t e =
+        loadItem<AccelItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).element();
+    if (e == 0) // every element
+      for (std::int32_t k = 1; k <= all && !it->second; ++k) it->second = weighs(k);
+    else if (e >= 1 && e <= all)
+      it->second = weighs(e);
+  }
+  for (const auto &[line, weighs] : cards) {
+    if (weighs) continue;
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** /acce on line',i8,': no element it loads has a material with a',"
+           "' specific gravity (columns 31-40 of /mate), so it loads nothing')",
+           line);
   }
 }
 

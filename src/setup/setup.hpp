@@ -70,6 +70,9 @@ void mpcexp(Model &m);
 // above 0 and that an element uses, through its property: one counted error each, naming the
 // /mate card. Adds to ierr.
 void chkmate(const Model &m, std::int32_t &ierr);
+// /acce cards none of whose elements has a material with a specific gravity (field 3) load
+// nothing: a warning on the screen and in the listing for each, naming its line.
+void chkacce(const Model &m);
 
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 

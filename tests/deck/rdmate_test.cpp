@@ -320,7 +320,15 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
   for (const RowCase &c : cases) {
     const Mats r = readMats(c.cards, 1);
     EXPECT_EQ(r.ierr, 0) << c.name;
-    EXPECT_EQ(r.listing, "") << c.name;
+    // Type 0 without a point above the first hardens on: the one warning of the table.
+    if (c.type == 0)
+      EXPECT_NE(r.listing.find(" ** warning ** /mate id=       1 on line       1: type 0 with sig1"
+                               " and eps1 only (no second or third point above them) has no"
+                               " plateau"),
+                std::string::npos)
+          << c.name;
+    else
+      EXPECT_EQ(r.listing, "") << c.name;
     EXPECT_TRUE(r.inStep) << c.name;
     EXPECT_EQ(r.mats, 1) << c.name;
     EXPECT_EQ(r.idmat[0], std::stoi(c.cards[0].substr(0, 10))) << c.name;
@@ -407,6 +415,9 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
        {card({"8", "0", "6.0e4", "", "", "2.0e5"}),
         card({"300.", ".0015", "310.", ".01", "320.", ".02"})},
        1,
+       " ** warning ** /mate id=       8 on line       1: type  0 (trilinear steel) with a"
+       " modulus in columns 51-60 is taken as linear elastic (type -1): its data cards are not"
+       " used; leave columns 51-60 blank for its law\n"
        "**error=> invalid G modulas => 6.00000E+04 mid=       8 mtype=      -1\n"
        " because Poison Ratio must be 0 < pr <0.5  pr=    0.67\n",
        {{1, 2.0e5}, {2, 6.0e4}}},
@@ -432,11 +443,15 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
 
 TEST(Rdmate, HeaderModulusMakesTheMaterialLinear) {
   const std::string tri = card({"300.", ".0015", "310.", ".01", "320.", ".02"});
-  // A positive modulus in the header: type -1 with that E, the card's row kept.
+  // A positive modulus in the header: type -1 with that E, the card's row kept, and a warning
+  // that the law of the type is not used.
   Mats r = readMats({card({"1", "0", "80000.", "", "", "2.05e5"}), tri}, 1);
   EXPECT_EQ(r.mtype[0], -1);
   EXPECT_EQ(r.ierr, 0);
-  EXPECT_EQ(r.listing, "");
+  EXPECT_EQ(r.listing, " ** warning ** /mate id=       1 on line       1: type  0 (trilinear"
+                       " steel) with a modulus in columns 51-60 is taken as linear elastic (type"
+                       " -1): its data cards are not used; leave columns 51-60 blank for its"
+                       " law\n");
   EXPECT_DOUBLE_EQ(r.f(1, 1), 2.05e5);
   EXPECT_DOUBLE_EQ(r.f(1, 2), 80000.); // nu = 0.28125: G kept
   EXPECT_DOUBLE_EQ(r.f(1, 11), 300.);

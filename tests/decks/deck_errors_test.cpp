@@ -1,9 +1,12 @@
 // A card field that does not convert stops the run at once, before any termination line, and
 // names the line and the columns of the field (the element card on line 5 holds "x" in columns
-// 31-40). The counted input errors are the self-checking decks planted-errors and error-lines-*.
+// 31-40). The counted input errors are the self-checking decks planted-errors and error-lines-*,
+// and the table below: small decks, each a sound deck with one card changed, that once ended
+// normally with a wrong answer or a message that did not say what was wrong.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/deckrun.hpp"
 
@@ -28,6 +31,180 @@ TEST(DeckErrors, FieldWithoutDigitsStopsTheRunNamingItsLine) {
             std::string::npos)
       << r.run.out;
   EXPECT_EQ(r.run.out.find("termination"), std::string::npos);
+}
+
+// The deck text with the text `from` replaced by `to`, and the same of the deck file `base`.
+std::string edit(std::string deck, const std::string &from, const std::string &to) {
+  const auto at = deck.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) deck.replace(at, from.size(), to);
+  return deck;
+}
+std::string edited(const char *base, const std::string &from, const std::string &to) {
+  return edit(test::readFile(test::testDeck(base)), from, to);
+}
+
+// The cantilever of two elastic beams (sound-cantilever.dat): its material card, its load.
+constexpr const char *kCantilever = "sound-cantilever.dat";
+const std::string kMate = "         1        -1       0.3                         2.0e5";
+const std::string kForce = "/forc\n         1         3         0         0         3       10.";
+
+struct Case {
+  const char *name;
+  std::string deck;
+  int code;                         // the error code; 0: a normal end
+  std::vector<std::string> listing; // texts of the listing
+  std::vector<std::string> screen;  // texts of the screen
+  std::vector<std::string> absent;  // texts that neither holds
+};
+
+TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
+  const std::string eUses =
+      " uses it (property id=       1); E is columns 51-60 of the header card,"
+      " or comes from the data card of its type\n ** card on line      19";
+  const Case cases[] = {
+      {"E in the thermal-expansion columns reads 0",
+       edited(kCantilever, kMate, "         1        -1       0.3                   2.0e5"),
+       1,
+       {" ** error ** /mate id=       1 (linear elastic): its modulus E  0.0000E+00 is not above"
+        " 0, and element id=       1" +
+        eUses},
+       {},
+       {}},
+      {"a negative E",
+       edited(kCantilever, kMate, "         1        -1       0.3                        -2.0e5"),
+       1,
+       {"its modulus E -2.0000E+05 is not above 0, and element id=       1" + eUses},
+       {},
+       {}},
+      {"a material of E = 0 that no element uses is accepted",
+       edited(kCantilever, kMate, kMate + "\n         2        -1       0.3                0."),
+       0,
+       {},
+       {},
+       {"is not above 0"}},
+      {"a misspelt /elem leaves no element",
+       edited(kCantilever, "/elem", "/elme"),
+       1,
+       {" ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri card made one"},
+       {" ** warning ** unknown keyword /elme"},
+       {}},
+      {"a misspelt /mate leaves no material",
+       edited(kCantilever, "/mate", "/mtae"),
+       1,
+       {" ** error ** the model has no materials: no /mate card was read, and property id=     "
+        "  1 needs one\n ** card on line      21"},
+       {},
+       {"no elements"}},
+      {"/endi in a linear analysis",
+       edited(kCantilever, "/forc", "/endi"),
+       1,
+       {" ** error ** /endi in a linear analysis: load case    1 (load set       1) would leave"
+        " its enforced displacements out; run it as an incremental analysis (analysis control 0,"
+        " columns 11-20 of /anal)\n ** card on line      25"},
+       {},
+       {}},
+      {"a type-0 steel with a header modulus is linear elastic",
+       edited(kCantilever, kMate,
+              "         1         0       0.3                         2.0e5\n"
+              "      235.   0.00118      235.      0.02      400.       0.2"),
+       0,
+       {},
+       {" ** warning ** /mate id=       1 on line      19: type  0 (trilinear steel) with a"
+        " modulus in columns 51-60 is taken as linear elastic (type -1)"},
+       {"has no plateau"}},
+      {"a type-0 steel of sig1 and eps1 alone has no plateau",
+       edited(kCantilever, kMate, "         1         0       0.3\n      235.   0.00118"),
+       0,
+       {" ** warning ** /mate id=       1 on line      19: type 0 with sig1 and eps1 only"},
+       {" ** warning ** /mate id=       1 on line      19: type 0 with sig1 and eps1 only (no"
+        " second or third point above them) has no plateau: those points become 1.001 times the"
+        " first, and beyond sig1 it hardens at 0.98 E, then 0.95 E"},
+       {}},
+      {"a type-0 steel with a plateau",
+       edited(kCantilever, kMate,
+              "         1         0       0.3\n      235.   0.00118      235.      0.02      400.  "
+              "     0.2"),
+       0,
+       {},
+       {},
+       {"has no plateau", "taken as linear elastic"}},
+      {"/acce on elements without specific gravity loads nothing",
+       edited(kCantilever, kForce, "/acce\n         1         0         0         0         3"),
+       0,
+       {" ** warning ** /acce on line      25: no element it loads has a material with a specific"
+        " gravity (columns 31-40 of /mate), so it loads nothing"},
+       {" ** warning ** /acce on line      25: no element it loads"},
+       {}},
+      {"/acce on elements with a specific gravity",
+       edit(
+           edited(kCantilever, kForce, "/acce\n         1         0         0         0         3"),
+           kMate, "         1        -1       0.3   7.85e-5               2.0e5"),
+       0,
+       {},
+       {},
+       {"loads nothing"}},
+      {"a four-node shell section with the first corner's thickness alone",
+       edited("quad-plate-ss.dat", "      0.01      0.01      0.01      0.01", "      0.01"),
+       1,
+       {" ** error ** /pshe id=       1: the thickness  0.0000E+00 at corner 2 is not above 0; a"
+        " four-node shell section gives all four (card 2, columns 1-40)\n ** card on line     324"},
+       {},
+       {"of shell element"}},
+      {"a /sufl card whose continuation card is not there",
+       edited("quad-plate-ss.dat", "         1         1       256         1        1.",
+              "         1         1       256         1        1.                        1"),
+       1,
+       {" the parameter number of last command  is wrong\n/anal",
+        " ** /sufl: the continuation card that columns  71-75 announce is missing: the next card"
+        " is the keyword card /anal on line     585\n ** card on line     584"},
+       {},
+       {}},
+      {"a /sect wall of no thickness",
+       edited("fibre-cantilever-linear.dat", "      200.      200.", "        0.        0."),
+       1,
+       {" ** error ** /sect id=       1 block no.=   1: thickness t1, t2 =  0.0000E+00  0.0000E+00"
+        " (columns 61-80); a wall needs a thickness above 0 at one end at least, and none below"
+        " 0\n ** card on line      27"},
+       {},
+       {"orientation vector"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const test::DeckRun r = test::runDeckIn(dir, "bad", c.deck);
+    if (c.code == 0) {
+      EXPECT_TRUE(r.normal()) << r.run.out;
+    } else {
+      EXPECT_EQ(r.run.status, 1) << r.run.out;
+      EXPECT_EQ(r.errorCode(), c.code) << r.run.out;
+    }
+    for (const std::string &t : c.listing) EXPECT_NE(r.listing.find(t), std::string::npos) << t;
+    for (const std::string &t : c.screen) EXPECT_NE(r.run.out.find(t), std::string::npos) << t;
+    for (const std::string &t : c.absent) {
+      EXPECT_EQ(r.listing.find(t), std::string::npos) << t;
+      EXPECT_EQ(r.run.out.find(t), std::string::npos) << t;
+    }
+  }
+}
+
+// One /sufl range over 200,000 ids on a model of 256 shells: every id but the 256 is an error.
+// They are all counted, but the listing holds three messages and one line for the rest (it was
+// 38 MB), and the screen's code keeps its blank.
+TEST(DeckErrors, AFloodOfErrorsFromOneCardIsCountedButNotListed) {
+  test::TempDir dir;
+  const test::DeckRun r = test::runDeckIn(
+      dir, "flood",
+      edited("quad-plate-ss.dat", "         1         1       256         1        1.",
+             "         1         1    200000         1        1."));
+  EXPECT_EQ(r.run.status, 1) << r.run.out;
+  EXPECT_EQ(r.errorCode(), 199744);
+  EXPECT_LT(r.listing.size(), 2000000u);
+  EXPECT_NE(r.listing.find("**error element_id       259 )not found (pressure)*** in lset id=    "
+                           "   1\n ** card on line     584 of the deck text file\n ... and 199741"
+                           " more like it\n"),
+            std::string::npos);
+  EXPECT_NE(r.run.out.find(" ** error code 199744: "), std::string::npos) << r.run.out;
 }
 
 } // namespace

@@ -82,10 +82,11 @@ void chkacce(const Model &m);
 void chkmodl(const Model &m, std::int32_t &ierr);
 // Enforced displacements on rigid-link slaves.
 void chkslv(const Model &m, std::int32_t &ierr);
-// Part of chkmodl, adding to ierr: four-node shells of a live material (E > 0) with coincident
-// nodes, zero thickness at all four corners, edges in line at a corner, or a Jacobian (of the
-// shell, or of its layer surface against the normal at the centre) that is not positive at the
-// centre or a Gauss point of the bottom face, mid-surface or top face.
+// Part of chkmodl, adding to ierr: sections of four-node shells of a live material (E > 0) with a
+// corner thickness not above 0 (once per section, naming its card), and such shells with
+// coincident nodes, edges in line at a corner, or a Jacobian (of the shell, or of its layer
+// surface against the normal at the centre) that is not positive at the centre or a Gauss point
+// of the bottom face, mid-surface or top face.
 void chkquad(const Model &m, std::int32_t &ierr);
 // Counts, for every three-node shell (type code other than 20) of a material with E > 0, one
 // error with a listing line naming it: two nodes within 1e-8, an area not above 1e-8 times the

@@ -10,10 +10,38 @@ namespace tamos {
 
 inline constexpr int kCardCols = 160;
 
+// The columns of one card that fields have read (or that its reader named as fields of its
+// layout it passes over), for the deck reader to find the text of a card that no field reads.
+class ColumnsRead {
+public:
+  // Starts anew for the card on `line`.
+  void reset(std::int64_t line) {
+    line_ = line;
+    bits_.fill(0);
+  }
+  // Columns first..last (1-based) of the card on `line` were read; a card of another line is
+  // not this one (a copy of a card read before), and leaves the record as it is.
+  void mark(std::int64_t line, int first, int last) {
+    if (line != line_) return;
+    for (int k = first < 1 ? 1 : first; k <= last && k <= kCardCols; ++k)
+      bits_[static_cast<std::size_t>((k - 1) / 64)] |= std::uint64_t{1} << ((k - 1) % 64);
+  }
+  bool has(int col) const {
+    return (bits_[static_cast<std::size_t>((col - 1) / 64)] >> ((col - 1) % 64) & 1U) != 0;
+  }
+
+private:
+  std::array<std::uint64_t, (kCardCols + 63) / 64> bits_{};
+  std::int64_t line_ = 0;
+};
+
 struct Card {
   char text[kCardCols];
   // Line of the deck text file that holds the card (0 when unknown).
   std::int64_t line = 0;
+  // Where the field reader notes the columns it reads of this card, when someone watches them
+  // (the deck reader's card stream, for the card it handed out last); copies share it.
+  ColumnsRead *read = nullptr;
 
   std::string_view view() const { return std::string_view(text, kCardCols); }
   // Columns first..last, 1-based and inclusive.

@@ -109,11 +109,22 @@ bool parseReal(std::string_view field, int implied, double &out, bool *scaled) {
 }
 
 bool tryInt(const Card &card, int col, int width, std::int32_t &out) {
+  passOver(card, col, width);
   return parseInt(card.cols(col, col + width - 1), out);
 }
 
 bool tryReal(const Card &card, int col, int width, double &out, int implied, bool *scaled) {
+  passOver(card, col, width);
   return parseReal(card.cols(col, col + width - 1), implied, out, scaled);
+}
+
+std::string_view textAt(const Card &card, int col, int width) {
+  passOver(card, col, width);
+  return card.cols(col, col + width - 1);
+}
+
+void passOver(const Card &card, int col, int width) {
+  if (card.read != nullptr) card.read->mark(card.line, col, col + width - 1);
 }
 
 bool blankField(const Card &card, int col, int width) {

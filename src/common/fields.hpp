@@ -22,12 +22,21 @@ bool parseInt(std::string_view field, std::int32_t &out);
 bool parseReal(std::string_view field, int implied, double &out, bool *scaled = nullptr);
 
 // Columns col .. col+width-1 of the card (1-based). False when the field does not convert.
+// Every field read from a card is noted in the card's record of the columns read, when it has
+// one.
 bool tryInt(const Card &card, int col, int width, std::int32_t &out);
 bool tryReal(const Card &card, int col, int width, double &out, int implied = 0,
              bool *scaled = nullptr);
 
 // True when the field holds nothing but blanks (it reads 0).
 bool blankField(const Card &card, int col, int width);
+
+// A text field: columns col .. col+width-1 as they stand.
+std::string_view textAt(const Card &card, int col, int width);
+// A field of the card's layout that its reader passes over, as an earlier count or flag leaves
+// it out (or no law reads the card): its columns count as read, so that text in them is not
+// taken for text outside every field of the card.
+void passOver(const Card &card, int col, int width);
 
 // The same, for readers that cannot go on without the value: a field that does not convert ends
 // the run at once with a message naming the deck line, the columns and the card.

@@ -13,12 +13,17 @@ namespace tamos {
 
 namespace {
 template <std::size_t N> void copyText(std::array<char, N> &to, const Card &c, int col) {
-  std::memcpy(to.data(), c.text + col - 1, N);
+  std::memcpy(to.data(), textAt(c, col, static_cast<int>(N)).data(), N);
 }
 } // namespace
 
 std::int32_t rdtitl(DeckReader &r, const KeywordKind &, std::int32_t) {
-  if (Card c; r.oneCard(c)) copyText(r.s.rb.title, c, 1);
+  if (Card c; r.oneCard(c)) {
+    copyText(r.s.rb.title, c, 1);
+    // The title card is text from end to end: what stands beyond the title's columns is cut
+    // off it, not a value lost.
+    passOver(c, 1, kCardCols);
+  }
   return 0;
 }
 
@@ -131,6 +136,7 @@ std::int32_t rdanal(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
   if (nlcase >= 4) {
     for (std::int32_t first = 4; first <= nlcase; first += 7) {
       const Card &cc = r.in.next();
+      passOver(cc, 1, 7 * 20); // seven cases to a card, the last card's only as many as there are
       for (std::int32_t k = first; k < first + 7 && k <= ncase; ++k)
         store(k, cc, 1 + 20 * (k - first));
     }

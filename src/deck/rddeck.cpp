@@ -15,8 +15,11 @@ bool CardStream::get(Card &card) {
     card = card_;
     return true;
   }
+  finishCard();
   have_ = unit_.getCard(card_);
   if (!have_) return false;
+  read_.reset(card_.line);
+  card_.read = &read_;
   card = card_;
   return true;
 }
@@ -26,7 +29,13 @@ const Card &CardStream::next() {
   if (!get(c))
     stopRun(StopTo::both, {" ** error ** the deck ended inside a block: the two passes over the"
                            " deck disagree"});
+  taken_ = true;
   return card_;
+}
+
+void CardStream::finishCard() {
+  if (taken_) stray_.check(card_, read_);
+  taken_ = false;
 }
 
 bool CardStream::atBlockEnd() {
@@ -40,6 +49,7 @@ void CardStream::rewind() {
   unit_.rewind();
   pushed_ = false;
   have_ = false;
+  taken_ = false;
 }
 
 void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb,
@@ -68,8 +78,9 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
 
   Card card;
   while (in.get(card)) {
-    listing().putLine(" " + std::string(card.cols(1, 5)));
     const KeywordKind &k = keywordKind(isKeywordCard(card) ? keywordIndex(card) : kNoKeyword);
+    if (isKeywordCard(card)) in.startBlock(k.kw);
+    listing().putLine(" " + std::string(card.cols(1, 5)));
     if (k.read == nullptr) continue; // a placeholder, a keyword not in the table, a stray card
     const std::int32_t n = ncard.n[static_cast<size_t>(k.kw)];
     if (k.slot == 0) {
@@ -83,6 +94,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
     m.ltypdir(s.cp.nltype + k.slot) = p;
     s.c.items = p + c;
   }
+  in.endBlocks();
 
   if (!r.analRead || s.cp.nlcase < 1) {
     listing().putLine(" ** error ** no load case: the deck needs an /anal card that names at"

@@ -549,7 +549,7 @@ void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 
 // ---- type 22: its data card carries nothing; E from fields 11 and 10
 void rdRatio(CardStream &in, Row row) {
-  (void)in.next();
+  passOver(in.next(), 1, kCardCols);
   row(MatReal::Modulus) = row(MatCurve::Sig1) / row(MatCurve::Eps1);
 }
 
@@ -633,7 +633,7 @@ void rdmate(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (const MatCardReader read = kReaders[static_cast<std::size_t>(kind.reader)].read)
       read(in, s, row, id, type);
     else
-      for (int k = 0; k < kind.cards; ++k) (void)in.next(); // no law reads them
+      for (int k = 0; k < kind.cards; ++k) passOver(in.next(), 1, kCardCols); // no law reads them
     if (kind.storedAs != kind.type) type = code(kind.storedAs);
     // A modulus in the header makes the material linear elastic.
     if (kind.headerModulus && eGiven) {

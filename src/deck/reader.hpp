@@ -1,6 +1,7 @@
 // The second pass over the deck: the deck reader and the card readers of every keyword.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/card.hpp"
@@ -11,7 +12,33 @@
 
 namespace tamos {
 
-// The scratch deck as the second pass reads it, with one card of look-ahead.
+// Text on the data cards that no field of its card reads: a value written partly outside its
+// field is read without the part outside. Each card that has some gets a warning on the screen
+// and the listing naming its line and the columns, for the first few cards of each keyword;
+// the others of a block are counted in one line at the end of the block.
+class StrayText {
+public:
+  static constexpr int kShownPerKeyword = 3;
+  // The cards that follow belong to a block of keyword kw (kNoKeyword: none, and they are not
+  // checked).
+  void startBlock(int kw) {
+    endBlock();
+    kw_ = kw;
+  }
+  // Writes the count of the block's cards that were not shown.
+  void endBlock();
+  // Warns of the text of a card of the block outside the columns read.
+  void check(const Card &card, const ColumnsRead &read);
+
+private:
+  int kw_ = kNoKeyword;
+  std::array<std::int32_t, kNoKeyword + 1> shown_{};
+  std::int64_t notShown_ = 0;
+};
+
+// The scratch deck as the second pass reads it, with one card of look-ahead. A card that a
+// reader took (next) is checked for text that no field read when the reader fetches the card
+// after it, or the block or the deck ends.
 class CardStream {
 public:
   explicit CardStream(TextUnit &unit) : unit_(unit) {}
@@ -27,12 +54,25 @@ public:
   // True when the next card opens a block (or the deck has ended): an empty block.
   bool atBlockEnd();
   void rewind();
+  // The cards that follow are data cards of keyword kw (kNoKeyword: no reader takes them).
+  void startBlock(int kw) {
+    finishCard();
+    stray_.startBlock(kw);
+  }
+  // The deck has ended: the last block's count of cards with stray text.
+  void endBlocks() { startBlock(kNoKeyword); }
 
 private:
+  // Checks the card a reader took, once it is done with it.
+  void finishCard();
+
   TextUnit &unit_;
   Card card_{};
   bool pushed_ = false;
   bool have_ = false;
+  bool taken_ = false; // card_ was handed to a reader and is not yet checked
+  ColumnsRead read_;   // the columns of card_ that fields read
+  StrayText stray_;
 };
 
 // Running counters of the records the readers store; each reader appends after the records of

@@ -90,7 +90,9 @@ std::int32_t rdanal(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
   ac.rtolp = realAt(c, 31, 10);
   const std::int32_t nlcase = intAt(c, 41, 10);
   s.cp.nlcase = nlcase;
-  for (int t = 0; t < 3; ++t) {
+  // The triples of the cases the card counts; the columns of the others are not read, so that
+  // a value spilt into them (an increment count one column to the right) is warned about.
+  for (int t = 0; t < std::clamp(nlcase, 0, 3); ++t) {
     s.rb.anltab[static_cast<size_t>(3 * t)] = intAt(c, 51 + 20 * t, 10);
     s.rb.anltab[static_cast<size_t>(3 * t + 1)] = intAt(c, 61 + 20 * t, 1);
     s.rb.anltab[static_cast<size_t>(3 * t + 2)] = intAt(c, 62 + 20 * t, 9);
@@ -136,7 +138,6 @@ std::int32_t rdanal(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
   if (nlcase >= 4) {
     for (std::int32_t first = 4; first <= nlcase; first += 7) {
       const Card &cc = r.in.next();
-      passOver(cc, 1, 7 * 20); // seven cases to a card, the last card's only as many as there are
       for (std::int32_t k = first; k < first + 7 && k <= ncase; ++k)
         store(k, cc, 1 + 20 * (k - first));
     }

@@ -124,7 +124,6 @@ void rdnspr(CardStream &in, DeckState &s) {
   pr.word(PropInt::CurveRow) = r0;
   for (std::int32_t j = 1; j <= points; j += 2) {
     const Card &c = in.next();
-    passOver(c, 1, 2 * 30); // two points to a card, the last card's second one when there is one
     for (std::int32_t q = j; q <= std::min(j + 1, points); ++q)
       for (int col = 1; col <= 3; ++col)
         nspCell(s, r0 + q, col) = realAt(c, 1 + 30 * (q - j) + 10 * (col - 1), 10);

@@ -307,15 +307,12 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int64_t m = std::max<std::int64_t>(std::abs(static_cast<std::int64_t>(n)), 1);
     iw.assign(PrestressItem::FirstNumber - 1, 0);
     rw.clear();
-    passOver(c, 51, 3 * 20); // three pairs, as many of them read as n asks for
     for (std::int64_t k = 0; k < std::min<std::int64_t>(m, 3); ++k) {
       rw.push_back(f.r(10));
       iw.push_back(std::max(f.i(10), 1));
     }
     for (std::int64_t first = 4; first <= m; first += 4) {
-      const Card &cc = in.next();
-      passOver(cc, 1, 4 * 20); // four pairs to a card
-      FieldCursor g(cc);
+      FieldCursor g(in.next());
       for (std::int64_t k = first; k < first + 4 && k <= m; ++k) {
         rw.push_back(g.r(10));
         iw.push_back(g.i(10));

@@ -212,7 +212,6 @@ void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
     std::int32_t rowCode[6] = {};
     for (int r = 0; r < n; ++r) {
       const Card &c = in.next();
-      passOver(c, 11, 6 * 10); // six coefficients, as many of them read as the code has digits
       std::int32_t rc = intAt(c, 1, 10);
       if (rc < 1) rc = 123456;
       if (!dofCodeValid(rc)) badCode(s, c, "mpc ", "column code", from, rc);

@@ -72,45 +72,47 @@ TEST(StrayText, TextOutsideTheFieldsOfItsCardIsNamed) {
   EXPECT_EQ(r.firstLoad, -100.0);
 }
 
-// The columns of a card's layout are its fields' whatever the card's own counts leave unread:
-// the pairs of /pres beyond its count, the coefficients of an /mpc row beyond its code, the
-// second point on the last /nspr curve card, the cases on the last /anal continuation card
-// beyond the count; and the cards of a material type that no law reads. A title card is text
-// from end to end, and a keyword card's columns after the keyword are a note.
-TEST(StrayText, FieldsOfTheLayoutThatACountLeavesUnreadAreNotStray) {
+// The fields that a card's own count leaves unread are not read: text in them is named, as a
+// value spilt one column to the right of the last counted field is (the /pres pair beyond its
+// count, an /mpc coefficient beyond its row's code, a second point on the last /nspr curve card,
+// a case beyond the count on an /anal card). The cards of a material type that no law reads are
+// passed over whole, a title card is text from end to end, and a keyword card's columns after the
+// keyword are a note.
+TEST(StrayText, FieldsThatACountLeavesUnreadAreStray) {
   const std::string deck =
-      "/titl   the run's title follows\n" + std::string(150, 't') + "\n" + "/pres\n" +
-      card(CardText()
+      "/titl   the run's title follows\n" + std::string(150, 't') + "\n" + "/pres\n" + // 1-3
+      card(CardText()                                                                  // 4
                .ints({1, 1, 0, 0, 1})
                .at(51, 10, "5.")
                .at(61, 10, 1)
                .at(71, 10, "6.")
                .at(81, 10, 2)) +
-      "/mpc \n" + ints({1, 0, 0, 2, 1}) +
-      card(CardText().ints({1}).at(11, 10, "1.").at(21, 10, "2.").at(61, 10, "6.")) + "/nspr\n" +
-      card(CardText()
+      "/mpc \n" + ints({1, 0, 0, 2, 1}) +                                             // 5-6
+      card(CardText().ints({1}).at(11, 10, "1.").at(21, 10, "2.").at(61, 10, "6.")) + // 7
+      "/nspr\n" +                                                                     // 8
+      card(CardText()                                                                 // 9
                .ints({7, 1})
                .at(21, 10, "1.")
                .at(31, 10, "2.")
                .at(41, 10, "3.")
                .at(51, 10, 3)) +
-      card(CardText()
+      card(CardText() // 10
                .at(1, 10, "1.")
                .at(11, 10, "1.")
                .at(21, 10, "1.")
                .at(31, 10, "2.")
                .at(41, 10, "1.")
                .at(51, 10, "1.")) +
-      card(CardText()
+      card(CardText() // 11
                .at(1, 10, "3.")
                .at(11, 10, "1.")
                .at(21, 10, "1.")
                .at(31, 10, "9.")
                .at(41, 10, "9.")
                .at(51, 10, "9.")) +
-      "/mate\n" + ints({5, 16}) + card(CardText().at(1, 10, "1.").text(30, "not read")) +
-      "/forc\n" + card(CardText().ints({1, 1, 0, 0, 3}).at(51, 10, "1.")) + "/anal\n" +
-      card(CardText()
+      "/mate\n" + ints({5, 16}) + card(CardText().at(1, 10, "1.").text(30, "not read")) + // 12-14
+      "/forc\n" + card(CardText().ints({1, 1, 0, 0, 3}).at(51, 10, "1.")) + "/anal\n" +   // 15-17
+      card(CardText()                                                                     // 18
                .ints({0, -1, 0, 0, 4})
                .at(51, 10, 1)
                .at(62, 9, 1)
@@ -118,10 +120,18 @@ TEST(StrayText, FieldsOfTheLayoutThatACountLeavesUnreadAreNotStray) {
                .at(82, 9, 1)
                .at(91, 10, 1)
                .at(102, 9, 1)) +
-      card(CardText().at(1, 10, 1).at(12, 9, 1).at(21, 10, 1).at(32, 9, 1));
+      card(CardText().at(1, 10, 1).at(12, 9, 1).at(21, 10, 1).at(32, 9, 1)); // 19
   const Read r = readDeck(deck);
-  EXPECT_EQ(r.listing.find("no field reads"), std::string::npos) << r.listing;
-  EXPECT_EQ(r.screen.find("no field reads"), std::string::npos) << r.screen;
+  for (const char *want :
+       {"/pres card on line       4 has text that no field reads: columns 79-90",
+        "/mpc card on line       7 has text that no field reads: columns 29-70",
+        "/nspr card on line      11 has text that no field reads: columns 39-60",
+        "/anal card on line      19 has text that no field reads: columns 30-40"}) {
+    EXPECT_NE(r.screen.find(want), std::string::npos) << want << "\n" << r.screen;
+    EXPECT_NE(r.listing.find(want), std::string::npos) << want;
+  }
+  for (const char *kw : {"/titl card", "/mate card", "/forc card"})
+    EXPECT_EQ(r.screen.find(kw), std::string::npos) << kw << "\n" << r.screen;
 }
 
 // A deck with notes in its spare columns is not flooded: a few cards of each keyword are named,

@@ -460,11 +460,16 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // Linear static analysis: numbers the equations once from the supports, ties and /sets digits,
 // forms and factorizes the stiffness once (automatic constraint on) and solves every load case
 // from the initial state, with one committing force pass, writing the result files and the
-// result listing. nwktlPlaced is the skyline length the stiffness slice was placed for;
-// realFree the real words after it (an exact skyline beyond the placed one must fit there).
-// rb gives the /sets digits; t and take are the run's analysis tables and take-law history;
-// workers the run's helper threads for the solver.
-// Returns the error word the analysis ends with (0 after the last case).
+// result listing. A solution whose residual (the elements' forces against the loads, per dof and
+// as a whole: balance) does not carry its loads is refined with the same factors, the residuals
+// taken from force passes without commit; one that refinement cannot bring to carry them ends
+// the analysis with code(TermCode::mechanism) after its results where the model shows a
+// mechanism (a loaded equation constrained automatically, a pivot that rounding left of a zero),
+// and is warned about otherwise. nwktlPlaced is the skyline length the stiffness slice was placed
+// for; realFree the real words after it (an exact skyline beyond the placed one must fit there). rb
+// gives the /sets digits; t and take are the run's analysis tables and take-law history; workers
+// the run's helper threads for the solver. Returns the error word the analysis ends with (0 after
+// the last case).
 [[nodiscard]] std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows,
                                   const RunBlocks &rb, AnalysisTables &t, TakeHistory &take,
                                   Workers &workers, std::int64_t nwktlPlaced, std::int64_t realFree,
@@ -543,6 +548,31 @@ void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 inline constexpr double kUnbalanceLinear = 1e-3;
 inline constexpr double kUnbalanceIncrement = 5e-2;
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale);
+
+// The scale of the loads b (by equation) that a solution was solved for: the sums of |b| over the
+// free force and moment dofs, each with the other's share carried over by the size of the model
+// (the diagonal of the box of its nodes, 1 for a model of one point), and the centre of that box.
+struct LoadScale {
+  double force = 0.0, moment = 0.0;
+  double size = 1.0;
+  double centre[3] = {};
+};
+LoadScale loadScale(const Model &m, Span<const std::int32_t> idof, Span<const double> b,
+                    std::int32_t neqns);
+
+// How far a residual r (loads less internal forces, by equation) at the free equations is from
+// zero, as fractions of a LoadScale: the largest residual of one dof (forces against the force
+// scale, moments against the moment scale) and the dof it acts on (word `at` of a per-node
+// table), and the resultant force and moment of all of them (the moments of the forces taken
+// about the centre of the model). A residual that is not zero against a scale of zero counts as
+// infinite.
+struct Balance {
+  double dof = 0.0;
+  std::int64_t at = 0;
+  double force = 0.0, moment = 0.0;
+};
+Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
+                std::int32_t neqns, const LoadScale &s);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -1,10 +1,12 @@
 // The linear analysis: the equations are numbered and the stiffness formed and factorized once;
 // every load case is then solved from the initial state, evaluated by one committing force pass
-// and written out.
+// (refined first when its solution does not carry its loads) and written out.
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
@@ -94,26 +96,198 @@ void warnNoCheckpoint(const RunBlocks &rb) {
         fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
 }
 
-// Load case icase of the linear analysis, from the initial state: its loads in full, one solution
-// with the factorized stiffness, one committing force pass, and its results written. Returns the
-// error word.
-std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
-                        TakeHistory &take, Workers &workers, std::int32_t neqns,
-                        const AutoConstrained &constrained, std::int32_t icase) {
+// The state every load case starts from: every state word at its initial value and the shell
+// corner normals built anew. Returns the error word of stinit.
+std::int32_t initialState(const Model &m, Analysis &a, const StateRows &rows) {
   const ControlParameters &cp = *m.cp;
-  const std::int32_t numnp = cp.numnp;
-  const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
   std::int32_t ierr = 0;
-  std::int32_t shflag = 0;
-  // Every case starts from the initial state of every state word.
   for (std::int32_t r = 1; r <= rows.numns; ++r) {
     a.nsst1(r) = 0.0;
     a.instaRow(r)(3) = 0;
   }
   stinit(m, a, rows, ierr);
   if (ierr != 0) return ierr;
-  for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
+  std::int32_t shflag = 0;
   shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
+  return 0;
+}
+
+// What the one factorization shows of the model: the equations it constrained automatically, and
+// the smallest ratio of a pivot to the diagonal term its equation had before.
+struct Factored {
+  AutoConstrained constrained;
+  double leastRatio = 1.0;
+};
+
+// Internal forces at the displacements ddisp from the state the case started with, and the
+// residual rload - fint at every equation number. commit: the pass commits the state (the one
+// that gives the case its results). Returns the error word of the pass or of a residual that is
+// not finite.
+std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                       std::int32_t neqns, bool commit, Trace tr) {
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
+  std::int32_t ierr = 0;
+  std::fill_n(a.fint.begin(), nd, 0.0);
+  sforce(m, a, take, neqns,
+         Pass{.kanal = 0,
+              .commit = commit,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers},
+         ierr);
+  if (ierr != 0) return ierr;
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
+  finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr);
+  return ierr;
+}
+
+// A solution carries its loads when no free dof keeps more than kDofUnbalance of the loads and
+// the resultant force and moment of what the free dofs keep are within kWholeUnbalance of them.
+// One dof of a right solution keeps what the rounding of its elements' forces leaves (up to 8e-5
+// of the load in a chain of 200,000 beams, whatever the refinement does); the whole keeps less.
+constexpr double kDofUnbalance = 1e-3;
+constexpr double kWholeUnbalance = 1e-6;
+// A refinement step must take the unbalance below this fraction of the step before; at most
+// kRefinementSteps steps.
+constexpr double kRefinementGain = 0.5;
+constexpr int kRefinementSteps = 8;
+
+// The larger of the balance's shares, each against its bound: 1 or below carries the loads.
+double excess(const Balance &b) {
+  return std::max({b.dof / kDofUnbalance, b.force / kWholeUnbalance, b.moment / kWholeUnbalance});
+}
+
+// A line of the listing with the balance of the committing pass (step < 0) or of refinement step
+// `step` (0: the solution of the committing pass, by a force pass without commit).
+void listBalance(std::int32_t icase, int step, const Balance &b) {
+  const std::string text =
+      step < 0 ? std::string("committing pass") : fstr("('refinement step',i3)", step);
+  fput(listing(),
+       "(' load case',i5,', ',a,': unbalance of one dof',1p,e11.3,', of the whole',e11.3,"
+       "' (force)',e11.3,' (moment), of the loads')",
+       icase, text, b.dof, b.force, b.moment);
+}
+
+// What the refinement of a solution came to: whether it carries its loads, the steps it took and
+// the balance of the solution kept.
+struct Refined {
+  bool carried = false;
+  int steps = 0;
+  Balance kept;
+};
+
+// Refines the solution edvec of load case icase, whose committing force pass left the residual
+// `first` out of balance, with the factorized stiffness: each step solves for the residual of the
+// step before and adds the correction. The residuals are those of force passes without commit
+// from the state the case started with (which the committing pass left): the state is put back
+// first, prestress included. Stops when the solution carries its loads, after a step that gains
+// too little or after kRefinementSteps steps; keeps in edvec and ddisp the solution of the best
+// balance and leaves the state as the case started, for the committing pass to run again.
+Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+               Workers &workers, std::int32_t neqns, std::int32_t icase, const LoadScale &scale,
+               const Balance &first, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  const Trace quiet{};
+  Refined out{.kept = first};
+  listBalance(icase, -1, first);
+  auto restart = [&]() {
+    if ((ierr = initialState(m, a, rows)) != 0) return false;
+    if (const LoadSlot s = loadSlot(m, icase, kSlotPrestress); s.count > 0)
+      psload(m, a, 1, s, ierr, quiet);
+    return ierr == 0;
+  };
+  if (!restart()) return out;
+  // The best solution so far, by equation.
+  const Span<double> best = a.iterv;
+  std::copy_n(a.edvec.begin(), neqns, best.begin());
+  if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
+  out.kept = balance(m, a.idof, a.resid, neqns, scale);
+  listBalance(icase, 0, out.kept);
+  while (excess(out.kept) > 1.0 && out.steps < kRefinementSteps) {
+    std::copy_n(a.resid.begin(), neqns, a.solv.begin());
+    redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
+    if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
+    for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
+    if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
+    const Balance now = balance(m, a.idof, a.resid, neqns, scale);
+    listBalance(icase, ++out.steps, now);
+    if (!(excess(now) <= kRefinementGain * excess(out.kept))) break;
+    out.kept = now;
+    std::copy_n(a.edvec.begin(), neqns, best.begin());
+  }
+  out.carried = excess(out.kept) <= 1.0;
+  std::copy_n(best.begin(), neqns, a.edvec.begin());
+  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
+  restart();
+  return out;
+}
+
+// A pivot below this fraction of the diagonal term its equation had before the factorization is
+// taken for one that rounding left of a zero: the model is singular there (a pivot of 1e-20 or
+// less is constrained automatically). The sound models of the tests keep 1e-6 or more; a chain of
+// 200,000 beams keeps 4e-11 at its free end, where the loss of its first solution shows.
+constexpr double kPivotRatio = 1e-10;
+
+// Whether the model shows a mechanism where its solution does not carry its loads: an equation
+// constrained automatically that keeps more than kDofUnbalance of the loads (s) in the residual,
+// more such equations than the factorization listed, or a pivot below kPivotRatio.
+bool showsMechanism(const Model &m, const Analysis &a, std::int32_t neqns, const Factored &f,
+                    const LoadScale &s) {
+  if (f.leastRatio < kPivotRatio) return true;
+  const AutoConstrained &c = f.constrained;
+  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
+  if (c.count > listed) return true;
+  const auto eqs = std::span<const std::int32_t>(c.eqs.data(), static_cast<std::size_t>(listed));
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = a.idof(k);
+    if (e < 1 || e > neqns || !std::binary_search(eqs.begin(), eqs.end(), e)) continue;
+    const double scale = (k - 1) % 6 < 3 ? s.force : s.moment;
+    if (std::abs(a.resid(e)) > kDofUnbalance * scale) return true;
+  }
+  return false;
+}
+
+// A load case whose solution refinement could not bring to carry its loads: says so on the screen
+// and the listing, with the dof that keeps the largest share of them. Where the model shows a
+// mechanism (showsMechanism) this is an error, and the code that ends the analysis is returned;
+// otherwise its elements' forces do not follow the stiffness of this analysis (a gap that the
+// solution closes or opens), which a warning says, and 0 is returned.
+std::int32_t uncarried(const Model &m, std::int32_t icase, const Refined &r, bool mechanism) {
+  const std::int64_t at = std::max<std::int64_t>(r.kept.at, 1);
+  const char *level = mechanism ? " ** error **" : " ** warning **";
+  for (TextUnit *u : {&screen(), &listing()}) {
+    fput(*u,
+         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
+         "'):',/,a,' node id',i10,' dof',i2,' keeps',1p,e11.3,' of them, the whole',e11.3,"
+         "' (force) and',e11.3,' (moment)')",
+         level, icase, r.steps, level, m.idnp(static_cast<std::int32_t>((at - 1) / 6 + 1)),
+         static_cast<std::int32_t>((at - 1) % 6 + 1), r.kept.dof, r.kept.force, r.kept.moment);
+    if (!mechanism)
+      fput(*u, "(a,a,/,a,a)", level,
+           " no equation constrained automatically keeps a load and no pivot is near zero:", level,
+           " its elements' forces do not follow the stiffness of the linear analysis (a gap"
+           " that the solution closes or opens): run it in an incremental analysis");
+  }
+  return mechanism ? code(TermCode::mechanism) : 0;
+}
+
+// Load case icase of the linear analysis, from the initial state: its loads in full, one solution
+// with the factorized stiffness, one committing force pass, and its results written. A solution
+// that does not carry its loads is refined first (refine); one that cannot be brought to carry
+// them writes its results and, where the model shows a mechanism, ends the analysis with
+// code(TermCode::mechanism). Returns the error word.
+std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
+                        TakeHistory &take, Workers &workers, std::int32_t neqns, const Factored &f,
+                        std::int32_t icase) {
+  const ControlParameters &cp = *m.cp;
+  const std::int32_t numnp = cp.numnp;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
+  std::int32_t ierr = 0;
+  // Every case starts from the initial state of every state word.
+  if ((ierr = initialState(m, a, rows)) != 0) return ierr;
+  for (std::int64_t k = 0; k < rows.numcel; ++k) a.eacel[k] = 1.0;
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   zero2v(a.rload, a.disp, numnp);
 
@@ -165,13 +339,14 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
   if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
-  autocon(m, a, neqns, constrained);
+  autocon(m, a, neqns, f.constrained);
 
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
   if (!imposedLoad(m, a, take, workers, neqns, icase, tr, ierr)) return ierr;
   std::copy_n(a.unbal.begin(), nd, a.resid.begin());
   std::copy_n(a.resid.begin(), neqns, a.solv.begin());
+  const LoadScale scale = loadScale(m, a.idof, a.solv, neqns);
   if (tr.at(1)) listByEquation(" load vector(before redbak)* ", a.solv, neqns);
 
   redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
@@ -184,20 +359,14 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
                  "(i10,'=>',1p,6e11.4)");
 
-  std::fill_n(a.fint.begin(), nd, 0.0);
-  sforce(m, a, take, neqns,
-         Pass{.kanal = 0,
-              .commit = true,
-              .mode = MaterialMode::elastic,
-              .trace = tr,
-              .workers = &workers},
-         ierr);
-  if (ierr != 0) return ierr;
-
-  for (std::int64_t j = 0; j < nd; ++j)
-    if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
-  if (!finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr))
-    return ierr;
+  if ((ierr = forcePass(m, a, take, workers, neqns, true, tr)) != 0) return ierr;
+  const Balance first = balance(m, a.idof, a.resid, neqns, scale);
+  Refined refined{.carried = true, .kept = first};
+  if (excess(first) > 1.0) {
+    refined = refine(m, a, rows, take, workers, neqns, icase, scale, first, ierr);
+    if (ierr != 0) return ierr;
+    if ((ierr = forcePass(m, a, take, workers, neqns, true, tr)) != 0) return ierr;
+  }
   if (!finiteState(m, a, ierr)) return ierr;
   if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
   double forceScale = 0.0; // every case stands alone
@@ -211,6 +380,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
   wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
+  if (!refined.carried) return uncarried(m, icase, refined, showsMechanism(m, a, neqns, f, scale));
   return 0;
 }
 
@@ -301,15 +471,20 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   }
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
-  AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &constrained);
+  Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))}};
+  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it.
+  for (std::int32_t e = 1; e <= neqns; ++e) a.iterv(e) = a.stiff(a.maxa(e));
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &f.constrained);
   if (ierr != 0) {
     clsres(t.rs);
     return ierr;
   }
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (const double d = std::abs(a.iterv(e)); d > 0.0)
+      f.leastRatio = std::min(f.leastRatio, std::abs(a.stiff(a.maxa(e))) / d);
 
   for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
-    ierr = linearCase(m, a, rows, t, take, workers, neqns, constrained, icase);
+    ierr = linearCase(m, a, rows, t, take, workers, neqns, f, icase);
   clsres(t.rs);
   return ierr;
 }

@@ -535,8 +535,9 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 // stiffens and nothing else restrains; the numbering restrains it like a support.
 inline constexpr std::int32_t kNoStiffness = 2;
 // Warns on the screen and the listing for every nodal force of the slot that acts on such a dof:
-// a support that the deck does not have would take it.
-void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
+// a support that the deck does not have would take it. True when there is one: no element
+// carries that load.
+bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
 
 // The unbalance a solution leaves: the largest |resid| at a free equation against the largest
 // applied load (rload) or internal force (fint, reactions included) of any dof, taken together

@@ -50,17 +50,20 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
            c.count - listed);
 }
 
-void nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
+bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
+  bool any = false;
   for (std::int64_t k = 1; k <= forces.count; ++k) {
     const auto it = forces.item<NodeLoadItem>(k);
     const std::int32_t n = it.node(), d = it.dof();
     if (it.value() == 0.0 || nodeDofs(idof, n)(d) != kNoStiffness) continue;
+    any = true;
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u,
            "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
            "' element stiffens it: it is restrained automatically')",
            m.idnp(n), d, it.value());
   }
+  return any;
 }
 
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale) {

@@ -3,6 +3,7 @@
 // one case to the next, and a run can start from a check point of an earlier one.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,8 +37,9 @@ constexpr LoadKind kLoadOrder[] = {
 
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
-// A nodal force on a dof that stays restrained only because no element stiffens it is named.
-void numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t icase, Trace tr,
+// A nodal force on a dof that stays restrained only because no element stiffens it is named, and
+// true is returned: no element carries it.
+bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t icase, Trace tr,
                 std::int32_t &neqns, std::int64_t &nwktl) {
   const ControlParameters &cp = *m.cp;
   dofflag(an.idof, m);
@@ -46,12 +48,38 @@ void numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
   setdof(an.idof, cp.numnp, cp.numspc, cp.nummpc, cp.numndeq, rb.isets, m.ispc, m.mpcnd, m.ndeqtb,
          m.msnd);
   edfix(an.idof, loadSlot(m, icase, kSlotEnforced));
-  nostiff(m, an.idof, loadSlot(m, icase, kSlotForce));
+  const bool uncarried = nostiff(m, an.idof, loadSlot(m, icase, kSlotForce));
   ifpre(neqns, an.idof, cp.numnp, m.idnp, tr);
   leqnset(an.mht, an.leqns, an.leqqb, neqns, cp.numel, cp.numqb, cp.numels, an.idof, m.lnods,
           m.lnodqb, m.lnods4, m.idAll, tr);
   diagadr(an.maxa, an.mht, neqns, nwktl);
   jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
+  return uncarried;
+}
+
+// A reaction below this fraction of the largest pivot times the largest enforced displacement of
+// the increment counts as none: the force that the rounding of a mechanism's motion leaves.
+constexpr double kNoReaction = 1e-12;
+
+// Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
+// free equations moved, the factorizations of the case constrained equations automatically
+// (`constrained`: the model is singular), and no restrained equation (support or enforced dof)
+// takes a reaction (kNoReaction): nothing resists the motion.
+bool movesMechanism(const Model &m, const Analysis &a, std::int32_t neqns, bool constrained) {
+  if (!constrained) return false;
+  double enforced = 0.0, moved = 0.0, reaction = 0.0, pivot = 0.0;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = a.idof(k);
+    if (e <= 0) continue;
+    if (e <= neqns) {
+      moved = std::max(moved, std::abs(a.edvec(e)));
+    } else {
+      enforced = std::max(enforced, std::abs(a.edvec(e)));
+      reaction = std::max(reaction, std::abs(a.resid(e)));
+    }
+  }
+  for (std::int32_t e = 1; e <= neqns; ++e) pivot = std::max(pivot, std::abs(a.stiff(a.maxa(e))));
+  return enforced > 0.0 && moved > 0.0 && reaction <= kNoReaction * pivot * enforced;
 }
 
 // What the loads of an increment come to: the number of loads other than forces among them, and
@@ -214,7 +242,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     // words after the placed matrix before the matrix is touched.
     std::int32_t neqns = 0;
     std::int64_t nwktl = 0;
-    numberCase(m, an, rb, icase, tr, neqns, nwktl);
+    const bool uncarried = numberCase(m, an, rb, icase, tr, neqns, nwktl);
     chkstor(12 * std::int64_t{numnp} + 1 + std::max<std::int64_t>(0, nwktl - setup.nwktl), -1,
             realFree, 0, ierr);
     if (ierr != 0) return out;
@@ -275,6 +303,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
       balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
+      const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
+                          movesMechanism(m, a, neqns, autoconReported);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
@@ -286,6 +316,15 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
+      if (uncarried || moving) {
+        for (TextUnit *u : {&screen(), &listing()})
+          fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+               uncarried ? "no element carries the nodal forces named above"
+                         : "its enforced displacements move the model without any force: every"
+                           " reaction is zero where equations were constrained automatically");
+        ierr = code(TermCode::mechanism);
+        return out;
+      }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) out.saved = true;
     }
   }

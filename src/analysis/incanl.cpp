@@ -325,7 +325,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
         ierr = code(TermCode::mechanism);
         return out;
       }
-      if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) out.saved = true;
+      out.saved |= ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
     }
   }
   return out;

@@ -64,20 +64,22 @@
 // drilling strains of the shells start from 0 (the listing says so).
 //
 // A check record ends the file after all others (see ckptrec.hpp): the CRC-32 of every byte
-// before it. A file without one (written before it existed, or cut just before it) is read with
-// a line on the listing and the screen that says it could not be verified, unless its header
-// holds a saved step that no check point of the deck is written at (see rdckpt).
+// before it. Every file with record 29 was written with it: such a file without it was cut short,
+// and is damaged. A file without either (written before both existed, or cut before record 29) is
+// read with a line on the listing and the screen that says it could not be verified, unless its
+// header holds a saved step that no check point of the deck is written at (see rdckpt).
 //
 // Error codes: 2222 restart file missing; -2 restart file of another model (any of the eleven
 // header counts, numtru or, with shells, lshsta differs from the current model; or its node ids
 // are not the deck's; or its coordinates are not the deck's initial ones, as they stand or, when
 // the deck's analysis control is 1 or 2, moved by its translations; or its model print differs
-// from the deck's); -3 restart file damaged (bad length fields, a record count or record length
-// that does not match the file's own header, a check record that does not match, a negative
-// saved increment, or, for a run that continues after the saved step, an increment beyond those
-// of its load case, or a file without check record whose saved step is not one of the deck's).
-// The state arrays are untouched after each of them: all of it is checked before the first array
-// is written.
+// from the deck's); -3 restart file damaged (a first record that is no header, bad length fields,
+// more records than the layout has, a record count or record length that does not match the
+// file's own header, a check record that does not match or that a file with record 29 lacks, a
+// negative saved increment, or, for a run that continues after the saved step, an increment beyond
+// those of its load case, or a file without check record whose saved step is not one of the
+// deck's). The state arrays are untouched after each of them: all of it is checked before the first
+// array is written.
 #pragma once
 
 #include <array>

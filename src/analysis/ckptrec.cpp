@@ -290,15 +290,24 @@ void scanFraming(std::FILE *f, Framing &fr) {
     if (size - at - 8 < head) return fail(Framing::truncated);
     if (!readAt(f, at + 4 + head, &tail, 4)) return fail(Framing::unreadable);
     if (tail != head) return fail(Framing::markers);
-    if (fr.count < Framing::kKept) {
-      fr.pos[fr.count] = at + 4;
-      fr.len[fr.count] = head;
-    }
+    if (fr.count == Framing::kKept) return fail(Framing::tooMany);
+    fr.pos[fr.count] = at + 4;
+    fr.len[fr.count] = head;
     fr.lastPos = at + 4;
     fr.lastLen = head;
     ++fr.count;
     at += 8 + std::int64_t{head};
   }
+}
+
+std::int32_t firstRecordLength(std::FILE *f) {
+  if (fseeko(f, 0, SEEK_END) != 0) return -1;
+  const std::int64_t size = ftello(f);
+  std::int32_t head = 0, tail = 0;
+  if (size < 8 || !readAt(f, 0, &head, 4) || head < 0 || head > size - 8 ||
+      !readAt(f, 4 + std::int64_t{head}, &tail, 4) || tail != head)
+    return -1;
+  return head;
 }
 
 void otherModel(std::int32_t &ierr) {
@@ -333,6 +342,8 @@ std::string framingFault(const Framing &fr) {
     return fstr("(' restart file damaged: record ',i0,' has a negative length')", fr.faultAt);
   case Framing::unreadable:
     return " restart file could not be read";
+  case Framing::tooMany:
+    return fstr("(' restart file damaged: it holds more than ',i0,' records')", Framing::kKept);
   case Framing::none:
     break;
   }

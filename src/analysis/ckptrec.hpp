@@ -97,8 +97,10 @@ bool sealFile(std::FILE *f);
 
 // Where the records of a file are, as far as its framing is sound.
 struct Framing {
-  enum Fault { none, truncated, markers, negative, unreadable };
-  static constexpr int kKept = 40;       // records whose place is kept; more are only counted
+  enum Fault { none, truncated, markers, negative, unreadable, tooMany };
+  // Records whose place is kept. No file of the layout has as many: the scan ends at the record
+  // after them (tooMany), so that a long file of short records is not walked to its end.
+  static constexpr int kKept = 40;
   std::int64_t count = 0;                // sound records from the start of the file
   std::int64_t pos[kKept] = {};          // offset of each record's data
   std::int64_t len[kKept] = {};          // data bytes of each record
@@ -111,6 +113,9 @@ enum class Seal { none, sound, broken };
 Seal checkSeal(std::FILE *f, const Framing &fr);
 // Walks the length fields of the whole file without reading any data.
 void scanFraming(std::FILE *f, Framing &fr);
+// The data bytes of the first record when the file begins with a whole record (its two length
+// fields equal, its data within the file), else -1.
+std::int32_t firstRecordLength(std::FILE *f);
 // Reads bytes at a file offset. False at a short file or a read error.
 bool readAt(std::FILE *f, std::int64_t pos, void *dst, std::int64_t bytes);
 

@@ -368,6 +368,13 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // Nothing is written to the state before the framing of the whole file, its check record, the
   // record count and every record length, the saved step, the model print and the nodes have been
   // checked.
+  // A file whose first record is whole but no header (a file of zeros, say) is refused before
+  // the framing of the rest is walked.
+  if (const std::int32_t head = firstRecordLength(unit); head >= 0 && head != kHeaderBytes)
+    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
+                        "' bytes, not ',i0)",
+                        head, kHeaderBytes),
+                   ierr);
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
@@ -415,6 +422,14 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // Equal counts are not the same model (a reader that carries node rows by id takes another
   // model by design).
   if (map == nullptr && !sameModelData(unit, fr, tags, m, io, ierr)) return;
+  // Every file with a model print was written with its check record after the records that follow
+  // the print: such a file without it was cut short, and the records it lacks would restart the
+  // analysis elsewhere. A file without either may be of an edition before both.
+  if (seal == Seal::none && tags.print != 0)
+    return damaged(fstr("(' restart file damaged: it ends after record ',i0,' without its check"
+                        " record, which every file with a model print has: it was cut short')",
+                        fr.count),
+                   ierr);
 
   // The file's take-law history is read whether or not the model still needs it.
   Counts rc = cc;

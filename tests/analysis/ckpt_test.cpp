@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -684,23 +685,24 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
 // The saved step of the header, edited in three kinds of file. Whatever the file: a negative
 // increment, or one past the increments of its case for a run that continues after it (/rest), is
 // damage, refused before anything is restored; a run that starts the cases anew (/init) reads no
-// increment. A file without a check record (cut before it) is refused when its step is one at
-// which no check point is written (case 0, a case the deck does not have, increment 0); one whose
-// model print holds the loads of another step is of another model; a sealed file of an earlier
-// edition, without model print, is read as its step says (a case the deck does not name starts
-// at case 1).
+// increment. A file without a check record (of the first edition, or cut before it) is refused
+// when its step is one at which no check point is written (case 0, a case the deck does not have,
+// increment 0); one whose model print holds the loads of another step is of another model; one
+// with a model print that is the deck's was cut short, as every such file was written with its
+// check record; a file without model print, of an earlier edition, is read as its step says (a
+// case the deck does not name starts at case 1).
 TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
   State w{Sizes{}};
   w.fill(100.0);
   save(w); // at increment 2 of load case 1
   const std::vector<std::string> recs = records(file());
-  enum Kind { unsealed, earlier, sealedPrint };
+  enum Kind { unsealed, earlier, sealedPrint, firstEdition };
   auto bytesOf = [&recs](Kind k, std::int32_t icase, std::int32_t istep) {
     std::vector<std::string> r(recs.begin(), recs.end() - 1); // without the check record
     std::memcpy(&r[0][0], &icase, 4);
     std::memcpy(&r[0][4], &istep, 4);
-    if (k == earlier) r.resize(27); // no model print, no last increment
-    return k == unsealed ? framed(r) : sealed(r);
+    if (k == earlier || k == firstEdition) r.resize(27); // no model print, no last increment
+    return k == unsealed || k == firstEdition ? framed(r) : sealed(r);
   };
   const std::string negative1 =
       " restart file damaged: the increment in its header (word 2) is negative:          -1";
@@ -710,6 +712,8 @@ TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
   const std::string otherLoads14 = " restart file of another model: the loads applied up to its "
                                    "saved step (load case       1, increment       4) are not "
                                    "the deck's";
+  const std::string cut = " restart file damaged: it ends after record 30 without its check"
+                          " record, which every file with a model print has: it was cut short";
   const std::string otherLoads35 = " restart file of another model: the loads applied up to its "
                                    "saved step (load case       3, increment       5) are not "
                                    "the deck's";
@@ -761,9 +765,11 @@ TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
        " restart file without a checksum: its header (word 2) names increment 0, at which no"
        " check point is written"},
       {unsealed, 1, 4, 1, -2, {-1, -1}, otherLoads14},
-      {unsealed, 1, 2, 1, 0, {1, 3}, ""},
-      {unsealed, 1, 9, 2, 0, {1, 1}, ""},
-      {unsealed, 0, 9, 3, 0, {1, 1}, ""},
+      {unsealed, 1, 2, 1, -3, {-1, -1}, cut},
+      {unsealed, 1, 9, 2, -3, {-1, -1}, cut},
+      {firstEdition, 1, 2, 1, 0, {1, 3}, ""},
+      {firstEdition, 1, 9, 2, 0, {1, 1}, ""},
+      {firstEdition, 0, 9, 3, 0, {1, 1}, ""},
       {earlier, 1, -1, 1, -3, {-1, -1}, negative1},
       {earlier, 1, 2147483647, 1, -3, {-1, -1}, above},
       {earlier, 1, 4, 1, 0, {2, 1}, ""},
@@ -899,11 +905,12 @@ TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
   }
 }
 
-// What a sound file may hold: no check record (cut before it, or of an earlier edition), no model
-// print and no last increment (an earlier edition), coordinates moved by the saved translations
-// (an analysis with a geometry flag), or off by rounding; and what a deck of analysis control 0,
-// which never moves its coordinates, accepts of them. Files that cannot be checked whole are read
-// with a line on the listing and the screen; a file without the last increment leaves none.
+// What a sound file may hold: no model print and no last increment (an earlier edition), and then
+// no check record either (an edition before it; one with a model print but without check record
+// was cut short), coordinates moved by the saved translations (an analysis with a geometry flag),
+// or off by rounding; and what a deck of analysis control 0, which never moves its coordinates,
+// accepts of them. Files that cannot be checked whole are read with a line on the listing and the
+// screen; a file without the last increment leaves none.
 TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
   State w{Sizes{}};
   w.fill(100.0);
@@ -919,6 +926,8 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
                                   " the restart forms the line elements at the saved state";
   const std::string noDrill = " ** restart file holds no drilling strains: those of the four-node"
                               " shells start from 0";
+  const std::string cut = " restart file damaged: it ends after record 30 without its check"
+                          " record, which every file with a model print has: it was cut short";
   const std::string otherCoords = " restart file of another model: the coordinates of node id"
                                   "       100 are not the deck's";
   auto moved = [](State &r) {
@@ -933,7 +942,8 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     std::vector<std::string> screenTail; // the last lines on the screen
   } cases[] = {
       {"as written", true, false, {}, 2, 0, {}},
-      {"no check record", false, false, {}, 2, 0, {unverified}},
+      // Cut before the check record, which every file with a model print has: damaged.
+      {"no check record", false, false, {}, 2, -3, {"  *** error *** ", cut}},
       {"an earlier edition", true, true, {}, 2, 0, {earlier}},
       {"an earlier edition without check record", false, true, {}, 2, 0, {unverified, earlier}},
       {"moved coordinates", true, false, moved, 2, 0, {}},
@@ -1188,6 +1198,101 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
                           " numspc=       4 numcel=       5 numgap=       2 numns=       2",
                           " numrod=       1 nrlink=       1 numndeq=       1", "  *** error *** ",
                           " restart file damaged: it ends inside record 29"));
+}
+
+// A file of this edition cut exactly between two of its trailing records was read as a file of an
+// earlier edition, without check record, and restarted elsewhere. A file with a model print was
+// always written with the records after it and its check record: cut before the last increment,
+// the drilling strains or the check record, it is damaged (-3) for /rest and /init alike, and
+// changes nothing. Cut before its model print it cannot be told from a file of an earlier
+// edition, and is read with the lines that say so.
+TEST_F(Ckpt, FileCutBeforeATrailingRecordIsDamaged) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+  const std::string good = file();
+  const std::vector<std::string> recs = records(good);
+  const size_t n = recs.size();
+  ASSERT_EQ(recs[n - 4].substr(0, 4), "modl");
+  ASSERT_EQ(recs[n - 3].substr(0, 4), "incr");
+  ASSERT_EQ(recs[n - 2].substr(0, 4), "drll");
+  ASSERT_EQ(recs[n - 1].substr(0, 4), "cksm");
+  // The file up to (not including) record k, from 0.
+  auto before = [&recs](size_t k) {
+    return framed(std::vector<std::string>(recs.begin(), recs.begin() + static_cast<long>(k)));
+  };
+  for (const size_t k : {n - 3, n - 2, n - 1})
+    for (const std::int32_t irest : {1, 2}) {
+      SCOPED_TRACE("before " + recs[k].substr(0, 4) + ", irest " + std::to_string(irest));
+      putFile(before(k));
+      clearOutput();
+      State r{Sizes{}};
+      r.fill(-7.0);
+      sameDeck(r, w);
+      const std::vector<double> beforeA = r.a;
+      const std::vector<std::int32_t> beforeIa = r.ia;
+      r.use();
+      std::array<std::int32_t, 2> start{-1, -1};
+      std::int32_t ierr = 0;
+      restart(r, irest, start, ierr);
+      EXPECT_EQ(ierr, -3);
+      EXPECT_TRUE(r.a == beforeA);
+      EXPECT_TRUE(r.ia == beforeIa);
+      for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
+        EXPECT_EQ(lines.back(), " restart file damaged: it ends after record " + std::to_string(k) +
+                                    " without its check record, which every file with a model"
+                                    " print has: it was cut short");
+    }
+
+  putFile(before(n - 4));
+  clearOutput();
+  State r{Sizes{}};
+  r.fill(-7.0);
+  sameDeck(r, w);
+  r.use();
+  std::array<std::int32_t, 2> start{-1, -1};
+  std::int32_t ierr = 99;
+  restart(r, 1, start, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(start, (std::array<std::int32_t, 2>{1, 3}));
+  EXPECT_THAT(screenLines(),
+              ::testing::IsSupersetOf(
+                  {" ** restart file without a checksum: its records could not be verified",
+                   " ** restart file of an earlier edition: only its counts, node ids and "
+                   "coordinates could be compared with the deck's"}));
+}
+
+// A long file of short records took minutes to be refused, its framing walked to the end: a file
+// of zeros (its first record has 0 bytes where the header has 52) is refused at once, and so is a
+// sound header followed by zeros (more records than any check point has). Here 200 MB, sparse.
+TEST_F(Ckpt, LongFileOfZerosIsRefusedAtOnce) {
+  State w{Sizes{}};
+  save(w);
+  const std::string header = framed({records(file())[0]});
+  constexpr std::uintmax_t kBytes = 200u << 20;
+  const struct {
+    std::string head, line;
+  } cases[] = {
+      {"", " restart file damaged: its header record holds 0 bytes, not 52"},
+      {header, " restart file damaged: it holds more than 40 records"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    putFile(c.head);
+    fs::resize_file(dir_ / "ckpt.bin", kBytes);
+    clearOutput();
+    State r{Sizes{}};
+    r.use();
+    std::array<std::int32_t, 2> start{};
+    std::int32_t ierr = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    restart(r, 1, start, ierr);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(ierr, -3);
+    EXPECT_EQ(screenLines().back(), c.line);
+    EXPECT_LT(seconds, 5.0);
+  }
 }
 
 TEST_F(Ckpt, MissingFileGives2222AndChangesNothing) {

@@ -49,6 +49,15 @@ int main(int argc, char **argv) {
   const fs::path dir = deckPath.parent_path();
   const fs::path mskPath = dir / (stem + ".msk");
   const fs::path runPath = dir / "run.dat";
+  // A run of tamos holds the lock of every directory it writes in, and reads run.dat and the
+  // masked deck of its working directory: those of a run that is going stay as they are. The lock
+  // is held until the files are written.
+  if (lockDirectory(dir.empty() ? "." : dir.string()) == kDirectoryBusy) {
+    std::fclose(in);
+    return fail("a run of tamos is going in " +
+                (dir.empty() ? std::string("this directory") : "the directory " + dir.string()) +
+                ": its run.dat and masked deck are left as they are; wait for the run to end");
+  }
   std::FILE *out = std::fopen(mskPath.c_str(), "wb");
   if (!out) {
     std::fclose(in);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
@@ -27,8 +28,43 @@ struct DeckFileNote {
   bool undigested = false;      // the masked deck holds no digest of the deck file
 };
 
+// Advisory locks on the directories a run writes in, held while the object lives (the system
+// drops them with the process, however it ends, and they leave no file behind): two runs whose
+// files share a directory would write over each other's, and tamos-mask would rewrite the masked
+// deck or run.dat of a run that is going.
+class RunLocks {
+public:
+  RunLocks() = default;
+  ~RunLocks();
+  RunLocks(const RunLocks &) = delete;
+  RunLocks &operator=(const RunLocks &) = delete;
+  // Takes the lock of the directory of every file named (relative to the working directory; the
+  // working directory itself for a name without one) that it does not hold yet, each directory
+  // once, in the order of their identities on the file system, so that runs that share several
+  // directories never each hold one that the other wants. A name that stands for something other
+  // than a regular file (a device such as /dev/null) names no directory of the run's, and a
+  // directory that cannot be opened is left to the file's own open. When another process holds
+  // one of the locks the run stops at once (status 2) with a message on the screen and, when
+  // `listingOpen`, on the listing; a file system without such locks leaves the run unguarded.
+  void take(const std::vector<std::string> &files, bool listingOpen = false);
+
+private:
+  struct Held {
+    std::uint64_t dev = 0, ino = 0;
+    int fd = -1;
+  };
+  std::vector<Held> held_;
+};
+
+// Takes the advisory lock of a directory without waiting: its descriptor, which holds the lock
+// until it is closed; kDirectoryBusy when another process holds it; kDirectoryUnlocked when the
+// directory cannot be opened or its file system takes no such lock.
+inline constexpr int kDirectoryBusy = -1, kDirectoryUnlocked = -2;
+int lockDirectory(const std::string &dir);
+
 struct RunContext {
   DeckFileNote deckFile;
+  RunLocks locks;
   ControlParameters cp;
   RunBlocks rb;
   CardCounter ncard;
@@ -37,10 +73,9 @@ struct RunContext {
   Workers workers;
 };
 
-// Holds an advisory lock on the working directory while it lives, so that two runs do not write
-// their files into one directory at once: when another process holds it, the run stops at once
-// (status 2) with a message on the screen, before it has written anything. The lock goes with
-// the process, however it ends.
+// Holds the advisory lock of the working directory alone while it lives (RunLocks takes it with
+// the others of a run): when another process holds it, the run stops at once (status 2) with a
+// message on the screen. The lock goes with the process, however it ends.
 class RunDirectoryLock {
 public:
   RunDirectoryLock();
@@ -63,8 +98,11 @@ void lstbox();
 
 // Reads run.dat, turns the masked deck into the deck text file and returns the deck text file
 // name and the listing file name (128 characters each, blank-padded), and what it noted of the
-// deck file. Stops the process on a file error.
-void runset(std::string &deckText, std::string &listName, DeckFileNote &note);
+// deck file. Stops the process on a file error. With `locks`, it takes the locks of the
+// directories the run writes in (the working directory, and those of the deck text file and the
+// listing) before it writes anything.
+void runset(std::string &deckText, std::string &listName, DeckFileNote &note,
+            RunLocks *locks = nullptr);
 // The deck text file name: the deck file name up to its first ".dat", then ".ind" (".ind" alone
 // when ".dat" does not occur), blank-padded to 128 characters.
 std::string deckTextName(const std::string &deckName);

@@ -33,9 +33,8 @@ int main(int argc, char **argv) {
   reportFileSizeLimit();
   const auto run = std::make_unique<RunContext>();
   scrbox(run->rb, "tamos");
-  const RunDirectoryLock lock;
   std::string deckText, listName;
-  runset(deckText, listName, run->deckFile);
+  runset(deckText, listName, run->deckFile, &run->locks);
   std::int32_t ierr =
       maindrv(*run, kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
   flushAllUnits();

@@ -81,7 +81,7 @@ std::string deckTextName(const std::string &deckName) {
   return padded(out, kMaxFileName);
 }
 
-void runset(std::string &deckText, std::string &listName, DeckFileNote &note) {
+void runset(std::string &deckText, std::string &listName, DeckFileNote &note, RunLocks *locks) {
   std::FILE *run = std::fopen("run.dat", "rb");
   if (!run) fileLayerStop("cannot open run.dat in the working directory");
   std::string buf;
@@ -121,6 +121,9 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note) {
   }
   listName = buf;
   std::fclose(run);
+  // Nothing has been written yet: the directories the run writes in are its own from here on, or
+  // the run stops.
+  if (locks != nullptr) locks->take({"run.dat", trimmed(deckText), trimmed(listName)});
 
   // The last record of a masked deck written by tamos-mask holds the digest of the deck file it
   // masked: a deck file edited since would run as it was before the edit.

@@ -1,0 +1,173 @@
+// One run to a directory: a run holds the lock of every directory it writes in (its working
+// directory, those of the deck text and result files and of the listing that run.dat names, and
+// that of its check point), and tamos-mask leaves run.dat and the masked deck of a directory whose
+// run is going as they are. Two runs whose run.dat named files in a third directory both ran,
+// over each other's files, when only the working directory was locked.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/control.hpp"
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::RunResult;
+using test::TempDir;
+using test::writeFile;
+
+// Another process that holds the lock of a directory, as a run that is going holds it, until the
+// object goes.
+class Holder {
+public:
+  explicit Holder(const fs::path &dir) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      if (lockDirectory(dir.string()) < 0) _exit(1);
+      if (write(ready[1], "1", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(read(ready[0], &c, 1), 1) << "no lock on " << dir;
+    close(ready[0]);
+  }
+  ~Holder() {
+    kill(pid_, SIGKILL);
+    int st = 0;
+    waitpid(pid_, &st, 0);
+  }
+  Holder(const Holder &) = delete;
+  Holder &operator=(const Holder &) = delete;
+
+private:
+  pid_t pid_ = -1;
+};
+
+// Every file under a directory, by path, with its bytes.
+std::map<std::string, std::string> tree(const fs::path &dir) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().string()] = readFile(e.path());
+  return files;
+}
+
+std::string ckpo(const std::string &name) {
+  return "/ckpo\n" + test::card(test::CardText().at(11, 10, 1).at(21, 10, 4).text(31, name));
+}
+
+// A run in `work` whose run.dat names files elsewhere, while another process holds the lock of
+// one directory: a run that writes in that directory stops at once (status 2) and leaves every
+// file as it was; one that does not write there runs.
+TEST(Locks, EveryDirectoryARunWritesInIsItsOwn) {
+  TempDir root;
+  const fs::path work = root / "work", shared = root / "shared", other = root / "other";
+  for (const fs::path &d : {work, shared, other}) fs::create_directory(d);
+  const std::string bar = readFile(test::testDeck("data/checkpoint-bar.dat"));
+  writeFile(shared / "x.dat", bar);
+  writeFile(work / "w.dat", bar + ckpo("../shared/w.ckp"));
+  ASSERT_EQ(test::runIn(shared, TAMOS_MASK_EXE, {"x.dat"}).status, 0);
+  ASSERT_EQ(test::runIn(work, TAMOS_MASK_EXE, {"w.dat"}).status, 0);
+  fs::remove(shared / "run.dat");
+  fs::rename(work / "run.dat", work / "w.run");
+
+  const std::string busy = " ** file error: another run of tamos is running in the directory ";
+  const std::string here = " ** file error: another run of tamos is running in this directory";
+  struct Row {
+    const char *what;
+    std::string runDat; // run.dat of the run in `work`
+    fs::path held;      // the directory another process holds
+    std::string line;   // the message of the stop; empty: the run ends normally
+    bool listing;       // the stop comes once the listing is open
+  } rows[] = {
+      {"deck text and results in shared", "../shared/x.dat\n../shared/x.msk\nx.lst\n", shared,
+       busy + fs::canonical(shared).string() + ", where this run writes its files", false},
+      {"listing in shared", "w.dat\nw.msk\n../shared/w.lst\n", shared,
+       busy + fs::canonical(shared).string() + ", where this run writes its files", false},
+      {"every file in shared, the working directory held",
+       "../shared/x.dat\n../shared/x.msk\n"
+       "../shared/x.lst\n",
+       work, here, false},
+      {"check point in shared", "w.dat\nw.msk\nw.lst\n", shared,
+       busy + fs::canonical(shared).string() + ", where this run writes its files", true},
+      {"every file in shared, another directory held",
+       "../shared/x.dat\n../shared/x.msk\n"
+       "../shared/x.lst\n",
+       other, "", false},
+      {"the listing a device", "../shared/x.dat\n../shared/x.msk\n/dev/null\n", "/dev", "", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    writeFile(work / "run.dat", row.runDat);
+    const std::map<std::string, std::string> before = tree(root.path());
+    const Holder holder(row.held);
+    const RunResult r = test::runTamos(work);
+    if (row.line.empty()) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(row.line), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("termination"), std::string::npos) << r.out;
+    if (!row.listing) {
+      EXPECT_TRUE(tree(root.path()) == before) << "a file was written";
+      continue;
+    }
+    // Stopped before the analysis: nothing in shared, and the message in the listing too.
+    EXPECT_FALSE(fs::exists(shared / "w.ckp"));
+    EXPECT_NE(readFile(work / "w.lst").find(row.line), std::string::npos);
+  }
+}
+
+// tamos-mask leaves run.dat and the masked deck of a directory whose run is going as they are,
+// and says why; once the run has ended it masks as usual.
+TEST(Locks, MaskToolLeavesTheFilesOfARunThatIsGoing) {
+  TempDir dir;
+  const std::string bar = readFile(test::testDeck("data/checkpoint-bar.dat"));
+  writeFile(dir / "a.dat", bar);
+  writeFile(dir / "b.dat", bar + "$ another deck\n");
+  ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"a.dat"}).status, 0);
+  const std::string runDat = readFile(dir / "run.dat"), msk = readFile(dir / "a.msk");
+  {
+    const Holder holder(dir.path());
+    for (const std::string &deck : {std::string("a.dat"), std::string("b.dat")}) {
+      SCOPED_TRACE(deck);
+      const RunResult m = test::runIn(dir.path(), TAMOS_MASK_EXE, {deck});
+      EXPECT_NE(m.status, 0) << m.out;
+      EXPECT_NE(m.out.find("tamos-mask: a run of tamos is going in this directory: its run.dat and"
+                           " masked deck are left as they are; wait for the run to end"),
+                std::string::npos)
+          << m.out;
+    }
+    // Named with its directory.
+    const RunResult m =
+        test::runIn(fs::temp_directory_path(), TAMOS_MASK_EXE, {(dir / "a.dat").string()});
+    EXPECT_NE(m.status, 0) << m.out;
+    EXPECT_NE(m.out.find("a run of tamos is going in the directory " + dir.path().string()),
+              std::string::npos)
+        << m.out;
+    EXPECT_EQ(readFile(dir / "run.dat"), runDat);
+    EXPECT_EQ(readFile(dir / "a.msk"), msk);
+    EXPECT_FALSE(fs::exists(dir / "b.msk"));
+  }
+  EXPECT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"b.dat"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "b.msk"));
+}
+
+} // namespace
+} // namespace tamos

@@ -144,6 +144,11 @@ struct CheckPointRun {
 bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupResults &rows,
              const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase, std::int32_t istep);
 
+// Removes the temporary files that runs writing the check point rb.ckpfil left when they were
+// killed: NAME.PID.tmp and NAME.PID-K.tmp beside it (see ckpsave) whose process PID no longer
+// exists, each with a line on the listing. Nothing else is removed.
+void ckpclean(const RunBlocks &rb);
+
 // How a restart reads its file, and what it gives back besides the state.
 struct RestartRead {
   bool continuing = true;              // in: the run goes on after the saved step (/rest)

@@ -349,6 +349,8 @@ std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup, const Ana
   CheckPointRun ckrun;
   if (!rb.ckpoUnmatched && rb.ickpo[0] >= 1)
     ckrun.print = modelPrint(m, rb.isets, ac.kanal, rb.ickpo);
+  // A run of this deck that was killed while it wrote its check point left the file it wrote.
+  if (rb.ckpoLine > 0) ckpclean(rb);
   std::array<std::int32_t, 2> start{1, 1};
   if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) {
     warnUnsaved(rb, false);

@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
@@ -50,7 +53,50 @@ void syncDirectory(const std::string &name) {
   ::close(fd);
 }
 
+// Whether `file` is a temporary name that createTemporary gives beside `base` (base.PID.tmp or
+// base.PID-K.tmp); its PID into pid when it is.
+bool temporaryOf(const std::string &file, const std::string &base, long long &pid) {
+  const std::string tail = ".tmp";
+  if (file.size() <= base.size() + 1 + tail.size() || file.compare(0, base.size(), base) != 0 ||
+      file[base.size()] != '.' || file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string mid = file.substr(base.size() + 1, file.size() - base.size() - 1 - tail.size());
+  const std::size_t dash = mid.find('-');
+  const std::string digits = mid.substr(0, dash);
+  const std::string k = dash == std::string::npos ? std::string("1") : mid.substr(dash + 1);
+  auto allDigits = [](const std::string &t) {
+    return !t.empty() && t.size() <= 9 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!allDigits(digits) || !allDigits(k)) return false;
+  pid = std::stoll(digits);
+  return pid > 0;
+}
+
 } // namespace
+
+void ckpclean(const RunBlocks &rb) {
+  namespace fs = std::filesystem;
+  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
+  const std::string name(
+      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
+  if (name.empty()) return;
+  const fs::path path(name);
+  const std::string base = path.filename().string();
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    long long pid = 0;
+    const std::string file = it->path().filename().string();
+    if (!temporaryOf(file, base, pid) || !it->is_regular_file(ec)) continue;
+    // A process that exists, or may (another user's), keeps its file.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code rm;
+    if (fs::remove(it->path(), rm))
+      lput(listing(), " ** removed ", (dir / file).lexically_normal().string(),
+           ", a check point left unfinished by a run whose process is gone");
+  }
+}
 
 bool wrckpt(std::FILE *unit, const Model &m, const Analysis &an, TakeHistory &take,
             const SetupResults &rows, const CheckPointRun &run,

@@ -5,6 +5,7 @@
 // the /ckpo card; a step that the run did not reach is a warning on the screen at the end.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,39 @@ TEST(CheckpointRequest, StepThatTheRunDidNotReachIsWarnedAbout) {
   EXPECT_EQ(reached.status, 0) << reached.out;
   EXPECT_EQ(reached.out.find("was not written"), std::string::npos) << reached.out;
   EXPECT_TRUE(holdsCheckPoint(dir / "again.ckp"));
+}
+
+// A run killed while it wrote its check point left NAME.PID.tmp (megabytes) for ever: a later run
+// that writes the same check point removes those of processes that are gone, and says so in the
+// listing, leaving those of processes that exist and every other file.
+TEST(CheckpointRequest, TemporaryFilesOfKilledRunsAreRemoved) {
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  int st = 0;
+  ASSERT_EQ(waitpid(gone, &st, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  TempDir dir;
+  const std::vector<std::string> removed = {"bar.ckp." + dead + ".tmp",
+                                            "bar.ckp." + dead + "-3.tmp"};
+  const std::vector<std::string> kept = {"bar.ckp." + alive + ".tmp",  "bar.ckp.1.tmp",
+                                         "bar.ckp." + dead + "x.tmp",  "bar.ckp.tmp",
+                                         "bar.ckp." + dead + ".tmp.1", "other.ckp." + dead + ".tmp",
+                                         "xbar.ckp." + dead + ".tmp",  "bar.ckp." + dead + "-.tmp"};
+  for (const auto &names : {removed, kept})
+    for (const std::string &name : names) test::writeFile(dir / name, "unfinished");
+  const RunResult r = test::runDeck(dir, "bar", bar() + ckpo(2, 2, "bar.ckp"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string &name : removed) {
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_NE(readFile(dir / "bar.lst")
+                  .find(" ** removed " + name +
+                        ", a check point left unfinished by a run whose process is gone\n"),
+              std::string::npos)
+        << name;
+  }
+  for (const std::string &name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(holdsCheckPoint(dir / "bar.ckp"));
 }
 
 // The names that a /ckpo file is compared with are every file that a run writes: decks of fibre

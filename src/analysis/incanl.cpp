@@ -211,6 +211,51 @@ void warnUnsaved(const RunBlocks &rb, bool saved) {
          name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
 }
 
+// The progress line of an increment, on the listing and, with the time elapsed since the run
+// started, on the screen.
+void announceIncrement(std::int32_t icase, std::int32_t istep, std::int32_t nincr,
+                       const RunBlocks &rb) {
+  fput(listing(), "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
+       istep, nincr);
+  fput(screen(),
+       "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
+       "' s')",
+       icase, istep, nincr, rb.clock.elapsed());
+}
+
+// What every increment starts from: no imposed cell strain, no load, residual or solution yet.
+void startIncrement(Analysis &a, const StateRows &rows, std::int64_t nd) {
+  std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
+  std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
+  std::fill_n(a.resid.begin(), nd, 0.0);
+  std::fill_n(a.dload.begin(), nd, 0.0);
+  std::fill_n(a.edvec.begin(), nd, 0.0);
+}
+
+// Adds the increment's loads (dload, by equation) into the loads so far (rload, by dof) and into
+// the residual, and keeps the displacements so far of the free equations in iterv.
+void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = a.idof(k); e > 0) {
+      a.rload(k) += a.dload(e);
+      a.resid(e) += a.dload(e);
+    }
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
+}
+
+// An increment whose loads nothing carries, after its results: says why on the screen and the
+// listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
+// displacements that move a mechanism) and returns the code that ends the analysis.
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+         uncarried ? "no element carries the nodal forces named above"
+                   : "its enforced displacements move the model without any force: every"
+                     " reaction is zero where equations were constrained automatically");
+  return code(TermCode::mechanism);
+}
+
 // Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
 // force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
 // and goes on with the run; ckrun.print is the model print that a check point carries.
@@ -256,20 +301,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     bool autoconReported = false;
 
     for (; istep <= nincr; ++istep) {
-      // The screen's progress line also tells the time elapsed since the run started.
-      fput(listing(), "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
-           istep, nincr);
-      fput(screen(),
-           "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
-           "' s')",
-           icase, istep, nincr, rb.clock.elapsed());
+      announceIncrement(icase, istep, nincr, rb);
       tr.level = (cp.kdstep == 0 || cp.kdstep == istep) ? caseLevel : 0;
-
-      std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
-      std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
-      std::fill_n(a.resid.begin(), nd, 0.0);
-      std::fill_n(a.dload.begin(), nd, 0.0);
-      std::fill_n(a.edvec.begin(), nd, 0.0);
+      startIncrement(a, rows, nd);
       // ddisp keeps the last increment until the first solution of this one rebuilds it: the
       // first stiffness pass forms the line elements at that predicted increment (geometry one
       // increment ahead; the initial-stress terms of beams and trusses are those of the committed
@@ -282,14 +316,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
       const std::int32_t nonForce = loads.nonForce;
 
-      for (std::int64_t k = 1; k <= nd; ++k)
-        if (const std::int32_t e = a.idof(k); e > 0) {
-          a.rload(k) += a.dload(e);
-          a.resid(e) += a.dload(e);
-        }
+      addLoads(a, neqns, nd);
       if (tr.at(1)) listLoads(m, a);
-      for (std::int64_t k = 1; k <= nd; ++k)
-        if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const IncrementOutcome inc =
@@ -317,12 +345,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || moving) {
-        for (TextUnit *u : {&screen(), &listing()})
-          fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
-               uncarried ? "no element carries the nodal forces named above"
-                         : "its enforced displacements move the model without any force: every"
-                           " reaction is zero where equations were constrained automatically");
-        ierr = code(TermCode::mechanism);
+        ierr = mechanismEnd(icase, istep, uncarried);
         return out;
       }
       out.saved |= ckpsave(m, a, take, setup, rb, ckrun, icase, istep);

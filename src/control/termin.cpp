@@ -13,7 +13,7 @@ namespace {
 // needs when that is not enough (an error count of a million). `room` keeps one blank before
 // it, for a line where the code follows a word.
 std::string codeField(std::int32_t ierr, bool room) {
-  const std::string six = fstr("(i6)", ierr);
+  std::string six = fstr("(i6)", ierr);
   if (six.find('*') == std::string::npos && (!room || six.front() == ' ')) return six;
   return (room ? " " : "") + fstr("(i0)", ierr);
 }

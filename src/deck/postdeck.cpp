@@ -315,7 +315,7 @@ void chkendi(DeckState &s, const AnalysisControls &ac) {
   if (ac.kanal != -1) return;
   Model &m = s.m;
   const std::int64_t ll = s.cp.llcase;
-  const int slot = keywordKind(kEndi).slot;
+  const int slot = static_cast<unsigned char>(keywordKind(kEndi).slot);
   std::vector<std::int64_t> named; // the /endi cards already named
   for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
     const LoadCaseRecord lc(m.lctab, ll, i);

@@ -50,6 +50,19 @@ void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1,
        sid, what, no, y1, z1, y2, z2);
 }
 
+// A wall without thickness has cells without area: the beam would have no section there (the
+// run once ended in the analysis, naming an orientation vector or a cell Jacobian). It may taper
+// to 0 at one end. False, after the message, when the block's thicknesses t1, t2 give no wall.
+bool wallThickness(std::int32_t sid, std::int32_t no, double t1, double t2) {
+  if (t1 >= 0 && t2 >= 0 && std::max(t1, t2) > 0) return true;
+  fput(listing(),
+       "(' ** error ** /sect id=',i8,' block no.=',i4,': thickness t1, t2 =',1p,2e12.4,"
+       "' (columns 61-80); a wall needs a thickness above 0 at one end at least, and',"
+       "' none below 0')",
+       sid, no, t1, t2);
+  return false;
+}
+
 } // namespace
 
 void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
@@ -108,17 +121,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
           cardError(s);
         }
         if (r[5] <= 0) r[5] = r[4];
-        // A wall without thickness has cells without area: the beam would have no section
-        // there (the run once ended in the analysis, naming an orientation vector or a cell
-        // Jacobian). It may taper to 0 at one end.
-        if (r[4] < 0 || r[5] < 0 || std::max(r[4], r[5]) <= 0) {
-          fput(listing(),
-               "(' ** error ** /sect id=',i8,' block no.=',i4,': thickness t1, t2 =',1p,2e12.4,"
-               "' (columns 61-80); a wall needs a thickness above 0 at one end at least, and',"
-               "' none below 0')",
-               id, static_cast<std::int32_t>(i), r[4], r[5]);
-          cardError(s);
-        }
+        if (!wallThickness(id, static_cast<std::int32_t>(i), r[4], r[5])) cardError(s);
       } else {
         if (r[2] - r[0] <= kMinLength) {
           fput(listing(),

@@ -534,6 +534,14 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 // The code that marks, between dofflag and the numbering of a load case, a dof that no element
 // stiffens and nothing else restrains; the numbering restrains it like a support.
 inline constexpr std::int32_t kNoStiffness = 2;
+// Node and dof (both from 1) of word k (from 1) of a per-node table of six words a node.
+inline std::int32_t nodeOf(std::int64_t k) {
+  return static_cast<std::int32_t>((k - 1) / 6 + 1);
+}
+inline std::int32_t dofOf(std::int64_t k) {
+  return static_cast<std::int32_t>((k - 1) % 6 + 1);
+}
+
 // Warns on the screen and the listing for every nodal force of the slot that acts on such a dof:
 // a support that the deck does not have would take it. True when there is one: no element
 // carries that load.

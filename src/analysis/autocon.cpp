@@ -10,17 +10,6 @@
 
 namespace tamos {
 
-namespace {
-
-std::int32_t nodeOf(std::int64_t k) {
-  return static_cast<std::int32_t>((k - 1) / 6 + 1);
-}
-std::int32_t dofOf(std::int64_t k) {
-  return static_cast<std::int32_t>((k - 1) % 6 + 1);
-}
-
-} // namespace
-
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c) {
   if (c.count == 0) return;
   fput(screen(),

@@ -10,14 +10,6 @@ namespace tamos {
 
 namespace {
 
-// Node and dof (both from 1) of word k (from 1) of a per-node table.
-std::int32_t nodeOf(std::int64_t k) {
-  return static_cast<std::int32_t>((k - 1) / 6 + 1);
-}
-std::int32_t dofOf(std::int64_t k) {
-  return static_cast<std::int32_t>((k - 1) % 6 + 1);
-}
-
 double norm3(const double (&v)[3]) {
   return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }

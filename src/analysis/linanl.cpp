@@ -262,8 +262,8 @@ std::int32_t uncarried(const Model &m, std::int32_t icase, const Refined &r, boo
          "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
          "'):',/,a,' node id',i10,' dof',i2,' keeps',1p,e11.3,' of them, the whole',e11.3,"
          "' (force) and',e11.3,' (moment)')",
-         level, icase, r.steps, level, m.idnp(static_cast<std::int32_t>((at - 1) / 6 + 1)),
-         static_cast<std::int32_t>((at - 1) % 6 + 1), r.kept.dof, r.kept.force, r.kept.moment);
+         level, icase, r.steps, level, m.idnp(nodeOf(at)), dofOf(at), r.kept.dof, r.kept.force,
+         r.kept.moment);
     if (!mechanism)
       fput(*u, "(a,a,/,a,a)", level,
            " no equation constrained automatically keeps a load and no pivot is near zero:", level,

@@ -497,6 +497,15 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
                                   AnalysisTables &t, TakeHistory &take, Workers &workers,
                                   std::int64_t realFree, const std::string &deckText);
 
+// What the factorizations of a load case constrained automatically: whether they have been
+// reported (autocon), and whether one of the equations is coupled to others (see coupledAmong):
+// the model is a mechanism there, where an equation that no element touches at all (the rotation
+// of a node that only trusses meet) stands apart and moves nothing else.
+struct ConstraintsSeen {
+  bool reported = false;
+  bool coupled = false;
+};
+
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
 // the analysis), its passes including the committing one, the largest free residual at the start
 // of the last pass and the last convergence ratios.
@@ -515,14 +524,13 @@ struct IncrementOutcome {
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
 // the increment with 9999. an.stiff must cover the profile of an.maxa. tr: the increment's print
-// level. autoconReported: whether the equations that a factorization of the load case constrained
-// automatically have been reported (autocon); the first factorization that constrains any reports
-// them and sets it. workers: the helper threads of the solver and of the passes over the
-// elements.
+// level. seen: what the factorizations of the load case have constrained automatically so far
+// (the first that constrains any reports them, see ConstraintsSeen). workers: the helper threads
+// of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-                                      bool &autoconReported);
+                                      ConstraintsSeen &seen);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 
@@ -530,6 +538,14 @@ struct IncrementOutcome {
 // and on the screen and the listing each one that carries a load (rload at its dof), by node and
 // dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c);
+
+// Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
+// of its column above the diagonal or of its row in a later column is not zero. The factors of an
+// equation whose column and row of the stiffness held no term keep none, whatever the pivot was;
+// one that the elimination brought to a zero pivot keeps its terms. An equation that c counts but
+// does not list counts as coupled.
+bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                  const AutoConstrained &c);
 
 // The code that marks, between dofflag and the numbering of a load case, a dof that no element
 // stiffens and nothing else restrains; the numbering restrains it like a support.

@@ -39,6 +39,26 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
            c.count - listed);
 }
 
+bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                  const AutoConstrained &c) {
+  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
+  if (c.count > listed) return true;
+  // The factorization lists the equations in their order.
+  const auto eqs = std::span<const std::int32_t>(c.eqs.data(), static_cast<std::size_t>(listed));
+  // Column n holds its term of row n - j at maxa(n) + j, j from 1 to its height.
+  auto height = [&](std::int32_t n) { return maxa(n + 1) - maxa(n) - 1; };
+  for (const std::int32_t n : eqs)
+    for (std::int32_t j = 1; j <= height(n); ++j)
+      if (stiff(maxa(n) + j) != 0.0) return true;
+  for (std::int32_t k = 2; k <= neqns; ++k) {
+    // The listed equations among the rows of column k above its diagonal.
+    auto it = std::lower_bound(eqs.begin(), eqs.end(), k - height(k));
+    for (; it != eqs.end() && *it < k; ++it)
+      if (stiff(maxa(k) + (k - *it)) != 0.0) return true;
+  }
+  return false;
+}
+
 bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces) {
   bool any = false;
   for (std::int64_t k = 1; k <= forces.count; ++k) {

@@ -62,11 +62,14 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
 constexpr double kNoReaction = 1e-12;
 
 // Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
-// free equations moved, the factorizations of the case constrained equations automatically
-// (`constrained`: the model is singular), and no restrained equation (support or enforced dof)
-// takes a reaction (kNoReaction): nothing resists the motion.
-bool movesMechanism(const Model &m, const Analysis &a, std::int32_t neqns, bool constrained) {
-  if (!constrained) return false;
+// free equations moved, the factorizations of the case constrained automatically an equation
+// coupled to others (`coupled`: the model is singular there), and no restrained equation
+// (support or enforced dof) takes a reaction (kNoReaction): nothing resists the motion. Equations
+// that stand apart (the rotations of truss nodes) leave the others a stiffness of their own: a
+// structure that the displacements move as a rigid body (a support of a determinate truss that
+// settles) takes no reaction and is sound.
+bool movesMechanism(const Model &m, const Analysis &a, std::int32_t neqns, bool coupled) {
+  if (!coupled) return false;
   double enforced = 0.0, moved = 0.0, reaction = 0.0, pivot = 0.0;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = a.idof(k);
@@ -298,7 +301,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
-    bool autoconReported = false;
+    ConstraintsSeen seen;
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -320,8 +323,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc =
-          lodinc(m, a, take, workers, neqns, ac, nonForce, tr, autoconReported);
+      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, seen);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
@@ -331,8 +333,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
       balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
-      const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
-                          movesMechanism(m, a, neqns, autoconReported);
+      const bool moving =
+          loadSlot(m, icase, kSlotEnforced).count > 0 && movesMechanism(m, a, neqns, seen.coupled);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.

@@ -228,7 +228,7 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
 // vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
 // it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
-                             std::int32_t iteration, Trace tr, bool &autoconReported) {
+                             std::int32_t iteration, Trace tr, ConstraintsSeen &seen) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -244,10 +244,12 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
-  if (constrained.count > 0 && !autoconReported) {
+  if (constrained.count > 0 && !seen.reported) {
     autocon(m, an, neqns, constrained);
-    autoconReported = true;
+    seen.reported = true;
   }
+  if (constrained.count > 0 && !seen.coupled)
+    seen.coupled = coupledAmong(an.stiff, an.maxa, neqns, constrained);
   if (tr.at(1)) {
     lput(listing(), " load vector(before redbak)* iiter=", iteration);
     listByEquation(du, neqns);
@@ -283,7 +285,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        Trace tr, bool &autoconReported) {
+                        Trace tr, ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -328,7 +330,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, autoconReported);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen);
     if (ierr != 0) return out;
     double s0 = work(du, an.resid, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);

@@ -59,7 +59,7 @@ namespace tamos {
        "a fibre cell of a concrete law (types 1, 2, 3) passed its ultimate tensile strain; the listing names the element", \
        "the load is beyond the member's capacity, or the ultimate tensile strain (card 2 of /mate) is too small") \
   CODE(mechanism, -12, \
-       "the loads are carried by no element: a linear solution that refinement cannot bring to carry its loads where the model shows a mechanism (an equation constrained automatically that keeps a load, a pivot that rounding left of a zero), a nodal force on a dof that no element stiffens (incremental analysis), or enforced displacements that move the model without any force; the step's results are written, and the screen and the listing say where", \
+       "the loads are carried by no element: a linear solution that refinement cannot bring to carry its loads where the model shows a mechanism (an equation constrained automatically that keeps a load, a pivot that rounding left of a zero), a nodal force on a dof that no element stiffens (incremental analysis), or enforced displacements that move a mechanism of the model without any force; the step's results are written, and the screen and the listing say where", \
        "support the model where its loads can move it (/supp, six digits per node), and check what should stiffen the dof named: the elements' keywords and moduli, their sections (area, Iy, Iz; the cells of a fibre section across and along; the thickness points and corner thicknesses of a shell)") \
   CODE(arcLength, -30, \
        "a load case of the arc length method (method digit 1 on /anal) carries loads other than forces: initial strains, creep, prestress, shell layer stresses or enforced displacements", \

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/analysis.hpp"
@@ -65,6 +66,57 @@ TEST(Autocon, NamesTheConstrainedEquationsThatCarryALoad) {
   screen().clearCaptured();
   autocon(s.t.m, s.t.an, 6, AutoConstrained{.count = 0, .eqs = Span<std::int32_t>(eqs)});
   EXPECT_EQ(screen().captured(), "");
+}
+
+// An equation that the factorization constrains automatically is a mechanism of the model when it
+// is coupled to others, and stands apart when no term of the stiffness reached it: small systems
+// factorized by skydcmp, terms (row, column, value) of the upper triangle within the heights of
+// the columns.
+TEST(CoupledAmong, TellsAMechanismFromAnEquationThatStandsApart) {
+  struct Case {
+    const char *what;
+    std::vector<int> heights;
+    std::vector<std::tuple<int, int, double>> terms;
+    std::vector<std::int32_t> constrained;
+    bool coupled;
+  } cases[] = {
+      {"an equation without terms, inside the columns of its neighbours",
+       {0, 1, 2, 1},
+       {{1, 1, 2.0}, {1, 3, -1.0}, {3, 3, 2.0}, {3, 4, -1.0}, {4, 4, 2.0}},
+       {2},
+       false},
+      {"a pivot that the elimination brings to zero",
+       {0, 1, 0},
+       {{1, 1, 1.0}, {1, 2, -1.0}, {2, 2, 1.0}, {3, 3, 1.0}},
+       {2},
+       true},
+      {"a zero diagonal whose row holds a term", {0, 1}, {{1, 2, 1.0}, {2, 2, 2.0}}, {1}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto n = static_cast<std::int32_t>(c.heights.size());
+    std::vector<std::int32_t> maxa(static_cast<std::size_t>(n) + 1, 1);
+    for (std::int32_t i = 1; i <= n; ++i) maxa[i] = maxa[i - 1] + c.heights[i - 1] + 1;
+    std::vector<double> stiff(static_cast<std::size_t>(maxa[n] - 1), 0.0);
+    for (const auto &[r, col, v] : c.terms) stiff[maxa[col - 1] + col - r - 1] = v;
+    std::vector<std::int32_t> eqs(static_cast<std::size_t>(n), 0);
+    AutoConstrained constrained{.eqs = Span<std::int32_t>(eqs)};
+    std::int32_t ierr = 0;
+    listing().capture();
+    skydcmp(Span<double>(stiff), Span<const std::int32_t>(maxa), n, 1, ierr, {}, &constrained);
+    listing().close();
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(std::vector<std::int32_t>(eqs.begin(), eqs.begin() + constrained.count),
+              c.constrained);
+    EXPECT_EQ(
+        coupledAmong(Span<const double>(stiff), Span<const std::int32_t>(maxa), n, constrained),
+        c.coupled);
+    // An equation counted beyond the list may be coupled: it counts as such.
+    const AutoConstrained unlisted{.count = constrained.count + 1,
+                                   .eqs = constrained.eqs.sub(0, constrained.count)};
+    EXPECT_TRUE(
+        coupledAmong(Span<const double>(stiff), Span<const std::int32_t>(maxa), n, unlisted));
+  }
 }
 
 // The largest free unbalance against tol times the largest load or internal force of

@@ -61,9 +61,9 @@ struct TwoBars {
   ~TwoBars() { screen().close(); }
 
   std::int32_t run() {
-    bool reported = false;
+    ConstraintsSeen seen;
     Workers workers;
-    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, Trace{}, reported).ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, Trace{}, seen).ierr;
   }
 
   test::AnlModel t;

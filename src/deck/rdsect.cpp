@@ -52,7 +52,8 @@ void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1,
 
 // A wall without thickness has cells without area: the beam would have no section there (the
 // run once ended in the analysis, naming an orientation vector or a cell Jacobian). It may taper
-// to 0 at one end. False, after the message, when the block's thicknesses t1, t2 give no wall.
+// to 0 at its first end (t2 of 0 or less has become t1 before). False, after the message, when
+// the block's thicknesses t1, t2 give no wall.
 bool wallThickness(std::int32_t sid, std::int32_t no, double t1, double t2) {
   if (t1 >= 0 && t2 >= 0 && std::max(t1, t2) > 0) return true;
   fput(listing(),

@@ -64,6 +64,29 @@ bool wallThickness(std::int32_t sid, std::int32_t no, double t1, double t2) {
   return false;
 }
 
+// The six values of block `no` of section sid, as read (straight: y1, z1, y2, z2, t1, t2; arc: r1,
+// theta1, r2, theta2 in degrees, yc, zc), checked and brought to what the block record stores: a
+// t2 of 0 or less becomes t1, the angles radians. Each fault is an error of the block's card.
+void blockValues(DeckState &s, std::int32_t sid, std::int32_t no, std::int32_t kind,
+                 double (&r)[6]) {
+  if (kind == BlockInt::kStraight) {
+    if (distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
+      wrongCentre(sid, " block no.=", no, r[0], r[1], r[2], r[3]);
+      cardError(s);
+    }
+    if (r[5] <= 0) r[5] = r[4];
+    if (!wallThickness(sid, no, r[4], r[5])) cardError(s);
+    return;
+  }
+  if (r[2] - r[0] <= kMinLength) {
+    fput(listing(), "(' *** error wrong radius **',/,' block no.=',i8,' r1=',f12.4,' r2=',f12.4)",
+         no, r[0], r[2]);
+    cardError(s);
+  }
+  r[1] = radians(r[1]);
+  r[3] = radians(r[3]);
+}
+
 } // namespace
 
 void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
@@ -116,23 +139,7 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
       for (double &x : r) x = g.r(10);
       const std::int32_t mat = g.i(10);
       const std::int32_t kind = g.i(10) < 0 ? BlockInt::kArc : BlockInt::kStraight;
-      if (kind == BlockInt::kStraight) {
-        if (distance(r[0], r[1], r[2], r[3]) <= kMinLength) {
-          wrongCentre(id, " block no.=", static_cast<std::int32_t>(i), r[0], r[1], r[2], r[3]);
-          cardError(s);
-        }
-        if (r[5] <= 0) r[5] = r[4];
-        if (!wallThickness(id, static_cast<std::int32_t>(i), r[4], r[5])) cardError(s);
-      } else {
-        if (r[2] - r[0] <= kMinLength) {
-          fput(listing(),
-               "(' *** error wrong radius **',/,' block no.=',i8,' r1=',f12.4,' r2=',f12.4)",
-               static_cast<std::int32_t>(i), r[0], r[2]);
-          cardError(s);
-        }
-        r[1] = radians(r[1]);
-        r[3] = radians(r[3]);
-      }
+      blockValues(s, id, static_cast<std::int32_t>(i), kind, r);
       storeRecord(m, b0 + i, {nt, nw, cells, kind, mat == 0 ? defmat : mat}, r);
       cells += std::int64_t{nt} * nw;
     }

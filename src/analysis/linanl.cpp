@@ -182,8 +182,9 @@ struct Refined {
 // step before and adds the correction. The residuals are those of force passes without commit
 // from the state the case started with (which the committing pass left): the state is put back
 // first, prestress included. Stops when the solution carries its loads, after a step that gains
-// too little or after kRefinementSteps steps; keeps in edvec and ddisp the solution of the best
-// balance and leaves the state as the case started, for the committing pass to run again.
+// too little (kept only when it carries them) or after kRefinementSteps steps; keeps in edvec and
+// ddisp the solution of the best balance and leaves the state as the case started, for the
+// committing pass to run again.
 Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase, const LoadScale &scale,
                const Balance &first, std::int32_t &ierr) {
@@ -213,9 +214,14 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
     const Balance now = balance(m, a.idof, a.resid, neqns, scale);
     listBalance(icase, ++out.steps, now);
-    if (!(excess(now) <= kRefinementGain * excess(out.kept))) break;
-    out.kept = now;
-    std::copy_n(a.edvec.begin(), neqns, best.begin());
+    const bool gained = excess(now) <= kRefinementGain * excess(out.kept);
+    // A step that gains too little ends the refinement, but is the solution kept when it carries
+    // the loads (what rounding leaves of a stiff member's force may shrink by less than half).
+    if (gained || excess(now) <= 1.0) {
+      out.kept = now;
+      std::copy_n(a.edvec.begin(), neqns, best.begin());
+    }
+    if (!gained) break;
   }
   out.carried = excess(out.kept) <= 1.0;
   std::copy_n(best.begin(), neqns, a.edvec.begin());

@@ -145,17 +145,34 @@ std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &
 // A solution carries its loads when no free dof keeps more than kDofUnbalance of the loads and
 // the resultant force and moment of what the free dofs keep are within kWholeUnbalance of them.
 // One dof of a right solution keeps what the rounding of its elements' forces leaves (up to 8e-5
-// of the load in a chain of 200,000 beams, whatever the refinement does); the whole keeps less.
+// of the load in a chain of 200,000 beams, whatever the refinement does, and more beside a member
+// far stiffer than its neighbours: see kSettled); the whole keeps less.
 constexpr double kDofUnbalance = 1e-3;
 constexpr double kWholeUnbalance = 1e-6;
-// A refinement step must take the unbalance below this fraction of the step before; at most
-// kRefinementSteps steps.
+// A refinement step must take the unbalance, or that of the whole, below this fraction of the
+// step before; at most kRefinementSteps steps.
 constexpr double kRefinementGain = 0.5;
 constexpr int kRefinementSteps = 8;
 
-// The larger of the balance's shares, each against its bound: 1 or below carries the loads.
-double excess(const Balance &b) {
-  return std::max({b.dof / kDofUnbalance, b.force / kWholeUnbalance, b.moment / kWholeUnbalance});
+// A refinement step whose correction is at most this fraction of the solution (the largest
+// magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
+// elements' forces (the force of a very stiff member is the difference of two nearly equal
+// displacements), which no further step takes away. Such a solution carries its loads when the
+// whole balances; a mechanism's steps move it as far as its solution.
+constexpr double kSettled = 1e-6;
+
+// The larger of the balance's shares, each against its bound: 1 or below carries the loads. A
+// settled solution (kSettled) is held to the balance of the whole alone.
+double excess(const Balance &b, bool settled = false) {
+  const double whole = std::max(b.force, b.moment) / kWholeUnbalance;
+  return settled ? whole : std::max(b.dof / kDofUnbalance, whole);
+}
+
+// The largest magnitude of the first n words of v (from 1).
+double largest(Span<const double> v, std::int32_t n) {
+  double big = 0.0;
+  for (std::int32_t e = 1; e <= n; ++e) big = std::max(big, std::abs(v(e)));
+  return big;
 }
 
 // A line of the listing with the balance of the committing pass (step < 0) or of refinement step
@@ -182,9 +199,9 @@ struct Refined {
 // step before and adds the correction. The residuals are those of force passes without commit
 // from the state the case started with (which the committing pass left): the state is put back
 // first, prestress included. Stops when the solution carries its loads, after a step that gains
-// too little (kept only when it carries them) or after kRefinementSteps steps; keeps in edvec and
-// ddisp the solution of the best balance and leaves the state as the case started, for the
-// committing pass to run again.
+// too little (kept only when it carries them), after a step that settles the solution (kSettled)
+// or after kRefinementSteps steps; keeps in edvec and ddisp the solution of the best balance and
+// leaves the state as the case started, for the committing pass to run again.
 Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase, const LoadScale &scale,
                const Balance &first, std::int32_t &ierr) {
@@ -205,7 +222,9 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
   out.kept = balance(m, a.idof, a.resid, neqns, scale);
   listBalance(icase, 0, out.kept);
-  while (excess(out.kept) > 1.0 && out.steps < kRefinementSteps) {
+  double kept = excess(out.kept);
+  Balance prev = out.kept; // the balance of the step before
+  while (kept > 1.0 && out.steps < kRefinementSteps) {
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
     redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
@@ -214,16 +233,23 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
     const Balance now = balance(m, a.idof, a.resid, neqns, scale);
     listBalance(icase, ++out.steps, now);
-    const bool gained = excess(now) <= kRefinementGain * excess(out.kept);
-    // A step that gains too little ends the refinement, but is the solution kept when it carries
-    // the loads (what rounding leaves of a stiff member's force may shrink by less than half).
-    if (gained || excess(now) <= 1.0) {
+    const bool settled = largest(a.solv, neqns) <= kSettled * largest(a.edvec, neqns);
+    const double e = excess(now, settled);
+    // A step gains when it halves the excess, or that of the whole: what rounding leaves of a
+    // stiff member's force at its dofs may not shrink while the whole comes into balance.
+    const bool halved = e <= kRefinementGain * kept;
+    const bool gained = halved || excess(now, true) <= kRefinementGain * excess(prev, true);
+    prev = now;
+    // The solution kept is the one of the best balance: a step that does not halve its excess is
+    // kept only when it carries the loads.
+    if (halved || e <= 1.0) {
       out.kept = now;
+      kept = e;
       std::copy_n(a.edvec.begin(), neqns, best.begin());
     }
-    if (!gained) break;
+    if (!gained || settled) break;
   }
-  out.carried = excess(out.kept) <= 1.0;
+  out.carried = kept <= 1.0;
   std::copy_n(best.begin(), neqns, a.edvec.begin());
   slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
   restart();
@@ -253,6 +279,20 @@ bool showsMechanism(const Model &m, const Analysis &a, std::int32_t neqns, const
     if (std::abs(a.resid(e)) > kDofUnbalance * scale) return true;
   }
   return false;
+}
+
+// A load case whose refined solution carries its loads as a whole but leaves at one dof more than
+// kDofUnbalance of them, what the rounding of its elements' forces leaves (the solution settled,
+// kSettled): says so on the screen and the listing, as the forces of the elements at that dof are
+// uncertain by as much.
+void roundingLeft(const Model &m, std::int32_t icase, const Refined &r) {
+  const std::int64_t at = std::max<std::int64_t>(r.kept.at, 1);
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** load case',i5,': node id',i10,' dof',i2,' keeps',1p,e11.3,"
+         "' of the loads in the rounding of its elements'' forces (a member far stiffer than',"
+         "' those beside it): their forces are uncertain by as much')",
+         icase, m.idnp(nodeOf(at)), dofOf(at), r.kept.dof);
 }
 
 // A load case whose solution refinement could not bring to carry its loads: says so on the screen
@@ -387,6 +427,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
   if (!refined.carried) return uncarried(m, icase, refined, showsMechanism(m, a, neqns, f, scale));
+  if (refined.kept.dof > kDofUnbalance) roundingLeft(m, icase, refined);
   return 0;
 }
 

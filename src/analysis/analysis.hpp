@@ -119,21 +119,6 @@ bool finiteState(const Model &m, const Analysis &an, std::int32_t &ierr);
 
 // ---- load cases
 
-// Load slots of a load-case record (word 1 the number of increments, slot k in words 3k - 1 to
-// 3k + 1: count, ildat offset, rldat offset).
-enum LoadSlotKind : std::int32_t {
-  kSlotForce = 1,     // /forc nodal forces
-  kSlotEnforced = 2,  // /endi enforced displacements
-  kSlotElement = 3,   // /ploa element loads
-  kSlotPrestress = 4, // /pres prestress
-  kSlotUnused = 5,
-  kSlotStrain = 6,   // /stra initial-strain load
-  kSlotCreep = 7,    // /cree creep load
-  kSlotPressure = 8, // /sufl surface pressure
-  kSlotAccel = 9,    // /acce acceleration
-  kSlotLayer = 10,   // /stre shell layer stresses
-};
-
 // The items of one slot: `items` starts at the slot's first integer word of ildat, `values` at
 // its first real word of rldat.
 struct LoadSlot {

@@ -56,6 +56,23 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
              icase, count, what);
 }
 
+// The internal forces fint (by equation) of a pass over the elements at the displacements ddisp
+// from the state the case started with, in the linear analysis's pass: elastic, at the initial
+// geometry; commit: the pass commits the state. Returns the error word of the pass.
+std::int32_t internalForces(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, bool commit, Trace tr) {
+  std::int32_t ierr = 0;
+  std::fill_n(a.fint.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
+  sforce(m, a, take, neqns,
+         Pass{.kanal = 0,
+              .commit = commit,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers},
+         ierr);
+  return ierr;
+}
+
 // Prestress and imposed cell strains act through the element state, not through the load
 // vector: their share of the load is minus the internal forces they give at zero displacement,
 // found by a force pass without commit (as the incremental analysis starts such increments), so
@@ -65,16 +82,8 @@ bool imposedLoad(const Model &m, Analysis &a, TakeHistory &take, Workers &worker
                  std::int32_t neqns, std::int32_t icase, Trace tr, std::int32_t &ierr) {
   if (loadSlot(m, icase, kSlotCreep).count <= 0 && loadSlot(m, icase, kSlotPrestress).count <= 0)
     return true;
+  if ((ierr = internalForces(m, a, take, workers, neqns, false, tr)) != 0) return false;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
-  std::fill_n(a.fint.begin(), nd, 0.0);
-  sforce(m, a, take, neqns,
-         Pass{.kanal = 0,
-              .commit = false,
-              .mode = MaterialMode::elastic,
-              .trace = tr,
-              .workers = &workers},
-         ierr);
-  if (ierr != 0) return false;
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) -= a.fint(a.idof[j]);
   return true;
@@ -125,17 +134,9 @@ struct Factored {
 // not finite.
 std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                        std::int32_t neqns, bool commit, Trace tr) {
-  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
-  std::int32_t ierr = 0;
-  std::fill_n(a.fint.begin(), nd, 0.0);
-  sforce(m, a, take, neqns,
-         Pass{.kanal = 0,
-              .commit = commit,
-              .mode = MaterialMode::elastic,
-              .trace = tr,
-              .workers = &workers},
-         ierr);
+  std::int32_t ierr = internalForces(m, a, take, workers, neqns, commit, tr);
   if (ierr != 0) return ierr;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
   finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr);
@@ -314,7 +315,8 @@ std::int32_t uncarried(const Model &m, std::int32_t icase, const Refined &r, boo
       fput(*u, "(a,a,/,a,a)", level,
            " no equation constrained automatically keeps a load and no pivot is near zero:", level,
            " its elements' forces do not follow the stiffness of the linear analysis (a gap"
-           " that the solution closes or opens): run it in an incremental analysis");
+           " that the solution closes or opens, a link or support past its first branch): run"
+           " it in an incremental analysis");
   }
   return mechanism ? code(TermCode::mechanism) : 0;
 }

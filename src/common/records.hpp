@@ -597,6 +597,21 @@ struct GapState {
   std::int32_t closed = 0;
 };
 
+// Load slots of a load-case record (word 1 the number of increments, slot k in words 3k - 1 to
+// 3k + 1: count, ildat offset, rldat offset).
+enum LoadSlotKind : std::int32_t {
+  kSlotForce = 1,     // /forc nodal forces
+  kSlotEnforced = 2,  // /endi enforced displacements
+  kSlotElement = 3,   // /ploa element loads
+  kSlotPrestress = 4, // /pres prestress
+  kSlotUnused = 5,
+  kSlotStrain = 6,   // /stra initial-strain load
+  kSlotCreep = 7,    // /cree creep load
+  kSlotPressure = 8, // /sufl surface pressure
+  kSlotAccel = 9,    // /acce acceleration
+  kSlotLayer = 10,   // /stre shell layer stresses
+};
+
 // ---- Load case c of `lctab` (llcase = 31 integers): its number of increments, then one slot of
 // three words per load type t (1 to 10): the number of the case's items of that type and the
 // words of `ildat` and `rldat` before the first of them.

@@ -315,12 +315,12 @@ void chkendi(DeckState &s, const AnalysisControls &ac) {
   if (ac.kanal != -1) return;
   Model &m = s.m;
   const std::int64_t ll = s.cp.llcase;
-  const int slot = static_cast<unsigned char>(keywordKind(kEndi).slot);
   std::vector<std::int64_t> named; // the /endi cards already named
   for (std::int32_t i = 1; i <= s.cp.nlcase; ++i) {
     const LoadCaseRecord lc(m.lctab, ll, i);
-    if (lc.count(slot) <= 0) continue;
-    const std::int32_t n = m.ltypdir(slot), before = m.ltypdir(s.cp.nltype + slot);
+    if (lc.count(kSlotEnforced) <= 0) continue;
+    const std::int32_t n = m.ltypdir(kSlotEnforced),
+                       before = m.ltypdir(s.cp.nltype + kSlotEnforced);
     for (std::int32_t item = before + 1; item <= before + n; ++item) {
       if (m.lsetno(item) != m.lcset(i)) continue;
       const std::int64_t line = cardLine(m.lines, CardLines::items, item);

@@ -98,8 +98,7 @@ void chkmate(const Model &m, std::int32_t &ierr) {
 
 void chkacce(const Model &m) {
   const ControlParameters &cp = *m.cp;
-  constexpr std::int32_t kAccel = 9; // the load slot of /acce
-  if (kAccel > cp.nltype) return;
+  if (kSlotAccel > cp.nltype) return;
   const std::int32_t all = cp.numel + cp.numqb + cp.numels;
   // Whether element e (over the three families in turn) has a material with a specific gravity.
   auto weighs = [&](std::int32_t e) {
@@ -109,7 +108,7 @@ void chkacce(const Model &m) {
     });
     return any;
   };
-  const std::int32_t count = m.ltypdir(kAccel), before = m.ltypdir(cp.nltype + kAccel);
+  const std::int32_t count = m.ltypdir(kSlotAccel), before = m.ltypdir(cp.nltype + kSlotAccel);
   // The cards in the order of their first item, and whether one of their elements weighs.
   std::vector<std::pair<std::int64_t, bool>> cards;
   for (std::int32_t q = before + 1; q <= before + count; ++q) {

@@ -75,8 +75,11 @@ int main(int argc, char **argv) {
     text.clear();
     int c;
     while ((c = std::getc(in)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
-    for (const char b : text) digest = (digest ^ static_cast<unsigned char>(b)) * kDigestPrime;
-    if (c == '\n') digest = (digest ^ static_cast<unsigned char>(c)) * kDigestPrime;
+    digest = deckDigest(digest, reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    if (c == '\n') {
+      const unsigned char end = '\n';
+      digest = deckDigest(digest, &end, 1);
+    }
     if (c == EOF && text.empty()) break;
     unended = c == EOF;
     ++line;

@@ -7,7 +7,9 @@
 // above its diagonal.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,10 @@ struct SkylineOptions {
 struct AutoConstrained {
   std::int64_t count = 0;
   Span<std::int32_t> eqs;
+  // The equations listed in eqs (all of them when count does not exceed its room).
+  std::span<const std::int32_t> listed() const {
+    return {eqs.data(), static_cast<std::size_t>(std::min<std::int64_t>(count, eqs.size()))};
+  }
 };
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,

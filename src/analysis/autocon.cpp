@@ -18,13 +18,14 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
        c.count);
   // Free equations are numbered node by node, so one walk through the dofs meets the listed
   // equations in their order.
-  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
+  const auto eqs = c.listed();
+  const auto listed = static_cast<std::int64_t>(eqs.size());
   std::int64_t j = 0;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp} && j < listed; ++k) {
     const std::int32_t e = an.idof(k);
     if (e < 1 || e > neqns) continue;
-    while (j < listed && c.eqs[j] < e) ++j;
-    if (j == listed || c.eqs[j] != e || an.rload(k) == 0.0) continue;
+    while (j < listed && eqs[j] < e) ++j;
+    if (j == listed || eqs[j] != e || an.rload(k) == 0.0) continue;
     for (TextUnit *u : {&screen(), &listing()})
       fput(*u,
            "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
@@ -41,10 +42,9 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 
 bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
                   const AutoConstrained &c) {
-  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
-  if (c.count > listed) return true;
   // The factorization lists the equations in their order.
-  const auto eqs = std::span<const std::int32_t>(c.eqs.data(), static_cast<std::size_t>(listed));
+  const auto eqs = c.listed();
+  if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
   // Column n holds its term of row n - j at maxa(n) + j, j from 1 to its height.
   auto height = [&](std::int32_t n) { return maxa(n + 1) - maxa(n) - 1; };
   for (const std::int32_t n : eqs)

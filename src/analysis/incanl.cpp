@@ -5,13 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
 #include "analysis/analysis.hpp"
 #include "analysis/ckpt.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
-#include "common/text.hpp"
 #include "common/units.hpp"
 #include "common/workarea.hpp"
 #include "element/element.hpp"
@@ -204,9 +202,7 @@ struct CasesOutcome {
 // listing at the end.
 void warnUnsaved(const RunBlocks &rb, bool saved) {
   if (saved || rb.ckpoLine == 0 || rb.ckpoUnmatched || rb.ickpo[0] < 1) return;
-  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
-  const std::string_view name =
-      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size()))));
+  const std::string name = rb.checkPointFile();
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
          "(' ** warning ** the check point ',a,' was not written: the run did not reach load"

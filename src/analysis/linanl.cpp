@@ -270,13 +270,12 @@ bool showsMechanism(const Model &m, const Analysis &a, std::int32_t neqns, const
                     const LoadScale &s) {
   if (f.leastRatio < kPivotRatio) return true;
   const AutoConstrained &c = f.constrained;
-  const std::int64_t listed = std::min<std::int64_t>(c.count, c.eqs.size());
-  if (c.count > listed) return true;
-  const auto eqs = std::span<const std::int32_t>(c.eqs.data(), static_cast<std::size_t>(listed));
+  const auto eqs = c.listed();
+  if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = a.idof(k);
     if (e < 1 || e > neqns || !std::binary_search(eqs.begin(), eqs.end(), e)) continue;
-    const double scale = (k - 1) % 6 < 3 ? s.force : s.moment;
+    const double scale = dofOf(k) <= 3 ? s.force : s.moment;
     if (std::abs(a.resid(e)) > kDofUnbalance * scale) return true;
   }
   return false;

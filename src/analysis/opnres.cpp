@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -13,10 +14,6 @@ namespace tamos {
 namespace {
 
 constexpr int kMaxName = 128;
-
-// Extensions of the block files in slot order (slots 2 to 12); slot 4 has none.
-constexpr const char *kBlockExt[11] = {".dis", ".rld", nullptr, ".frc", ".eps", ".sig",
-                                       ".sta", ".nsp", ".sgs",  ".ess", ".unb"};
 
 std::string baseName(std::string_view deckText) {
   return std::string(deckText.substr(0, static_cast<std::size_t>(lentrim(deckText, kMaxName))));
@@ -39,7 +36,7 @@ void openSet(ResultSet &rs, std::string_view deckText, const char *first,
   const std::string base = baseName(deckText);
   if (!rs.unit[0].create(base + first)) openFailed(base + first);
   for (int slot = 2; slot <= 12; ++slot) {
-    const char *ext = kBlockExt[slot - 2];
+    const char *ext = kBlockFileSuffixes[slot - 2];
     if (ext2to5 && slot <= 5) ext = ext2to5[slot - 2];
     const bool wanted = (slot >= 6 && slot <= 8)     ? numcel > 0
                         : slot == 9                  ? numns > 0
@@ -58,7 +55,7 @@ void opnblk(RecordFile &f, std::int32_t &counter, const std::string &name) {
 
 void opnres(ResultSet &rs, std::string_view deckText, std::int32_t numels, std::int32_t numns,
             std::int32_t numcel) {
-  openSet(rs, deckText, ".lid", nullptr, numels, numns, numcel);
+  openSet(rs, deckText, kStepListSuffix.data(), nullptr, numels, numns, numcel);
 }
 
 void opnhist(ResultSet &rs, std::string_view deckText, std::int32_t numels, std::int32_t numns,

@@ -14,7 +14,6 @@
 #include "analysis/ckptrec.hpp"
 #include "common/fortfmt.hpp"
 #include "common/stop.hpp"
-#include "common/text.hpp"
 #include "common/units.hpp"
 
 namespace tamos {
@@ -77,9 +76,7 @@ bool temporaryOf(const std::string &file, const std::string &base, long long &pi
 
 void ckpclean(const RunBlocks &rb) {
   namespace fs = std::filesystem;
-  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
-  const std::string name(
-      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
+  const std::string name = rb.checkPointFile();
   if (name.empty()) return;
   const fs::path path(name);
   const std::string base = path.filename().string();
@@ -139,9 +136,7 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
   // A request whose load set named no load case keeps the set id in ickpo(1), which may equal
   // a case number by chance: it must never write a file.
   if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return false;
-  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
-  const std::string name(
-      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
+  const std::string name = rb.checkPointFile();
   if (name.empty()) fileError("create", name, 0);
   // The file is written whole under a temporary name and only then takes the place of the old
   // one: a run that stops on the way, or a device that fills, leaves the old check point as it
@@ -157,7 +152,7 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
     fileError("create", name, err);
   }
   lput(listing(), " now saved **");
-  lput(listing(), " save file name=", field);
+  lput(listing(), " save file name=", std::string_view(rb.ckpfil.data(), rb.ckpfil.size()));
   errno = 0;
   bool ok = wrckpt(f, m, an, take, rows, run, rb.ickpo) && sealFile(f) && ::fsync(fd) == 0;
   int err = errno;

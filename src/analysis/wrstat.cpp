@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -12,7 +13,8 @@ namespace tamos {
 
 std::string statusFileName(std::string_view deckText) {
   const int n = lentrim(deckText, static_cast<int>(deckText.size()));
-  return std::string(deckText.substr(0, static_cast<std::size_t>(n))) + ".sts";
+  return std::string(deckText.substr(0, static_cast<std::size_t>(n))) +
+         std::string(kStatusFileSuffix);
 }
 
 void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, std::int32_t istep) {

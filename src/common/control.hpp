@@ -5,8 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "common/runfiles.hpp"
+#include "common/text.hpp"
 
 namespace tamos {
 
@@ -71,6 +74,13 @@ struct RunBlocks {
   std::array<char, 128> modelFile{}; // model file name
   RunFiles files;                    // the files of the run, as run.dat names them
   RunClock clock;
+
+  // The check-point file name of /ckpo, without its trailing blanks ("" when it gives none).
+  std::string checkPointFile() const {
+    const std::string_view field(ckpfil.data(), ckpfil.size());
+    const int n = lentrim(field, static_cast<int>(field.size()));
+    return std::string(field.substr(0, static_cast<std::size_t>(n)));
+  }
 };
 
 // Analysis controls of the run, set by the deck reader and passed to the analysis.

@@ -226,6 +226,12 @@ struct Model {
   CellRecord cell(std::int64_t k) const { return CellRecord(celtb, k); }
   // Load case c (from 1).
   LoadCaseRecord loadCase(std::int64_t c) const { return LoadCaseRecord(lctab, cp->llcase, c); }
+  // The first load case (from 1) whose load set is lset; 0 when no case applies it.
+  std::int32_t firstCaseOf(std::int32_t lset) const {
+    for (std::int32_t c = 1; c <= cp->nlcase; ++c)
+      if (lcset(c) == lset) return c;
+    return 0;
+  }
   // The print intervals of load case c (from 1), words LcPrintInt.
   Span<std::int32_t> lcPrint(std::int64_t c) const { return rowOf<LcPrintInt::kWords>(lcprt, c); }
   // The reference pair (property, state row) of two-node element e, three-node beam q, shell s

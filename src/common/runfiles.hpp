@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,24 @@ struct RunFiles {
 };
 
 // What the run appends to the deck text file name for each file it writes beside it: the model
-// file, the result files (the step list, then the block files) and the status file.
-inline constexpr std::array<std::string_view, 13> kDeckTextSuffixes = {
-    ".in",  ".lid", ".dis", ".rld", ".frc", ".eps", ".sig",
-    ".sta", ".nsp", ".sgs", ".ess", ".unb", ".sts"};
+// file, the step list of the result files, the block files of the result set in slot order
+// (slots 2 to 12; slot 4 has none) and the status file.
+inline constexpr std::string_view kModelFileSuffix = ".in";
+inline constexpr std::string_view kStepListSuffix = ".lid";
+inline constexpr std::array<const char *, 11> kBlockFileSuffixes = {
+    ".dis", ".rld", nullptr, ".frc", ".eps", ".sig", ".sta", ".nsp", ".sgs", ".ess", ".unb"};
+inline constexpr std::string_view kStatusFileSuffix = ".sts";
+
+// All of them, in that order.
+inline constexpr std::array<std::string_view, 13> kDeckTextSuffixes = [] {
+  std::array<std::string_view, 13> all{};
+  std::size_t n = 0;
+  all[n++] = kModelFileSuffix;
+  all[n++] = kStepListSuffix;
+  for (const char *block : kBlockFileSuffixes)
+    if (block != nullptr) all[n++] = block;
+  all[n++] = kStatusFileSuffix;
+  return all;
+}();
 
 } // namespace tamos

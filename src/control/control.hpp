@@ -73,20 +73,6 @@ struct RunContext {
   Workers workers;
 };
 
-// Holds the advisory lock of the working directory alone while it lives (RunLocks takes it with
-// the others of a run): when another process holds it, the run stops at once (status 2) with a
-// message on the screen. The lock goes with the process, however it ends.
-class RunDirectoryLock {
-public:
-  RunDirectoryLock();
-  ~RunDirectoryLock();
-  RunDirectoryLock(const RunDirectoryLock &) = delete;
-  RunDirectoryLock &operator=(const RunDirectoryLock &) = delete;
-
-private:
-  int fd_ = -1;
-};
-
 // A write beyond the process's file-size limit fails as on a full device (the writer names the
 // file and stops the run with status 2) instead of ending the process by the limit's signal.
 void reportFileSizeLimit();

@@ -135,8 +135,7 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   // The directory of the check point is one the run writes in too.
-  if (ac.kanal != -1 && rb.ckpoLine > 0)
-    run.locks.take({trimmed(std::string(rb.ckpfil.data(), rb.ckpfil.size()))}, true);
+  if (ac.kanal != -1 && rb.ckpoLine > 0) run.locks.take({rb.checkPointFile()}, true);
   analysing = true;
   if (ac.kanal == -1)
     ierr = linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,

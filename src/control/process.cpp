@@ -93,15 +93,6 @@ void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
   }
 }
 
-RunDirectoryLock::RunDirectoryLock() {
-  fd_ = lockDirectory(".");
-  if (fd_ == kDirectoryBusy) anotherRun(".", true, false);
-}
-
-RunDirectoryLock::~RunDirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void reportFileSizeLimit() {
   // By default the signal ends the process without a word; ignored, a write beyond the limit
   // fails with EFBIG, and the writer stops the run naming its file (status 2).

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/fortfmt.hpp"
-#include "common/text.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -49,9 +48,10 @@ std::string ownFile(const std::string &name, const RunFiles &f) {
                           {f.deckText, "the deck text file"}};
   if (!f.deckText.empty())
     for (const std::string_view suffix : kDeckTextSuffixes)
-      own.push_back({f.deckText + std::string(suffix), suffix == ".in"    ? "the model file"
-                                                       : suffix == ".sts" ? "the status file"
-                                                                          : "a result file"});
+      own.push_back({f.deckText + std::string(suffix), suffix == kModelFileSuffix ? "the model file"
+                                                       : suffix == kStatusFileSuffix
+                                                           ? "the status file"
+                                                           : "a result file"});
   for (const Own &o : own)
     if (sameFile(name, o.name)) return o.what + " " + o.name;
   return {};
@@ -71,9 +71,7 @@ void chkckpo(DeckState &s, const AnalysisControls &ac) {
     ++s.ierr;
   };
 
-  const std::string_view field(rb.ckpfil.data(), rb.ckpfil.size());
-  const std::string name(
-      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
+  const std::string name = rb.checkPointFile();
   if (name.empty())
     error(" ** error ** /ckpo gives no check-point file name (columns 31-70)");
   else if (const std::string own = ownFile(name, rb.files); !own.empty())
@@ -83,9 +81,7 @@ void chkckpo(DeckState &s, const AnalysisControls &ac) {
   // The request names a load set; the check point is written at an increment of the first load
   // case of that set.
   if (s.cp.nlcase < 1) return; // no load case at all is an error of its own
-  std::int32_t c = 0;
-  for (std::int32_t j = 1; j <= s.cp.nlcase && c == 0; ++j)
-    if (m.lcset(j) == rb.ickpo[0]) c = j;
+  const std::int32_t c = m.firstCaseOf(rb.ickpo[0]);
   if (c == 0) {
     error(fstr("(' ** error ** /ckpo names load set',i8,', which no load case of /anal applies:"
                " no check point could be written')",

@@ -129,14 +129,9 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
   msgs.flush();
 
   // The check-point request names a load set; it becomes the first load case of that set.
-  rb.ckpoUnmatched = true;
-  for (std::int32_t j = 1; j <= m.cp->nlcase; ++j) {
-    if (m.lcset(j) == rb.ickpo[0]) {
-      rb.ickpo[0] = j;
-      rb.ckpoUnmatched = false;
-      break;
-    }
-  }
+  const std::int32_t c = m.firstCaseOf(rb.ickpo[0]);
+  rb.ckpoUnmatched = c == 0;
+  if (c != 0) rb.ickpo[0] = c;
   if (rb.ckpoUnmatched)
     fput(lst, "(' ** No check point exist** lset=',i5,' incr=',i3)", rb.ickpo[0], rb.ickpo[1]);
 }

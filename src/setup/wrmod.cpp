@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "setup/echo.hpp"
@@ -127,7 +128,8 @@ void wrmodc(LineSink &out, const Model &m) {
 
 void wrmodel(const std::string &deckText, const Model &m, RunBlocks &rb, std::int32_t mxcels,
              std::int32_t numcel, std::int32_t numns) {
-  const std::string name = deckText.substr(0, static_cast<size_t>(lentrim(deckText, 128))) + ".in";
+  const std::string name = deckText.substr(0, static_cast<size_t>(lentrim(deckText, 128))) +
+                           std::string(kModelFileSuffix);
   rb.modelFile.fill(' ');
   name.copy(rb.modelFile.data(), std::min(name.size(), rb.modelFile.size()));
   TextUnit unit;

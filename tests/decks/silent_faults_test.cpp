@@ -67,7 +67,8 @@ TEST(SilentFaults, SecondRunInADirectoryIsRefusedAndALockDiesWithItsRun) {
   if (holder == 0) {
     close(ready[0]);
     if (chdir(dir.path().c_str()) != 0) _exit(1);
-    const RunDirectoryLock lock;
+    RunLocks lock;
+    lock.take({"run.dat"});
     if (write(ready[1], "1", 1) != 1) _exit(1);
     for (;;) pause();
   }

@@ -8,6 +8,8 @@
 
 namespace tamos {
 
+class LineSink;
+
 inline constexpr int kCardCols = 160;
 
 // The columns of one card that fields have read (or that its reader named as fields of its
@@ -96,6 +98,8 @@ private:
 // Writes the line that follows a message about one card and names it:
 // " ** card on line     123 of the deck text file". Nothing when the line is not known (0).
 void putCardLine(std::int64_t line);
+// The same to another unit than the listing.
+void putCardLine(LineSink &out, std::int64_t line);
 // The same for record k of a table, when the tables are there.
 void putCardLine(const CardLines *lines, CardLines::Table t, std::int64_t k);
 // The line of record k of a table; 0 when the tables are not there or do not know it.

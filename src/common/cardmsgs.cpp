@@ -6,37 +6,46 @@ namespace tamos {
 
 CardMessages::CardMessages(int shown) : CardMessages(listing(), shown) {}
 
-bool CardMessages::admit(std::int64_t line, const char *kind) {
+bool CardMessages::admit(std::int64_t line, std::string_view kind) {
   if (line <= 0) return true;
-  auto [it, added] = tally_.try_emplace(Key{line, kind});
-  if (added) order_.push_back(it);
-  if (last_ != tally_.end() && last_ != it && !last_->second.summarised) summarise(last_, false);
-  last_ = it;
-  Tally &t = it->second;
-  ++t.seen;
-  if (t.seen <= shown_) return true;
-  ++t.held;
+  const auto [at, added] = index_.try_emplace(line, cards_.size());
+  if (added) cards_.push_back(Card{line, {}});
+  if (current_ != at->second) {
+    if (current_ != kNone) close(cards_[current_]);
+    current_ = at->second;
+  }
+  std::vector<Tally> &kinds = cards_[current_].kinds;
+  auto t = kinds.begin();
+  while (t != kinds.end() && t->kind != kind) ++t;
+  if (t == kinds.end()) t = kinds.insert(t, Tally{std::string(kind)});
+  ++t->seen;
+  if (t->seen <= shown_) return true;
+  ++t->held;
   ++heldTotal_;
   return false;
 }
 
-void CardMessages::summarise(std::map<Key, Tally>::iterator it, bool late) {
-  Tally &t = it->second;
-  if (t.held <= 0) return;
-  // Once the card's own messages are further up, the line names the card again.
-  if (late)
-    fput(out_, "(' ... and',1x,i0,' more like it about the card on line',i8)", t.held,
-         it->first.first);
-  else
-    fput(out_, "(' ... and',1x,i0,' more like it')", t.held);
-  t.held = 0;
-  t.summarised = true;
+void CardMessages::close(Card &card) {
+  for (Tally &t : card.kinds) {
+    if (t.held <= 0 || t.closed) continue;
+    fput(out_, "(' ... and',1x,i0,' more like it (',a,')')", t.held, t.kind);
+    t.held = 0;
+    t.closed = true;
+  }
 }
 
 void CardMessages::flush() {
-  if (last_ != tally_.end() && !last_->second.summarised) summarise(last_, false);
-  for (const auto &it : order_) summarise(it, true);
-  last_ = tally_.end();
+  if (current_ != kNone) close(cards_[current_]);
+  current_ = kNone;
+  // What came after a card's closing lines: its messages came apart, so the line names the card.
+  for (Card &card : cards_) {
+    for (Tally &t : card.kinds) {
+      if (t.held <= 0) continue;
+      fput(out_, "(' ... and',1x,i0,' more like it (',a,') about the card on line',i8)", t.held,
+           t.kind, card.line);
+      t.held = 0;
+    }
+  }
 }
 
 } // namespace tamos

@@ -1,21 +1,22 @@
 // One card can stand for many records (a range of node, element or load ids), and a fault of the
 // card then repeats for every record it made: a load range over a gap of 200,000 ids once wrote
-// 199,744 messages. The messages of one kind about one card go through this limiter: the first
-// few are written, the others only counted, and one line " ... and N more like it" says how many
-// were held back. The caller counts every fault in its error word as before, so that the count
-// stays exact.
+// 199,744 messages. The messages of one kind about one card go through this limiter: it writes
+// the first few itself and counts the others, and one closing line per kind and card,
+// " ... and N more like it (left node not found)", says how many were held back and of what
+// kind. The caller counts every fault in its error word as before, so that the count stays
+// exact.
 //
-// A message whose card is not known (line 0) is always written. The summary of a card is
-// written as soon as a message about another card or of another kind comes, so that it follows
-// the card's own messages, and at the latest by flush() (or the destructor): the messages of one
-// card may come apart, and those held back after its summary then get one more summary line at
-// the end, naming the card.
+// A message whose card is not known (line 0) is always written. The closing lines of a card are
+// written where its messages end: when a message about another card comes, and at the latest by
+// flush() (or the destructor). A check that comes back to a card after its closing lines (one
+// that visits the records in the order of their ids) gets one more closing line per kind at the
+// end for what it held back since, naming the card.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,34 +29,53 @@ public:
   // Messages of one kind about one card that are written before the others are held back.
   static constexpr int kShown = 3;
 
-  explicit CardMessages(TextUnit &out, int shown = kShown) : out_(out), shown_(shown) {}
-  explicit CardMessages(int shown = kShown);
+  explicit CardMessages(LineSink &out, int shown = kShown) : out_(out), shown_(shown) {}
+  explicit CardMessages(int shown = kShown); // to the listing
   ~CardMessages() { flush(); }
   CardMessages(const CardMessages &) = delete;
   CardMessages &operator=(const CardMessages &) = delete;
 
-  // Whether the message of kind `kind` about the card on deck line `line` is to be written; it
-  // is counted either way. `kind` tells messages of one card apart: the caller's own name for
-  // what the message says.
-  bool admit(std::int64_t line, const char *kind);
-  // Writes the summary of every card that has messages held back.
+  // A message of kind `kind` about the card on deck line `line`, followed by the line that names
+  // the card (" ** card on line ..."): `write(out)` writes the message's own lines, through the
+  // formatter, when it is among the first few of its kind about the card; otherwise it is only
+  // counted. `kind` names the kind in the closing line, in the user's words ("left node not
+  // found"): the messages of one card that say different things have kinds of their own.
+  template <class Write> void say(std::int64_t line, std::string_view kind, Write &&write) {
+    if (!admit(line, kind)) return;
+    write(out_);
+    putCardLine(out_, line);
+  }
+  // The same without the line naming the card: the rows of a table, and messages that name
+  // their cards themselves.
+  template <class Write> void put(std::int64_t line, std::string_view kind, Write &&write) {
+    if (admit(line, kind)) write(out_);
+  }
+  // Writes the closing lines of every card that has messages held back.
   void flush();
   // How many messages were held back in all, for the tests.
   std::int64_t heldBack() const { return heldTotal_; }
 
 private:
-  using Key = std::pair<std::int64_t, std::string>;
   struct Tally {
-    std::int64_t seen = 0, held = 0; // held: held back since the last summary
-    bool summarised = false;         // its summary has been written once
+    std::string kind;
+    std::int64_t seen = 0, held = 0; // held: held back since the last closing line
+    bool closed = false;             // its closing line has been written once
   };
-  void summarise(std::map<Key, Tally>::iterator it, bool late);
+  struct Card {
+    std::int64_t line;
+    std::vector<Tally> kinds; // in the order they came
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  TextUnit &out_;
+  // Whether the message is to be written; it is counted either way.
+  bool admit(std::int64_t line, std::string_view kind);
+  void close(Card &card);
+
+  LineSink &out_;
   int shown_;
-  std::map<Key, Tally> tally_;
-  std::vector<std::map<Key, Tally>::iterator> order_; // the cards in the order they came
-  std::map<Key, Tally>::iterator last_ = tally_.end();
+  std::vector<Card> cards_;                             // in the order they came
+  std::unordered_map<std::int64_t, std::size_t> index_; // deck line -> its entry of cards_
+  std::size_t current_ = kNone;                         // the card of the last message
   std::int64_t heldTotal_ = 0;
 };
 

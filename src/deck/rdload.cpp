@@ -218,19 +218,20 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
       it.coef() = coef;
     }
   }
-  auto list = [&](CardMessages &rows, const char *line, std::int32_t k) {
-    if (!rows.admit(b.line(k), line)) return;
-    const auto it = b.item<CellLoadItem>(k);
-    fput(listing(), line, b.lset(k), it.element(), it.material(), it.strain(), it.coef());
+  auto list = [&](CardMessages &rows, const char *kind, const char *line, std::int32_t k) {
+    rows.put(b.line(k), kind, [&](LineSink &out) {
+      const auto it = b.item<CellLoadItem>(k);
+      fput(out, line, b.lset(k), it.element(), it.material(), it.strain(), it.coef());
+    });
   };
   {
     CardMessages rows(kTableRowsPerCard);
-    for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, t.itemLine, k);
+    for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, "item lines", t.itemLine, k);
   }
   b.sort();
   tableHead(t.title, t.heading);
   CardMessages rows(kTableRowsPerCard);
-  for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, t.row, k);
+  for (std::int32_t k = 1; k <= b.count(); ++k) list(rows, "table rows", t.row, k);
   return b.count();
 }
 
@@ -356,10 +357,11 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
   tableHead("  pressure  ", "(5x,'lset     element ',4x,'pressure ')");
   CardMessages rows(kTableRowsPerCard);
   for (std::int32_t k = 1; k <= b.count(); ++k) {
-    if (!rows.admit(b.line(k), "pressure row")) continue;
-    const auto it = b.item<PressureItem>(k);
-    fput(listing(), "(i10,1x,i10,1x,1p,4e11.4)", b.lset(k), it.shell(), it.pressure(1),
-         it.pressure(2), it.pressure(3), it.pressure(4));
+    rows.put(b.line(k), "table rows", [&](LineSink &out) {
+      const auto it = b.item<PressureItem>(k);
+      fput(out, "(i10,1x,i10,1x,1p,4e11.4)", b.lset(k), it.shell(), it.pressure(1), it.pressure(2),
+           it.pressure(3), it.pressure(4));
+    });
   }
   return b.count();
 }
@@ -462,9 +464,10 @@ std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
   tableHead("  acceleration force  ", "(5x,'lset    elem_id   dir      accel(G) ')");
   CardMessages rows(kTableRowsPerCard);
   for (std::int32_t k = 1; k <= b.count(); ++k) {
-    if (!rows.admit(b.line(k), "acceleration row")) continue;
-    const auto it = b.item<AccelItem>(k);
-    fput(listing(), "(i10,1x,i6,1x,i6,1x,1p,e11.4)", b.lset(k), it.element(), it.dof(), it.accel());
+    rows.put(b.line(k), "table rows", [&](LineSink &out) {
+      const auto it = b.item<AccelItem>(k);
+      fput(out, "(i10,1x,i6,1x,i6,1x,1p,e11.4)", b.lset(k), it.element(), it.dof(), it.accel());
+    });
   }
   return b.count();
 }

@@ -37,8 +37,8 @@ Vec3 vvecOf(const Model &m, std::int32_t p) {
   return {v(1), v(2), v(3)};
 }
 
-void vline(const Vec3 &v) {
-  fput(listing(), "('  v-vector comp.=',3e12.4)", v.x, v.y, v.z);
+void vline(LineSink &out, const Vec3 &v) {
+  fput(out, "('  v-vector comp.=',3e12.4)", v.x, v.y, v.z);
 }
 
 // Length and axis tests of one element with end nodes a and b; `zeroVectorMsg` says whether a
@@ -49,16 +49,15 @@ void vline(const Vec3 &v) {
 void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::int32_t a,
                 std::int32_t b, std::int32_t p, bool zeroVectorMsg, CardMessages &msgs,
                 std::int32_t &ierr) {
-  TextUnit &lst = listing();
   const std::int64_t line = cardLine(m.lines, CardLines::elements, record);
   const Vec3 xa = node(m, a), xb = node(m, b);
   const Vec3 d{xb.x - xa.x, xb.y - xa.y, xb.z - xa.z};
   const double len = norm(d);
   if (len <= kTol) {
     ++ierr;
-    if (!msgs.admit(line, "no length")) return;
-    fput(lst, "(' ** error ---no length of element=',i8)", elemId);
-    putCardLine(m.lines, CardLines::elements, record);
+    msgs.say(line, "element of no length", [&](LineSink &out) {
+      fput(out, "(' ** error ---no length of element=',i8)", elemId);
+    });
     return;
   }
   const Vec3 v = vvecOf(m, p);
@@ -66,20 +65,20 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   if (vlen <= kTol) {
     if (!zeroVectorMsg) return;
     ++ierr;
-    if (!msgs.admit(line, "zero vector")) return;
-    fput(lst, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
-    vline(v);
-    putCardLine(m.lines, CardLines::elements, record);
+    msgs.say(line, "orientation vector zero", [&](LineSink &out) {
+      fput(out, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
+      vline(out, v);
+    });
     return;
   }
   const Vec3 e{d.x / len, d.y / len, d.z / len}, u{v.x / vlen, v.y / vlen, v.z / vlen};
   if (norm(cross(e, u)) <= kTol) {
     ++ierr;
-    if (!msgs.admit(line, "axis along vector")) return;
-    fput(lst, "(' ** error --the local x axis agrees with V vector of')");
-    fput(lst, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
-    vline(v);
-    putCardLine(m.lines, CardLines::elements, record);
+    msgs.say(line, "element along its orientation vector", [&](LineSink &out) {
+      fput(out, "(' ** error --the local x axis agrees with V vector of')");
+      fput(out, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
+      vline(out, v);
+    });
   }
 }
 
@@ -96,10 +95,11 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     const std::int32_t n = m.support(k).node(), master = m.msnd(n);
     if (master > 0) {
       ++ierr;
-      if (!msgs.admit(cardLine(m.lines, CardLines::supports, k), "support on slave")) continue;
-      fput(lst, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
-      fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
-      putCardLine(m.lines, CardLines::supports, k);
+      msgs.say(cardLine(m.lines, CardLines::supports, k), "support on a slave node",
+               [&](LineSink &out) {
+                 fput(out, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
+                 fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
+               });
     }
   }
 
@@ -109,7 +109,7 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     if (norm(v) <= kTol) {
       ++ierr;
       fput(lst, "('** error  V-vector amplitude is zero **',' pid=',i8)", m.idpro(p));
-      vline(v);
+      vline(lst, v);
       putCardLine(m.lines, CardLines::props, p);
     }
   }
@@ -133,9 +133,8 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     const auto range = std::equal_range(slaves.begin(), slaves.end(), master);
     for (auto it = range.first; it != range.second; ++it) {
       ++ierr;
-      if (!msgs.admit(cardLine(m.lines, CardLines::ndeqs, i), "master redefined")) continue;
-      fput(lst, chain, m.idnp(master), m.idnp(master));
-      putCardLine(m.lines, CardLines::ndeqs, i);
+      msgs.say(cardLine(m.lines, CardLines::ndeqs, i), "master node a slave",
+               [&](LineSink &out) { fput(out, chain, m.idnp(master), m.idnp(master)); });
     }
   }
 
@@ -147,19 +146,19 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
 
 void chkslv(const Model &m, std::int32_t &ierr) {
   ierr = 0;
-  TextUnit &lst = listing();
   const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
-  CardMessages msgs(lst);
+  CardMessages msgs;
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
     const std::int32_t n =
         loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
     const std::int32_t master = m.msnd(n);
     if (master > 0) {
       ++ierr;
-      if (!msgs.admit(cardLine(m.lines, CardLines::items, q), "slave constrained")) continue;
-      fput(lst, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
-      fput(lst, "(' You should support Master node(',i8,')')", m.idnp(master));
-      putCardLine(m.lines, CardLines::items, q);
+      msgs.say(cardLine(m.lines, CardLines::items, q), "enforced displacement of a slave node",
+               [&](LineSink &out) {
+                 fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
+                 fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
+               });
     }
   }
 }

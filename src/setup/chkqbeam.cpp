@@ -33,8 +33,7 @@ constexpr double kMargin = kMarginPercent / 100.0;
 } // namespace
 
 void chkqbeam(const Model &m, std::int32_t &ierr) {
-  TextUnit &lst = listing();
-  CardMessages msgs(lst);
+  CardMessages msgs;
   // The middle node must lie between these fractions of the chord, measured from node 1.
   const double low = (1 + kMargin) / 4, high = 1 - low;
   for (std::int32_t b = 1; b <= m.cp->numqb; ++b) {
@@ -50,17 +49,17 @@ void chkqbeam(const Model &m, std::int32_t &ierr) {
     const double f = dc / cc;
     if (f > low && f < high) continue;
     ++ierr;
-    if (!msgs.admit(cardLine(m.lines, CardLines::elements, m.idel.size() + b), "middle node"))
-      continue;
-    fput(lst,
-         "(' ** error --jacobian along the member not above',i3,'% of its mean in three-node',"
-         "' beam=',i8,' near its node',i8)",
-         kMarginPercent, m.idqb(b), m.idnp(f <= low ? n(1) : n(2)));
-    fput(lst,
-         "('     its middle node',i8,' lies at',f8.4,' of the chord from node',i8,"
-         "': it must lie between',f7.4,' and',f7.4)",
-         m.idnp(n(3)), f, m.idnp(n(1)), low, high);
-    putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
+    msgs.say(cardLine(m.lines, CardLines::elements, m.idel.size() + b), "middle node off its place",
+             [&](LineSink &out) {
+               fput(out,
+                    "(' ** error --jacobian along the member not above',i3,'% of its mean in',"
+                    "' three-node beam=',i8,' near its node',i8)",
+                    kMarginPercent, m.idqb(b), m.idnp(f <= low ? n(1) : n(2)));
+               fput(out,
+                    "('     its middle node',i8,' lies at',f8.4,' of the chord from node',i8,"
+                    "': it must lie between',f7.4,' and',f7.4)",
+                    m.idnp(n(3)), f, m.idnp(n(1)), low, high);
+             });
   }
 }
 

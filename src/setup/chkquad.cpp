@@ -47,7 +47,18 @@ double len(V3 a) {
 // Corner a (0-based) at (kXi[a], kEta[a]).
 constexpr double kXi[4] = {-1, 1, 1, -1}, kEta[4] = {-1, -1, 1, 1};
 
-enum class Fault { none, geometry };
+// The faults of a shell's geometry, each with the name of its kind of message.
+enum class Fault { none, coincident, edgesInLine, jacobian };
+const char *kindName(Fault f) {
+  switch (f) {
+  case Fault::coincident:
+    return "coincident nodes";
+  case Fault::edgesInLine:
+    return "edges in line";
+  default:
+    return "jacobian not positive";
+  }
+}
 
 // Checks one shell with corner nodes n (positions x), positive thicknesses t and offsets e;
 // writes the message of the first fault found and returns which it was.
@@ -58,7 +69,7 @@ Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int3
       if (len(x[b] - x[a]) <= kTol) {
         fput(lst, "(' ** error --coincident nodes',2i8,' of shell element=',i8)", m.idnp(n[a]),
              m.idnp(n[b]), id);
-        return Fault::geometry;
+        return Fault::coincident;
       }
   // Corner normals as the analysis forms them for the directors: the cross product of the unit
   // edges that meet at the corner. Edges in line leave no normal.
@@ -71,7 +82,7 @@ Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int3
     if (len(normal[a]) <= kTol) {
       fput(lst, "(' ** error --edges in line at node',i8,' of shell element=',i8)", m.idnp(n[a]),
            id);
-      return Fault::geometry;
+      return Fault::edgesInLine;
     }
     d[a] = unit(normal[a]);
   }
@@ -104,7 +115,7 @@ Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int3
              "(' ** error --jacobian not positive in shell element=',i8,' at xi=',f7.4,"
              "' eta=',f7.4,' zeta=',f5.1)",
              id, pt[0], pt[1], zeta);
-        return Fault::geometry;
+        return Fault::jacobian;
       }
     }
   }
@@ -195,12 +206,11 @@ void chkquad(const Model &m, std::int32_t &ierr) {
       e[a] = prop.eccentricity(a + 1);
     }
     HeldLines said;
-    if (degenerate(said, m, m.idsh(s), n, x, t, e) == Fault::none) continue;
+    const Fault f = degenerate(said, m, m.idsh(s), n, x, t, e);
+    if (f == Fault::none) continue;
     ++ierr;
-    const std::int64_t record = m.idel.size() + m.idqb.size() + s;
-    if (!msgs.admit(cardLine(m.lines, CardLines::elements, record), "shell geometry")) continue;
-    said.writeTo(listing());
-    putCardLine(m.lines, CardLines::elements, record);
+    msgs.say(cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s), kindName(f),
+             [&](LineSink &out) { said.writeTo(out); });
   }
 }
 

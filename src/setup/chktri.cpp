@@ -35,8 +35,18 @@ double len(P3 a) {
 }
 
 // What a fault of a shell lies in: its nodes (the element card) or its section (the property
-// card, named as well).
-enum class Fault { none, geometry, thickness };
+// card, named as well). Each has the name of its kind of message.
+enum class Fault { none, coincident, inLine, thickness };
+const char *kindName(Fault f) {
+  switch (f) {
+  case Fault::coincident:
+    return "coincident nodes";
+  case Fault::inLine:
+    return "nodes in line";
+  default:
+    return "thickness not above 0";
+  }
+}
 
 // Writes the message of the first fault of one triangle and returns which it was.
 Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int32_t (&n)[3],
@@ -46,7 +56,7 @@ Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int3
       if (len(minus(x[b], x[a])) <= kTol) {
         fput(lst, "(' ** error --coincident nodes',2i8,' of shell element=',i8)", m.idnp(n[a]),
              m.idnp(n[b]), id);
-        return Fault::geometry;
+        return Fault::coincident;
       }
   const P3 e12 = minus(x[1], x[0]), e13 = minus(x[2], x[0]), e23 = minus(x[2], x[1]);
   const P3 c{e12.y * e13.z - e12.z * e13.y, e12.z * e13.x - e12.x * e13.z,
@@ -54,7 +64,7 @@ Fault degenerate(LineSink &lst, const Model &m, std::int32_t id, const std::int3
   const double longest = std::max({len(e12), len(e13), len(e23)});
   if (0.5 * len(c) <= kTol * longest * longest) {
     fput(lst, "(' ** error --nodes in line (no area) of shell element=',i8)", id);
-    return Fault::geometry;
+    return Fault::inLine;
   }
   if (!(t > 0.0)) {
     fput(lst, "(' ** error --thickness',1p,e12.4,' not positive of shell element=',i8)", t, id);
@@ -101,13 +111,14 @@ void chktri(const Model &m, std::int32_t &ierr) {
     const Fault f = degenerate(said, m, m.idsh(s), n, x, prop.thickness(1));
     if (f == Fault::none) continue;
     ++ierr;
-    const std::int64_t record = m.idel.size() + m.idqb.size() + s;
-    if (!msgs.admit(cardLine(m.lines, CardLines::elements, record),
-                    f == Fault::thickness ? "shell thickness" : "shell geometry"))
-      continue;
-    said.writeTo(listing());
-    putCardLine(m.lines, CardLines::elements, record);
-    if (f == Fault::thickness) putCardLine(m.lines, CardLines::props, p);
+    // A thickness fault names the section's card too.
+    const std::int64_t line =
+        cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s);
+    msgs.put(line, kindName(f), [&](LineSink &out) {
+      said.writeTo(out);
+      putCardLine(out, line);
+      if (f == Fault::thickness) putCardLine(out, cardLine(m.lines, CardLines::props, p));
+    });
   }
 }
 

@@ -47,6 +47,18 @@ constexpr LoadRule kRules[] = {
      false},
 };
 
+// What an id of the table that `ref` names is, when no record has it: the kind of its message.
+const char *missing(Ref ref) {
+  switch (ref) {
+  case Ref::node:
+    return "node not found";
+  case Ref::material:
+    return "material not found";
+  default:
+    return "element not found";
+  }
+}
+
 // Number of decimal digits of a positive code.
 int digits(std::int32_t code) {
   int n = 0;
@@ -107,21 +119,21 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
         }
         if (at < 0) continue;
         ++ierr;
-        if (!msgs.admit(cardLine(m.lines, CardLines::items, q), w == 1 ? rule.open1 : rule.open2))
-          continue;
-        if (rule.type == 8) {
-          fput(lst, "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)", word,
-               set);
-          putCardLine(m.lines, CardLines::items, q);
-          continue;
-        }
-        if (ref == Ref::elemLine && shells.first(word) != 0)
-          // The id is there, but as a shell: a line-element load cannot act on it.
-          lput(lst, rule.open1, word, " )is a shell element, which takes no ", rule.load, " ***");
-        else
-          lput(lst, w == 1 ? rule.open1 : rule.open2, word, rule.close);
-        if (rule.setLine) fput(lst, "(' in lset id=',i8)", set);
-        putCardLine(m.lines, CardLines::items, q);
+        // The id is there, but as a shell: a line-element load cannot act on it.
+        const bool shell = ref == Ref::elemLine && shells.first(word) != 0;
+        msgs.say(cardLine(m.lines, CardLines::items, q),
+                 shell ? "element is a shell" : missing(ref), [&](LineSink &out) {
+                   if (rule.type == 8)
+                     fput(out,
+                          "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)",
+                          word, set);
+                   else if (shell)
+                     lput(out, rule.open1, word, " )is a shell element, which takes no ", rule.load,
+                          " ***");
+                   else
+                     lput(out, w == 1 ? rule.open1 : rule.open2, word, rule.close);
+                   if (rule.setLine) fput(out, "(' in lset id=',i8)", set);
+                 });
       }
     }
   }

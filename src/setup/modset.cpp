@@ -108,8 +108,10 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // A range card makes many records, and a fault of the card repeats for each: a few messages
   // per card.
   CardMessages msgs(lst);
-  auto said = [&](CardLines::Table t, std::int64_t k, const char *kind) {
-    return msgs.admit(cardLine(m.lines, t, k), kind);
+  // Counts the error and hands its message to the limiter.
+  auto error = [&](CardLines::Table t, std::int64_t k, const char *kind, auto write) {
+    ++ierr;
+    msgs.say(cardLine(m.lines, t, k), kind, write);
   };
   if (numnp > iwk.size()) {
     ierr = code(TermCode::storage);
@@ -131,11 +133,10 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       if (at != 0) {
         m.support(k).node() = m.newnum(at);
       } else {
-        ++ierr;
-        if (!said(CardLines::supports, k, "support node")) continue;
-        lput(lst, "** error * support node not found(setup0) ");
-        fput(lst, "(' node id=',i8)", id);
-        putCardLine(m.lines, CardLines::supports, k);
+        error(CardLines::supports, k, "support node not found", [&](LineSink &out) {
+          lput(out, "** error * support node not found(setup0) ");
+          fput(out, "(' node id=',i8)", id);
+        });
       }
     }
   }
@@ -166,13 +167,12 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (at != 0) {
       word = at;
     } else {
-      ++ierr;
       // The two families lie one after the other in the element tables of the card lines.
       const std::int64_t record = k <= numel ? k : m.idel.size() + (k - numel);
-      if (!said(CardLines::elements, record, "element property")) continue;
-      lput(lst, "** error * property id(", word, ")not found");
-      fput(lst, "(' in element id=',i8)", m.idAll(k));
-      putCardLine(m.lines, CardLines::elements, record);
+      error(CardLines::elements, record, "property not found", [&](LineSink &out) {
+        lput(out, "** error * property id(", word, ")not found");
+        fput(out, "(' in element id=',i8)", m.idAll(k));
+      });
     }
   }
   for (std::int32_t s = 1; s <= numels; ++s) {
@@ -181,12 +181,11 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     if (at != 0) {
       word = at;
     } else {
-      ++ierr;
-      const std::int64_t record = m.idel.size() + m.idqb.size() + s;
-      if (!said(CardLines::elements, record, "shell property")) continue;
-      lput(lst, "** error property id(", word, ")not found");
-      fput(lst, "(' in element id=',i8)", m.idsh(s));
-      putCardLine(m.lines, CardLines::elements, record);
+      error(CardLines::elements, m.idel.size() + m.idqb.size() + s, "property not found",
+            [&](LineSink &out) {
+              lput(out, "** error property id(", word, ")not found");
+              fput(out, "(' in element id=',i8)", m.idsh(s));
+            });
     }
   }
   if (ierr > 0) return;
@@ -341,10 +340,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
       const std::int32_t a = m.elementNodes(k)(1), b = m.elementNodes(k)(2);
       auto otherGroup = [&](std::int32_t n) { return m.msnd(n) != 0 && m.msnd(n) != p; };
       auto twoGroups = [&] {
-        ++ierr;
-        if (!said(CardLines::elements, k, "rigid group")) return;
-        fput(lst, groupMsg, m.idnp(master), m.idel(k), m.idpro(p));
-        putCardLine(m.lines, CardLines::elements, k);
+        error(CardLines::elements, k, "node in two rigid groups",
+              [&](LineSink &out) { fput(out, groupMsg, m.idnp(master), m.idel(k), m.idpro(p)); });
       };
       if (otherGroup(a)) {
         twoGroups();
@@ -383,10 +380,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     const std::int32_t p = m.qbeamRef(b).property(), type = m.prop(p).type();
     m.qbeamRef(b).stateRow() = storedRows();
     if (kindOf(type).type != ElemType::fibreBeam) {
-      ++ierr;
-      if (!said(CardLines::elements, m.idel.size() + b, "beam property")) continue;
-      fput(lst, badRef, m.idqb(b), type);
-      putCardLine(m.lines, CardLines::elements, m.idel.size() + b);
+      error(CardLines::elements, m.idel.size() + b, "property of another kind",
+            [&](LineSink &out) { fput(out, badRef, m.idqb(b), type); });
       continue;
     }
     cellRows += 2 * std::int64_t{sectionCells(m, p)};
@@ -396,13 +391,9 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   for (std::int32_t s = 1; s <= numels; ++s) {
     const std::int32_t type = m.prop(m.shellRef(s).property()).type();
     const bool triangle = m.shellNodes(s)(3) == m.shellNodes(s)(4);
-    if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell)) {
-      ++ierr;
-      const std::int64_t record = m.idel.size() + m.idqb.size() + s;
-      if (!said(CardLines::elements, record, "shell kind")) continue;
-      fput(lst, badRef, m.idsh(s), type);
-      putCardLine(m.lines, CardLines::elements, record);
-    }
+    if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell))
+      error(CardLines::elements, m.idel.size() + m.idqb.size() + s, "property of another kind",
+            [&](LineSink &out) { fput(out, badRef, m.idsh(s), type); });
   }
 
   // Rigid groups into master node numbers; a master stays independent.
@@ -425,10 +416,8 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
     for (std::int32_t j = 1; j <= count; ++j) {
       const std::int32_t s = pairRec(rec, j).slave();
       if (m.msnd(s) != 0) {
-        ++ierr;
-        if (!said(table, j, "slave twice")) continue;
-        fput(lst, slaveMaster, m.idnp(s));
-        putCardLine(m.lines, table, j);
+        error(table, j, "slave node of two masters",
+              [&](LineSink &out) { fput(out, slaveMaster, m.idnp(s)); });
       } else {
         m.msnd(s) = -(base + j);
       }
@@ -443,21 +432,15 @@ void setup0(SetupResults &res, Model &m, Span<std::int32_t> iwk, std::int32_t &i
   // or MPC slave, a rigid master that is an MPC or node-equality slave.
   for (std::int32_t j = 1; j <= nummpc; ++j) {
     const std::int32_t master = m.mpcPair(j).master();
-    if (m.msnd(master) != 0) {
-      ++ierr;
-      if (!said(CardLines::mpcs, j, "master a slave")) continue;
-      fput(lst, slaveMaster, m.idnp(master));
-      putCardLine(m.lines, CardLines::mpcs, j);
-    }
+    if (m.msnd(master) != 0)
+      error(CardLines::mpcs, j, "master node a slave",
+            [&](LineSink &out) { fput(out, slaveMaster, m.idnp(master)); });
   }
   for (std::int32_t j = 1; j <= numndeq; ++j) {
     const std::int32_t master = m.ndeqPair(j).master(), s = m.msnd(master);
-    if (s > 0 || (s < 0 && s >= -nummpc)) {
-      ++ierr;
-      if (!said(CardLines::ndeqs, j, "master a slave")) continue;
-      fput(lst, slaveMaster, m.idnp(master));
-      putCardLine(m.lines, CardLines::ndeqs, j);
-    }
+    if (s > 0 || (s < 0 && s >= -nummpc))
+      error(CardLines::ndeqs, j, "master node a slave",
+            [&](LineSink &out) { fput(out, slaveMaster, m.idnp(master)); });
   }
   for (std::int32_t i = 1; i <= numnp; ++i) {
     const std::int32_t master = m.msnd(i);

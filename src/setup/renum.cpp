@@ -422,11 +422,10 @@ void gritem(Model &m, std::int32_t &ierr) {
       const std::int32_t a = nodes.first(master), b = nodes.first(slave);
       if (a == 0 || b == 0) {
         ++ierr;
-        if (msgs.admit(cardLine(m.lines, table, r), "pair node")) {
-          fput(listing(), "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
-               master, slave);
-          putCardLine(m.lines, table, r);
-        }
+        msgs.say(cardLine(m.lines, table, r), "master or slave node not found", [&](LineSink &out) {
+          fput(out, "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)", master,
+               slave);
+        });
       }
       m.npn(++q) = a != 0 ? a : master;
       m.npn(++q) = b != 0 ? b : slave;

@@ -202,7 +202,7 @@ TEST(DeckErrors, AFloodOfErrorsFromOneCardIsCountedButNotListed) {
   EXPECT_LT(r.listing.size(), 2000000u);
   EXPECT_NE(r.listing.find("**error element_id       259 )not found (pressure)*** in lset id=    "
                            "   1\n ** card on line     584 of the deck text file\n ... and 199741"
-                           " more like it\n"),
+                           " more like it (element not found)\n"),
             std::string::npos);
   EXPECT_NE(r.run.out.find(" ** error code 199744: "), std::string::npos) << r.run.out;
 }

@@ -3,8 +3,8 @@
 // 199,744 messages. The messages of one kind about one card go through this limiter: it writes
 // the first few itself and counts the others, and one closing line per kind and card,
 // " ... and N more like it (left node not found)", says how many were held back and of what
-// kind. The caller counts every fault in its error word as before, so that the count stays
-// exact.
+// kind. Every fault is counted in the stage's error word all the same (error() does it), so
+// that the count stays exact.
 //
 // A message whose card is not known (line 0) is always written. The closing lines of a card are
 // written where its messages end: when a message about another card comes, and at the latest by
@@ -45,8 +45,15 @@ public:
     write(out_);
     putCardLine(out_, line);
   }
-  // The same without the line naming the card: the rows of a table, and messages that name
-  // their cards themselves.
+  // An input error: counted in the stage's error word `ierr`, and its message handed on as by
+  // say().
+  template <class Write>
+  void error(std::int32_t &ierr, std::int64_t line, std::string_view kind, Write &&write) {
+    ++ierr;
+    say(line, kind, write);
+  }
+  // The same as say() without the line naming the card: the rows of a table, and messages that
+  // name their cards themselves.
   template <class Write> void put(std::int64_t line, std::string_view kind, Write &&write) {
     if (admit(line, kind)) write(out_);
   }

@@ -94,14 +94,13 @@ void midnod(DeckState &s) {
     const std::int64_t a = nodes.find(beam(1));
     const std::int64_t b = nodes.find(beam(2));
     if (a == 0 || b == 0) {
-      ++s.ierr;
-      msgs.say(cardLine(m.lines, CardLines::elements, m.idel.size() + i), "end node not found",
-               [&](LineSink &out) {
-                 fput(out,
-                      "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
-                      "' no middle node made')",
-                      m.idqb(i), a == 0 ? beam(1) : beam(2));
-               });
+      msgs.error(s.ierr, cardLine(m.lines, CardLines::elements, m.idel.size() + i),
+                 "end node not found", [&](LineSink &out) {
+                   fput(out,
+                        "(' ** error ** three-node beam',i10,': end node',i10,' not found,',"
+                        "' no middle node made')",
+                        m.idqb(i), a == 0 ? beam(1) : beam(2));
+                 });
       continue;
     }
     const std::int32_t n = ++s.c.nodes;
@@ -118,11 +117,6 @@ void chkdeck(DeckState &s) {
   // A range card makes many records, and a fault of the card repeats for each: a few messages
   // per card and kind, every one counted.
   CardMessages msgs(lst);
-  // Counts the error and hands its message to the limiter.
-  auto error = [&](CardLines::Table t, std::int64_t k, const char *kind, auto write) {
-    ++s.ierr;
-    msgs.say(cardLine(m.lines, t, k), kind, write);
-  };
   for (std::int32_t i = 1; i <= s.c.mats; ++i) {
     if (!materialKind(m.mtype(i)).accepted) {
       lput(lst, "illegal material type mtype=", m.mtype(i));
@@ -162,8 +156,9 @@ void chkdeck(DeckState &s) {
     suppNodes[static_cast<size_t>(k - 1)] = m.support(k).node();
   IdIndex(Span<const std::int32_t>(suppNodes))
       .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
-        error(CardLines::supports, k, "support node given twice",
-              [&](LineSink &out) { fput(out, "(' double defined support node=id=',i8)", id); });
+        msgs.error(
+            s.ierr, cardLine(m.lines, CardLines::supports, k), "support node given twice",
+            [&](LineSink &out) { fput(out, "(' double defined support node=id=',i8)", id); });
       });
   // Entry k of the list below is this element record of the card-line tables.
   auto elemRecord = [&](std::int64_t k) {
@@ -179,43 +174,51 @@ void chkdeck(DeckState &s) {
     elemIds.insert(elemIds.end(), ids.begin(), ids.end());
   IdIndex(Span<const std::int32_t>(elemIds))
       .forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
-        error(CardLines::elements, elemRecord(k), "element id given twice",
-              [&](LineSink &out) { fput(out, "(' double defined elem_id=',i8)", id); });
+        msgs.error(s.ierr, cardLine(m.lines, CardLines::elements, elemRecord(k)),
+                   "element id given twice",
+                   [&](LineSink &out) { fput(out, "(' double defined elem_id=',i8)", id); });
       });
   const IdIndex nodes(first(m.idnp, s.c.nodes));
   nodes.forEachDuplicatePair([&](std::int32_t id, std::int64_t k) {
-    error(CardLines::nodes, k, "node id given twice",
-          [&](LineSink &out) { fput(out, "(' double defined node_id=',i8)", id); });
+    msgs.error(s.ierr, cardLine(m.lines, CardLines::nodes, k), "node id given twice",
+               [&](LineSink &out) { fput(out, "(' double defined node_id=',i8)", id); });
   });
   for (std::int32_t e = 1; e <= s.c.elems; ++e) {
     const std::int32_t left = m.elementNodes(e)(1), right = m.elementNodes(e)(2);
     if (nodes.find(left) == 0)
-      error(CardLines::elements, e, "left node not found", [&](LineSink &out) {
-        lput(out, "not found node-id connected to element=", m.idel(e), " left node-id=", left);
-      });
+      msgs.error(s.ierr, cardLine(m.lines, CardLines::elements, e), "left node not found",
+                 [&](LineSink &out) {
+                   lput(out, "not found node-id connected to element=", m.idel(e),
+                        " left node-id=", left);
+                 });
     if (nodes.find(right) == 0)
-      error(CardLines::elements, e, "right node not found", [&](LineSink &out) {
-        lput(out, "not found node-id connected to element=", m.idel(e), " right node-id=", right);
-      });
+      msgs.error(s.ierr, cardLine(m.lines, CardLines::elements, e), "right node not found",
+                 [&](LineSink &out) {
+                   lput(out, "not found node-id connected to element=", m.idel(e),
+                        " right node-id=", right);
+                 });
   }
   for (std::int32_t b = 1; b <= s.c.beams; ++b) {
     for (int k = 0; k < 3; ++k) {
       const std::int32_t id = m.qbeamNodes(b)[k];
       if (nodes.find(id) == 0)
-        error(CardLines::elements, m.idel.size() + b, "node not found", [&](LineSink &out) {
-          lput(out, "not found node-id connected to element=", m.idqb(b), " node-id=", id);
-        });
+        msgs.error(s.ierr, cardLine(m.lines, CardLines::elements, m.idel.size() + b),
+                   "node not found", [&](LineSink &out) {
+                     lput(out, "not found node-id connected to element=", m.idqb(b),
+                          " node-id=", id);
+                   });
     }
   }
   for (std::int32_t e = 1; e <= s.c.shells; ++e) {
     for (int k = 1; k <= 4; ++k) {
       const std::int32_t id = m.shellNodes(e)(k);
       if (nodes.find(id) == 0)
-        error(CardLines::elements, m.idel.size() + m.idqb.size() + e, "node not found",
-              [&](LineSink &out) {
-                lput(out, "not found node-id connected to element=", m.idsh(e));
-                fput(out, "(i3,'=> node-id=',i8)", k, id);
-              });
+        msgs.error(s.ierr,
+                   cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + e),
+                   "node not found", [&](LineSink &out) {
+                     lput(out, "not found node-id connected to element=", m.idsh(e));
+                     fput(out, "(i3,'=> node-id=',i8)", k, id);
+                   });
     }
   }
 }

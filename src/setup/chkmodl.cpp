@@ -54,8 +54,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   const Vec3 d{xb.x - xa.x, xb.y - xa.y, xb.z - xa.z};
   const double len = norm(d);
   if (len <= kTol) {
-    ++ierr;
-    msgs.say(line, "element of no length", [&](LineSink &out) {
+    msgs.error(ierr, line, "element of no length", [&](LineSink &out) {
       fput(out, "(' ** error ---no length of element=',i8)", elemId);
     });
     return;
@@ -64,8 +63,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   const double vlen = norm(v);
   if (vlen <= kTol) {
     if (!zeroVectorMsg) return;
-    ++ierr;
-    msgs.say(line, "orientation vector zero", [&](LineSink &out) {
+    msgs.error(ierr, line, "orientation vector zero", [&](LineSink &out) {
       fput(out, "('** error  V-vector amplitude is zero **',' element=',i8)", elemId);
       vline(out, v);
     });
@@ -73,8 +71,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
   }
   const Vec3 e{d.x / len, d.y / len, d.z / len}, u{v.x / vlen, v.y / vlen, v.z / vlen};
   if (norm(cross(e, u)) <= kTol) {
-    ++ierr;
-    msgs.say(line, "element along its orientation vector", [&](LineSink &out) {
+    msgs.error(ierr, line, "element along its orientation vector", [&](LineSink &out) {
       fput(out, "(' ** error --the local x axis agrees with V vector of')");
       fput(out, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
       vline(out, v);
@@ -94,12 +91,11 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   for (std::int32_t k = 1; k <= numspc; ++k) {
     const std::int32_t n = m.support(k).node(), master = m.msnd(n);
     if (master > 0) {
-      ++ierr;
-      msgs.say(cardLine(m.lines, CardLines::supports, k), "support on a slave node",
-               [&](LineSink &out) {
-                 fput(out, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
-                 fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
-               });
+      msgs.error(ierr, cardLine(m.lines, CardLines::supports, k), "support on a slave node",
+                 [&](LineSink &out) {
+                   fput(out, "('** error **You must not support Slave node(',i8,')')", m.idnp(n));
+                   fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
+                 });
     }
   }
 
@@ -132,9 +128,8 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
     const std::int32_t master = m.ndeqPair(i).master();
     const auto range = std::equal_range(slaves.begin(), slaves.end(), master);
     for (auto it = range.first; it != range.second; ++it) {
-      ++ierr;
-      msgs.say(cardLine(m.lines, CardLines::ndeqs, i), "master node a slave",
-               [&](LineSink &out) { fput(out, chain, m.idnp(master), m.idnp(master)); });
+      msgs.error(ierr, cardLine(m.lines, CardLines::ndeqs, i), "master node a slave",
+                 [&](LineSink &out) { fput(out, chain, m.idnp(master), m.idnp(master)); });
     }
   }
 
@@ -153,12 +148,11 @@ void chkslv(const Model &m, std::int32_t &ierr) {
         loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
     const std::int32_t master = m.msnd(n);
     if (master > 0) {
-      ++ierr;
-      msgs.say(cardLine(m.lines, CardLines::items, q), "enforced displacement of a slave node",
-               [&](LineSink &out) {
-                 fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
-                 fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
-               });
+      msgs.error(ierr, cardLine(m.lines, CardLines::items, q),
+                 "enforced displacement of a slave node", [&](LineSink &out) {
+                   fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
+                   fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
+                 });
     }
   }
 }

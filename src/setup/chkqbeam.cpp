@@ -48,18 +48,17 @@ void chkqbeam(const Model &m, std::int32_t &ierr) {
     if (std::sqrt(cc) <= kTol) continue;
     const double f = dc / cc;
     if (f > low && f < high) continue;
-    ++ierr;
-    msgs.say(cardLine(m.lines, CardLines::elements, m.idel.size() + b), "middle node off its place",
-             [&](LineSink &out) {
-               fput(out,
-                    "(' ** error --jacobian along the member not above',i3,'% of its mean in',"
-                    "' three-node beam=',i8,' near its node',i8)",
-                    kMarginPercent, m.idqb(b), m.idnp(f <= low ? n(1) : n(2)));
-               fput(out,
-                    "('     its middle node',i8,' lies at',f8.4,' of the chord from node',i8,"
-                    "': it must lie between',f7.4,' and',f7.4)",
-                    m.idnp(n(3)), f, m.idnp(n(1)), low, high);
-             });
+    msgs.error(ierr, cardLine(m.lines, CardLines::elements, m.idel.size() + b),
+               "middle node off its place", [&](LineSink &out) {
+                 fput(out,
+                      "(' ** error --jacobian along the member not above',i3,'% of its mean in',"
+                      "' three-node beam=',i8,' near its node',i8)",
+                      kMarginPercent, m.idqb(b), m.idnp(f <= low ? n(1) : n(2)));
+                 fput(out,
+                      "('     its middle node',i8,' lies at',f8.4,' of the chord from node',i8,"
+                      "': it must lie between',f7.4,' and',f7.4)",
+                      m.idnp(n(3)), f, m.idnp(n(1)), low, high);
+               });
   }
 }
 

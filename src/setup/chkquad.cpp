@@ -208,9 +208,8 @@ void chkquad(const Model &m, std::int32_t &ierr) {
     HeldLines said;
     const Fault f = degenerate(said, m, m.idsh(s), n, x, t, e);
     if (f == Fault::none) continue;
-    ++ierr;
-    msgs.say(cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s), kindName(f),
-             [&](LineSink &out) { said.writeTo(out); });
+    msgs.error(ierr, cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + s),
+               kindName(f), [&](LineSink &out) { said.writeTo(out); });
   }
 }
 

@@ -118,22 +118,21 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
           continue;
         }
         if (at < 0) continue;
-        ++ierr;
         // The id is there, but as a shell: a line-element load cannot act on it.
         const bool shell = ref == Ref::elemLine && shells.first(word) != 0;
-        msgs.say(cardLine(m.lines, CardLines::items, q),
-                 shell ? "element is a shell" : missing(ref), [&](LineSink &out) {
-                   if (rule.type == 8)
-                     fput(out,
-                          "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)",
-                          word, set);
-                   else if (shell)
-                     lput(out, rule.open1, word, " )is a shell element, which takes no ", rule.load,
-                          " ***");
-                   else
-                     lput(out, w == 1 ? rule.open1 : rule.open2, word, rule.close);
-                   if (rule.setLine) fput(out, "(' in lset id=',i8)", set);
-                 });
+        msgs.error(ierr, cardLine(m.lines, CardLines::items, q),
+                   shell ? "element is a shell" : missing(ref), [&](LineSink &out) {
+                     if (rule.type == 8)
+                       fput(out,
+                            "('**error element_id',i10,' )not found (pressure)*** in lset id=',i8)",
+                            word, set);
+                     else if (shell)
+                       lput(out, rule.open1, word, " )is a shell element, which takes no ",
+                            rule.load, " ***");
+                     else
+                       lput(out, w == 1 ? rule.open1 : rule.open2, word, rule.close);
+                     if (rule.setLine) fput(out, "(' in lset id=',i8)", set);
+                   });
       }
     }
   }

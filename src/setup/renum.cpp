@@ -421,11 +421,12 @@ void gritem(Model &m, std::int32_t &ierr) {
       const std::int32_t master = pairRec(rec, r).master(), slave = pairRec(rec, r).slave();
       const std::int32_t a = nodes.first(master), b = nodes.first(slave);
       if (a == 0 || b == 0) {
-        ++ierr;
-        msgs.say(cardLine(m.lines, table, r), "master or slave node not found", [&](LineSink &out) {
-          fput(out, "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)", master,
-               slave);
-        });
+        msgs.error(ierr, cardLine(m.lines, table, r), "master or slave node not found",
+                   [&](LineSink &out) {
+                     fput(out,
+                          "('** error master or slave node not found',' msnd=',i8,' nsnd=',i8)",
+                          master, slave);
+                   });
       }
       m.npn(++q) = a != 0 ? a : master;
       m.npn(++q) = b != 0 ? b : slave;

@@ -370,25 +370,29 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // checked.
   // A file whose first record is whole but no header (a file of zeros, say) is refused before
   // the framing of the rest is walked.
-  if (const std::int32_t head = firstRecordLength(unit); head >= 0 && head != kHeaderBytes)
-    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
-                        "' bytes, not ',i0)",
-                        head, kHeaderBytes),
-                   ierr);
+  auto noHeader = [&ierr](std::int64_t bytes) {
+    damaged(fstr("(' restart file damaged: its header record holds ',i0,' bytes, not ',i0,"
+                 "' (',i0,' in a file of an earlier edition)')",
+                 bytes, kHeaderBytes, kEarlierHeaderBytes),
+            ierr);
+  };
+  auto isHeader = [](std::int64_t bytes) {
+    return bytes == kHeaderBytes || bytes == kEarlierHeaderBytes;
+  };
+  if (const std::int32_t head = firstRecordLength(unit); head >= 0 && !isHeader(head))
+    return noHeader(head);
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
     return damaged(fr.fault != Framing::none ? framingFault(fr)
                                              : " restart file damaged: it holds no record",
                    ierr);
-  if (fr.len[0] != kHeaderBytes)
-    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
-                        "' bytes, not ',i0)",
-                        fr.len[0], kHeaderBytes),
-                   ierr);
+  if (!isHeader(fr.len[0])) return noHeader(fr.len[0]);
   std::array<std::int32_t, kHeaderWords> h{};
-  if (!readAt(unit, fr.pos[0], h.data(), kHeaderBytes))
+  if (!readAt(unit, fr.pos[0], h.data(), fr.len[0]))
     return damaged(" restart file could not be read", ierr);
+  // A header of this edition says that the trailing records follow the state records.
+  const bool trailed = fr.len[0] == kHeaderBytes;
   const std::array<std::int32_t, 2> saved = {h[0], h[1]};
   io.saved = saved;
   Counts fc = fromHeader(h);
@@ -396,6 +400,11 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   listCounts(fc, cc, map);
 
   if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
+  if (trailed && h[kEarlierHeaderWords] != kLayoutEdition)
+    return damaged(fstr("(' restart file damaged: its header gives the layout edition',i12,"
+                        "', which this edition does not read')",
+                        h[kEarlierHeaderWords]),
+                   ierr);
   // The check record, when there is one, is the last record and covers all the others.
   const Seal seal = checkSeal(unit, fr);
   if (seal == Seal::broken)
@@ -430,6 +439,24 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
                         " record, which every file with a model print has: it was cut short')",
                         fr.count),
                    ierr);
+  // A file whose header is of this edition was written with all the trailing records: without its
+  // model print it was cut short before it (and would pass for a file of an earlier edition).
+  if (trailed) {
+    const char *lacks = tags.print == 0                    ? "model print"
+                        : tags.incr == 0                   ? "last increment"
+                        : fc.numels > 0 && tags.drill == 0 ? "drilling strains"
+                                                           : nullptr;
+    if (lacks != nullptr && seal == Seal::none)
+      return damaged(fstr("(' restart file damaged: it ends after record ',i0,' without its ',a,"
+                          "' and its check record, which every file of this edition has: it was"
+                          " cut short')",
+                          fr.count, std::string(lacks)),
+                     ierr);
+    if (lacks != nullptr)
+      return damaged(std::string(" restart file damaged: it lacks its ") + lacks +
+                         ", which every file of this edition holds",
+                     ierr);
+  }
 
   // The file's take-law history is read whether or not the model still needs it.
   Counts rc = cc;

@@ -141,9 +141,10 @@ struct CheckPointRun {
 
 // Writes the check-point file when (icase, istep) is the request rb.ickpo and the request named
 // a load case (rb.ckpoUnmatched not set); does nothing otherwise. The file rb.ckpfil (trailing
-// blanks dropped) is written under a temporary name in the same directory, sealed with its check
-// record, flushed to the device and then renamed over the old file, so that a run that stops on
-// the way leaves the old file whole. " now saved **" and " save file name=" with the name go to
+// blanks dropped; when it is a symbolic link, the file it leads to, so that the link stays) is
+// written under a temporary name in the same directory, sealed with its check record, flushed to
+// the device and then renamed over the old file, so that a run that stops on the way leaves the
+// old file whole. " now saved **" and " save file name=" with the name go to
 // the listing, then wrckpt writes the file. A file that cannot be created or written stops the
 // run with a message that names it; the temporary file is then removed. Returns whether it wrote
 // the file.
@@ -151,8 +152,11 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
              const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase, std::int32_t istep);
 
 // Removes the temporary files that runs writing the check point rb.ckpfil left when they were
-// killed: NAME.PID.tmp and NAME.PID-K.tmp beside it (see ckpsave) whose process PID no longer
-// exists, each with a line on the listing. Nothing else is removed.
+// killed: NAME.PID.tmp and NAME.PID-K.tmp beside it (beside the file it leads to, when it is a
+// symbolic link; see ckpsave) whose PID is below the system's bound of process ids and names no
+// process, that are regular files (a link is neither followed nor removed) and that begin with a
+// check-point header record. Each removal is said on the screen and the listing. Nothing else is
+// removed.
 void ckpclean(const RunBlocks &rb);
 
 // How a restart reads its file, and what it gives back besides the state.

@@ -4,6 +4,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/layout.hpp"
+#include "common/replace.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -135,7 +136,10 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   // The directory of the check point is one the run writes in too.
-  if (ac.kanal != -1 && rb.ckpoLine > 0) run.locks.take({rb.checkPointFile()}, true);
+  if (ac.kanal != -1 && rb.ckpoLine > 0) {
+    const ReplaceTarget target = replaceTarget(rb.checkPointFile());
+    run.locks.take({target.path.empty() ? rb.checkPointFile() : target.path}, true);
+  }
   analysing = true;
   if (ac.kanal == -1)
     ierr = linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,

@@ -49,15 +49,31 @@ int main(int argc, char **argv) {
   const fs::path dir = deckPath.parent_path();
   const fs::path mskPath = dir / (stem + ".msk");
   const fs::path runPath = dir / "run.dat";
+  const std::string where =
+      dir.empty() ? std::string("this directory") : "the directory " + dir.string();
   // A run of tamos holds the lock of every directory it writes in, and reads run.dat and the
   // masked deck of its working directory: those of a run that is going stay as they are. The lock
-  // is held until the files are written.
-  if (lockDirectory(dir.empty() ? "." : dir.string()) == kDirectoryBusy) {
+  // is held, with the mark that tells a run that tamos-mask holds it, until the files are written.
+  const DirectoryLock lock = lockDirectory(dir.empty() ? "." : dir.string(), true);
+  if (lock.outcome == DirectoryLock::busy || lock.outcome == DirectoryLock::masking) {
     std::fclose(in);
-    return fail("a run of tamos is going in " +
-                (dir.empty() ? std::string("this directory") : "the directory " + dir.string()) +
+    if (lock.outcome == DirectoryLock::masking)
+      return fail("another tamos-mask is writing in " + where +
+                  ": its run.dat and masked deck are left to it; try again once it has finished");
+    return fail("a run of tamos is going in " + where +
                 ": its run.dat and masked deck are left as they are; wait for the run to end");
   }
+  if (lock.outcome == DirectoryLock::failed) {
+    std::fclose(in);
+    return fail("cannot lock " + where + " (" + std::strerror(lock.err) +
+                "), which keeps a run of tamos from reading run.dat and the masked deck while"
+                " they are written; tamos needs the lock as well");
+  }
+  if (lock.outcome == DirectoryLock::noLocks)
+    std::fprintf(stderr,
+                 "tamos-mask: warning: the file system of %s takes no locks (%s): a run of tamos"
+                 " started there while this one writes is not stopped\n",
+                 where.c_str(), std::strerror(lock.err));
   std::FILE *out = std::fopen(mskPath.c_str(), "wb");
   if (!out) {
     std::fclose(in);

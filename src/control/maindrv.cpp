@@ -54,6 +54,8 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
            "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
            "' the deck may have been cut short inside that card')",
            run.deckFile.unendedLine, run.deckFile.name);
+  // Directories whose file system takes no locks, said on the screen when they were found.
+  for (const std::string &line : run.locks.listingNotes()) listing().putLine(line);
   // A masked deck of an earlier edition carries no digest of its deck file: whether the deck file
   // has changed since it was masked cannot be told.
   if (run.deckFile.undigested)

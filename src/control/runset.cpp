@@ -82,6 +82,9 @@ std::string deckTextName(const std::string &deckName) {
 }
 
 void runset(std::string &deckText, std::string &listName, DeckFileNote &note, RunLocks *locks) {
+  // The working directory is the run's own before run.dat and the masked deck are read: where
+  // tamos-mask is writing them, the run stops and says so instead of reading them half written.
+  if (locks != nullptr) locks->take({"run.dat"});
   std::FILE *run = std::fopen("run.dat", "rb");
   if (!run) fileLayerStop("cannot open run.dat in the working directory");
   std::string buf;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +121,93 @@ TEST(CheckpointRequest, NameOfOneOfTheRunsOwnFilesIsAnInputError) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(holdsCheckPoint(dir / name));
   }
+}
+
+// A name that cannot take a check point stopped the run (status 2) only when the first check point
+// was due, after the increments before it, or, given by a symbolic link, was written over the link.
+// Now such a name is an input error naming the /ckpo card, before the analysis; as root the case
+// of a directory that cannot be written in runs as nobody.
+TEST(CheckpointRequest, NameThatCannotTakeACheckPointIsAnInputError) {
+  TempDir dir;
+  const bool root = geteuid() == 0;
+  fs::create_directory(dir / "d");
+  fs::create_directory(dir / "ro");
+  test::writeFile(dir / "plain", "a user's file\n");
+  fs::create_symlink("gone/none.ckp", dir / "dangling.ckp");
+  fs::create_symlink("d", dir / "todir.ckp");
+  fs::create_symlink("loop2.ckp", dir / "loop1.ckp");
+  fs::create_symlink("loop1.ckp", dir / "loop2.ckp");
+  fs::create_symlink("/dev/null", dir / "null.ckp");
+  if (root) {
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((dir / "ro").c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(dir / "ro", fs::perms(0555));
+  const std::function<void()> asUser = [root] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  };
+  struct Row {
+    std::string name, why;
+  } rows[] = {
+      {"dangling.ckp", "is a symbolic link to gone/none.ckp, which does not exist"},
+      {"todir.ckp", "is a symbolic link to the directory d"},
+      {"loop1.ckp", "is a symbolic link that leads round in a loop"},
+      {"null.ckp", "is a symbolic link to /dev/null, which is not a regular file"},
+      {"d", "is a directory"},
+      {"/dev/null", "is not a regular file"},
+      {"nodir/bar.ckp", "would be written in the directory nodir, which does not exist"},
+      {"plain/bar.ckp", "would be written in plain, which is no directory"},
+      {"ro/bar.ckp",
+       "would be written in the directory ro, which cannot be written in (Permission denied)"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string deck = bar() + ckpo(2, 1, row.name);
+    test::writeFile(dir / "bar.dat", deck);
+    ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"bar.dat"}, asUser).status, 0);
+    const RunResult r = test::runIn(dir.path(), TAMOS_EXE, {}, asUser);
+    if (r.status == 126) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(kErrorLine), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Load case no.="), std::string::npos) << "the analysis started";
+    const std::string lst = readFile(dir / "bar.lst");
+    EXPECT_NE(lst.find(" ** error ** /ckpo: the check-point file " + row.name + " " + row.why +
+                       ": no check point could be written\n" + cardLine(deck)),
+              std::string::npos)
+        << lst;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.ckp"));
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  EXPECT_TRUE(fs::is_empty(dir / "d"));
+  EXPECT_TRUE(fs::is_empty(dir / "ro"));
+  EXPECT_EQ(readFile(dir / "plain"), "a user's file\n");
+}
+
+// A check point named by a symbolic link was written as a regular file in place of the link, and
+// the file the link leads to kept its old contents. The file behind the link (through a chain of
+// links, into another directory) now takes the check point, the temporary file beside it, and the
+// link stays; a restart reads it through the link.
+TEST(CheckpointRequest, NameThatIsASymbolicLinkIsWrittenThrough) {
+  TempDir dir;
+  fs::create_directory(dir / "store");
+  test::writeFile(dir / "store" / "real.ckp", "an old check point\n");
+  fs::create_symlink("store/real.ckp", dir / "first.ckp");
+  fs::create_symlink("first.ckp", dir / "bar.ckp");
+  const RunResult r = test::runDeck(dir, "bar", bar() + ckpo(1, 2, "bar.ckp"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "bar.ckp"));
+  EXPECT_TRUE(fs::is_symlink(dir / "first.ckp"));
+  EXPECT_TRUE(holdsCheckPoint(dir / "store" / "real.ckp"));
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir / "store"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"real.ckp"});
+
+  const std::string rest = "/rest\n" + test::card(test::CardText().text(11, "bar.ckp"));
+  const RunResult again = test::runDeck(dir, "bar", bar() + rest);
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(readFile(dir / "bar.lst").find(" ** All files were completely read "),
+            std::string::npos);
 }
 
 // A step that no load case has is an input error; a linear analysis, which ignores the card,

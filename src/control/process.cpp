@@ -143,7 +143,9 @@ void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
     if (::stat(dir.c_str(), &st) != 0) {
       // A directory that is not there takes no file either: the file's own open says so.
       if (errno == ENOENT || errno == ENOTDIR) continue;
-      cannotLock(directoryNamed(dir, false), dir, errno, listingOpen);
+      const StopTo to = listingOpen ? StopTo::both : StopTo::screen;
+      stopRun(to, {" ** file error: cannot reach " + directoryNamed(dir, false) +
+                   ", where this run writes its files: " + std::strerror(errno)});
     }
     if (!S_ISDIR(st.st_mode)) continue;
     const auto dev = static_cast<std::uint64_t>(st.st_dev);

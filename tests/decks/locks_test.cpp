@@ -204,8 +204,8 @@ TEST(Locks, ADirectoryThatCannotBeLockedStopsTheRun) {
   const Unprivileged user;
   TempDir root;
   const fs::path work = root / "work", out = work / "out";
-  fs::create_directories(out);
-  for (const fs::path &d : {root.path(), work, out}) ASSERT_TRUE(user.own(d));
+  fs::create_directories(out / "sub");
+  for (const fs::path &d : {root.path(), work, out, out / "sub"}) ASSERT_TRUE(user.own(d));
   fs::permissions(root.path(), fs::perms::owner_all | fs::perms::others_exec);
   writeFile(work / "w.dat", readFile(test::testDeck("data/checkpoint-bar.dat")));
   const RunResult m = test::runIn(work, TAMOS_MASK_EXE, {"w.dat"}, user.inChild());
@@ -218,6 +218,7 @@ TEST(Locks, ADirectoryThatCannotBeLockedStopsTheRun) {
     fs::path locked;
     fs::perms mode;
     std::string line;
+    bool readable = true; // the cure is read permission on the directory
   } rows[] = {
       {"working directory, mode 333", "w.dat\nw.msk\nw.lst\n", work, fs::perms(0333),
        " ** file error: cannot lock this directory" + denied},
@@ -225,6 +226,8 @@ TEST(Locks, ADirectoryThatCannotBeLockedStopsTheRun) {
        " ** file error: cannot lock this directory" + denied},
       {"listing in a directory of mode 333", "w.dat\nw.msk\nout/w.lst\n", out, fs::perms(0333),
        " ** file error: cannot lock the directory " + fs::canonical(out).string() + denied},
+      {"listing in a directory that cannot be reached", "w.dat\nw.msk\nout/sub/w.lst\n", out,
+       fs::perms(0), " ** file error: cannot reach the directory out/sub" + denied, false},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
@@ -235,7 +238,7 @@ TEST(Locks, ADirectoryThatCannotBeLockedStopsTheRun) {
     fs::permissions(row.locked, fs::perms(0755));
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find(row.line + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("    give it (chmod u+r "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("    give it (chmod u+r ") != std::string::npos, row.readable) << r.out;
     EXPECT_EQ(r.out.find("termination"), std::string::npos) << r.out;
     EXPECT_TRUE(tree(root.path()) == before) << "a file was written";
   }

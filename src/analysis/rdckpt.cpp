@@ -357,6 +357,34 @@ bool readDrill(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32_t n
   return readAt(unit, tags.drill + 4, an.shdrl.sub(0, n).data(), 8 * n);
 }
 
+// What a file lacks of the records that follow its state records, as a line, or "" when it lacks
+// nothing it must have. Every file with a model print was written with its check record after the
+// records that follow the print: such a file without it was cut short, and the records it lacks
+// would restart the analysis elsewhere. A file whose header is of this edition (`trailed`) was
+// written with all the trailing records: without its model print it was cut short before it, and
+// would otherwise pass for a file of an earlier edition. A file of an earlier edition without
+// either may be of an edition before both.
+std::string cutShort(const Tagged &tags, Seal seal, bool trailed, std::int32_t numels,
+                     std::int64_t records) {
+  if (seal == Seal::none && tags.print != 0)
+    return fstr("(' restart file damaged: it ends after record ',i0,' without its check record,"
+                " which every file with a model print has: it was cut short')",
+                records);
+  if (!trailed) return {};
+  const char *lacks = tags.print == 0                 ? "model print"
+                      : tags.incr == 0                ? "last increment"
+                      : numels > 0 && tags.drill == 0 ? "drilling strains"
+                                                      : nullptr;
+  if (lacks == nullptr) return {};
+  if (seal == Seal::none)
+    return fstr("(' restart file damaged: it ends after record ',i0,' without its ',a,"
+                "' and its check record, which every file of this edition has: it was cut"
+                " short')",
+                records, std::string(lacks));
+  return std::string(" restart file damaged: it lacks its ") + lacks +
+         ", which every file of this edition holds";
+}
+
 } // namespace
 
 namespace ckptdetail {
@@ -431,32 +459,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // Equal counts are not the same model (a reader that carries node rows by id takes another
   // model by design).
   if (map == nullptr && !sameModelData(unit, fr, tags, m, io, ierr)) return;
-  // Every file with a model print was written with its check record after the records that follow
-  // the print: such a file without it was cut short, and the records it lacks would restart the
-  // analysis elsewhere. A file without either may be of an edition before both.
-  if (seal == Seal::none && tags.print != 0)
-    return damaged(fstr("(' restart file damaged: it ends after record ',i0,' without its check"
-                        " record, which every file with a model print has: it was cut short')",
-                        fr.count),
-                   ierr);
-  // A file whose header is of this edition was written with all the trailing records: without its
-  // model print it was cut short before it (and would pass for a file of an earlier edition).
-  if (trailed) {
-    const char *lacks = tags.print == 0                    ? "model print"
-                        : tags.incr == 0                   ? "last increment"
-                        : fc.numels > 0 && tags.drill == 0 ? "drilling strains"
-                                                           : nullptr;
-    if (lacks != nullptr && seal == Seal::none)
-      return damaged(fstr("(' restart file damaged: it ends after record ',i0,' without its ',a,"
-                          "' and its check record, which every file of this edition has: it was"
-                          " cut short')",
-                          fr.count, std::string(lacks)),
-                     ierr);
-    if (lacks != nullptr)
-      return damaged(std::string(" restart file damaged: it lacks its ") + lacks +
-                         ", which every file of this edition holds",
-                     ierr);
-  }
+  if (const std::string cut = cutShort(tags, seal, trailed, fc.numels, fr.count); !cut.empty())
+    return damaged(cut, ierr);
 
   // The file's take-law history is read whether or not the model still needs it.
   Counts rc = cc;

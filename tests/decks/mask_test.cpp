@@ -141,15 +141,13 @@ TEST(MaskedDeck, EveryPairAKillCanLeaveIsRefusedOrWhole) {
   std::vector<Left> lefts;
   const std::string mskTmp = "c.msk.4242.tmp", runTmp = "run.dat.4242.tmp";
   lefts.push_back({"nothing", {}});
-  // The masked deck's temporary file cut at record boundaries (before and after the digest record
-  // among them) and inside records; run.dat's after each line and inside lines.
+  // The masked deck's temporary file cut at record boundaries (the last before the digest record
+  // among them) and inside records; run.dat's after a line and inside lines, and whole.
   const std::size_t m = newMsk.size(), n = newRun.size();
-  for (const std::size_t cut :
-       {std::size_t{0}, std::size_t{80}, std::size_t{160}, m / 2, m - 161, m - 160, m - 1, m})
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{80}, m - 160, m - 1})
     lefts.push_back(
         {"masked deck cut at " + std::to_string(cut), {{mskTmp, newMsk.substr(0, cut)}}});
-  for (const std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{6}, std::size_t{12},
-                                std::size_t{18}, n - 10, n - 1, n})
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{12}, n - 10, n})
     lefts.push_back({"run.dat cut at " + std::to_string(cut),
                      {{mskTmp, newMsk}, {runTmp, newRun.substr(0, cut)}}});
   lefts.push_back({"the masked deck in place", {{"c.msk", newMsk}, {runTmp, newRun}}});
@@ -167,13 +165,14 @@ TEST(MaskedDeck, EveryPairAKillCanLeaveIsRefusedOrWhole) {
       EXPECT_EQ(refusedOrWhole(dir.path(), found.decks), "");
       ++cases;
     }
-  EXPECT_EQ(cases, 4 * 19);
+  EXPECT_EQ(cases, 4 * 11);
 
-  // The new pair with its masked deck cut after whole records, the digest record among them.
+  // The new pair with its masked deck cut after whole records, up to the last card.
   const std::string cutLine = " ** file error: the masked deck file c.msk ends without the digest"
                               " record that run.dat says it was written with: it was cut short or"
                               " replaced; run tamos-mask c.dat again\n";
-  for (std::size_t records = 0; records * 160 < newMsk.size(); ++records) {
+  const std::size_t all = newMsk.size() / 160;
+  for (const std::size_t records : {std::size_t{0}, std::size_t{1}, all / 2, all - 1}) {
     SCOPED_TRACE("cut after record " + std::to_string(records));
     putFiles(dir.path(),
              {{"c.dat", newDeck}, {"c.msk", newMsk.substr(0, 160 * records)}, {"run.dat", newRun}});

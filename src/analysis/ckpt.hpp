@@ -8,8 +8,9 @@
 // both little-endian. Records in order (a record whose condition does not hold is absent):
 //
 //    #  condition    data
-//    1  always       13 integers: load case, increment, numnp, numel, numqb, numels, numspc,
-//                    numcel, numgap, numns, numrod, nrlink, numndeq
+//    1  always       14 integers: load case, increment, numnp, numel, numqb, numels, numspc,
+//                    numcel, numgap, numns, numrod, nrlink, numndeq, the layout edition (2);
+//                    13, without the edition, in files of earlier editions
 //    2  always       idnp                              numnp integers
 //    3  always       coord                             3 numnp reals
 //    4  always       rload                             6 numnp reals
@@ -61,13 +62,17 @@
 // record 29 the model data other than the counts, node ids and coordinates cannot be compared
 // (the listing and the screen say so), without record 30 the first pass after the restart forms
 // the line elements at the saved state instead of one increment ahead, without record 31 the
-// drilling strains of the shells start from 0 (the listing says so).
+// drilling strains of the shells start from 0 (the listing says so). A file whose header holds the
+// layout edition 2 was written with records 29, 30 and, with shells, 31: one without them was
+// cut short (before record 29 it would otherwise pass for a file of an earlier edition).
 //
 // A check record ends the file after all others (see ckptrec.hpp): the CRC-32 of every byte
 // before it. Every file with record 29 was written with it: such a file without it was cut short,
-// and is damaged. A file without either (written before both existed, or cut before record 29) is
-// read with a line on the listing and the screen that says it could not be verified, unless its
-// header holds a saved step that no check point of the deck is written at (see rdckpt).
+// and is damaged, and so is one with a header of this edition without it. A file without either
+// and with a header of 13 words (written before both existed, or by the edition before this one
+// and cut before record 29) is read with a line on the listing and the screen that says it could
+// not be verified, unless its header holds a saved step that no check point of the deck is written
+// at (see rdckpt).
 //
 // Error codes: 2222 restart file missing; -2 restart file of another model (any of the eleven
 // header counts, numtru or, with shells, lshsta differs from the current model; or its node ids
@@ -76,10 +81,11 @@
 // from the deck's); -3 restart file damaged (a first record that is no header, bad length fields,
 // more records than the layout has, a record count or record length that does not match the
 // file's own header, a check record that does not match or that a file with record 29 lacks, a
-// negative saved increment, or, for a run that continues after the saved step, an increment beyond
-// those of its load case, or a file without check record whose saved step is not one of the
-// deck's). The state arrays are untouched after each of them: all of it is checked before the first
-// array is written.
+// header of a layout edition other than 2, a file of edition 2 without one of its trailing
+// records, a negative saved increment, or, for a run that continues after the saved step, an
+// increment beyond those of its load case, or a file without check record whose saved step is not
+// one of the deck's). The state arrays are untouched after each of them: all of it is checked
+// before the first array is written.
 #pragma once
 
 #include <array>
@@ -135,9 +141,10 @@ struct CheckPointRun {
 
 // Writes the check-point file when (icase, istep) is the request rb.ickpo and the request named
 // a load case (rb.ckpoUnmatched not set); does nothing otherwise. The file rb.ckpfil (trailing
-// blanks dropped) is written under a temporary name in the same directory, sealed with its check
-// record, flushed to the device and then renamed over the old file, so that a run that stops on
-// the way leaves the old file whole. " now saved **" and " save file name=" with the name go to
+// blanks dropped; when it is a symbolic link, the file it leads to, so that the link stays) is
+// written under a temporary name in the same directory, sealed with its check record, flushed to
+// the device and then renamed over the old file, so that a run that stops on the way leaves the
+// old file whole. " now saved **" and " save file name=" with the name go to
 // the listing, then wrckpt writes the file. A file that cannot be created or written stops the
 // run with a message that names it; the temporary file is then removed. Returns whether it wrote
 // the file.
@@ -145,8 +152,11 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
              const RunBlocks &rb, const CheckPointRun &run, std::int32_t icase, std::int32_t istep);
 
 // Removes the temporary files that runs writing the check point rb.ckpfil left when they were
-// killed: NAME.PID.tmp and NAME.PID-K.tmp beside it (see ckpsave) whose process PID no longer
-// exists, each with a line on the listing. Nothing else is removed.
+// killed: NAME.PID.tmp and NAME.PID-K.tmp beside it (beside the file it leads to, when it is a
+// symbolic link; see ckpsave) whose PID is below the system's bound of process ids and names no
+// process, that are regular files (a link is neither followed nor removed) and that begin with a
+// check-point header record. Each removal is said on the screen and the listing. Nothing else is
+// removed.
 void ckpclean(const RunBlocks &rb);
 
 // How a restart reads its file, and what it gives back besides the state.

@@ -57,8 +57,24 @@ Counts currentCounts(const Model &m, const SetupResults &rows) {
 
 std::array<std::int32_t, kHeaderWords> header(const std::array<std::int32_t, 2> &step,
                                               const Counts &c) {
-  return {step[0],  step[1],  c.numnp, c.numel,  c.numqb,  c.numels, c.numspc,
-          c.numcel, c.numgap, c.numns, c.numrod, c.nrlink, c.numndeq};
+  return {step[0],  step[1],  c.numnp, c.numel,  c.numqb,  c.numels,  c.numspc,
+          c.numcel, c.numgap, c.numns, c.numrod, c.nrlink, c.numndeq, kLayoutEdition};
+}
+
+bool beginsWithHeader(const unsigned char *bytes, std::size_t n) {
+  std::int32_t head = 0, tail = 0;
+  if (n < 4) return false;
+  std::memcpy(&head, bytes, 4);
+  if ((head != kHeaderBytes && head != kEarlierHeaderBytes) ||
+      n < static_cast<std::size_t>(head) + 8)
+    return false;
+  std::memcpy(&tail, bytes + 4 + head, 4);
+  std::int32_t w[kHeaderWords] = {};
+  std::memcpy(w, bytes + 4, static_cast<std::size_t>(head));
+  if (tail != head || w[0] < 1 || w[1] < 1) return false;
+  for (int k = 2; k < kEarlierHeaderWords; ++k)
+    if (w[k] < 0) return false;
+  return head == kEarlierHeaderBytes || w[kEarlierHeaderWords] == kLayoutEdition;
 }
 
 Counts fromHeader(const std::array<std::int32_t, kHeaderWords> &h) {

@@ -19,8 +19,16 @@ struct Counts {
                numns = 0, numrod = 0, nrlink = 0, numndeq = 0;
   std::int32_t numtru = 0, lshsta = 0, takeRows = 0;
 };
-inline constexpr int kHeaderWords = 13;
+// The header of this edition has 14 words: the step, the eleven counts and the layout edition,
+// which says what follows the state records. Headers of earlier editions have the first 13.
+inline constexpr int kHeaderWords = 14;
+inline constexpr int kEarlierHeaderWords = 13;
 inline constexpr std::int64_t kHeaderBytes = 4 * kHeaderWords;
+inline constexpr std::int64_t kEarlierHeaderBytes = 4 * kEarlierHeaderWords;
+// The layout edition of the files this edition writes: the state records are followed by the
+// model print (29), the last increment (30), with shells the drilling strains (31), and the check
+// record. A file whose header gives it and that lacks one of them was cut short.
+inline constexpr std::int32_t kLayoutEdition = 2;
 
 // The counts of the current model (m.cp, the set-up's state rows, and the take-law history rows
 // when the model has take links of law 2).
@@ -29,10 +37,15 @@ Counts currentCounts(const Model &m, const SetupResults &rows);
 std::int32_t takeHistoryRows(std::int32_t numns);
 // Whether the model has a take link whose law selector is 2 (the law with a history).
 bool hasDegradingTake(const Model &m);
-// The header record: the step, then the eleven counts.
+// The header record: the step, then the eleven counts, then kLayoutEdition.
 std::array<std::int32_t, kHeaderWords> header(const std::array<std::int32_t, 2> &step,
                                               const Counts &c);
 Counts fromHeader(const std::array<std::int32_t, kHeaderWords> &h);
+// Whether a file begins with bytes[0..n) as a check point of this program does: a whole header
+// record of either edition (its two length fields equal) whose step is one a check point is
+// written at (load case and increment from 1), whose counts are not negative and, of this
+// edition, whose layout edition is this edition's.
+bool beginsWithHeader(const unsigned char *bytes, std::size_t n);
 
 // One array of a record: its first word and its length in bytes.
 struct Piece {

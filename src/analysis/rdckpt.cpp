@@ -357,6 +357,34 @@ bool readDrill(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32_t n
   return readAt(unit, tags.drill + 4, an.shdrl.sub(0, n).data(), 8 * n);
 }
 
+// What a file lacks of the records that follow its state records, as a line, or "" when it lacks
+// nothing it must have. Every file with a model print was written with its check record after the
+// records that follow the print: such a file without it was cut short, and the records it lacks
+// would restart the analysis elsewhere. A file whose header is of this edition (`trailed`) was
+// written with all the trailing records: without its model print it was cut short before it, and
+// would otherwise pass for a file of an earlier edition. A file of an earlier edition without
+// either may be of an edition before both.
+std::string cutShort(const Tagged &tags, Seal seal, bool trailed, std::int32_t numels,
+                     std::int64_t records) {
+  if (seal == Seal::none && tags.print != 0)
+    return fstr("(' restart file damaged: it ends after record ',i0,' without its check record,"
+                " which every file with a model print has: it was cut short')",
+                records);
+  if (!trailed) return {};
+  const char *lacks = tags.print == 0                 ? "model print"
+                      : tags.incr == 0                ? "last increment"
+                      : numels > 0 && tags.drill == 0 ? "drilling strains"
+                                                      : nullptr;
+  if (lacks == nullptr) return {};
+  if (seal == Seal::none)
+    return fstr("(' restart file damaged: it ends after record ',i0,' without its ',a,"
+                "' and its check record, which every file of this edition has: it was cut"
+                " short')",
+                records, std::string(lacks));
+  return std::string(" restart file damaged: it lacks its ") + lacks +
+         ", which every file of this edition holds";
+}
+
 } // namespace
 
 namespace ckptdetail {
@@ -370,25 +398,29 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // checked.
   // A file whose first record is whole but no header (a file of zeros, say) is refused before
   // the framing of the rest is walked.
-  if (const std::int32_t head = firstRecordLength(unit); head >= 0 && head != kHeaderBytes)
-    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
-                        "' bytes, not ',i0)",
-                        head, kHeaderBytes),
-                   ierr);
+  auto noHeader = [&ierr](std::int64_t bytes) {
+    damaged(fstr("(' restart file damaged: its header record holds ',i0,' bytes, not ',i0,"
+                 "' (',i0,' in a file of an earlier edition)')",
+                 bytes, kHeaderBytes, kEarlierHeaderBytes),
+            ierr);
+  };
+  auto isHeader = [](std::int64_t bytes) {
+    return bytes == kHeaderBytes || bytes == kEarlierHeaderBytes;
+  };
+  if (const std::int32_t head = firstRecordLength(unit); head >= 0 && !isHeader(head))
+    return noHeader(head);
   Framing fr;
   scanFraming(unit, fr);
   if (fr.count == 0)
     return damaged(fr.fault != Framing::none ? framingFault(fr)
                                              : " restart file damaged: it holds no record",
                    ierr);
-  if (fr.len[0] != kHeaderBytes)
-    return damaged(fstr("(' restart file damaged: its header record holds ',i0,"
-                        "' bytes, not ',i0)",
-                        fr.len[0], kHeaderBytes),
-                   ierr);
+  if (!isHeader(fr.len[0])) return noHeader(fr.len[0]);
   std::array<std::int32_t, kHeaderWords> h{};
-  if (!readAt(unit, fr.pos[0], h.data(), kHeaderBytes))
+  if (!readAt(unit, fr.pos[0], h.data(), fr.len[0]))
     return damaged(" restart file could not be read", ierr);
+  // A header of this edition says that the trailing records follow the state records.
+  const bool trailed = fr.len[0] == kHeaderBytes;
   const std::array<std::int32_t, 2> saved = {h[0], h[1]};
   io.saved = saved;
   Counts fc = fromHeader(h);
@@ -396,6 +428,11 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   listCounts(fc, cc, map);
 
   if (fr.fault != Framing::none) return damaged(framingFault(fr), ierr);
+  if (trailed && h[kEarlierHeaderWords] != kLayoutEdition)
+    return damaged(fstr("(' restart file damaged: its header gives the layout edition',i12,"
+                        "', which this edition does not read')",
+                        h[kEarlierHeaderWords]),
+                   ierr);
   // The check record, when there is one, is the last record and covers all the others.
   const Seal seal = checkSeal(unit, fr);
   if (seal == Seal::broken)
@@ -422,14 +459,8 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   // Equal counts are not the same model (a reader that carries node rows by id takes another
   // model by design).
   if (map == nullptr && !sameModelData(unit, fr, tags, m, io, ierr)) return;
-  // Every file with a model print was written with its check record after the records that follow
-  // the print: such a file without it was cut short, and the records it lacks would restart the
-  // analysis elsewhere. A file without either may be of an edition before both.
-  if (seal == Seal::none && tags.print != 0)
-    return damaged(fstr("(' restart file damaged: it ends after record ',i0,' without its check"
-                        " record, which every file with a model print has: it was cut short')",
-                        fr.count),
-                   ierr);
+  if (const std::string cut = cutShort(tags, seal, trailed, fc.numels, fr.count); !cut.empty())
+    return damaged(cut, ierr);
 
   // The file's take-law history is read whether or not the model still needs it.
   Counts rc = cc;

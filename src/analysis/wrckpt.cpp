@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
 #include "common/fortfmt.hpp"
+#include "common/replace.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
 
@@ -29,69 +32,61 @@ namespace {
   stopRun(StopTo::both, {line});
 }
 
-// A new file beside `name` that no other file holds: name.PID.tmp, or name.PID-K.tmp when that
-// one is left over. The descriptor, or -1 with errno.
-int createTemporary(const std::string &name, std::string &tmp) {
-  const std::string stem = name + "." + std::to_string(::getpid());
-  for (int k = 0; k < 100; ++k) {
-    tmp = stem + (k == 0 ? "" : "-" + std::to_string(k)) + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The bound of the process ids of the system (pid_max: every id is below it); 2^22, the largest
+// the kernel allows, when the system does not say.
+long long pidLimit() {
+  long long limit = 0;
+  if (std::FILE *f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+    if (std::fscanf(f, "%lld", &limit) != 1) limit = 0;
+    std::fclose(f);
   }
-  return -1;
+  return limit > 1 ? limit : 1LL << 22;
 }
 
-// Flushes the directory that holds `name`, so that a rename in it lasts. Some file systems cannot
-// flush a directory; the file itself is on the device by then, so that is no failure.
-void syncDirectory(const std::string &name) {
-  std::string dir = std::filesystem::path(name).parent_path().string();
-  if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
+// Whether the file `name` (not followed if it is a link) is a regular file that begins as a
+// check point does; its identity into st when it is.
+bool unfinishedCheckPoint(const std::string &name, struct stat &st) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char head[4 + kHeaderBytes + 4];
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const ssize_t n = regular ? ::pread(fd, head, sizeof head, 0) : -1;
   ::close(fd);
-}
-
-// Whether `file` is a temporary name that createTemporary gives beside `base` (base.PID.tmp or
-// base.PID-K.tmp); its PID into pid when it is.
-bool temporaryOf(const std::string &file, const std::string &base, long long &pid) {
-  const std::string tail = ".tmp";
-  if (file.size() <= base.size() + 1 + tail.size() || file.compare(0, base.size(), base) != 0 ||
-      file[base.size()] != '.' || file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
-    return false;
-  const std::string mid = file.substr(base.size() + 1, file.size() - base.size() - 1 - tail.size());
-  const std::size_t dash = mid.find('-');
-  const std::string digits = mid.substr(0, dash);
-  const std::string k = dash == std::string::npos ? std::string("1") : mid.substr(dash + 1);
-  auto allDigits = [](const std::string &t) {
-    return !t.empty() && t.size() <= 9 &&
-           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!allDigits(digits) || !allDigits(k)) return false;
-  pid = std::stoll(digits);
-  return pid > 0;
+  return n > 0 && beginsWithHeader(head, static_cast<std::size_t>(n));
 }
 
 } // namespace
 
 void ckpclean(const RunBlocks &rb) {
   namespace fs = std::filesystem;
-  const std::string name = rb.checkPointFile();
-  if (name.empty()) return;
-  const fs::path path(name);
+  const ReplaceTarget target = replaceTarget(rb.checkPointFile());
+  if (target.path.empty()) return;
+  const fs::path path(target.path);
   const std::string base = path.filename().string();
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const long long limit = pidLimit();
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     long long pid = 0;
     const std::string file = it->path().filename().string();
-    if (!temporaryOf(file, base, pid) || !it->is_regular_file(ec)) continue;
+    // Only a name that createBeside gives, with a number that can be a process here.
+    if (!besideName(file, base, pid) || pid < 1 || pid >= limit) continue;
     // A process that exists, or may (another user's), keeps its file.
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    std::error_code rm;
-    if (fs::remove(it->path(), rm))
-      lput(listing(), " ** removed ", (dir / file).lexically_normal().string(),
-           ", a check point left unfinished by a run whose process is gone");
+    // A link is never followed nor removed; a file that does not begin with a check-point header
+    // is not one that a run wrote.
+    const std::string shown = (dir / file).lexically_normal().string();
+    struct stat st {
+    }, now{};
+    if (!unfinishedCheckPoint(it->path().string(), st)) continue;
+    if (::lstat(it->path().c_str(), &now) != 0 || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino)
+      continue; // replaced since it was read
+    if (::unlink(it->path().c_str()) != 0) continue;
+    const std::string line =
+        " ** removed " + shown + ", a check point left unfinished by a run whose process is gone";
+    fput(screen(), "(a)", line);
+    fput(listing(), "(a)", line);
   }
 }
 
@@ -136,20 +131,28 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
   // A request whose load set named no load case keeps the set id in ickpo(1), which may equal
   // a case number by chance: it must never write a file.
   if (rb.ckpoUnmatched || icase != rb.ickpo[0] || istep != rb.ickpo[1]) return false;
-  const std::string name = rb.checkPointFile();
-  if (name.empty()) fileError("create", name, 0);
+  const std::string given = rb.checkPointFile();
+  if (given.empty()) fileError("create", given, 0);
+  // A name that is a symbolic link is written through: the file it leads to takes the check point
+  // and the link stays. The name was checked when the deck was read; one that has changed since
+  // so that it cannot be written stops the run.
+  const ReplaceTarget target = replaceTarget(given);
+  if (target.path.empty())
+    stopRun(StopTo::both, {" ** file error: cannot create the check point file " + given + ": it " +
+                           target.refusal});
+  const std::string &name = target.path;
   // The file is written whole under a temporary name and only then takes the place of the old
   // one: a run that stops on the way, or a device that fills, leaves the old check point as it
   // was. Read back as well: the check record covers the bytes as they stand in the file.
   std::string tmp;
-  const int fd = createTemporary(name, tmp);
-  if (fd < 0) fileError("create", name, errno);
+  const int fd = createBeside(name, tmp);
+  if (fd < 0) fileError("create", given, errno);
   std::FILE *f = ::fdopen(fd, "w+b");
   if (f == nullptr) {
     const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    fileError("create", name, err);
+    fileError("create", given, err);
   }
   lput(listing(), " now saved **");
   lput(listing(), " save file name=", std::string_view(rb.ckpfil.data(), rb.ckpfil.size()));
@@ -166,9 +169,9 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    fileError("write", name, err);
+    fileError("write", given, err);
   }
-  syncDirectory(name);
+  syncDirectoryOf(name);
   return true;
 }
 

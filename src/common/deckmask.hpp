@@ -44,6 +44,12 @@ constexpr std::uint64_t deckDigest(std::uint64_t h, const unsigned char *bytes, 
 inline constexpr std::string_view kDigestPrefix = "$ tamos-mask digest fnv1a64 ";
 inline constexpr int kDigestColumns = static_cast<int>(kDigestPrefix.size()) + 16;
 
+// The fourth line of run.dat that tamos-mask writes with the masked deck and its digest record.
+// A run that reads it refuses a masked deck without the record, which only a cut or a replaced
+// file can be; run.dat of three lines (an earlier edition, which neither writes nor reads a
+// fourth) leaves a deck without it to run with a warning.
+inline constexpr std::string_view kDigestLine = "tamos-mask digest fnv1a64";
+
 // Writes the unmasked digest record of `digest` into rec.
 inline void digestRecord(unsigned char *rec, std::uint64_t digest) {
   for (int k = 0; k < kMaskedRecordBytes; ++k) rec[k] = ' ';

@@ -43,24 +43,42 @@ public:
   // once, in the order of their identities on the file system, so that runs that share several
   // directories never each hold one that the other wants. A name that stands for something other
   // than a regular file (a device such as /dev/null) names no directory of the run's, and a
-  // directory that cannot be opened is left to the file's own open. When another process holds
-  // one of the locks the run stops at once (status 2) with a message on the screen and, when
-  // `listingOpen`, on the listing; a file system without such locks leaves the run unguarded.
+  // directory that does not exist is left to the file's own open. When another process holds
+  // one of the locks, or a lock cannot be taken (a directory the run may not read), the run stops
+  // at once (status 2) with a message on the screen and, when `listingOpen`, on the listing. A
+  // directory whose file system takes no such locks is named in a warning on the screen (and on
+  // the listing when it is open; otherwise the listing's copy waits in listingNotes) and left
+  // unguarded.
   void take(const std::vector<std::string> &files, bool listingOpen = false);
+  // The warnings given before the listing was open, for the listing.
+  const std::vector<std::string> &listingNotes() const { return notes_; }
 
 private:
+  // A directory taken: its lock, or none (fd -1) where the file system takes no locks.
   struct Held {
     std::uint64_t dev = 0, ino = 0;
     int fd = -1;
   };
   std::vector<Held> held_;
+  std::vector<std::string> notes_;
 };
 
-// Takes the advisory lock of a directory without waiting: its descriptor, which holds the lock
-// until it is closed; kDirectoryBusy when another process holds it; kDirectoryUnlocked when the
-// directory cannot be opened or its file system takes no such lock.
-inline constexpr int kDirectoryBusy = -1, kDirectoryUnlocked = -2;
-int lockDirectory(const std::string &dir);
+// The lock of a directory, taken without waiting.
+struct DirectoryLock {
+  enum Outcome {
+    held,    // fd holds the lock until it is closed
+    busy,    // another process holds it
+    masking, // tamos-mask holds it, while it writes a masked deck and run.dat
+    noLocks, // the directory's file system takes no such locks (err says how it refused)
+    failed   // the directory could not be opened or locked (err)
+  };
+  Outcome outcome = failed;
+  int fd = -1;
+  int err = 0;
+};
+// Takes the advisory lock of a directory. With `mask`, the lock also carries the mark of
+// tamos-mask, which lets a run that finds the directory locked say who holds it.
+DirectoryLock lockDirectory(const std::string &dir, bool mask = false);
 
 struct RunContext {
   DeckFileNote deckFile;

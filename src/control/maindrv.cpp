@@ -4,6 +4,7 @@
 #include "common/control.hpp"
 #include "common/fortfmt.hpp"
 #include "common/layout.hpp"
+#include "common/replace.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -53,6 +54,8 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
            "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
            "' the deck may have been cut short inside that card')",
            run.deckFile.unendedLine, run.deckFile.name);
+  // Directories whose file system takes no locks, said on the screen when they were found.
+  for (const std::string &line : run.locks.listingNotes()) listing().putLine(line);
   // A masked deck of an earlier edition carries no digest of its deck file: whether the deck file
   // has changed since it was masked cannot be told.
   if (run.deckFile.undigested)
@@ -135,7 +138,10 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
 
   const StateRows rows{setup.numcel, setup.numns, setup.numgap, setup.numrod, setup.numtru};
   // The directory of the check point is one the run writes in too.
-  if (ac.kanal != -1 && rb.ckpoLine > 0) run.locks.take({rb.checkPointFile()}, true);
+  if (ac.kanal != -1 && rb.ckpoLine > 0) {
+    const ReplaceTarget target = replaceTarget(rb.checkPointFile());
+    run.locks.take({target.path.empty() ? rb.checkPointFile() : target.path}, true);
+  }
   analysing = true;
   if (ac.kanal == -1)
     ierr = linanl(model, analysis, rows, rb, run.tables, run.take, run.workers, setup.nwktl,

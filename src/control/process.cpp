@@ -8,46 +8,116 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
 
 #include "common/stop.hpp"
+#include "common/units.hpp"
 #include "control/control.hpp"
 
 namespace tamos {
 
 namespace {
 
-[[noreturn]] void anotherRun(const std::string &dir, bool workingDirectory, bool listingOpen) {
+// How a directory is named in the messages of the locks: "this directory" for the working
+// directory, else "the directory DIR" with DIR as the file system resolves it.
+std::string directoryNamed(const std::string &dir, bool working) {
+  if (working) return "this directory";
+  std::error_code ec;
+  const std::filesystem::path shown = std::filesystem::weakly_canonical(dir, ec);
+  return "the directory " + (ec ? dir : shown.string());
+}
+
+[[noreturn]] void anotherRun(const std::string &named, bool working, bool masking,
+                             bool listingOpen) {
   const StopTo to = listingOpen ? StopTo::both : StopTo::screen;
-  if (workingDirectory)
+  if (masking) {
+    const std::string line = " ** file error: tamos-mask is writing a masked deck and run.dat in " +
+                             named + (working ? "" : ", where this run writes its files") +
+                             "; this run would read or mix them half written.";
+    stopRun(to, {line, "    Run tamos again once tamos-mask has finished."});
+  }
+  if (working)
     stopRun(to, {" ** file error: another run of tamos is running in this directory; its files"
                  " would be mixed with this run's.",
                  "    Wait for it to end, or run this deck in a directory of its own."});
-  stopRun(to, {" ** file error: another run of tamos is running in the directory " + dir +
+  stopRun(to, {" ** file error: another run of tamos is running in " + named +
                    ", where this run writes its files; its files would be mixed with this run's.",
                "    Wait for it to end, or give this run's files a directory of their own."});
 }
 
+[[noreturn]] void cannotLock(const std::string &named, const std::string &dir, int err,
+                             bool listingOpen) {
+  const StopTo to = listingOpen ? StopTo::both : StopTo::screen;
+  const std::string line = " ** file error: cannot lock " + named +
+                           ", where this run writes its files: " + std::strerror(err);
+  if (err == EACCES)
+    stopRun(to, {line,
+                 "    A run locks every directory it writes in, so that no other run writes"
+                 " there at once, and it needs read permission on it to do so:",
+                 "    give it (chmod u+r " + dir + ") or let the run write elsewhere."});
+  stopRun(to, {line, "    A run locks every directory it writes in, so that no other run writes"
+                     " there at once."});
+}
+
+// Error numbers of a lock that the file system does not take (as opposed to one that fails).
+bool takesNoLocks(int err) {
+  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS;
+}
+
+// The mark of tamos-mask: a read lock on the first byte of the directory, of the open file
+// description that holds the directory lock, so that it goes with that lock.
+constexpr off_t kMaskMarkStart = 0, kMaskMarkLength = 1;
+
 } // namespace
 
-int lockDirectory(const std::string &dir) {
+DirectoryLock lockDirectory(const std::string &dir, bool mask) {
   // An advisory lock on the directory itself: it creates no file, and the system drops it with
-  // the last descriptor, so a run that is killed leaves none behind.
+  // the last descriptor, so a run that is killed leaves none behind. The directory must be opened
+  // for reading: a descriptor that only names it (O_PATH) takes no lock.
+  DirectoryLock lk;
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return kDirectoryUnlocked;
+  if (fd < 0) {
+    lk.err = errno;
+    return lk;
+  }
   int r;
   do r = ::flock(fd, LOCK_EX | LOCK_NB);
   while (r != 0 && errno == EINTR);
-  if (r == 0) return fd;
-  const int err = errno;
+  if (r == 0) {
+    if (mask) {
+      struct flock mark {};
+      mark.l_type = F_RDLCK;
+      mark.l_whence = SEEK_SET;
+      mark.l_start = kMaskMarkStart;
+      mark.l_len = kMaskMarkLength;
+      (void)::fcntl(fd, F_OFD_SETLK, &mark); // without it a run says "another run"
+    }
+    lk.outcome = DirectoryLock::held;
+    lk.fd = fd;
+    return lk;
+  }
+  lk.err = errno;
+  if (lk.err == EWOULDBLOCK) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kMaskMarkStart;
+    probe.l_len = kMaskMarkLength;
+    const bool marked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    lk.outcome = marked ? DirectoryLock::masking : DirectoryLock::busy;
+  } else {
+    lk.outcome = takesNoLocks(lk.err) ? DirectoryLock::noLocks : DirectoryLock::failed;
+  }
   ::close(fd);
-  return err == EWOULDBLOCK ? kDirectoryBusy : kDirectoryUnlocked;
+  return lk;
 }
 
 RunLocks::~RunLocks() {
-  for (const Held &h : held_) ::close(h.fd);
+  for (const Held &h : held_)
+    if (h.fd >= 0) ::close(h.fd);
 }
 
 void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
@@ -62,13 +132,22 @@ void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
            std::any_of(dirs.begin(), dirs.end(),
                        [&](const Dir &d) { return d.dev == dev && d.ino == ino; });
   };
+  struct stat here {};
+  const bool haveHere = ::stat(".", &here) == 0;
   for (const std::string &file : files) {
     if (file.empty()) continue;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;
     const std::filesystem::path parent = std::filesystem::path(file).parent_path();
     const std::string dir = parent.empty() ? std::string(".") : parent.string();
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (::stat(dir.c_str(), &st) != 0) {
+      // A directory that is not there takes no file either: the file's own open says so.
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      const StopTo to = listingOpen ? StopTo::both : StopTo::screen;
+      stopRun(to, {" ** file error: cannot reach " + directoryNamed(dir, false) +
+                   ", where this run writes its files: " + std::strerror(errno)});
+    }
+    if (!S_ISDIR(st.st_mode)) continue;
     const auto dev = static_cast<std::uint64_t>(st.st_dev);
     const auto ino = static_cast<std::uint64_t>(st.st_ino);
     if (!known(dev, ino)) dirs.push_back({dev, ino, dir});
@@ -76,20 +155,34 @@ void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
   std::sort(dirs.begin(), dirs.end(), [](const Dir &a, const Dir &b) {
     return std::tie(a.dev, a.ino) < std::tie(b.dev, b.ino);
   });
-  struct stat here {};
-  const bool haveHere = ::stat(".", &here) == 0;
   for (const Dir &d : dirs) {
-    const int fd = lockDirectory(d.path);
-    if (fd >= 0) {
-      held_.push_back({d.dev, d.ino, fd});
-      continue;
-    }
-    if (fd == kDirectoryUnlocked) continue; // left unguarded
+    const DirectoryLock lk = lockDirectory(d.path);
     const bool working = haveHere && static_cast<std::uint64_t>(here.st_dev) == d.dev &&
                          static_cast<std::uint64_t>(here.st_ino) == d.ino;
-    std::error_code ec;
-    const std::filesystem::path shown = std::filesystem::weakly_canonical(d.path, ec);
-    anotherRun(ec ? d.path : shown.string(), working, listingOpen);
+    switch (lk.outcome) {
+    case DirectoryLock::held:
+      held_.push_back({d.dev, d.ino, lk.fd});
+      break;
+    case DirectoryLock::busy:
+    case DirectoryLock::masking:
+      anotherRun(directoryNamed(d.path, working), working, lk.outcome == DirectoryLock::masking,
+                 listingOpen);
+    case DirectoryLock::noLocks: {
+      held_.push_back({d.dev, d.ino, -1}); // said once
+      const std::string line = " ** warning ** the file system of " +
+                               directoryNamed(d.path, working) + " takes no locks (" +
+                               std::strerror(lk.err) +
+                               "): another run that writes there at the same time is not stopped";
+      screen().putLine(line);
+      if (listingOpen)
+        listing().putLine(line);
+      else
+        notes_.push_back(line);
+      break;
+    }
+    case DirectoryLock::failed:
+      cannotLock(directoryNamed(d.path, working), d.path, lk.err, listingOpen);
+    }
   }
 }
 

@@ -82,6 +82,9 @@ std::string deckTextName(const std::string &deckName) {
 }
 
 void runset(std::string &deckText, std::string &listName, DeckFileNote &note, RunLocks *locks) {
+  // The working directory is the run's own before run.dat and the masked deck are read: where
+  // tamos-mask is writing them, the run stops and says so instead of reading them half written.
+  if (locks != nullptr) locks->take({"run.dat"});
   std::FILE *run = std::fopen("run.dat", "rb");
   if (!run) fileLayerStop("cannot open run.dat in the working directory");
   std::string buf;
@@ -120,6 +123,9 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
     fileLayerStop("run.dat has no third line (the listing file)");
   }
   listName = buf;
+  // A fourth line, which earlier editions neither write nor read, says that tamos-mask wrote the
+  // masked deck with its digest record.
+  const bool digestNamed = readLine(run, buf, kMaxFileName) == 0 && trimmed(buf) == kDigestLine;
   std::fclose(run);
   // Nothing has been written yet: the directories the run writes in are its own from here on, or
   // the run stops.
@@ -130,7 +136,7 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   const std::uint32_t mask = deckMask(key);
   std::int64_t cards = sb.st_size / kMaskedRecordBytes;
   note.masked = maskedName;
-  note.undigested = true;
+  bool digested = false;
   if (unsigned char last[kMaskedRecordBytes];
       cards > 0 &&
       std::fseek(masked, static_cast<long>((cards - 1) * kMaskedRecordBytes), SEEK_SET) == 0 &&
@@ -138,7 +144,7 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
     maskRecord(last, mask);
     std::uint64_t recorded = 0, now = 0;
     if (readDigestRecord(last, recorded)) {
-      note.undigested = false;
+      digested = true;
       --cards;
       if (!fileDigest(note.name, now)) {
         std::fclose(masked);
@@ -153,6 +159,17 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
       }
     }
   }
+  // Without its digest record, a masked deck that run.dat gives as written with one was cut short
+  // (its cards whole up to a point) or replaced: its cards cannot be taken for the deck's.
+  if (!digested && digestNamed) {
+    std::fclose(masked);
+    stopRun(StopTo::screen,
+            {" ** file error: the masked deck file " + maskedName + " ends without the digest" +
+                 " record that run.dat says it was written with: it was cut short or replaced;" +
+                 " run tamos-mask " + note.name + " again",
+             "    (the run would read the deck without the cards after the cut)"});
+  }
+  note.undigested = !digested;
   if (std::fseek(masked, 0, SEEK_SET) != 0) {
     std::fclose(masked);
     fileLayerStop("cannot read the masked deck file " + maskedName);

@@ -1,6 +1,8 @@
 // The check-point request of an incremental analysis, checked once the deck is read: a file name
-// that is one of the run's own files would replace that file, and a step that the load cases do
-// not have would write nothing.
+// that is one of the run's own files would replace that file, one that cannot take a check point
+// (a dangling link, a directory, a directory that does not exist or cannot be written in) would
+// stop the run when the check point is due, and a step that the load cases do not have would
+// write nothing.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "common/fortfmt.hpp"
+#include "common/replace.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -77,6 +80,9 @@ void chkckpo(DeckState &s, const AnalysisControls &ac) {
   else if (const std::string own = ownFile(name, rb.files); !own.empty())
     error(" ** error ** /ckpo: the check-point file " + name + " is " + own +
           " of this run, which the check point would replace");
+  else if (const ReplaceTarget target = replaceTarget(name); target.path.empty())
+    error(" ** error ** /ckpo: the check-point file " + name + " " + target.refusal +
+          ": no check point could be written");
 
   // The request names a load set; the check point is written at an increment of the first load
   // case of that set.

@@ -197,6 +197,15 @@ std::string sealed(const std::vector<std::string> &recs) {
   return body + framed({sealOf(body)});
 }
 
+// The records of a file of this edition as an earlier edition wrote them: the header without its
+// last word (the layout edition), and only the first `count` records (all of them by default).
+std::vector<std::string> earlierEdition(std::vector<std::string> recs,
+                                        std::size_t count = std::string::npos) {
+  recs[0].resize(52);
+  if (count < recs.size()) recs.resize(count);
+  return recs;
+}
+
 // Gives r the model of the deck that wrote w's check point, as the same deck would: every model
 // array of w, except those that a restart restores (r keeps its own), and as initial coordinates
 // the saved coordinates as they stand.
@@ -285,10 +294,11 @@ TEST_F(Ckpt, FileHoldsHeaderAndStateRecordsInOrder) {
   ASSERT_EQ(r.size(), 31u);
   // The check record covers every byte before it.
   EXPECT_TRUE(r[30] == sealOf(bytes.substr(0, bytes.size() - 24)));
-  EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1));
+  // The step, the eleven counts and the layout edition 2.
+  EXPECT_THAT(words(r[0]), ElementsAre(1, 2, 3, 2, 1, 2, 4, 5, 2, 2, 1, 1, 1, 2));
   // Data bytes of records 1 to 27 and 29 to 31 for these counts (no take links: no record 28),
   // worked out by hand.
-  const size_t len[30] = {52, 12,  72, 144, 144, 160, 120, 120, 20,  192, 192, 144, 144, 8,   16,
+  const size_t len[30] = {56, 12,  72, 144, 144, 160, 120, 120, 20,  192, 192, 144, 144, 8,   16,
                           24, 128, 48, 288, 72,  72,  36,  64,  192, 768, 768, 768, 68,  156, 68};
   for (size_t k = 0; k < 30; ++k) EXPECT_EQ(r[k].size(), len[k]) << "record " << k + 1;
   const Model &m = w.m;
@@ -344,9 +354,9 @@ TEST_F(Ckpt, ModelWithoutStateRowsHasFiveRecordsAndTheCheckRecord) {
   w.fill(5.0);
   save(w);
   const std::string bytes = file();
-  // (52 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8), the model print (68 + 8), the last
+  // (56 + 8) + (2 x 4 + 8) + (6 x 8 + 8) + 2 x (12 x 8 + 8), the model print (68 + 8), the last
   // increment (4 + 12 x 8 + 8 + 8), then the check record (16 + 8)
-  EXPECT_EQ(bytes.size(), 556u);
+  EXPECT_EQ(bytes.size(), 560u);
   EXPECT_EQ(records(bytes).size(), 8u);
 }
 
@@ -574,16 +584,16 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
   // are files of the first edition, so that each check of the layout is reached.
   std::vector<std::string> recs = records(good);
   const std::vector<std::string> tagged = {recs[27], recs[28]};
-  recs.resize(27);
+  recs = earlierEdition(recs, 27);
   auto edit = [&recs](const std::function<void(std::vector<std::string> &)> &f) {
     std::vector<std::string> r = recs;
     f(r);
     return framed(r);
   };
   // Offset of record k (from 1) in the good file.
-  auto offset = [&recs](size_t k) {
+  auto offset = [all = records(good)](size_t k) {
     size_t at = 0;
-    for (size_t j = 0; j + 1 < k; ++j) at += recs[j].size() + 8;
+    for (size_t j = 0; j + 1 < k; ++j) at += all[j].size() + 8;
     return at;
   };
   std::string badMarks = good;
@@ -620,7 +630,8 @@ TEST_F(Ckpt, DamagedFileIsRefusedAndChangesNothing) {
        " restart file damaged: the length fields of record 4 differ"},
       {"negative length", negative, " restart file damaged: record 5 has a negative length"},
       {"header of 12 words", edit([](auto &r) { r[0].resize(48); }),
-       " restart file damaged: its header record holds 48 bytes, not 52"},
+       " restart file damaged: its header record holds 48 bytes, not 56 (52 in a file of an"
+       " earlier edition)"},
       {"coord one value longer", edit([](auto &r) { r[2] += std::string(8, '\0'); }),
        " restart file damaged: record 3 holds 80 bytes where its header gives 72"},
       {"dvec1 and dvec2 one value shorter", edit([](auto &r) { r[10].resize(184); }),
@@ -701,7 +712,7 @@ TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
     std::vector<std::string> r(recs.begin(), recs.end() - 1); // without the check record
     std::memcpy(&r[0][0], &icase, 4);
     std::memcpy(&r[0][4], &istep, 4);
-    if (k == earlier || k == firstEdition) r.resize(27); // no model print, no last increment
+    if (k == earlier || k == firstEdition) r = earlierEdition(r, 27); // no model print
     return k == unsealed || k == firstEdition ? framed(r) : sealed(r);
   };
   const std::string negative1 =
@@ -934,36 +945,43 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     for (std::int64_t n = 0; n < 3; ++n)
       for (int c = 0; c < 3; ++c) r.m.coord0[3 * n + c] -= r.an.disp[6 * n + c];
   };
+  // Of this edition; of the first edition (without records 29 to 31 and the layout edition); of
+  // the edition before this one (its header without the layout edition).
+  enum Edition { thisOne, first, before };
   struct Case {
     const char *what;
-    bool seal, firstEdition;           // with a check record; without records 29 to 31
+    bool seal;                         // with a check record
+    Edition edition;                   // of the header and the trailing records
     std::function<void(State &)> deck; // the deck's initial coordinates, after sameDeck
     std::int32_t kanal, ierr;
     std::vector<std::string> screenTail; // the last lines on the screen
   } cases[] = {
-      {"as written", true, false, {}, 2, 0, {}},
+      {"as written", true, thisOne, {}, 2, 0, {}},
       // Cut before the check record, which every file with a model print has: damaged.
-      {"no check record", false, false, {}, 2, -3, {"  *** error *** ", cut}},
-      {"an earlier edition", true, true, {}, 2, 0, {earlier}},
-      {"an earlier edition without check record", false, true, {}, 2, 0, {unverified, earlier}},
-      {"moved coordinates", true, false, moved, 2, 0, {}},
+      {"no check record", false, thisOne, {}, 2, -3, {"  *** error *** ", cut}},
+      {"an earlier edition", true, first, {}, 2, 0, {earlier}},
+      {"an earlier edition without check record", false, first, {}, 2, 0, {unverified, earlier}},
+      // The edition before this one wrote every trailing record, with a header of 13 words.
+      {"the edition before this one", true, before, {}, 2, 0, {}},
+      {"the edition before this one, moved coordinates", true, before, moved, 2, 0, {}},
+      {"moved coordinates", true, thisOne, moved, 2, 0, {}},
       {"coordinates within 1e-9 of the extent",
        true,
-       false,
+       thisOne,
        [](State &r) { r.m.coord0[2] += 1e-12 * r.m.coord0[8]; },
        2,
        0,
        {}},
       {"unmoved coordinates, a deck of control 0, an earlier edition",
        true,
-       true,
+       first,
        {},
        0,
        0,
        {earlier}},
       {"moved coordinates, a deck of control 0, an earlier edition",
        true,
-       true,
+       first,
        moved,
        0,
        -2,
@@ -971,7 +989,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
         "  check point file parameter **"}},
       {"a deck of control 0",
        true,
-       false,
+       thisOne,
        {},
        0,
        -2,
@@ -980,8 +998,9 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> r = recs;
-    if (c.firstEdition) r.resize(27);
+    const std::vector<std::string> r = c.edition == thisOne ? recs
+                                       : c.edition == first ? earlierEdition(recs, 27)
+                                                            : earlierEdition(recs);
     putFile(c.seal ? sealed(r) : framed(r));
     clearOutput();
     State rd{Sizes{}};
@@ -1008,19 +1027,21 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     // The listing: the same lines, then the end of the reading.
     std::vector<std::string> tail = c.screenTail;
     tail.push_back(" ** All files were completely read ");
-    if (c.firstEdition) tail.insert(tail.end(), {noIncrement, noDrill});
+    if (c.edition == first) tail.insert(tail.end(), {noIncrement, noDrill});
     ASSERT_GE(lst.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()),
               tail);
     // Without the last increment the first pass starts from none.
     const std::vector<double> ddisp(rd.an.ddisp.begin(), rd.an.ddisp.end());
-    EXPECT_EQ(ddisp, c.firstEdition ? std::vector<double>(ddisp.size(), 0.0)
-                                    : std::vector<double>(w.an.ddisp.begin(), w.an.ddisp.end()));
-    EXPECT_EQ(scale_, c.firstEdition ? 0.0 : kScale);
+    EXPECT_EQ(ddisp, c.edition == first
+                         ? std::vector<double>(ddisp.size(), 0.0)
+                         : std::vector<double>(w.an.ddisp.begin(), w.an.ddisp.end()));
+    EXPECT_EQ(scale_, c.edition == first ? 0.0 : kScale);
     // Without the drilling strains the shells start theirs from 0.
     const std::vector<double> shdrl(rd.an.shdrl.begin(), rd.an.shdrl.end());
-    EXPECT_EQ(shdrl, c.firstEdition ? std::vector<double>(shdrl.size(), 0.0)
-                                    : std::vector<double>(w.an.shdrl.begin(), w.an.shdrl.end()));
+    EXPECT_EQ(shdrl, c.edition == first
+                         ? std::vector<double>(shdrl.size(), 0.0)
+                         : std::vector<double>(w.an.shdrl.begin(), w.an.shdrl.end()));
   }
 }
 
@@ -1202,9 +1223,10 @@ TEST_F(Ckpt, DamagedFileWithASoundHeaderListsTheCountsFirst) {
 
 // A file of this edition cut exactly between two of its trailing records was read as a file of an
 // earlier edition, without check record, and restarted elsewhere. A file with a model print was
-// always written with the records after it and its check record: cut before the last increment,
-// the drilling strains or the check record, it is damaged (-3) for /rest and /init alike, and
-// changes nothing. Cut before its model print it cannot be told from a file of an earlier
+// always written with the records after it and its check record, and its header of 14 words says
+// so before the model print: cut before the model print, the last increment, the drilling strains
+// or the check record, it is damaged (-3) for /rest and /init alike, and changes nothing. A file
+// with a header of 13 words cut before its model print cannot be told from a file of an earlier
 // edition, and is read with the lines that say so.
 TEST_F(Ckpt, FileCutBeforeATrailingRecordIsDamaged) {
   State w{Sizes{}};
@@ -1221,7 +1243,11 @@ TEST_F(Ckpt, FileCutBeforeATrailingRecordIsDamaged) {
   auto before = [&recs](size_t k) {
     return framed(std::vector<std::string>(recs.begin(), recs.begin() + static_cast<long>(k)));
   };
-  for (const size_t k : {n - 3, n - 2, n - 1})
+  const std::string withPrint = " without its check record, which every file with a model print"
+                                " has: it was cut short";
+  const std::string withoutPrint = " without its model print and its check record, which every"
+                                   " file of this edition has: it was cut short";
+  for (const size_t k : {n - 4, n - 3, n - 2, n - 1})
     for (const std::int32_t irest : {1, 2}) {
       SCOPED_TRACE("before " + recs[k].substr(0, 4) + ", irest " + std::to_string(irest));
       putFile(before(k));
@@ -1240,11 +1266,10 @@ TEST_F(Ckpt, FileCutBeforeATrailingRecordIsDamaged) {
       EXPECT_TRUE(r.ia == beforeIa);
       for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
         EXPECT_EQ(lines.back(), " restart file damaged: it ends after record " + std::to_string(k) +
-                                    " without its check record, which every file with a model"
-                                    " print has: it was cut short");
+                                    (k == n - 4 ? withoutPrint : withPrint));
     }
 
-  putFile(before(n - 4));
+  putFile(framed(earlierEdition(recs, n - 4)));
   clearOutput();
   State r{Sizes{}};
   r.fill(-7.0);
@@ -1262,6 +1287,56 @@ TEST_F(Ckpt, FileCutBeforeATrailingRecordIsDamaged) {
                    "coordinates could be compared with the deck's"}));
 }
 
+// A header of 14 words names the layout edition; one that this edition does not know is refused,
+// and so is a file of this edition, sealed, that lacks one of the trailing records its edition
+// has (written so by no run).
+TEST_F(Ckpt, HeaderOfThisEditionAnnouncesItsTrailingRecords) {
+  State w{Sizes{}};
+  w.fill(100.0);
+  save(w);
+  std::vector<std::string> recs = records(file());
+  recs.pop_back();
+  const size_t n = recs.size();
+  auto without = [&recs](size_t k) {
+    std::vector<std::string> r = recs;
+    r.erase(r.begin() + static_cast<long>(k));
+    return sealed(r);
+  };
+  std::vector<std::string> edition3 = recs;
+  const std::int32_t three = 3;
+  std::memcpy(&edition3[0][52], &three, 4);
+  const struct {
+    const char *what;
+    std::string bytes, line;
+  } cases[] = {
+      {"layout edition 3", sealed(edition3),
+       " restart file damaged: its header gives the layout edition           3, which this"
+       " edition does not read"},
+      {"no last increment", without(n - 2),
+       " restart file damaged: it lacks its last increment, which every file of this edition"
+       " holds"},
+      {"no drilling strains", without(n - 1),
+       " restart file damaged: it lacks its drilling strains, which every file of this edition"
+       " holds"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    putFile(c.bytes);
+    clearOutput();
+    State r{Sizes{}};
+    r.fill(-7.0);
+    sameDeck(r, w);
+    const std::vector<double> beforeA = r.a;
+    r.use();
+    std::array<std::int32_t, 2> start{-1, -1};
+    std::int32_t ierr = 0;
+    restart(r, 1, start, ierr);
+    EXPECT_EQ(ierr, -3);
+    EXPECT_TRUE(r.a == beforeA);
+    EXPECT_EQ(screenLines().back(), c.line);
+  }
+}
+
 // A long file of short records took minutes to be refused, its framing walked to the end: a file
 // of zeros (its first record has 0 bytes where the header has 52) is refused at once, and so is a
 // sound header followed by zeros (more records than any check point has). Here 200 MB, sparse.
@@ -1273,7 +1348,8 @@ TEST_F(Ckpt, LongFileOfZerosIsRefusedAtOnce) {
   const struct {
     std::string head, line;
   } cases[] = {
-      {"", " restart file damaged: its header record holds 0 bytes, not 52"},
+      {"", " restart file damaged: its header record holds 0 bytes, not 56 (52 in a file of an"
+           " earlier edition)"},
       {header, " restart file damaged: it holds more than 40 records"},
   };
   for (const auto &c : cases) {

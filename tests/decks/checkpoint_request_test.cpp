@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,13 @@ std::string bar() {
 
 std::string ckpo(long long lset, long long incr, const std::string &name) {
   return "/ckpo\n" + test::card(test::CardText().at(11, 10, lset).at(21, 10, incr).text(31, name));
+}
+
+// The number of times `what` occurs in `text`.
+std::size_t count(const std::string &text, const std::string &what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // The number of lines of a deck: the line of its /ckpo card, which these decks end with.
@@ -112,6 +121,93 @@ TEST(CheckpointRequest, NameOfOneOfTheRunsOwnFilesIsAnInputError) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(holdsCheckPoint(dir / name));
   }
+}
+
+// A name that cannot take a check point stopped the run (status 2) only when the first check point
+// was due, after the increments before it, or, given by a symbolic link, was written over the link.
+// Now such a name is an input error naming the /ckpo card, before the analysis; as root the case
+// of a directory that cannot be written in runs as nobody.
+TEST(CheckpointRequest, NameThatCannotTakeACheckPointIsAnInputError) {
+  TempDir dir;
+  const bool root = geteuid() == 0;
+  fs::create_directory(dir / "d");
+  fs::create_directory(dir / "ro");
+  test::writeFile(dir / "plain", "a user's file\n");
+  fs::create_symlink("gone/none.ckp", dir / "dangling.ckp");
+  fs::create_symlink("d", dir / "todir.ckp");
+  fs::create_symlink("loop2.ckp", dir / "loop1.ckp");
+  fs::create_symlink("loop1.ckp", dir / "loop2.ckp");
+  fs::create_symlink("/dev/null", dir / "null.ckp");
+  if (root) {
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((dir / "ro").c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(dir / "ro", fs::perms(0555));
+  const std::function<void()> asUser = [root] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  };
+  struct Row {
+    std::string name, why;
+  } rows[] = {
+      {"dangling.ckp", "is a symbolic link to gone/none.ckp, which does not exist"},
+      {"todir.ckp", "is a symbolic link to the directory d"},
+      {"loop1.ckp", "is a symbolic link that leads round in a loop"},
+      {"null.ckp", "is a symbolic link to /dev/null, which is not a regular file"},
+      {"d", "is a directory"},
+      {"/dev/null", "is not a regular file"},
+      {"nodir/bar.ckp", "would be written in the directory nodir, which does not exist"},
+      {"plain/bar.ckp", "would be written in plain, which is no directory"},
+      {"ro/bar.ckp",
+       "would be written in the directory ro, which cannot be written in (Permission denied)"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string deck = bar() + ckpo(2, 1, row.name);
+    test::writeFile(dir / "bar.dat", deck);
+    ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"bar.dat"}, asUser).status, 0);
+    const RunResult r = test::runIn(dir.path(), TAMOS_EXE, {}, asUser);
+    if (r.status == 126) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(kErrorLine), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Load case no.="), std::string::npos) << "the analysis started";
+    const std::string lst = readFile(dir / "bar.lst");
+    EXPECT_NE(lst.find(" ** error ** /ckpo: the check-point file " + row.name + " " + row.why +
+                       ": no check point could be written\n" + cardLine(deck)),
+              std::string::npos)
+        << lst;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.ckp"));
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  EXPECT_TRUE(fs::is_empty(dir / "d"));
+  EXPECT_TRUE(fs::is_empty(dir / "ro"));
+  EXPECT_EQ(readFile(dir / "plain"), "a user's file\n");
+}
+
+// A check point named by a symbolic link was written as a regular file in place of the link, and
+// the file the link leads to kept its old contents. The file behind the link (through a chain of
+// links, into another directory) now takes the check point, the temporary file beside it, and the
+// link stays; a restart reads it through the link.
+TEST(CheckpointRequest, NameThatIsASymbolicLinkIsWrittenThrough) {
+  TempDir dir;
+  fs::create_directory(dir / "store");
+  test::writeFile(dir / "store" / "real.ckp", "an old check point\n");
+  fs::create_symlink("store/real.ckp", dir / "first.ckp");
+  fs::create_symlink("first.ckp", dir / "bar.ckp");
+  const RunResult r = test::runDeck(dir, "bar", bar() + ckpo(1, 2, "bar.ckp"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "bar.ckp"));
+  EXPECT_TRUE(fs::is_symlink(dir / "first.ckp"));
+  EXPECT_TRUE(holdsCheckPoint(dir / "store" / "real.ckp"));
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir / "store"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"real.ckp"});
+
+  const std::string rest = "/rest\n" + test::card(test::CardText().text(11, "bar.ckp"));
+  const RunResult again = test::runDeck(dir, "bar", bar() + rest);
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(readFile(dir / "bar.lst").find(" ** All files were completely read "),
+            std::string::npos);
 }
 
 // A step that no load case has is an input error; a linear analysis, which ignores the card,
@@ -204,9 +300,12 @@ TEST(CheckpointRequest, StepThatTheRunDidNotReachIsWarnedAbout) {
 }
 
 // A run killed while it wrote its check point left NAME.PID.tmp (megabytes) for ever: a later run
-// that writes the same check point removes those of processes that are gone, and says so in the
-// listing, leaving those of processes that exist and every other file.
-TEST(CheckpointRequest, TemporaryFilesOfKilledRunsAreRemoved) {
+// that writes the same check point removes those of processes that are gone, and says so on the
+// screen and in the listing. It once removed every NAME.DIGITS.tmp whose number was no live
+// process, a user's files and a symbolic link among them. Now only what such a run leaves is
+// removed: a regular file, never a link, whose number can be a process id (below 2^22, the
+// kernel's largest bound, here), whose process is gone and that begins with a check-point header.
+TEST(CheckpointRequest, OnlyTheUnfinishedCheckPointsOfKilledRunsAreRemoved) {
   const pid_t gone = fork();
   ASSERT_GE(gone, 0);
   if (gone == 0) _exit(0);
@@ -214,26 +313,71 @@ TEST(CheckpointRequest, TemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(waitpid(gone, &st, 0), gone);
   const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
   TempDir dir;
+  // What a killed run leaves: the start of a check point, its header whole.
+  ASSERT_EQ(test::runDeck(dir, "bar", bar() + ckpo(2, 2, "bar.ckp")).status, 0);
+  const std::string whole = readFile(dir / "bar.ckp");
+  const std::string unfinished = whole.substr(0, 300);
+  // The same as the edition before this one wrote it, its header of 13 words.
+  std::string earlier = unfinished;
+  const std::int32_t fiftyTwo = 52;
+  earlier.erase(56, 4);
+  std::memcpy(&earlier[0], &fiftyTwo, 4);
+  std::memcpy(&earlier[56], &fiftyTwo, 4);
+  fs::remove(dir / "bar.ckp");
+
   const std::vector<std::string> removed = {"bar.ckp." + dead + ".tmp",
                                             "bar.ckp." + dead + "-3.tmp"};
-  const std::vector<std::string> kept = {"bar.ckp." + alive + ".tmp",  "bar.ckp.1.tmp",
-                                         "bar.ckp." + dead + "x.tmp",  "bar.ckp.tmp",
-                                         "bar.ckp." + dead + ".tmp.1", "other.ckp." + dead + ".tmp",
-                                         "xbar.ckp." + dead + ".tmp",  "bar.ckp." + dead + "-.tmp"};
-  for (const auto &names : {removed, kept})
-    for (const std::string &name : names) test::writeFile(dir / name, "unfinished");
+  test::writeFile(dir / removed[0], unfinished);
+  test::writeFile(dir / removed[1], earlier);
+  struct Kept {
+    std::string name, bytes;
+  };
+  const std::vector<Kept> kept = {
+      // Numbers that no process id can be.
+      {"bar.ckp.20241216.tmp", unfinished},
+      {"bar.ckp.123456789.tmp", unfinished},
+      // A user's file, or one cut before its header was whole.
+      {"bar.ckp." + dead + "-1.tmp", "results of 16 December"},
+      {"bar.ckp." + dead + "-2.tmp", ""},
+      {"bar.ckp." + dead + "-4.tmp", unfinished.substr(0, 40)},
+      // A process that exists.
+      {"bar.ckp." + alive + ".tmp", unfinished},
+      // Names that are not those of a temporary file.
+      {"bar.ckp.0" + dead + ".tmp", unfinished},
+      {"bar.ckp." + dead + "-100.tmp", unfinished},
+      {"bar.ckp." + dead + "x.tmp", unfinished},
+      {"bar.ckp.tmp", unfinished},
+      {"bar.ckp." + dead + ".tmp.1", unfinished},
+      {"other.ckp." + dead + ".tmp", unfinished},
+      {"xbar.ckp." + dead + ".tmp", unfinished},
+      {"bar.ckp." + dead + "-.tmp", unfinished},
+      {"target", unfinished},
+  };
+  for (const Kept &k : kept) test::writeFile(dir / k.name, k.bytes);
+  // Symbolic links, to a file that begins as a check point, and a directory.
+  fs::create_symlink("target", dir / "bar.ckp.4000000.tmp");
+  fs::create_symlink("target", dir / ("bar.ckp." + dead + "-5.tmp"));
+  fs::create_directory(dir / ("bar.ckp." + dead + "-6.tmp"));
+
   const RunResult r = test::runDeck(dir, "bar", bar() + ckpo(2, 2, "bar.ckp"));
   EXPECT_EQ(r.status, 0) << r.out;
+  const std::string lst = readFile(dir / "bar.lst");
   for (const std::string &name : removed) {
     EXPECT_FALSE(fs::exists(dir / name)) << name;
-    EXPECT_NE(readFile(dir / "bar.lst")
-                  .find(" ** removed " + name +
-                        ", a check point left unfinished by a run whose process is gone\n"),
-              std::string::npos)
-        << name;
+    const std::string line =
+        " ** removed " + name + ", a check point left unfinished by a run whose process is gone\n";
+    EXPECT_NE(lst.find(line), std::string::npos) << name;
+    EXPECT_NE(r.out.find(line), std::string::npos) << name;
   }
-  for (const std::string &name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_TRUE(holdsCheckPoint(dir / "bar.ckp"));
+  EXPECT_EQ(count(r.out, " ** removed "), removed.size()) << r.out;
+  for (const Kept &k : kept) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / k.name))) << k.name;
+    EXPECT_EQ(readFile(dir / k.name), k.bytes) << k.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "bar.ckp.4000000.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir / ("bar.ckp." + dead + "-5.tmp")));
+  EXPECT_TRUE(fs::is_directory(dir / ("bar.ckp." + dead + "-6.tmp")));
+  EXPECT_EQ(readFile(dir / "bar.ckp"), whole);
 }
 
 // The names that a /ckpo file is compared with are every file that a run writes: decks of fibre

@@ -483,8 +483,8 @@ TEST(IncrementalRestart, TakeLinkHistoryCarriesOverToTheRestartedRun) {
   const std::string ckp = readFile(full / "save.ckp");
   test::writeFile(part / "save.ckp", ckp);
   // The same file without its last four records, the check record, the last increment, the model
-  // print and before them the history of the one spring row (152 bytes): as a file of an edition
-  // that saved none of them.
+  // print and before them the history of the one spring row (152 bytes), and with the header of
+  // 13 words, without the layout edition: as a file of an edition that saved none of them.
   std::size_t end = 0;
   std::vector<std::size_t> ends; // the end of every record
   while (end < ckp.size()) {
@@ -495,7 +495,11 @@ TEST(IncrementalRestart, TakeLinkHistoryCarriesOverToTheRestartedRun) {
   }
   ASSERT_GE(ends.size(), 5u);
   ASSERT_EQ(ends[ends.size() - 4] - ends[ends.size() - 5], 160u);
-  test::writeFile(bare / "save.ckp", ckp.substr(0, ends[ends.size() - 5]));
+  const std::int32_t earlierHeader = 52;
+  const std::string mark(reinterpret_cast<const char *>(&earlierHeader), 4);
+  ASSERT_EQ(ends[0], 64u);
+  test::writeFile(bare / "save.ckp", mark + ckp.substr(4, 52) + mark +
+                                         ckp.substr(ends[0], ends[ends.size() - 5] - ends[0]));
 
   const RunResult r = test::runDeck(part, "tk", takeDeck(kRest));
   ASSERT_EQ(r.status, 0) << r.out;

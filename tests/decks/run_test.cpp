@@ -86,7 +86,7 @@ TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {
   ASSERT_EQ(runIn(b.path(), TAMOS_MASK_EXE, {"k.dat"}).status, 0);
   // Record 2 holds the same card in both files, so the same key gives the same bytes.
   EXPECT_EQ(readFile(a / "k.msk").substr(160, 160), readFile(b / "k.msk").substr(160, 160));
-  EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\n");
+  EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\ntamos-mask digest fnv1a64\n");
 }
 
 TEST(Run, PrescanErrorEndsWithErrorTermination) {
@@ -262,9 +262,11 @@ TEST(Run, DeckEditedAfterMaskingIsRefusedUntilMaskedAgain) {
   EXPECT_NE(readFile(dir / "sc.ind").find(load.substr(0, load.size() - 3) + "20."),
             std::string::npos);
 
-  // The masked deck of an earlier edition: the cards without the digest record after them.
+  // The masked deck of an earlier edition: the cards without the digest record after them, and
+  // run.dat of three lines.
   const std::string msk = readFile(dir / "sc.msk");
   writeFile(dir / "sc.msk", msk.substr(0, msk.size() - 160));
+  writeFile(dir / "run.dat", "sc.dat\nsc.msk\nsc.lst\n");
   writeFile(dir / "sc.dat", deck); // a change that cannot be told
   const RunResult old = runTamos(dir.path());
   EXPECT_EQ(old.status, 0) << old.out;
@@ -325,7 +327,8 @@ TEST(Run, ArgumentsAreRefusedWithHowADeckIsRun) {
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, before); // no listing, no deck text file
-  EXPECT_EQ(readFile(dir / "run.dat"), "cantilever.dat\ncantilever.msk\ncantilever.lst\n");
+  EXPECT_EQ(readFile(dir / "run.dat"),
+            "cantilever.dat\ncantilever.msk\ncantilever.lst\ntamos-mask digest fnv1a64\n");
 }
 
 // The screen's progress lines and its termination line end with the time elapsed since the run

@@ -207,12 +207,16 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
 [[nodiscard]] std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take,
                                   std::int32_t neqns, const Pass &pass);
 
-// |K| |u| by equation number: zeroes `into` (6 numnp words) and adds, for every element matrix
-// K_e as the stiffness pass `pass` forms it in equation space (after the condensation of ties and
-// rigid links), |K_e| |u_e| at the element's numbers, u_e the values of u (by equation number, 6
-// numnp words) at them; restrained numbers take their terms too. No skyline is formed or touched;
-// the element state must be the one the stiffness was formed at. The same bits on every number of
-// threads. Returns the first element fault, as sstiff.
+// |K| x by equation number, the scale of a balance test that does not move with the units, the
+// number of loads or the stiffest member: adds into `into` (6 numnp words; the caller zeroes it),
+// for every element matrix K_e as the stiffness pass `pass` forms it in equation space (after the
+// condensation of ties and rigid links), |K_e| x_e at the element's numbers; x_e holds the
+// magnitudes of u (by equation number, 6 numnp words) at them, each raised to the element's
+// energy level max_j sqrt(|k_jj|) |u_j| (x_j at least that level over sqrt(|k_jj|)): a rigid
+// motion or a dof where every force is zero by symmetry is measured by what the element's forces
+// are made of. Restrained numbers take their terms too (a reaction's scale). No skyline is formed
+// or touched; the element state must be the one the stiffness was formed at. The same bits on
+// every number of threads. Returns the first element fault, as sstiff.
 [[nodiscard]] std::int32_t stiffnessMagnitudes(const Model &m, Analysis &an, TakeHistory &take,
                                                std::int32_t neqns, Span<const double> u,
                                                Span<double> into, Pass pass);

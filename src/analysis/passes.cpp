@@ -56,7 +56,6 @@ std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take, std::int32_
 std::int32_t stiffnessMagnitudes(const Model &m, Analysis &an, TakeHistory &take,
                                  std::int32_t neqns, Span<const double> u, Span<double> into,
                                  Pass pass) {
-  std::fill_n(into.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
   pass.cleared = nullptr;
   pass.magnitudes = into;
   pass.magnitudesOf = u;

@@ -73,15 +73,25 @@ void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double>
 void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
                      Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo,
                      std::int32_t hi) {
+  constexpr std::int32_t kOrder = 48; // the largest piece of the loops
+  assert(n <= kOrder);
+  double x[kOrder];
+  // The piece's energy level: the largest sqrt(|k_jj|) |u_j|; each |u_j| is raised to it.
+  double level = 0.0;
+  for (std::int32_t j = 1; j <= n; ++j)
+    if (const std::int32_t b = std::abs(eq(j)); b != 0)
+      level = std::max(level, std::sqrt(std::abs(k(packedPos(j, j, n)))) * std::abs(u(b)));
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const std::int32_t b = std::abs(eq(j));
+    const double d = std::sqrt(std::abs(k(packedPos(j, j, n))));
+    x[j - 1] = b == 0 ? 0.0 : (d > 0.0 ? std::max(std::abs(u(b)), level / d) : std::abs(u(b)));
+  }
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::int32_t a = std::abs(eq(i));
     if (a == 0 || a < lo || a > hi) continue;
     double sum = 0.0;
-    for (std::int32_t j = 1; j <= n; ++j) {
-      const std::int32_t b = std::abs(eq(j));
-      if (b == 0) continue;
-      sum += std::abs(i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n))) * std::abs(u(b));
-    }
+    for (std::int32_t j = 1; j <= n; ++j)
+      sum += std::abs(i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n))) * x[j - 1];
     g(a) += sum;
   }
 }

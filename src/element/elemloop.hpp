@@ -23,9 +23,13 @@ class Workers;
 // 1..neqns: numbers above neqns and 0 are left out, negative ones count by their absolute value,
 // as skyadd adds them), or element vectors into an equation-ordered vector (every number but 0,
 // by its absolute value, as asmvec adds them; with `gAbs` not empty their magnitudes |v| are added
-// into it too), or packed element matrices K_e times magnitudes: |K_e| |u_e| into the vector g,
-// u_e the values of `u` at the piece's numbers (every number but 0, by its absolute value, for the
-// rows and for u alike; the values of a row are summed first, then added).
+// into it too), or packed element matrices K_e times magnitudes: |K_e| x_e into the vector g, x_e
+// the magnitudes of the values of `u` at the piece's numbers, each raised to the piece's energy
+// level L = max_j sqrt(|k_jj|) |u_j|: x_j = max(|u_j|, L / sqrt(|k_jj|)) (every number but 0, by
+// its absolute value, for the rows and for u alike; the values of a row are summed first, then
+// added). The level makes x_e the same in any units (sqrt(k_jj) u_j is the root of an energy):
+// at a dof where every force is zero by symmetry, |K_e| x_e measures the rounding of the
+// element's inner sums, which |K_e| |u_e| (zero there) does not.
 // A skyline may come with its columns 1..*cleared clear and the rest not yet: the pass then
 // clears each later column just before the first term lands in it, while its words are about to
 // be written anyway, and moves *cleared on; the columns that no term of the pass reaches are left
@@ -57,7 +61,7 @@ struct AssemblyTarget {
 };
 
 // The target of a stiffness pass: the skyline an.stiff (equations 1..neqns, cleared as
-// pass.cleared says), or |K_e| |u_e| into pass.magnitudes where pass.magnitudesOf is not empty.
+// pass.cleared says), or |K_e| x_e into pass.magnitudes where pass.magnitudesOf is not empty.
 // The target of a force pass: an.fint, and the magnitudes of the forces into pass.magnitudes
 // where that is not empty.
 AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass);
@@ -170,7 +174,8 @@ void skyaddRange(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t
 void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double> v,
                  std::int32_t count, std::int32_t lo, std::int32_t hi, Span<double> gAbs = {});
 // The magnitudes target's adder restricted to the rows at numbers lo..hi: g(|eq_i|) += sum over j
-// of |k_ij| |u(|eq_j|)|, k packed of order n, numbers 0 left out.
+// of |k_ij| x_j (x as above from u at the numbers |eq_j|), k packed of order n (at most 48),
+// numbers 0 left out.
 void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
                      Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 

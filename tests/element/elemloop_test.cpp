@@ -188,8 +188,8 @@ TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
   }
 }
 
-// The magnitudes beside a force pass and |K| |u| of a stiffness pass, on one piece worked by
-// hand: numbers by their absolute values, 0 left out, numbers beyond neqns taken (a reaction's
+// The magnitudes beside a force pass and |K| x of a stiffness pass, on two pieces worked by hand:
+// numbers by their absolute values, 0 left out, numbers beyond neqns taken (a reaction's
 // equation), each row summed before it is added.
 TEST(RunUnits, MagnitudesOfForcesAndOfStiffnessTimesDisplacement) {
   // Order 3 at equations 3, -5 and 0; then order 2 at 5 and 62 (beyond neqns = 60).
@@ -246,11 +246,14 @@ TEST(RunUnits, MagnitudesOfForcesAndOfStiffnessTimesDisplacement) {
     EXPECT_EQ(gAbs[2], 3.0);
     EXPECT_EQ(gAbs[4], 6.0);
     EXPECT_EQ(gAbs[61], 6.0);
-    // |K| |u|: row 3: 2 * 10 + 1 * 1 = 21; row 5: 1 * 10 + 4 * 1, then 1 * 1 + 3 * 0.5 = 16.5;
-    // row 62: 3 * 1 + 5 * 0.5 = 5.5. The column of number 0 adds nothing.
-    EXPECT_EQ(ku[2], 21.0);
-    EXPECT_EQ(ku[4], 16.5);
-    EXPECT_EQ(ku[61], 5.5);
+    // |K| x, x the displacements raised to the piece's energy level (largest sqrt(k_jj) |u_j|).
+    // Piece 1: level sqrt(2) 10, so x = (10, 10 sqrt(2) / 2); row 3: 2 * 10 + 1 * 5 sqrt(2), row
+    // 5: 1 * 10 + 4 * 5 sqrt(2); the column of number 0 adds nothing. Piece 2: level sqrt(5) / 2,
+    // x = (sqrt(5) / 2, 0.5); row 5: 1 * sqrt(5) / 2 + 3 * 0.5, row 62: 3 * sqrt(5) / 2 + 5 * 0.5.
+    const double r2 = std::sqrt(2.0), r5 = std::sqrt(5.0);
+    EXPECT_NEAR(ku[2], 20.0 + 5.0 * r2, 1e-12);
+    EXPECT_NEAR(ku[4], 10.0 + 20.0 * r2 + r5 / 2 + 1.5, 1e-12);
+    EXPECT_NEAR(ku[61], 1.5 * r5 + 2.5, 1e-12);
     EXPECT_EQ(std::count(ku.begin(), ku.end(), 0.0), 67);
   }
 }

@@ -474,10 +474,11 @@ Worst constrainedKeeps(const Model &m, const Analysis &a, std::int32_t neqns,
 // s_i into `into` (by equation; the loads' share |f_i| is added where it is read, see
 // exactScale): from the state the case started with, the magnitudes of the imposed-strain and
 // prestress forces (a force pass without commit at no displacement, where the case has them) and
-// sum (|K_e| x_e)_i of the stiffness pass that formed the factorized matrix; then a force pass
-// without commit gives the residual of the solution (an axial member gives in it the force that
-// its committing pass drops). For use once the case's results are written: leaves the state as
-// the case started and the total displacements at 0.
+// sum (|K_e| x_e)_i of the stiffness pass that formed the factorized matrix; and the residual of
+// the solution into a.resid: that of a force pass without commit where an axial member gives in it
+// the force that its committing pass drops, otherwise the committing pass's (a.unbal by dof). For
+// use once the case's results are written: leaves the state as the case started and the total
+// displacements at 0.
 std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                         Workers &workers, std::int32_t neqns, std::int32_t icase,
                         Span<double> into) {
@@ -494,7 +495,17 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
     if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, into)) != 0) return ierr;
     slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
   }
-  if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return ierr;
+  // Only an axial member's force differs between the two passes: without one the committing
+  // pass's residual (written to the unbalance file, by dof) is the solution's.
+  bool drops = false;
+  for (std::int64_t p = 1; p <= cp.nptab && !drops; ++p)
+    drops = m.prop(p).kind().form == Formulation::axialMember;
+  if (drops) {
+    if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return ierr;
+  } else {
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns) a.resid(e) = a.unbal(k);
+  }
   gapsAsFormed(m, a);
   ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, into,
                              Pass{.iteration = 1, .kanal = 0, .workers = &workers});

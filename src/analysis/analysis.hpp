@@ -468,16 +468,18 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // Linear static analysis: numbers the equations once from the supports, ties and /sets digits,
 // forms and factorizes the stiffness once (automatic constraint on) and solves every load case
 // from the initial state, with one committing force pass, writing the result files and the
-// result listing. A solution whose residual (the elements' forces against the loads, per dof and
-// as a whole: balance) does not carry its loads is refined with the same factors, the residuals
-// taken from force passes without commit; one that refinement cannot bring to carry them ends
-// the analysis with code(TermCode::mechanism) after its results where the model shows a
-// mechanism (a loaded equation constrained automatically, a pivot that rounding left of a zero),
-// and is warned about otherwise. nwktlPlaced is the skyline length the stiffness slice was placed
-// for; realFree the real words after it (an exact skyline beyond the placed one must fit there). rb
-// gives the /sets digits; t and take are the run's analysis tables and take-law history; workers
-// the run's helper threads for the solver. Returns the error word the analysis ends with (0 after
-// the last case).
+// result listing. A solution whose residual leaves a share of the loads (per dof and as a whole:
+// balance) is refined with the same factors, the residuals taken from force passes without
+// commit; so is one whose factorization left pivots near zero, until it settles there. The
+// verdict measures the residual at each free equation against what the forces there are made of
+// (stiffnessMagnitudes): a solution that leaves a load on an equation constrained automatically,
+// moves along a mechanism that rounding alone holds, or does not carry its loads where the model
+// shows such a mechanism ends the analysis with code(TermCode::mechanism) after its results; one
+// that does not carry them otherwise is warned about. nwktlPlaced is the skyline length the
+// stiffness slice was placed for; realFree the real words after it (an exact skyline beyond the
+// placed one must fit there). rb gives the /sets digits; t and take are the run's analysis tables
+// and take-law history; workers the run's helper threads for the solver. Returns the error word the
+// analysis ends with (0 after the last case).
 [[nodiscard]] std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows,
                                   const RunBlocks &rb, AnalysisTables &t, TakeHistory &take,
                                   Workers &workers, std::int64_t nwktlPlaced, std::int64_t realFree,

@@ -170,11 +170,13 @@ std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &
   return ierr;
 }
 
-// A solution carries its loads when no free dof keeps more than kDofUnbalance of the loads and
-// the resultant force and moment of what the free dofs keep are within kWholeUnbalance of them.
-// One dof of a right solution keeps what the rounding of its elements' forces leaves (up to 8e-5
-// of the load in a chain of 200,000 beams, whatever the refinement does, and more beside a member
-// far stiffer than its neighbours: see kSettled); the whole keeps less.
+// The refinement for accuracy: a solution is refined when one free dof keeps more than
+// kDofUnbalance of the loads or the resultant force and moment of what the free dofs keep are
+// beyond kWholeUnbalance of them (a long chain's first solution). One dof of a right solution
+// keeps what the rounding of its elements' forces leaves (up to 8e-5 of the load in a chain of
+// 200,000 beams, whatever the refinement does, and more beside a member far stiffer than its
+// neighbours: see kSettled); the whole keeps less. Whether the solution carries its loads is the
+// verdict's (kBackwardError), not these shares'.
 constexpr double kDofUnbalance = 1e-3;
 constexpr double kWholeUnbalance = 1e-6;
 // A refinement step must take the unbalance, or that of the whole, below this fraction of the
@@ -185,11 +187,11 @@ constexpr int kRefinementSteps = 8;
 // A refinement step whose correction is at most this fraction of the solution (the largest
 // magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
 // elements' forces (the force of a very stiff member is the difference of two nearly equal
-// displacements), which no further step takes away. Such a solution carries its loads when the
-// whole balances; a mechanism's steps move it as far as its solution.
+// displacements), which no further step takes away; a mechanism's steps move it as far as its
+// solution.
 constexpr double kSettled = 1e-6;
 
-// The larger of the balance's shares, each against its bound: 1 or below carries the loads. A
+// The larger of the balance's shares, each against its bound: 1 or below needs no refinement. A
 // settled solution (kSettled) is held to the balance of the whole alone.
 double excess(const Balance &b, bool settled = false) {
   const double whole = std::max(b.force, b.moment) / kWholeUnbalance;
@@ -214,10 +216,9 @@ void listBalance(std::int32_t icase, int step, const Balance &b) {
        icase, text, b.dof, b.force, b.moment);
 }
 
-// What the refinement of a solution came to: whether it carries its loads, the steps it took and
-// the balance of the solution kept.
+// What the refinement of a solution came to: the steps it took and the balance of the solution
+// kept.
 struct Refined {
-  bool carried = false;
   int steps = 0;
   Balance kept;
 };
@@ -279,7 +280,6 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     }
     if (!gained || settled) break;
   }
-  out.carried = kept <= 1.0;
   std::copy_n(best.begin(), neqns, a.edvec.begin());
   slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
   restartCase(m, a, rows, icase, ierr);
@@ -356,12 +356,11 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 }
 
 // What the refinement steps at the noise-pivot equations came to: the last step's move there (the
-// largest |correction| / max(|solution|, |solution + correction|), and its dof), the steps added
-// to the solution, and whether they settled it.
+// largest |correction| / max(|solution|, |solution + correction|), and its dof) and the steps
+// added to the solution.
 struct Settled {
   Worst move;
   int steps = 0;
-  bool determined = true;
 };
 
 // Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
@@ -420,7 +419,6 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     move(1.0);
     ++out.steps;
   }
-  out.determined = out.move.q <= kSettled;
   if (out.move.q >= kMechanism && out.steps > 0) {
     std::copy_n(first.begin(), neqns, a.edvec.begin());
     slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
@@ -434,7 +432,6 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
 struct Verdict {
   // The backward error at the free equations (kBackwardError) and its dof.
   Worst backward;
-  bool exact = false; // measured against s_i (not against its lower bounds alone)
   // An equation constrained automatically that keeps its load: the largest residual there against
   // the forces there (sum |f_e| + |f_i|), and its dof; `unlisted`: such equations that the
   // factorization counted but did not list.
@@ -692,7 +689,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   std::fill_n(magnitudes.begin(), nd, 0.0);
   if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   const Balance first = balance(m, a.idof, a.resid, neqns, scale);
-  Refined refined{.carried = true, .kept = first};
+  Refined refined{.kept = first};
   bool again = false; // the committing pass must run again on the solution kept
   if (excess(first) > 1.0) {
     refined = refine(m, a, rows, take, workers, neqns, icase, scale, first, ierr);
@@ -736,7 +733,6 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, magnitudes)) != 0) return ierr;
     const auto s = [&](std::int32_t e, std::int64_t k) { return a.solv(e) + std::abs(a.rload(k)); };
     v.backward = worstRatio(m, a, a.resid, neqns, s, kEvery);
-    v.exact = true;
     // The committing pass's residual, as the unbalance file holds it, against s_i.
     for (std::int64_t k = 1; k <= nd; ++k) {
       const std::int32_t e = a.idof(k);

@@ -207,10 +207,27 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
 [[nodiscard]] std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take,
                                   std::int32_t neqns, const Pass &pass);
 
+// |K| x by equation number, the scale of a balance test that does not move with the units, the
+// number of loads or the stiffest member: adds into `into` (6 numnp words; the caller zeroes it),
+// for every element matrix K_e as the stiffness pass `pass` forms it in equation space (after the
+// condensation of ties and rigid links), |K_e| x_e at the element's numbers; x_e holds the
+// magnitudes of u (by equation number, 6 numnp words) at them, each raised to the element's
+// energy level max_j sqrt(|k_jj|) |u_j| (x_j at least that level over sqrt(|k_jj|)): a rigid
+// motion or a dof where every force is zero by symmetry is measured by what the element's forces
+// are made of. Restrained numbers take their terms too (a reaction's scale). No skyline is formed
+// or touched; the element state must be the one the stiffness was formed at. The same bits on
+// every number of threads. Returns the first element fault, as sstiff.
+[[nodiscard]] std::int32_t stiffnessMagnitudes(const Model &m, Analysis &an, TakeHistory &take,
+                                               std::int32_t neqns, Span<const double> u,
+                                               Span<double> into, Pass pass);
+
 // Internal forces: adds the end forces of every element into an.fint (which the caller zeroed)
 // at the absolute equation numbers, restrained numbers included (they collect the reactions).
 // Runs the two-node elements, then (ierr still 0) the three-node beams, then the shells. ierr is
-// left as it was when there is nothing to run.
+// left as it was when there is nothing to run. With pass.magnitudes not empty (zeroed by the
+// caller, 6 numnp words) the pass also adds there the magnitude of each element's force at the
+// same numbers: sum over the elements of |f_e| at each equation, what the forces at a dof are made
+// of (their rounding is of the order of eps times it).
 void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
             std::int32_t &ierr);
 
@@ -451,16 +468,18 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // Linear static analysis: numbers the equations once from the supports, ties and /sets digits,
 // forms and factorizes the stiffness once (automatic constraint on) and solves every load case
 // from the initial state, with one committing force pass, writing the result files and the
-// result listing. A solution whose residual (the elements' forces against the loads, per dof and
-// as a whole: balance) does not carry its loads is refined with the same factors, the residuals
-// taken from force passes without commit; one that refinement cannot bring to carry them ends
-// the analysis with code(TermCode::mechanism) after its results where the model shows a
-// mechanism (a loaded equation constrained automatically, a pivot that rounding left of a zero),
-// and is warned about otherwise. nwktlPlaced is the skyline length the stiffness slice was placed
-// for; realFree the real words after it (an exact skyline beyond the placed one must fit there). rb
-// gives the /sets digits; t and take are the run's analysis tables and take-law history; workers
-// the run's helper threads for the solver. Returns the error word the analysis ends with (0 after
-// the last case).
+// result listing. A solution whose residual leaves a share of the loads (per dof and as a whole:
+// balance) is refined with the same factors, the residuals taken from force passes without
+// commit; so is one whose factorization left pivots near zero, until it settles there. The
+// verdict measures the residual at each free equation against what the forces there are made of
+// (stiffnessMagnitudes): a solution that leaves a load on an equation constrained automatically,
+// moves along a mechanism that rounding alone holds, or does not carry its loads where the model
+// shows such a mechanism ends the analysis with code(TermCode::mechanism) after its results; one
+// that does not carry them otherwise is warned about. nwktlPlaced is the skyline length the
+// stiffness slice was placed for; realFree the real words after it (an exact skyline beyond the
+// placed one must fit there). rb gives the /sets digits; t and take are the run's analysis tables
+// and take-law history; workers the run's helper threads for the solver. Returns the error word the
+// analysis ends with (0 after the last case).
 [[nodiscard]] std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows,
                                   const RunBlocks &rb, AnalysisTables &t, TakeHistory &take,
                                   Workers &workers, std::int64_t nwktlPlaced, std::int64_t realFree,

@@ -55,32 +55,43 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
   return uncarried;
 }
 
-// A reaction below this fraction of the largest pivot times the largest enforced displacement of
-// the increment counts as none: the force that the rounding of a mechanism's motion leaves.
-constexpr double kNoReaction = 1e-12;
+// A reaction at most this fraction of what the elements' forces at its dof come to counts as
+// none: the force that the rounding of a mechanism's motion leaves.
+constexpr double kNoReaction = 1e-6;
 
 // Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
 // free equations moved, the factorizations of the case constrained automatically an equation
 // coupled to others (`coupled`: the model is singular there), and no restrained equation
-// (support or enforced dof) takes a reaction (kNoReaction): nothing resists the motion. Equations
-// that stand apart (the rotations of truss nodes) leave the others a stiffness of their own: a
-// structure that the displacements move as a rigid body (a support of a determinate truss that
-// settles) takes no reaction and is sound.
-bool movesMechanism(const Model &m, const Analysis &a, std::int32_t neqns, bool coupled) {
+// (support or enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the
+// stiffness pass's |K_e| x_e at the state the increment committed, x_e the increment's
+// displacements raised to each element's energy level; into `scale`, 6 numnp words): nothing
+// resists the motion. A mechanism moved rigidly leaves reactions at the rounding of its
+// elements' forces; a structure bent by the displacements takes reactions of the order of its
+// forces, whatever the stiffness of other members. Equations that stand apart (the rotations of
+// truss nodes) leave the others a stiffness of their own: a structure that the displacements
+// move as a rigid body (a support of a determinate truss that settles) takes no reaction and is
+// sound. ierr: the stiffness pass's fault.
+bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                    std::int32_t neqns, std::int32_t kanal, bool coupled, Span<double> scale,
+                    std::int32_t &ierr) {
   if (!coupled) return false;
-  double enforced = 0.0, moved = 0.0, reaction = 0.0, pivot = 0.0;
+  double enforced = 0.0, moved = 0.0;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = a.idof(k);
     if (e <= 0) continue;
-    if (e <= neqns) {
-      moved = std::max(moved, std::abs(a.edvec(e)));
-    } else {
-      enforced = std::max(enforced, std::abs(a.edvec(e)));
-      reaction = std::max(reaction, std::abs(a.resid(e)));
-    }
+    double &largest = e <= neqns ? moved : enforced;
+    largest = std::max(largest, std::abs(a.edvec(e)));
   }
-  for (std::int32_t e = 1; e <= neqns; ++e) pivot = std::max(pivot, std::abs(a.stiff(a.maxa(e))));
-  return enforced > 0.0 && moved > 0.0 && reaction <= kNoReaction * pivot * enforced;
+  if (enforced == 0.0 || moved == 0.0) return false;
+  std::fill_n(scale.begin(), 6 * std::int64_t{m.cp->numnp}, 0.0);
+  if ((ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, scale,
+                                  Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
+    return false;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
+    if (const std::int32_t e = a.idof(k);
+        e > neqns && std::abs(a.resid(e)) > kNoReaction * scale(e))
+      return false;
+  return true;
 }
 
 // What the loads of an increment come to: the number of loads other than forces among them, and
@@ -329,8 +340,11 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
       balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
-      const bool moving =
-          loadSlot(m, icase, kSlotEnforced).count > 0 && movesMechanism(m, a, neqns, seen.coupled);
+      // The scale of the reactions goes in solv, free once the increment is solved.
+      const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
+                          movesMechanism(m, a, take, workers, neqns, ac.kanal, seen.coupled,
+                                         a.solv.sub(0, nd), ierr);
+      if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.

@@ -3,6 +3,7 @@
 // (refined first when its solution does not carry its loads) and written out.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
@@ -59,8 +60,11 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
 // The internal forces fint (by equation) of a pass over the elements at the displacements ddisp
 // from the state the case started with, in the linear analysis's pass: elastic, at the initial
 // geometry; commit: the pass commits the state. Returns the error word of the pass.
+// With `magnitudes` not empty the pass adds there the magnitudes of the elements' forces (sum over
+// the elements of |f_e| at each equation number).
 std::int32_t internalForces(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                            std::int32_t neqns, bool commit, Trace tr) {
+                            std::int32_t neqns, bool commit, Trace tr,
+                            Span<double> magnitudes = {}) {
   std::int32_t ierr = 0;
   std::fill_n(a.fint.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
   sforce(m, a, take, neqns,
@@ -68,7 +72,8 @@ std::int32_t internalForces(const Model &m, Analysis &a, TakeHistory &take, Work
               .commit = commit,
               .mode = MaterialMode::elastic,
               .trace = tr,
-              .workers = &workers},
+              .workers = &workers,
+              .magnitudes = magnitudes},
          ierr);
   return ierr;
 }
@@ -121,11 +126,33 @@ std::int32_t initialState(const Model &m, Analysis &a, const StateRows &rows) {
   return 0;
 }
 
+// Brings load case icase back to the state it started with: the initial state and its prestress.
+// False when that fails (ierr).
+bool restartCase(const Model &m, Analysis &a, const StateRows &rows, std::int32_t icase,
+                 std::int32_t &ierr) {
+  if ((ierr = initialState(m, a, rows)) != 0) return false;
+  if (const LoadSlot s = loadSlot(m, icase, kSlotPrestress); s.count > 0)
+    psload(m, a, 1, s, ierr, Trace{});
+  return ierr == 0;
+}
+
+// The initial state marks every gap closed; the one stiffness of this analysis takes each gap as
+// its initial distance leaves it (closed at or below the gap length, open above), as the force
+// pass will find it.
+void gapsAsFormed(const Model &m, Analysis &a) {
+  for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
+    const std::int32_t p = m.elementRef(e).property();
+    if (m.prop(p).kind().type != ElemType::gap) continue;
+    const std::int32_t r = m.elementRef(e).stateRow();
+    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
+  }
+}
+
 // What the one factorization shows of the model: the equations it constrained automatically, and
-// the smallest ratio of a pivot to the diagonal term its equation had before.
+// whether a pivot fell below kNoisePivot of the diagonal term its equation had before.
 struct Factored {
   AutoConstrained constrained;
-  double leastRatio = 1.0;
+  bool noise = false; // a pivot below kNoisePivot of its equation's diagonal
 };
 
 // Internal forces at the displacements ddisp from the state the case started with, and the
@@ -133,8 +160,8 @@ struct Factored {
 // that gives the case its results). Returns the error word of the pass or of a residual that is
 // not finite.
 std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                       std::int32_t neqns, bool commit, Trace tr) {
-  std::int32_t ierr = internalForces(m, a, take, workers, neqns, commit, tr);
+                       std::int32_t neqns, bool commit, Trace tr, Span<double> magnitudes = {}) {
+  std::int32_t ierr = internalForces(m, a, take, workers, neqns, commit, tr, magnitudes);
   if (ierr != 0) return ierr;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
   for (std::int64_t j = 0; j < nd; ++j)
@@ -143,11 +170,13 @@ std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &
   return ierr;
 }
 
-// A solution carries its loads when no free dof keeps more than kDofUnbalance of the loads and
-// the resultant force and moment of what the free dofs keep are within kWholeUnbalance of them.
-// One dof of a right solution keeps what the rounding of its elements' forces leaves (up to 8e-5
-// of the load in a chain of 200,000 beams, whatever the refinement does, and more beside a member
-// far stiffer than its neighbours: see kSettled); the whole keeps less.
+// The refinement for accuracy: a solution is refined when one free dof keeps more than
+// kDofUnbalance of the loads or the resultant force and moment of what the free dofs keep are
+// beyond kWholeUnbalance of them (a long chain's first solution). One dof of a right solution
+// keeps what the rounding of its elements' forces leaves (up to 8e-5 of the load in a chain of
+// 200,000 beams, whatever the refinement does, and more beside a member far stiffer than its
+// neighbours: see kSettled); the whole keeps less. Whether the solution carries its loads is the
+// verdict's (kBackwardError), not these shares'.
 constexpr double kDofUnbalance = 1e-3;
 constexpr double kWholeUnbalance = 1e-6;
 // A refinement step must take the unbalance, or that of the whole, below this fraction of the
@@ -158,11 +187,11 @@ constexpr int kRefinementSteps = 8;
 // A refinement step whose correction is at most this fraction of the solution (the largest
 // magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
 // elements' forces (the force of a very stiff member is the difference of two nearly equal
-// displacements), which no further step takes away. Such a solution carries its loads when the
-// whole balances; a mechanism's steps move it as far as its solution.
+// displacements), which no further step takes away; a mechanism's steps move it as far as its
+// solution.
 constexpr double kSettled = 1e-6;
 
-// The larger of the balance's shares, each against its bound: 1 or below carries the loads. A
+// The larger of the balance's shares, each against its bound: 1 or below needs no refinement. A
 // settled solution (kSettled) is held to the balance of the whole alone.
 double excess(const Balance &b, bool settled = false) {
   const double whole = std::max(b.force, b.moment) / kWholeUnbalance;
@@ -187,10 +216,9 @@ void listBalance(std::int32_t icase, int step, const Balance &b) {
        icase, text, b.dof, b.force, b.moment);
 }
 
-// What the refinement of a solution came to: whether it carries its loads, the steps it took and
-// the balance of the solution kept.
+// What the refinement of a solution came to: the steps it took and the balance of the solution
+// kept.
 struct Refined {
-  bool carried = false;
   int steps = 0;
   Balance kept;
 };
@@ -210,15 +238,9 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   const Trace quiet{};
   Refined out{.kept = first};
   listBalance(icase, -1, first);
-  auto restart = [&]() {
-    if ((ierr = initialState(m, a, rows)) != 0) return false;
-    if (const LoadSlot s = loadSlot(m, icase, kSlotPrestress); s.count > 0)
-      psload(m, a, 1, s, ierr, quiet);
-    return ierr == 0;
-  };
-  if (!restart()) return out;
-  // The best solution so far, by equation.
-  const Span<double> best = a.iterv;
+  if (!restartCase(m, a, rows, icase, ierr)) return out;
+  // The best solution so far, by equation (dload is free once the case's loads are assembled).
+  const Span<double> best = a.dload;
   std::copy_n(a.edvec.begin(), neqns, best.begin());
   if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
   out.kept = balance(m, a.idof, a.resid, neqns, scale);
@@ -237,87 +259,342 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     const bool settled = largest(a.solv, neqns) <= kSettled * largest(a.edvec, neqns);
     const double e = excess(now, settled);
     // A step gains when it halves the excess, or that of the whole: what rounding leaves of a
-    // stiff member's force at its dofs may not shrink while the whole comes into balance.
+    // stiff member's force at its dofs may not shrink while the whole comes into balance. It
+    // also gains when it halves the whole's force or moment share and no share of the kept
+    // balance grows: the rounding of a stiff spring's force across an offset leaves a couple
+    // that no step takes away while the force comes into balance.
     const bool halved = e <= kRefinementGain * kept;
-    const bool gained = halved || excess(now, true) <= kRefinementGain * excess(prev, true);
+    const Balance &b = out.kept;
+    const bool better =
+        now.dof <= b.dof && now.force <= b.force && now.moment <= b.moment &&
+        (now.force <= kRefinementGain * b.force || now.moment <= kRefinementGain * b.moment);
+    const bool gained =
+        halved || better || excess(now, true) <= kRefinementGain * excess(prev, true);
     prev = now;
     // The solution kept is the one of the best balance: a step that does not halve its excess is
-    // kept only when it carries the loads.
-    if (halved || e <= 1.0) {
+    // kept only when it carries the loads, or when it is better in every share.
+    if (halved || better || e <= 1.0) {
       out.kept = now;
       kept = e;
       std::copy_n(a.edvec.begin(), neqns, best.begin());
     }
     if (!gained || settled) break;
   }
-  out.carried = kept <= 1.0;
   std::copy_n(best.begin(), neqns, a.edvec.begin());
   slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
-  restart();
+  restartCase(m, a, rows, icase, ierr);
   return out;
 }
 
-// A pivot below this fraction of the diagonal term its equation had before the factorization is
-// taken for one that rounding left of a zero: the model is singular there (a pivot of 1e-20 or
-// less is constrained automatically). The sound models of the tests keep 1e-6 or more; a chain of
-// 200,000 beams keeps 4e-11 at its free end, where the loss of its first solution shows.
-constexpr double kPivotRatio = 1e-10;
+// ---- whether the solution carries its loads: the verdict
+//
+// The verdict does not measure the residual against the loads of the whole model, whose sum
+// grows with their number and whose largest pivot grows with the stiffest member: at each free
+// equation i the residual r_i is measured against s_i, what the forces there are made of,
+// s_i = sum over the elements of (|K_e| x_e)_i + |f_i| (+ the magnitudes of the imposed-strain and
+// prestress forces), the componentwise backward error of the solution. x_e holds the element's
+// displacements |u_e|, each raised to the element's own energy level (largest sqrt(|k_jj|) |u_j|
+// over its dofs): a dof at which every force is zero by symmetry keeps the rounding of its
+// elements' inner sums (fibre cells, layers, points), which that level measures. s_i does not
+// change with the units, with copies of the model side by side or with loads elsewhere; a load on
+// a dof that no element stiffens has s_i = |f_i| and keeps all of it.
 
-// Whether the model shows a mechanism where its solution does not carry its loads: an equation
-// constrained automatically that keeps more than kDofUnbalance of the loads (s) in the residual,
-// more such equations than the factorization listed, or a pivot below kPivotRatio.
-bool showsMechanism(const Model &m, const Analysis &a, std::int32_t neqns, const Factored &f,
-                    const LoadScale &s) {
-  if (f.leastRatio < kPivotRatio) return true;
-  const AutoConstrained &c = f.constrained;
-  const auto eqs = c.listed();
-  if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
+// A solution carries its loads when no free equation keeps more than this fraction of s_i. A
+// right solution keeps the rounding of its forces, up to about 1e-9 of s_i in the tests' shells;
+// a gap that the solution closes keeps about 4e-4, a free body under a load 1.6e-5.
+constexpr double kBackwardError = 1e-6;
+
+// A pivot below this fraction of the diagonal term its equation had before the factorization may
+// be what rounding left of a zero (it keeps fewer than about three digits): such an equation may
+// move along a mechanism that only rounding holds. Whether it does is measured by refinement
+// steps there (kSettled). Sound models keep 1e-15 and more (two bars in line, one 1e15 times as
+// stiff; a shell strip of L/t 2e6 keeps 8e-14), mechanisms 3e-16 to 7e-15: the ratio alone
+// cannot tell them apart.
+constexpr double kNoisePivot = 1000 * std::numeric_limits<double>::epsilon();
+// At such an equation a refinement step that moves the solution by at most kSettled of its value
+// leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
+// their last move: below kDigits of its value, as many as the result files hold, no word; from
+// kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
+constexpr double kDigits = 1e-4;
+constexpr double kMechanism = 0.1;
+// A correction whose work on the residual it leaves is reversed and above this fraction of its
+// work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
+constexpr double kOvershoot = 0.5;
+
+// r against a scale: 0 when r is 0, infinite when only the scale is.
+double ratio(double r, double scale) {
+  if (r == 0.0) return 0.0;
+  return scale > 0.0 ? r / scale : HUGE_VAL;
+}
+
+// The largest ratio of |v_e| to scale(e, k) over the free equations e (k the dof that carries e)
+// that `take(e)` admits, and the dof it is at (0: none above 0).
+struct Worst {
+  double q = 0.0;
+  std::int64_t at = 0;
+  double scale = 0.0; // the scale at `at`
+};
+template <class Scale, class Take>
+Worst worstRatio(const Model &m, const Analysis &a, Span<const double> v, std::int32_t neqns,
+                 Scale scale, Take take) {
+  Worst w;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = a.idof(k);
-    if (e < 1 || e > neqns || !std::binary_search(eqs.begin(), eqs.end(), e)) continue;
-    const double scale = dofOf(k) <= 3 ? s.force : s.moment;
-    if (std::abs(a.resid(e)) > kDofUnbalance * scale) return true;
+    if (e < 1 || e > neqns || !take(e)) continue;
+    const double sk = scale(e, k);
+    if (const double q = ratio(std::abs(v(e)), sk); q > w.q) w = {q, k, sk};
   }
-  return false;
+  return w;
+}
+constexpr auto kEvery = [](std::int32_t) { return true; };
+
+// Whether equation e's pivot fell below kNoisePivot of the diagonal term it had before the
+// factorization (in diag).
+bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
+  const double d = std::abs(diag(e));
+  return d > 0.0 && std::abs(a.stiff(a.maxa(e))) < kNoisePivot * d;
 }
 
-// A load case whose refined solution carries its loads as a whole but leaves at one dof more than
-// kDofUnbalance of them, what the rounding of its elements' forces leaves (the solution settled,
-// kSettled): says so on the screen and the listing, as the forces of the elements at that dof are
-// uncertain by as much.
-void roundingLeft(const Model &m, std::int32_t icase, const Refined &r) {
-  const std::int64_t at = std::max<std::int64_t>(r.kept.at, 1);
+// What the refinement steps at the noise-pivot equations came to: the last step's move there (the
+// largest |correction| / max(|solution|, |solution + correction|), and its dof) and the steps
+// added to the solution.
+struct Settled {
+  Worst move;
+  int steps = 0;
+};
+
+// Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
+// diagonals: from the state the case started with, each step's force pass without commit gives
+// the residual, the factors the correction, and its move at those equations decides: at most
+// kSettled, the solution is determined there (a sound model with a stiffness contrast, refined
+// until its rounding settles). The steps go on while each correction there is at most half the
+// one before; a mechanism's correction stays as large as the solution it came with, step after
+// step. A solution left moving by kMechanism or more is put back as it came (its results are
+// those of the first solution); one that settles, or keeps moving by less, is kept. Leaves the
+// state as the case started.
+Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+               Workers &workers, std::int32_t neqns, std::int32_t icase, std::int32_t &ierr) {
+  const ControlParameters &cp = *m.cp;
+  Settled out;
+  if (!restartCase(m, a, rows, icase, ierr)) return out;
+  const Span<double> first = a.dload; // the solution as it came, by equation
+  std::copy_n(a.edvec.begin(), neqns, first.begin());
+  auto noise = [&](std::int32_t e) { return noisePivot(a, a.iterv, e); };
+  auto move = [&](double by) {
+    for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += by * a.solv(e);
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+  };
+  auto work = [&]() { // the correction's work on the residual
+    double w = 0.0;
+    for (std::int32_t e = 1; e <= neqns; ++e) w += a.solv(e) * a.resid(e);
+    return w;
+  };
+  double before = HUGE_VAL; // the largest correction at those equations in the step before
+  double s0 = 0.0;          // the last correction's work on the residual it was solved for
+  for (;;) {
+    if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return out;
+    // A correction that overshoots (its work on the new residual reversed and above half the
+    // old one: a pivot that rounding made far too small) is cut back to where that work
+    // vanishes, as an increment's correction is.
+    if (const double s1 = out.steps > 0 ? work() : 0.0; s0 > 0.0 && s1 < -kOvershoot * s0) {
+      move(s0 / (s0 - s1) - 1.0);
+      if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return out;
+    }
+    std::copy_n(a.resid.begin(), neqns, a.solv.begin());
+    redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
+    if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
+    out.move = worstRatio(
+        m, a, a.solv, neqns,
+        [&](std::int32_t e, std::int64_t) {
+          return std::max(std::abs(a.edvec(e)), std::abs(a.edvec(e) + a.solv(e)));
+        },
+        noise);
+    double now = 0.0;
+    for (std::int32_t e = 1; e <= neqns; ++e)
+      if (noise(e)) now = std::max(now, std::abs(a.solv(e)));
+    if (out.move.q <= kSettled || now > kRefinementGain * before || out.steps == kRefinementSteps)
+      break;
+    before = now;
+    s0 = work();
+    move(1.0);
+    ++out.steps;
+  }
+  if (out.move.q >= kMechanism && out.steps > 0) {
+    std::copy_n(first.begin(), neqns, a.edvec.begin());
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+    out.steps = 0;
+  }
+  restartCase(m, a, rows, icase, ierr);
+  return out;
+}
+
+// The verdict on a load case's solution and where it is decided.
+struct Verdict {
+  // The backward error at the free equations (kBackwardError) and its dof.
+  Worst backward;
+  // An equation constrained automatically that keeps its load: the largest residual there against
+  // the forces there (sum |f_e| + |f_i|), and its dof; `unlisted`: such equations that the
+  // factorization counted but did not list.
+  Worst constrained;
+  bool unlisted = false;
+  Settled settled;
+  bool noise = false; // the factorization left pivots below kNoisePivot
+};
+
+// The lower bounds of s_i that the committing pass gives at no cost: sum |f_e| (magnitudes, by
+// equation), |f_i| (the loads solved for, a.unbal by equation) and |K_ii u_i| (diag: the diagonal
+// before the factorization). The backward error against their largest is at least the one
+// against s_i.
+Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
+                    Span<const double> magnitudes, Span<const double> diag) {
+  return worstRatio(
+      m, a, a.resid, neqns,
+      [&](std::int32_t e, std::int64_t) {
+        return std::max({magnitudes(e), std::abs(a.unbal(e)), std::abs(diag(e) * a.edvec(e))});
+      },
+      kEvery);
+}
+
+// The residual at the equations that the factorization constrained automatically against the
+// forces there: the magnitudes of the elements' forces and the load (an automatically constrained
+// equation's displacement is what a pivot of 1.0 makes of its load, in whatever units the deck
+// uses, so |K| |u| says nothing there).
+Worst constrainedKeeps(const Model &m, const Analysis &a, std::int32_t neqns,
+                       const AutoConstrained &c, Span<const double> magnitudes) {
+  const auto eqs = c.listed();
+  return worstRatio(
+      m, a, a.resid, neqns,
+      [&](std::int32_t e, std::int64_t) { return magnitudes(e) + std::abs(a.unbal(e)); },
+      [&](std::int32_t e) { return std::binary_search(eqs.begin(), eqs.end(), e); });
+}
+
+// s_i into `into` (by equation; the loads' share |f_i| is added where it is read, see
+// exactScale): from the state the case started with, the magnitudes of the imposed-strain and
+// prestress forces (a force pass without commit at no displacement, where the case has them) and
+// sum (|K_e| x_e)_i of the stiffness pass that formed the factorized matrix; and the residual of
+// the solution into a.resid: that of a force pass without commit where an axial member gives in it
+// the force that its committing pass drops, otherwise the committing pass's (a.unbal by dof). For
+// use once the case's results are written: leaves the state as the case started and the total
+// displacements at 0.
+std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+                        Workers &workers, std::int32_t neqns, std::int32_t icase,
+                        Span<double> into) {
+  const ControlParameters &cp = *m.cp;
+  const std::int64_t nd = 6 * std::int64_t{cp.numnp};
+  std::int32_t ierr = 0;
+  if (!restartCase(m, a, rows, icase, ierr)) return ierr;
+  // The passes start from the case's start, where nothing has moved yet (the results, written,
+  // hold the displacements).
+  std::fill_n(a.disp.begin(), nd, 0.0);
+  std::fill_n(into.begin(), nd, 0.0);
+  if (loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0) {
+    std::fill_n(a.ddisp.begin(), nd, 0.0);
+    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, into)) != 0) return ierr;
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+  }
+  // Only an axial member's force differs between the two passes: without one the committing
+  // pass's residual (written to the unbalance file, by dof) is the solution's.
+  bool drops = false;
+  for (std::int64_t p = 1; p <= cp.nptab && !drops; ++p)
+    drops = m.prop(p).kind().form == Formulation::axialMember;
+  if (drops) {
+    if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return ierr;
+  } else {
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns) a.resid(e) = a.unbal(k);
+  }
+  gapsAsFormed(m, a);
+  ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, into,
+                             Pass{.iteration = 1, .kanal = 0, .workers = &workers});
+  if (ierr == 0) restartCase(m, a, rows, icase, ierr);
+  return ierr;
+}
+
+// Whether the verdict finds the solution carrying its loads and determined by the model.
+bool carries(const Verdict &v) {
+  return v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
+         v.settled.move.q < kMechanism;
+}
+
+// Whether the model shows a mechanism where the solution does not carry its loads: an equation
+// constrained automatically keeps its load (or such equations went unlisted), or a pivot that
+// rounding may have left of a zero (the solution then does not carry its loads there, or moves
+// along it).
+bool mechanism(const Verdict &v) {
+  return v.constrained.q > kBackwardError || v.unlisted || v.noise;
+}
+
+// The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
+// keeps above kUnbalanceLinear of s_i at a dof, measured against the lower bounds of s_i
+// (cheap) or, where they were not enough, against s_i (scale by equation, the loads' share added
+// here, the residual by dof in a.unbal). Says so on the screen and the listing.
+void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
+  if (w.q <= kUnbalanceLinear || w.at == 0) return;
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
-         "(' ** warning ** load case',i5,': node id',i10,' dof',i2,' keeps',1p,e11.3,"
-         "' of the loads in the rounding of its elements'' forces (a member far stiffer than',"
-         "' those beside it): their forces are uncertain by as much')",
-         icase, m.idnp(nodeOf(at)), dofOf(at), r.kept.dof);
+         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
+         "' times what its elements'' forces and loads come to there',e12.4,':',/,"
+         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
+         "' follow its stiffness')",
+         std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
 }
 
-// A load case whose solution refinement could not bring to carry its loads: says so on the screen
-// and the listing, with the dof that keeps the largest share of them. Where the model shows a
-// mechanism (showsMechanism) this is an error, and the code that ends the analysis is returned;
-// otherwise its elements' forces do not follow the stiffness of this analysis (a gap that the
-// solution closes or opens), which a warning says, and 0 is returned.
-std::int32_t uncarried(const Model &m, std::int32_t icase, const Refined &r, bool mechanism) {
-  const std::int64_t at = std::max<std::int64_t>(r.kept.at, 1);
-  const char *level = mechanism ? " ** error **" : " ** warning **";
+// The lines of a load case whose solution does not carry its loads (level " ** error **" where
+// the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
+// digits than its contrast allows: on the screen and the listing. Returns the code that ends the
+// analysis, or 0.
+std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
+                        const Verdict &v) {
+  auto dof = [&](std::int64_t at) {
+    at = std::max<std::int64_t>(at, 1);
+    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
+  };
+  const auto pivot = [&](std::int64_t at) {
+    const std::int32_t e = a.idof(std::max<std::int64_t>(at, 1));
+    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / a.iterv(e)) : 0.0;
+  };
+  if (carries(v)) {
+    const Worst &w = v.settled.move;
+    if (w.q > kDigits)
+      for (TextUnit *u : {&screen(), &listing()})
+        fput(*u,
+             "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
+             "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
+             "' diagonal: a stiffness contrast near what double precision holds)')",
+             icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
+    return 0;
+  }
+  const bool error = mechanism(v);
+  const char *level = error ? " ** error **" : " ** warning **";
   for (TextUnit *u : {&screen(), &listing()}) {
     fput(*u,
-         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
-         "'):',/,a,' node id',i10,' dof',i2,' keeps',1p,e11.3,' of them, the whole',e11.3,"
-         "' (force) and',e11.3,' (moment)')",
-         level, icase, r.steps, level, m.idnp(nodeOf(at)), dofOf(at), r.kept.dof, r.kept.force,
-         r.kept.moment);
-    if (!mechanism)
+         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,'):')",
+         level, icase, steps);
+    if (v.constrained.q > kBackwardError)
+      fput(*u,
+           "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
+           "' automatically and no element carries its load')",
+           level, dof(v.constrained.at), v.constrained.q);
+    else if (v.unlisted)
+      fput(*u, "(a,a)", level,
+           " equations constrained automatically that the factorization did not list may keep"
+           " a load");
+    else if (v.settled.move.q >= kMechanism)
+      fput(*u,
+           "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
+           "' it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its diagonal)')",
+           level, dof(v.settled.move.at), v.settled.move.q, pivot(v.settled.move.at));
+    else
+      fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
+           level, dof(v.backward.at), v.backward.q);
+    if (!error)
       fput(*u, "(a,a,/,a,a)", level,
            " no equation constrained automatically keeps a load and no pivot is near zero:", level,
            " its elements' forces do not follow the stiffness of the linear analysis (a gap"
            " that the solution closes or opens, a link or support past its first branch): run"
            " it in an incremental analysis");
   }
-  return mechanism ? code(TermCode::mechanism) : 0;
+  return error ? code(TermCode::mechanism) : 0;
 }
 
 // Load case icase of the linear analysis, from the initial state: its loads in full, one solution
@@ -406,18 +683,40 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
                  "(i10,'=>',1p,6e11.4)");
 
-  if ((ierr = forcePass(m, a, take, workers, neqns, true, tr)) != 0) return ierr;
+  // The committing pass keeps the magnitudes of the elements' forces in solv (free once the
+  // solution is added to edvec).
+  const Span<double> magnitudes = a.solv.sub(0, nd);
+  std::fill_n(magnitudes.begin(), nd, 0.0);
+  if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   const Balance first = balance(m, a.idof, a.resid, neqns, scale);
-  Refined refined{.carried = true, .kept = first};
+  Refined refined{.kept = first};
+  bool again = false; // the committing pass must run again on the solution kept
   if (excess(first) > 1.0) {
     refined = refine(m, a, rows, take, workers, neqns, icase, scale, first, ierr);
     if (ierr != 0) return ierr;
-    if ((ierr = forcePass(m, a, take, workers, neqns, true, tr)) != 0) return ierr;
+    again = true;
   }
+  Verdict v;
+  v.noise = f.noise;
+  if (v.noise) {
+    v.settled = settle(m, a, rows, take, workers, neqns, icase, ierr);
+    if (ierr != 0) return ierr;
+    again = true;
+  }
+  if (again) {
+    std::fill_n(magnitudes.begin(), nd, 0.0);
+    if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
+  }
+  const AutoConstrained &c = f.constrained;
+  v.constrained = constrainedKeeps(m, a, neqns, c, magnitudes);
+  v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
+  v.backward = cheapBackward(m, a, neqns, magnitudes, a.iterv);
+  // The committing pass's residual at a dof against what the forces there come to, for the
+  // unbalance warning: at the equations constrained automatically the forces; the others are
+  // measured against s_i below, where its lower bounds do not show them small.
+  Worst unbalance = v.constrained;
   if (!finiteState(m, a, ierr)) return ierr;
   if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
-  double forceScale = 0.0; // every case stands alone
-  balchk(m, a, neqns, kUnbalanceLinear, forceScale);
 
   std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
   for (std::int64_t j = 0; j < nd; ++j)
@@ -427,9 +726,23 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
   wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
-  if (!refined.carried) return uncarried(m, icase, refined, showsMechanism(m, a, neqns, f, scale));
-  if (refined.kept.dof > kDofUnbalance) roundingLeft(m, icase, refined);
-  return 0;
+
+  // Where the lower bounds of s_i do not show the residual small, s_i itself (the results are
+  // written: the state may go back to the case's start).
+  if (v.backward.q > kBackwardError) {
+    if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, magnitudes)) != 0) return ierr;
+    const auto s = [&](std::int32_t e, std::int64_t k) { return a.solv(e) + std::abs(a.rload(k)); };
+    v.backward = worstRatio(m, a, a.resid, neqns, s, kEvery);
+    // The committing pass's residual, as the unbalance file holds it, against s_i.
+    for (std::int64_t k = 1; k <= nd; ++k) {
+      const std::int32_t e = a.idof(k);
+      if (e < 1 || e > neqns) continue;
+      if (const double q = ratio(std::abs(a.unbal(k)), s(e, k)); q > unbalance.q)
+        unbalance = {q, k, s(e, k)};
+    }
+  }
+  unbalanceWarning(m, a, unbalance);
+  return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
 }
 
 } // namespace
@@ -495,15 +808,7 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
     clsres(t.rs);
     return ierr;
   }
-  // The reset marks every gap closed; the one stiffness of this analysis takes each gap as its
-  // initial distance leaves it (closed at or below the gap length, open above), as the force
-  // pass will find it.
-  for (std::int32_t e = 1; e <= cp.numel; ++e) {
-    const std::int32_t p = m.elementRef(e).property();
-    if (m.prop(p).kind().type != ElemType::gap) continue;
-    const std::int32_t r = m.elementRef(e).stateRow();
-    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
-  }
+  gapsAsFormed(m, a);
 
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
@@ -527,9 +832,7 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
     clsres(t.rs);
     return ierr;
   }
-  for (std::int32_t e = 1; e <= neqns; ++e)
-    if (const double d = std::abs(a.iterv(e)); d > 0.0)
-      f.leastRatio = std::min(f.leastRatio, std::abs(a.stiff(a.maxa(e))) / d);
+  for (std::int32_t e = 1; e <= neqns && !f.noise; ++e) f.noise = noisePivot(a, a.iterv, e);
 
   for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
     ierr = linearCase(m, a, rows, t, take, workers, neqns, f, icase);

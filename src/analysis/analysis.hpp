@@ -54,6 +54,8 @@ struct SkylineOptions {
   // and redbakAfterForward finishes the solution. Left partly reduced when the factorization
   // stops. Empty: none.
   Span<double> forward{};
+  // Receives the number of negative pivots of a factorization that finished; null: none asked.
+  std::int32_t *negative = nullptr;
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -505,6 +507,11 @@ struct IncrementOutcome {
   std::int32_t passes = 0;
   double rmax = 0.0;
   double ewi = 0.0, epi = 0.0;
+  // Negative pivots of the tangents: of the first pass (formed at the state the increment
+  // starts from, one increment ahead for the line elements: see lodinc.cpp), the most of any later
+  // pass (formed at states the iteration reached), and of the committing pass (at the converged
+  // state).
+  std::int32_t firstNegative = 0, reachedNegative = 0, negative = 0;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this

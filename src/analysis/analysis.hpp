@@ -597,6 +597,34 @@ struct Balance {
 Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
                 std::int32_t neqns, const LoadScale &s);
 
+// The statics of the whole, about the centre of the box of the nodes' current coordinates: the
+// resultant force and moment of the loads and the reactions less what the free equations keep
+// unbalanced, that is of the internal forces fint at every equation (each at the node that owns
+// it: a tied dof's forces are in its master's equation, a rigid link's offsets in its master's
+// moments), which leave a resultant where an element's own end forces or a tie between nodes
+// apart do not balance; and the scales it is measured by: the sums of the magnitudes of the loads
+// (rload) and the reactions (fint less rload at the restrained equations), as forces (a moment
+// as a pair of forces across the model's size) and as moments (a force times its distance from
+// the centre). Loads and reactions below what rounding leaves of the stiffness times the
+// displacement at a free dof count at that floor.
+struct Statics {
+  double force[3] = {}, moment[3] = {};
+  double forceScale = 0.0, momentScale = 0.0;
+  double centre[3] = {};
+};
+Statics statics(const Model &m, const Analysis &a, std::int32_t neqns);
+
+// The reactions balance the loads when the resultant force and moment of both (statics) are within
+// this fraction of the sums of their magnitudes.
+inline constexpr double kStaticsMiss = 1e-6;
+
+// Where the reactions of a load case (istep 0: the linear analysis) or of an increment do not
+// balance its loads (kStaticsMiss), says by how much on the screen and the listing, with the
+// element whose own end forces leave the largest couple (a spring across a length) and how many
+// leave one. Returns whether it said so.
+bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
+                 std::int32_t istep);
+
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,

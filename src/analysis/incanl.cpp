@@ -255,6 +255,13 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried
   return code(TermCode::mechanism);
 }
 
+// What the increments of a load case have said once: that the reactions miss the loads, that a
+// node moved beyond small displacements.
+struct CaseSaid {
+  bool statics = false;
+  bool large = false;
+};
+
 // Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
 // force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
 // and goes on with the run; ckrun.print is the model print that a check point carries.
@@ -298,6 +305,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
     ConstraintsSeen seen;
+    CaseSaid said;
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -333,6 +341,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
           loadSlot(m, icase, kSlotEnforced).count > 0 && movesMechanism(m, a, neqns, seen.coupled);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
+      if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));

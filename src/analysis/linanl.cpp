@@ -429,6 +429,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
   if (!refined.carried) return uncarried(m, icase, refined, showsMechanism(m, a, neqns, f, scale));
   if (refined.kept.dof > kDofUnbalance) roundingLeft(m, icase, refined);
+  warnStatics(m, a, neqns, icase, 0);
   return 0;
 }
 

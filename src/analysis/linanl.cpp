@@ -430,6 +430,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (!refined.carried) return uncarried(m, icase, refined, showsMechanism(m, a, neqns, f, scale));
   if (refined.kept.dof > kDofUnbalance) roundingLeft(m, icase, refined);
   warnStatics(m, a, neqns, icase, 0);
+  warnLargeDisplacement(m, a, icase, 0);
   return 0;
 }
 

@@ -209,10 +209,23 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
 [[nodiscard]] std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take,
                                   std::int32_t neqns, const Pass &pass);
 
+// |K| |u| by equation number: zeroes `into` (6 numnp words) and adds, for every element matrix
+// K_e as the stiffness pass `pass` forms it in equation space (after the condensation of ties and
+// rigid links), |K_e| |u_e| at the element's numbers, u_e the values of u (by equation number, 6
+// numnp words) at them; restrained numbers take their terms too. No skyline is formed or touched;
+// the element state must be the one the stiffness was formed at. The same bits on every number of
+// threads. Returns the first element fault, as sstiff.
+[[nodiscard]] std::int32_t stiffnessMagnitudes(const Model &m, Analysis &an, TakeHistory &take,
+                                               std::int32_t neqns, Span<const double> u,
+                                               Span<double> into, Pass pass);
+
 // Internal forces: adds the end forces of every element into an.fint (which the caller zeroed)
 // at the absolute equation numbers, restrained numbers included (they collect the reactions).
 // Runs the two-node elements, then (ierr still 0) the three-node beams, then the shells. ierr is
-// left as it was when there is nothing to run.
+// left as it was when there is nothing to run. With pass.magnitudes not empty (zeroed by the
+// caller, 6 numnp words) the pass also adds there the magnitude of each element's force at the
+// same numbers: sum over the elements of |f_e| at each equation, what the forces at a dof are made
+// of (their rounding is of the order of eps times it).
 void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,
             std::int32_t &ierr);
 

@@ -44,12 +44,23 @@ std::int32_t sstiff(const Model &m, Analysis &an, TakeHistory &take, std::int32_
     sstifqb(m, an, neqns, pass, fault, err);
   }
   if (cp.numels > 0) stifsh(m, an, shellRules(), neqns, pass, fault);
+  if (!pass.magnitudesOf.empty()) return fault.code(); // no skyline formed
   if (pass.cleared != nullptr) {
     clearColumns(an.stiff, an.maxa, *pass.cleared + 1, neqns, pass.workers);
     *pass.cleared = neqns;
   }
   if (pass.trace.at(1)) printDiagonal(an, neqns, pass.iteration);
   return fault.code();
+}
+
+std::int32_t stiffnessMagnitudes(const Model &m, Analysis &an, TakeHistory &take,
+                                 std::int32_t neqns, Span<const double> u, Span<double> into,
+                                 Pass pass) {
+  std::fill_n(into.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
+  pass.cleared = nullptr;
+  pass.magnitudes = into;
+  pass.magnitudesOf = u;
+  return sstiff(m, an, take, neqns, pass);
 }
 
 void sforce(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, const Pass &pass,

@@ -238,6 +238,14 @@ struct Pass {
   // loops clear each later column just before they first add to it, and sstiff the rest at its
   // end (null: the profile was cleared before the pass).
   std::int32_t *cleared = nullptr;
+  // Magnitudes beside a pass, by equation number (the caller zeroes them). A force pass adds the
+  // magnitude of every element's force into `magnitudes` where fint receives the force: sum over
+  // the elements of |f_e|. A stiffness pass with `magnitudesOf` not empty forms no skyline: it
+  // adds each element matrix K_e, as the skyline would receive it, as |K_e| |u_e| into
+  // `magnitudes`, u_e the values of `magnitudesOf` at the element's numbers (every number but 0,
+  // restrained ones included, by their absolute values).
+  Span<double> magnitudes{};
+  Span<const double> magnitudesOf{};
 };
 
 // The first fault that a pass over the elements found: its message is written where it is

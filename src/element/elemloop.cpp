@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,11 +54,46 @@ void skyaddRange(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t
 }
 
 void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double> v,
-                 std::int32_t count, std::int32_t lo, std::int32_t hi) {
+                 std::int32_t count, std::int32_t lo, std::int32_t hi, Span<double> gAbs) {
+  if (gAbs.empty()) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t j = std::abs(eq[i]);
+      if (j != 0 && j >= lo && j <= hi) g(j) += v[i];
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t j = std::abs(eq[i]);
-    if (j != 0 && j >= lo && j <= hi) g(j) += v[i];
+    if (j == 0 || j < lo || j > hi) continue;
+    g(j) += v[i];
+    gAbs(j) += std::abs(v[i]);
   }
+}
+
+void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
+                     Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo,
+                     std::int32_t hi) {
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t a = std::abs(eq(i));
+    if (a == 0 || a < lo || a > hi) continue;
+    double sum = 0.0;
+    for (std::int32_t j = 1; j <= n; ++j) {
+      const std::int32_t b = std::abs(eq(j));
+      if (b == 0) continue;
+      sum += std::abs(i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n))) * std::abs(u(b));
+    }
+    g(a) += sum;
+  }
+}
+
+AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass) {
+  if (!pass.magnitudesOf.empty())
+    return AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
+  return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared);
+}
+
+AssemblyTarget forceTarget(const Analysis &an, const Pass &pass) {
+  return AssemblyTarget::vector(an.fint, pass.magnitudes);
 }
 
 void clearColumns(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t from,
@@ -255,12 +291,18 @@ private:
       const Piece &pc = th.pieces[static_cast<std::size_t>(p)];
       if (pc.hi < lo || pc.lo > hi) continue;
       const Span<const std::int32_t> eq(th.e.get() + pc.e, pc.n);
-      if (target.matrix) {
-        const std::int64_t nv = std::int64_t{pc.n} * (pc.n + 1) / 2;
-        skyaddRange(target.stiff, target.maxa, target.neqns,
-                    Span<const double>(th.v.get() + pc.v, nv), eq, pc.n, lo, hi);
-      } else {
-        asmvecRange(target.g, eq, Span<const double>(th.v.get() + pc.v, pc.n), pc.n, lo, hi);
+      const std::int64_t nv = target.packed() ? std::int64_t{pc.n} * (pc.n + 1) / 2 : pc.n;
+      const Span<const double> v(th.v.get() + pc.v, nv);
+      switch (target.kind) {
+      case AssemblyTarget::Kind::skyline:
+        skyaddRange(target.stiff, target.maxa, target.neqns, v, eq, pc.n, lo, hi);
+        break;
+      case AssemblyTarget::Kind::vector:
+        asmvecRange(target.g, eq, v, pc.n, lo, hi, target.gAbs);
+        break;
+      case AssemblyTarget::Kind::magnitudes:
+        magnitudesRange(target.g, target.u, v, eq, pc.n, lo, hi);
+        break;
       }
     }
   }
@@ -277,7 +319,8 @@ Span<std::int32_t> UnitOutput::eqs(std::int32_t count) {
 }
 
 void UnitOutput::put(std::int32_t n) {
-  const std::int64_t nv = target_.matrix ? std::int64_t{n} * (n + 1) / 2 : n;
+  const bool skyline = target_.kind == AssemblyTarget::Kind::skyline;
+  const std::int64_t nv = target_.packed() ? std::int64_t{n} * (n + 1) / 2 : n;
   const Span<const double> v(v_, nv);
   const Span<const std::int32_t> eq(e_, n);
   // The equations the piece adds to (hi < 0: none).
@@ -285,17 +328,23 @@ void UnitOutput::put(std::int32_t n) {
   if (room_ != nullptr || target_.cleared != nullptr) {
     for (std::int32_t i = 0; i < n; ++i) {
       const std::int32_t a = std::abs(eq[i]);
-      if (a == 0 || (target_.matrix && a > target_.neqns)) continue;
+      if (a == 0 || (skyline && a > target_.neqns)) continue;
       lo = std::min(lo, a);
       hi = std::max(hi, a);
     }
   }
   if (room_ == nullptr) {
-    if (target_.matrix) {
+    switch (target_.kind) {
+    case AssemblyTarget::Kind::skyline:
       if (target_.cleared != nullptr) clearThrough(target_, hi);
       skyaddRange(target_.stiff, target_.maxa, target_.neqns, v, eq, n, 1, target_.neqns);
-    } else {
-      asmvecRange(target_.g, eq, v, n, 1, INT32_MAX);
+      break;
+    case AssemblyTarget::Kind::vector:
+      asmvecRange(target_.g, eq, v, n, 1, INT32_MAX, target_.gAbs);
+      break;
+    case AssemblyTarget::Kind::magnitudes:
+      magnitudesRange(target_.g, target_.u, v, eq, n, 1, INT32_MAX);
+      break;
     }
     return;
   }

@@ -22,25 +22,46 @@ class Workers;
 // Where the pieces of a pass go: packed element matrices into the skyline stiffness (equations
 // 1..neqns: numbers above neqns and 0 are left out, negative ones count by their absolute value,
 // as skyadd adds them), or element vectors into an equation-ordered vector (every number but 0,
-// by its absolute value, as asmvec adds them).
+// by its absolute value, as asmvec adds them; with `gAbs` not empty their magnitudes |v| are added
+// into it too), or packed element matrices K_e times magnitudes: |K_e| |u_e| into the vector g,
+// u_e the values of `u` at the piece's numbers (every number but 0, by its absolute value, for the
+// rows and for u alike; the values of a row are summed first, then added).
 // A skyline may come with its columns 1..*cleared clear and the rest not yet: the pass then
 // clears each later column just before the first term lands in it, while its words are about to
 // be written anyway, and moves *cleared on; the columns that no term of the pass reaches are left
 // to the caller.
 struct AssemblyTarget {
-  bool matrix = true;
+  enum class Kind { skyline, vector, magnitudes };
+  Kind kind = Kind::skyline;
   Span<double> stiff;
   Span<const std::int32_t> maxa;
   std::int32_t neqns = 0;
   Span<double> g;
+  Span<double> gAbs;               // vector: the magnitudes of the values too (empty: not asked)
+  Span<const double> u;            // magnitudes: the values the matrices multiply, by number
   std::int32_t *cleared = nullptr; // null: the skyline is clear
+
+  // Pieces of packed matrices (n (n + 1) / 2 values for order n), or of n values.
+  bool packed() const { return kind != Kind::vector; }
 
   static AssemblyTarget skyline(Span<double> stiff, Span<const std::int32_t> maxa,
                                 std::int32_t neqns, std::int32_t *cleared = nullptr) {
-    return {true, stiff, maxa, neqns, {}, cleared};
+    return {Kind::skyline, stiff, maxa, neqns, {}, {}, {}, cleared};
   }
-  static AssemblyTarget vector(Span<double> g) { return {false, {}, {}, 0, g, nullptr}; }
+  static AssemblyTarget vector(Span<double> g, Span<double> gAbs = {}) {
+    return {Kind::vector, {}, {}, 0, g, gAbs, {}, nullptr};
+  }
+  static AssemblyTarget magnitudes(Span<double> g, Span<const double> u) {
+    return {Kind::magnitudes, {}, {}, 0, g, {}, u, nullptr};
+  }
 };
+
+// The target of a stiffness pass: the skyline an.stiff (equations 1..neqns, cleared as
+// pass.cleared says), or |K_e| |u_e| into pass.magnitudes where pass.magnitudesOf is not empty.
+// The target of a force pass: an.fint, and the magnitudes of the forces into pass.magnitudes
+// where that is not empty.
+AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass);
+AssemblyTarget forceTarget(const Analysis &an, const Pass &pass);
 
 // Sets the words of the skyline's columns from..to to 0, on the workers when there are many.
 void clearColumns(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t from,
@@ -141,11 +162,16 @@ bool inOrderKinds(const Model &m);
 
 // skyadd and asmvec restricted to the terms that land in equations lo..hi: for a matrix, the
 // terms of the columns lo..hi (the larger of the two numbers of a term); for a vector, the values
-// at numbers lo..hi. Within a word the terms come in the order of skyadd (asmvec).
+// at numbers lo..hi. Within a word the terms come in the order of skyadd (asmvec). asmvecRange
+// adds |v| into gAbs too when that is not empty.
 void skyaddRange(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
                  Span<const double> k, Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo,
                  std::int32_t hi);
 void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double> v,
-                 std::int32_t count, std::int32_t lo, std::int32_t hi);
+                 std::int32_t count, std::int32_t lo, std::int32_t hi, Span<double> gAbs = {});
+// The magnitudes target's adder restricted to the rows at numbers lo..hi: g(|eq_i|) += sum over j
+// of |k_ij| |u(|eq_j|)|, k packed of order n, numbers 0 left out.
+void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
+                     Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 
 } // namespace tamos

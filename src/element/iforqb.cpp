@@ -90,7 +90,7 @@ void qbForceLoop(const Model &m, Analysis &an, const Pass &ps, std::int32_t &ier
   const FibreCells cells = fibreCells(an);
   QbForces unit{m, an, ps, rule, cells, older};
   const LoopSetup setup{.units = cp.numqb,
-                        .target = AssemblyTarget::vector(an.fint),
+                        .target = forceTarget(an, ps),
                         .unitValues = 36,
                         .unitEqs = 36,
                         .workers = ps.workers,

@@ -89,7 +89,7 @@ void twoNodeForces(const Model &m, Analysis &an, TakeHistory &take, const Pass &
   ElementFault fault;
   TwoNodeForces unit{m, an, take, pass, older};
   const LoopSetup setup{.units = cp.numel,
-                        .target = AssemblyTarget::vector(an.fint),
+                        .target = forceTarget(an, pass),
                         .unitValues = 24,
                         .unitEqs = 24,
                         .workers = pass.workers,

@@ -86,7 +86,7 @@ std::int32_t twoNodeStiffness(const Model &m, Analysis &an, TakeHistory &take, s
   if (cp.numel < 1) return 0;
   TwoNodeStiffness unit{m, an, take, pass, older};
   const LoopSetup setup{.units = cp.numel,
-                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared),
+                        .target = stiffnessTarget(an, neqns, pass),
                         .unitValues = 300,
                         .unitEqs = 24,
                         .workers = pass.workers,

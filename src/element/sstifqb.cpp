@@ -102,7 +102,7 @@ void qbStiffLoop(const Model &m, Analysis &an, std::int32_t neqns, const Pass &p
   const FibreCellsIn cells(fibreCells(an));
   QbStiffness unit{m, an, pass, rule, cells, older};
   const LoopSetup setup{.units = cp.numqb,
-                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared),
+                        .target = stiffnessTarget(an, neqns, pass),
                         .unitValues = 36 * 37 / 2,
                         .unitEqs = 36,
                         .workers = pass.workers,

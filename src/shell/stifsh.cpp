@@ -218,7 +218,7 @@ void stifsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
   st.fromCommitted = ps.predicted;
   const ShellStiffness unit{m, an, tabs, pass, st};
   const LoopSetup setup{.units = shellBlocks(m),
-                        .target = AssemblyTarget::skyline(an.stiff, an.maxa, neqns, ps.cleared),
+                        .target = stiffnessTarget(an, neqns, ps),
                         .unitValues = kSlots * (48 * 49 / 2),
                         .unitEqs = kSlots * 48,
                         .unitPieces = kSlots,
@@ -252,7 +252,7 @@ void iforsh(const Model &m, Analysis &an, const IntegrationTables &tabs, std::in
   };
   const ShellForces<decltype(dead)> unit{m, an, tabs, ps, st, dead};
   const LoopSetup setup{.units = shellBlocks(m),
-                        .target = AssemblyTarget::vector(an.fint),
+                        .target = forceTarget(an, pass),
                         .unitValues = kSlots * 48,
                         .unitEqs = kSlots * 48,
                         .unitPieces = kSlots,

@@ -36,6 +36,13 @@ std::int64_t matrixWords() {
   return std::int64_t{kEqs} * (kEqs + 1) / 2 + 8;
 }
 
+// The values a magnitudes pass multiplies, by number (also beyond neqns), of mixed signs.
+std::vector<double> magnitudesOf() {
+  std::vector<double> u(static_cast<size_t>(matrixWords()));
+  for (size_t k = 0; k < u.size(); ++k) u[k] = (k % 3 == 0 ? -1.0 : 1.0) * std::ldexp(1.0, k % 7);
+  return u;
+}
+
 // Unit u's pieces: two packed matrices of order 3 at equations spread over the profile (some
 // repeated, one above neqns or 0 to be left out), with values of very different sizes, so that the
 // sums depend on their order.
@@ -59,15 +66,18 @@ struct Pieces {
   }
 };
 
-// What a pass left: the target's words, the listing and screen lines, the code and the fault.
+// What a pass left: the target's words (and the magnitudes beside a vector), the listing and
+// screen lines, the code and the fault.
 struct Result {
-  std::vector<double> words;
+  std::vector<double> words, abs;
   std::string listing, screen;
   std::int32_t code = 0, fault = 0;
 };
 
 struct Job {
   bool matrix = true;
+  // With matrix: |K| |u| into a vector instead of the skyline; without: the magnitudes too.
+  bool magnitudes = false;
   bool again = true;
   std::int32_t units = 700;
   std::int32_t faultAt = 0; // a unit that notes a fault (with a line of its own), 0 none
@@ -80,9 +90,15 @@ Result run(const Job &j, Workers *workers) {
   screen().capture();
   std::vector<std::int32_t> maxa = fullMaxa();
   std::vector<double> words(static_cast<size_t>(matrixWords()), 0.0);
+  std::vector<double> abs(static_cast<size_t>(matrixWords()), 0.0);
+  const std::vector<double> u = magnitudesOf();
   const AssemblyTarget target =
-      j.matrix ? AssemblyTarget::skyline(Span<double>(words), Span<const std::int32_t>(maxa), kEqs)
-               : AssemblyTarget::vector(Span<double>(words));
+      j.matrix
+          ? (j.magnitudes ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
+                          : AssemblyTarget::skyline(Span<double>(words),
+                                                    Span<const std::int32_t>(maxa), kEqs))
+          : AssemblyTarget::vector(Span<double>(words),
+                                   j.magnitudes ? Span<double>(abs) : Span<double>());
   const Pieces pieces;
   auto unit = [&](std::int32_t u, ElementFault &fault, UnitOutput &out) -> std::int32_t {
     if (u % 50 == 3) lput(listing(), " unit", u);
@@ -109,6 +125,7 @@ Result run(const Job &j, Workers *workers) {
   r.code = runUnits(setup, fault, UnitWork(unit));
   r.fault = fault.code();
   r.words = words;
+  r.abs = abs;
   r.listing = listing().captured();
   r.screen = screen().captured();
   listing().close();
@@ -129,10 +146,13 @@ void sameOnEveryCount(const Job &j, const char *what) {
     EXPECT_EQ(many.listing, one.listing);
     EXPECT_EQ(many.screen, one.screen);
     ASSERT_EQ(many.words.size(), one.words.size());
-    for (size_t k = 0; k < one.words.size(); ++k)
+    for (size_t k = 0; k < one.words.size(); ++k) {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(many.words[k]),
                 std::bit_cast<std::uint64_t>(one.words[k]))
           << "word " << k;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(many.abs[k]), std::bit_cast<std::uint64_t>(one.abs[k]))
+          << "magnitude " << k;
+    }
   }
 }
 
@@ -162,6 +182,76 @@ TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
     EXPECT_NE(one.listing.find("653"), std::string::npos) << one.listing;
     sameOnEveryCount({.matrix = matrix}, matrix ? "matrix" : "vector");
     sameOnEveryCount({.matrix = matrix, .unitValues = 40000}, "small windows");
+    sameOnEveryCount({.matrix = matrix, .magnitudes = true}, matrix ? "|K| |u|" : "|v|");
+    sameOnEveryCount({.matrix = matrix, .magnitudes = true, .unitValues = 40000},
+                     "magnitudes, small windows");
+  }
+}
+
+// The magnitudes beside a force pass and |K| |u| of a stiffness pass, on one piece worked by
+// hand: numbers by their absolute values, 0 left out, numbers beyond neqns taken (a reaction's
+// equation), each row summed before it is added.
+TEST(RunUnits, MagnitudesOfForcesAndOfStiffnessTimesDisplacement) {
+  // Order 3 at equations 3, -5 and 0; then order 2 at 5 and 62 (beyond neqns = 60).
+  auto unit = [](bool matrix) {
+    return [matrix](std::int32_t u, ElementFault &, UnitOutput &out) -> std::int32_t {
+      if (u == 1) {
+        const std::int32_t e[] = {3, -5, 0};
+        const double k[] = {2.0, -1.0, 7.0, 4.0, 7.0, 7.0}; // k11 k12 k13 k22 k23 k33
+        const double v[] = {3.0, -4.0, 9.0};
+        std::copy_n(e, 3, out.eqs(3).begin());
+        std::copy_n(matrix ? k : v, matrix ? 6 : 3, out.values(matrix ? 6 : 3).begin());
+        out.put(3);
+      } else {
+        const std::int32_t e[] = {5, 62};
+        const double k[] = {1.0, -3.0, 5.0};
+        const double v[] = {-2.0, 6.0};
+        std::copy_n(e, 2, out.eqs(2).begin());
+        std::copy_n(matrix ? k : v, matrix ? 3 : 2, out.values(matrix ? 3 : 2).begin());
+        out.put(2);
+      }
+      return 0;
+    };
+  };
+  std::vector<double> u(70, 0.0);
+  u[2] = 10.0; // u(3)
+  u[4] = -1.0; // u(5)
+  u[61] = 0.5; // u(62)
+  Workers two;
+  two.fixThreads(2);
+  for (Workers *pool : {static_cast<Workers *>(nullptr), &two}) {
+    std::vector<double> g(70, 0.0), gAbs(70, 0.0), ku(70, 0.0);
+    auto forces = unit(false);
+    auto stiffness = unit(true);
+    ElementFault fault;
+    (void)runUnits(LoopSetup{.units = 2,
+                             .target = AssemblyTarget::vector(Span<double>(g), Span<double>(gAbs)),
+                             .unitValues = 3,
+                             .unitEqs = 3,
+                             .workers = pool,
+                             .large = true},
+                   fault, UnitWork(forces));
+    (void)runUnits(
+        LoopSetup{.units = 2,
+                  .target = AssemblyTarget::magnitudes(Span<double>(ku), Span<const double>(u)),
+                  .unitValues = 6,
+                  .unitEqs = 3,
+                  .workers = pool,
+                  .large = true},
+        fault, UnitWork(stiffness));
+    // Forces: 3 at 3; -4 at 5 and -2 at 5 again; 6 at 62; the 9 at number 0 is left out.
+    EXPECT_EQ(g[2], 3.0);
+    EXPECT_EQ(g[4], -6.0);
+    EXPECT_EQ(g[61], 6.0);
+    EXPECT_EQ(gAbs[2], 3.0);
+    EXPECT_EQ(gAbs[4], 6.0);
+    EXPECT_EQ(gAbs[61], 6.0);
+    // |K| |u|: row 3: 2 * 10 + 1 * 1 = 21; row 5: 1 * 10 + 4 * 1, then 1 * 1 + 3 * 0.5 = 16.5;
+    // row 62: 3 * 1 + 5 * 0.5 = 5.5. The column of number 0 adds nothing.
+    EXPECT_EQ(ku[2], 21.0);
+    EXPECT_EQ(ku[4], 16.5);
+    EXPECT_EQ(ku[61], 5.5);
+    EXPECT_EQ(std::count(ku.begin(), ku.end(), 0.0), 67);
   }
 }
 

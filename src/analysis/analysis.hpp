@@ -534,7 +534,9 @@ struct IncrementOutcome {
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
-// the increment with 9999. an.stiff must cover the profile of an.maxa. tr: the increment's print
+// the increment with 9999. On return solv holds, by equation number, the magnitudes of the
+// committing pass's element forces (the sum over the elements of |f_e| there, restrained numbers
+// included). an.stiff must cover the profile of an.maxa. tr: the increment's print
 // level. seen: what the factorizations of the load case have constrained automatically so far
 // (the first that constrains any reports them, see ConstraintsSeen). workers: the helper threads
 // of the solver and of the passes over the elements.
@@ -579,11 +581,35 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 // with `scale`, the largest one met before in the analysis (in and out; 0 at its start). Above
 // tol times that, warns on the screen and the listing that the model is unstable or
 // ill-conditioned (or that its forces do not follow its stiffness) and returns false. A solve of
-// the linear analysis is exact to rounding; a converged increment leaves what its tolerances
-// allow (a column near its buckling load leaves about 1 %).
+// the linear analysis is exact to rounding.
 inline constexpr double kUnbalanceLinear = 1e-3;
-inline constexpr double kUnbalanceIncrement = 5e-2;
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale);
+
+// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
+// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
+// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
+// kUnbalanceFloor of the most that any dof has carried in the analysis so far (`scale`, in and
+// out; 0 at its start, kept in check points) nor than what rounding leaves of the forces
+// (roundingFloor). Above tol at a dof, warns on the screen and the listing, naming the dof of the
+// largest share, that the model is unstable or ill-conditioned (or that its forces do not follow
+// its stiffness) and returns false. A converged increment leaves what its tolerances allow: its
+// ratios weigh the whole, so a dof that carries little may keep all it carries (a free end, up to
+// 3e-3 of the most any dof carries in the right decks), and one that carries much a few per cent
+// of it (a column near its buckling load about 1 %).
+inline constexpr double kUnbalanceIncrement = 5e-2;
+inline constexpr double kUnbalanceFloor = 0.2;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, double &scale);
+
+// What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
+// free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
+// (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it
+// are no measure of anything.
+inline constexpr double kRoundingFloor = 1e-12;
+struct RoundingFloor {
+  double force = 0.0, moment = 0.0;
+};
+RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
 
 // The scale of the loads b (by equation) that a solution was solved for: the sums of |b| over the
 // free force and moment dofs, each with the other's share carried over by the size of the model

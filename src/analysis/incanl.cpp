@@ -289,8 +289,9 @@ void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negativ
          icase, istep, negative);
 }
 
-// Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
-// force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
+// Runs the load cases from the start point. ckrun.forceScale is the largest load and element
+// forces of a dof so far (balchk's scale; 0 at the start of an analysis, the saved one after a
+// restart)
 // and goes on with the run; ckrun.print is the model print that a check point carries.
 CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       AnalysisTables &t, const SetupResults &setup, const StateRows &rows,
@@ -366,7 +367,6 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
-      balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
       if (loadControl && inc.reachedNegative > 0 &&
           (negative < 0 ? inc.firstNegative : negative) == 0)
         warnLimitPoint(icase, istep, inc.reachedNegative);
@@ -375,6 +375,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
           loadSlot(m, icase, kSlotEnforced).count > 0 && movesMechanism(m, a, neqns, seen.coupled);
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
+      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
       if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.

@@ -343,12 +343,17 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
 
+    // The committing pass keeps the magnitudes of the elements' forces in solv (its correction
+    // is added and not read again).
+    const Span<double> magnitudes = jcheck == 1 ? an.solv.sub(0, nd) : Span<double>{};
+    std::fill(magnitudes.begin(), magnitudes.end(), 0.0);
     const Pass pass{.iteration = i,
                     .kanal = ac.kanal,
                     .commit = jcheck == 1,
                     .mode = MaterialMode::laws,
                     .trace = tr,
-                    .workers = &workers};
+                    .workers = &workers,
+                    .magnitudes = magnitudes};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
     if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
       const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);

@@ -41,11 +41,6 @@ void addScale(Statics &to, double &moments, const double (&x)[3], std::int32_t d
   to.momentScale += std::abs(v) * std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
 }
 
-// Forces below this fraction of what the stiffness of a dof gives at its displacement (its pivot
-// times its displacement, the largest of any free dof) are what rounding leaves of the model's
-// forces: loads and reactions that small are no measure of a miss.
-constexpr double kRoundingFloor = 1e-12;
-
 // The two-node elements whose own end forces may leave a couple: the springs and links, which act
 // in the frame of their first coordinates on one dof or on six uncoupled ones, and the trusses,
 // whose shear components act across their chord. Beams and shells balance their own end forces.
@@ -128,7 +123,7 @@ Statics statics(const Model &m, const Analysis &a, std::int32_t neqns) {
   const double size = d2 > 0.0 ? std::sqrt(d2) : 1.0; // 1 for a model of one point
   // A tied dof carries minus its master's number: the master's equation holds its load and forces,
   // the moments of a rigid link's offsets included.
-  double floorForce = 0.0, floorMoment = 0.0, moments = 0.0;
+  double moments = 0.0;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp}; ++k) {
     const std::int32_t e = a.idof(k);
     if (e < 1) continue;
@@ -137,18 +132,26 @@ Statics statics(const Model &m, const Analysis &a, std::int32_t neqns) {
     for (int c = 0; c < 3; ++c) x[c] = m.xyz(nodeOf(k))(c + 1) - s.centre[c];
     addTerm(s, x, d, a.fint(e));
     addScale(s, moments, x, d, a.rload(k));
-    if (e > neqns) {
-      addScale(s, moments, x, d, a.fint(e) - a.rload(k));
-    } else {
-      const double f = std::abs(a.stiff(a.maxa(e)) * a.disp(k));
-      (d <= 3 ? floorForce : floorMoment) = std::max(d <= 3 ? floorForce : floorMoment, f);
-    }
+    if (e > neqns) addScale(s, moments, x, d, a.fint(e) - a.rload(k));
   }
-  // A moment counts in the force scale as a pair of forces across the model.
+  // A moment counts in the force scale as a pair of forces across the model; loads and reactions
+  // that rounding leaves count at what it leaves.
   s.forceScale += moments / size;
-  s.forceScale = std::max(s.forceScale, kRoundingFloor * (floorForce + floorMoment / size));
-  s.momentScale = std::max(s.momentScale, kRoundingFloor * (floorMoment + floorForce * size));
+  const RoundingFloor r = roundingFloor(m, a, neqns);
+  s.forceScale = std::max(s.forceScale, r.force + r.moment / size);
+  s.momentScale = std::max(s.momentScale, r.moment + r.force * size);
   return s;
+}
+
+RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns) {
+  RoundingFloor r;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1 || e > neqns) continue;
+    double &f = dofOf(k) <= 3 ? r.force : r.moment;
+    f = std::max(f, kRoundingFloor * std::abs(an.stiff(an.maxa(e)) * an.disp(k)));
+  }
+  return r;
 }
 
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,

@@ -54,6 +54,8 @@ struct SkylineOptions {
   // and redbakAfterForward finishes the solution. Left partly reduced when the factorization
   // stops. Empty: none.
   Span<double> forward{};
+  // Receives the number of negative pivots of a factorization that finished; null: none asked.
+  std::int32_t *negative = nullptr;
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -524,6 +526,11 @@ struct IncrementOutcome {
   std::int32_t passes = 0;
   double rmax = 0.0;
   double ewi = 0.0, epi = 0.0;
+  // Negative pivots of the tangents: of the first pass (formed at the state the increment
+  // starts from, one increment ahead for the line elements: see lodinc.cpp), the most of any later
+  // pass (formed at states the iteration reached), and of the committing pass (at the converged
+  // state).
+  std::int32_t firstNegative = 0, reachedNegative = 0, negative = 0;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -533,7 +540,9 @@ struct IncrementOutcome {
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
-// the increment with 9999. an.stiff must cover the profile of an.maxa. tr: the increment's print
+// the increment with 9999. On return solv holds, by equation number, the magnitudes of the
+// committing pass's element forces (the sum over the elements of |f_e| there, restrained numbers
+// included). an.stiff must cover the profile of an.maxa. tr: the increment's print
 // level. seen: what the factorizations of the load case have constrained automatically so far
 // (the first that constrains any reports them, see ConstraintsSeen). workers: the helper threads
 // of the solver and of the passes over the elements.
@@ -573,16 +582,35 @@ inline std::int32_t dofOf(std::int64_t k) {
 // carries that load.
 bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
 
-// The unbalance a solution leaves: the largest |resid| at a free equation against the largest
-// applied load (rload) or internal force (fint, reactions included) of any dof, taken together
-// with `scale`, the largest one met before in the analysis (in and out; 0 at its start). Above
-// tol times that, warns on the screen and the listing that the model is unstable or
-// ill-conditioned (or that its forces do not follow its stiffness) and returns false. A solve of
-// the linear analysis is exact to rounding; a converged increment leaves what its tolerances
-// allow (a column near its buckling load leaves about 1 %).
+// The linear analysis's unbalance warning: the committing pass's residual above this fraction of
+// what a dof's forces and loads come to there.
 inline constexpr double kUnbalanceLinear = 1e-3;
+
+// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
+// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
+// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
+// kUnbalanceFloor of the most that any dof has carried in the analysis so far (`scale`, in and
+// out; 0 at its start, kept in check points) nor than what rounding leaves of the forces
+// (roundingFloor). Above tol at a dof, warns on the screen and the listing, naming the dof of the
+// largest share, that the model is unstable or ill-conditioned (or that its forces do not follow
+// its stiffness) and returns false. A converged increment leaves what its tolerances allow: its
+// ratios weigh the whole, so a dof that carries little may keep all it carries (a free end, up to
+// 3e-3 of the most any dof carries in the right decks), and one that carries much a few per cent
+// of it (a column near its buckling load about 1 %).
 inline constexpr double kUnbalanceIncrement = 5e-2;
-bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale);
+inline constexpr double kUnbalanceFloor = 0.2;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, double &scale);
+
+// What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
+// free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
+// (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it
+// are no measure of anything.
+inline constexpr double kRoundingFloor = 1e-12;
+struct RoundingFloor {
+  double force = 0.0, moment = 0.0;
+};
+RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
 
 // The scale of the loads b (by equation) that a solution was solved for: the sums of |b| over the
 // free force and moment dofs, each with the other's share carried over by the size of the model
@@ -608,6 +636,50 @@ struct Balance {
 };
 Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
                 std::int32_t neqns, const LoadScale &s);
+
+// The statics of the whole, about the centre of the box of the nodes' current coordinates: the
+// resultant force and moment of the loads and the reactions less what the free equations keep
+// unbalanced, that is of the internal forces fint at every equation (each at the node that owns
+// it: a tied dof's forces are in its master's equation, a rigid link's offsets in its master's
+// moments), which leave a resultant where an element's own end forces or a tie between nodes
+// apart do not balance; and the scales it is measured by: the sums of the magnitudes of the loads
+// (rload) and the reactions (fint less rload at the restrained equations), as forces (a moment
+// as a pair of forces across the model's size) and as moments (a force times its distance from
+// the centre). Loads and reactions below what rounding leaves of the stiffness times the
+// displacement at a free dof count at that floor.
+struct Statics {
+  double force[3] = {}, moment[3] = {};
+  double forceScale = 0.0, momentScale = 0.0;
+  double centre[3] = {};
+};
+Statics statics(const Model &m, const Analysis &a, std::int32_t neqns);
+
+// The reactions balance the loads when the resultant force and moment of both (statics) are within
+// this fraction of the sums of their magnitudes.
+inline constexpr double kStaticsMiss = 1e-6;
+
+// Where the reactions of a load case (istep 0: the linear analysis) or of an increment do not
+// balance its loads (kStaticsMiss), says by how much on the screen and the listing, with the
+// element whose own end forces leave the largest couple (a spring across a length) and how many
+// leave one. Returns whether it said so.
+bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
+                 std::int32_t istep);
+
+// A node that moves by more than this fraction of the model's size is far outside
+// small-displacement theory: members turned by the order of a radian, whose answer under small
+// displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
+// under a tip force moves about a fifth less).
+inline constexpr double kLargeDisplacement = 0.5;
+
+// Where a node of the beams, trusses and shells moves (its translation, disp) by more than
+// kLargeDisplacement of the model's size (the diagonal of the box of those nodes' initial
+// coordinates; nothing when they all stand at one point), names the node that moves most, with
+// its displacement, its ratio to that size and the cure, on the screen and the listing, for load
+// case icase (istep 0: the linear analysis) or its increment istep. Springs and links, which act
+// in the frame of their first coordinates under every control, are not measured. Returns whether
+// it said so.
+bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase,
+                           std::int32_t istep);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -75,26 +75,32 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
   return any;
 }
 
-bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol, double &scale) {
-  double unb = 0.0;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, double &scale) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e >= 1)
+      scale = std::max(scale, magnitudes(e) + std::fabs(an.rload(k)));
+  const RoundingFloor r = roundingFloor(m, an, neqns);
+  double share = 0.0, carried = 0.0;
   std::int64_t at = 0;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+  for (std::int64_t k = 1; k <= nd; ++k) {
     const std::int32_t e = an.idof(k);
-    if (e < 1) continue;
-    scale = std::max({scale, std::fabs(an.rload(k)), std::fabs(an.fint(e))});
-    if (e <= neqns && std::fabs(an.resid(e)) > unb) {
-      unb = std::fabs(an.resid(e));
-      at = k;
-    }
+    if (e < 1 || e > neqns || an.resid(e) == 0.0) continue;
+    const double s = std::max({magnitudes(e) + std::fabs(an.rload(k)), kUnbalanceFloor * scale,
+                               dofOf(k) <= 3 ? r.force : r.moment});
+    if (const double q = std::fabs(an.resid(e)) / s; q > share) share = q, carried = s, at = k;
   }
-  if (!(unb > tol * scale)) return true;
+  if (!(share > tol)) return true;
+  const std::int32_t e = an.idof(at);
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
          "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
-         "' times the largest load or internal force',e12.4,':',/,"
+         "' times what it carries',e12.4,' (its load and its elements'' forces, at least',0p,"
+         "f4.1,' of the most a dof carries):',/,"
          "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
          "' follow its stiffness')",
-         unb, m.idnp(nodeOf(at)), dofOf(at), tol, scale);
+         std::fabs(an.resid(e)), m.idnp(nodeOf(at)), dofOf(at), tol, carried, kUnbalanceFloor);
   return false;
 }
 

@@ -47,10 +47,10 @@
 //                    ModelPrint::Part in order
 //   30  always       the last increment: the four      4 characters, 6 numnp + 1 reals
 //                    characters "incr", ddisp of the
-//                    saved increment, then the
-//                    largest force of the analysis
-//                    so far (the unbalance check's
-//                    scale)
+//                    saved increment, then the most
+//                    a dof has carried in the
+//                    analysis so far (the unbalance
+//                    check's scale)
 //   31  numels > 0   the drilling strains: the four    4 characters, 4 numels reals
 //                    characters "drll", then shdrl
 //
@@ -134,7 +134,7 @@ ModelPrint modelPrint(const Model &m, const std::array<std::int32_t, 6> &isets, 
 // What a check point carries beside the state arrays.
 struct CheckPointRun {
   ModelPrint print;        // the print of the model that writes it, for its request
-  double forceScale = 0.0; // the largest force of the analysis so far (balchk's scale)
+  double forceScale = 0.0; // the most a dof has carried in the analysis so far (balchk's scale)
 };
 
 // ---- what the incremental driver calls
@@ -165,7 +165,7 @@ struct RestartRead {
   std::int32_t kanal = 0;              // in: the deck's analysis control
   std::array<std::int32_t, 6> isets{}; // in: the deck's /sets digits (part of the model print)
   std::array<std::int32_t, 2> saved{}; // out: the saved step (set once the header is sound)
-  double forceScale = 0.0;             // out: the saved run's largest force (0 without record 30)
+  double forceScale = 0.0;             // out: the saved run's scale of balchk (0 without record 30)
 };
 
 // Restores the analysis state from the restart file rb.rstfil for restart mode ac.irest (1, 2 or

@@ -266,8 +266,43 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried
   return code(TermCode::mechanism);
 }
 
-// Runs the load cases from the start point. ckrun.forceScale is the largest load or internal
-// force so far (balchk's scale; 0 at the start of an analysis, the saved one after a restart)
+// What the increments of a load case have said once: that the reactions miss the loads, that a
+// node moved beyond small displacements.
+struct CaseSaid {
+  bool statics = false;
+  bool large = false;
+};
+
+// Whether load case icase is under load control: it carries forces (nodal, element, acceleration,
+// pressure) and no enforced displacements, which would control its path instead. A path under
+// displacement control may descend after a peak, with a tangent that is not positive definite
+// about the free dofs, and that is its answer; under load control such a tangent marks an
+// equilibrium past a limit or bifurcation point.
+bool underLoadControl(const Model &m, std::int32_t icase) {
+  if (loadSlot(m, icase, kSlotEnforced).count > 0) return false;
+  for (const LoadKind &k : kLoadOrder)
+    if (!k.nonForce && loadSlot(m, icase, k.slot).count > 0) return true;
+  return false;
+}
+
+// An increment under load control whose iteration formed a tangent with `negative` negative
+// pivots at a state it reached (pass 2 on), where the converged tangent of the increment before
+// had none: the load has passed a limit or bifurcation point there, whether the increment ends on
+// the unstable branch beyond it (its converged tangent keeps the negative pivots) or has jumped to
+// another stable one (a snap-through). Says so on the screen and the listing.
+void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negative) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
+         "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
+         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
+         "' here on may lie on another branch than the one it loaded along')",
+         icase, istep, negative);
+}
+
+// Runs the load cases from the start point. ckrun.forceScale is the largest load and element
+// forces of a dof so far (balchk's scale; 0 at the start of an analysis, the saved one after a
+// restart)
 // and goes on with the run; ckrun.print is the model print that a check point carries.
 CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       AnalysisTables &t, const SetupResults &setup, const StateRows &rows,
@@ -282,6 +317,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
   double &forceScale = ckrun.forceScale;
+  // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
+  std::int32_t negative = -1;
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
@@ -309,6 +346,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
     ConstraintsSeen seen;
+    CaseSaid said;
+    const bool loadControl = underLoadControl(m, icase);
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -339,14 +378,21 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
-      balchk(m, a, neqns, kUnbalanceIncrement, forceScale);
-      // The scale of the reactions goes in solv, free once the increment is solved.
+      if (loadControl && inc.reachedNegative > 0 &&
+          (negative < 0 ? inc.firstNegative : negative) == 0)
+        warnLimitPoint(icase, istep, inc.reachedNegative);
+      negative = inc.negative;
+      // The scale of the reactions goes in dload, free once the increment's loads are added
+      // (solv keeps the magnitudes of the committing pass for balchk).
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen.coupled,
-                                         a.solv.sub(0, nd), ierr);
+                                         a.dload.sub(0, nd), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
+      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
+      if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
+      if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));

@@ -228,7 +228,8 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
 // vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
 // it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
-                             std::int32_t iteration, Trace tr, ConstraintsSeen &seen) {
+                             std::int32_t iteration, Trace tr, ConstraintsSeen &seen,
+                             std::int32_t &negative) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -238,7 +239,8 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   const bool forwardInFactors = !tr.at(1);
   skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
           SkylineOptions{.workers = &workers,
-                         .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{}},
+                         .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
+                         .negative = &negative},
           &constrained);
   if (ierr != 0) {
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
@@ -330,19 +332,28 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen, out.negative);
     if (ierr != 0) return out;
+    if (i == 1)
+      out.firstNegative = out.negative;
+    else
+      out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
 
+    // The committing pass keeps the magnitudes of the elements' forces in solv (its correction
+    // is added and not read again).
+    const Span<double> magnitudes = jcheck == 1 ? an.solv.sub(0, nd) : Span<double>{};
+    std::fill(magnitudes.begin(), magnitudes.end(), 0.0);
     const Pass pass{.iteration = i,
                     .kanal = ac.kanal,
                     .commit = jcheck == 1,
                     .mode = MaterialMode::laws,
                     .trace = tr,
-                    .workers = &workers};
+                    .workers = &workers,
+                    .magnitudes = magnitudes};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
     if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
       const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);

@@ -332,7 +332,7 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
   return true;
 }
 
-// Reads record 30 into ddisp and the largest force; without it ddisp is zero and the first pass
+// Reads record 30 into ddisp and balchk's scale; without it ddisp is zero and the first pass
 // after the restart starts from no increment, as the first increment of an analysis does. False
 // at a read error.
 bool readIncrement(std::FILE *unit, const Tagged &tags, Analysis &an, std::int32_t numnp,

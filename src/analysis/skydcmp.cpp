@@ -591,6 +591,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nbig, " max diagnal term=", w.big);
   fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
   fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
+  if (options.negative != nullptr) *options.negative = w.negative;
 }
 
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

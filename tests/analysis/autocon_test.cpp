@@ -119,41 +119,69 @@ TEST(CoupledAmong, TellsAMechanismFromAnEquationThatStandsApart) {
   }
 }
 
-// The largest free unbalance against tol times the largest load or internal force of
-// any dof, reactions included, and of the analysis so far.
-TEST(Balchk, WarnsAboveTheToleranceOfTheLargestForce) {
+// An increment's unbalance dof by dof: the residual at a free dof against what it carries (its load
+// and the magnitudes of its elements' forces), at least kUnbalanceFloor of the most a dof has
+// carried in the analysis so far and what rounding leaves of a dof's stiffness times its
+// displacement (1e-12 of the pivot, 1000 here, times the displacement).
+TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofCarries) {
   struct Case {
     const char *what;
-    double load, fint2, reaction, unb3, scaleBefore;
-    bool warns;
-    double scaleAfter;
+    int dof;             // of node 2 (equation dof), where the residual and the magnitudes are
+    double magnitude;    // the sum of |f_e| there
+    double load;         // rload there
+    double unbalance;    // resid there
+    double disp;         // the displacement of every free dof (the rounding floor)
+    double scaleBefore;  // the most a dof carried before
+    double scaleAfter;   // and after this increment
+    const char *warning; // "" when none
   } cases[] = {
-      {"balanced", 100.0, 100.0, -100.0, 0.0, 0.0, false, 100.0},
-      {"at the tolerance", 100.0, 100.0, -100.0, 0.1, 0.0, false, 100.0},
-      {"above it", 100.0, 100.0, -100.0, 0.1000001, 0.0, true, 100.0},
-      {"the reaction is the largest force", 1.0, 1.0, -1000.0, 0.9, 0.0, false, 1000.0},
-      {"an earlier step's force", 1.0, 1.0, -1.0, 0.9, 1000.0, false, 1000.0},
-      {"nothing loaded, nothing moves", 0.0, 0.0, 0.0, 0.0, 0.0, false, 0.0},
+      {"a dof that carries much keeps 4 %", 1, 1000.0, 0.0, 40.0, 0.0, 0.0, 1000.0, ""},
+      {"it keeps 6 %", 1, 1000.0, 0.0, 60.0, 0.0, 0.0, 1000.0,
+       " ** warning ** unbalance  6.0000E+01 at node id       102 dof 1 is above 5.0E-02 times"
+       " what it carries  1.0000E+03"},
+      // 45 is 7.5 % of its elements' forces alone.
+      {"its load counts with its forces", 2, 600.0, 400.0, 45.0, 0.0, 0.0, 1000.0, ""},
+      // A free end keeps all its element's force where the ratios of the whole are met: it is
+      // measured against a fifth of the most a dof carries, here its own earlier 1000.
+      {"a free end keeps all it carries", 3, 9.0, 0.0, 9.0, 0.0, 1000.0, 1000.0, ""},
+      {"a free end that keeps 6 % of a fifth of the most", 3, 9.0, 0.0, 12.0, 0.0, 1000.0, 1000.0,
+       " ** warning ** unbalance  1.2000E+01 at node id       102 dof 3 is above 5.0E-02 times"
+       " what it carries  2.0000E+02"},
+      // A structure that turns as a rigid body carries nothing but rounding: its residual is
+      // measured against what rounding leaves of its stiffness times its displacement, 1e-7.
+      {"nothing but rounding", 5, 1e-20, 0.0, 2e-20, 100.0, 0.0, 1e-20, ""},
+      {"an unbalance above what rounding leaves", 5, 1e-20, 0.0, 1e-8, 100.0, 0.0, 1e-20,
+       " ** warning ** unbalance  1.0000E-08 at node id       102 dof 5 is above 5.0E-02 times"
+       " what it carries  1.0000E-07"},
+      {"nothing loaded, nothing moves", 4, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TwoNodes s;
     Analysis &an = s.t.an;
-    an.rload(6 + 1) = c.load; // node 2 dof 1, equation 1
-    an.fint(1) = c.fint2;     // its internal force
-    an.fint(7) = -c.reaction; // node 1 dof 1, equation 7: the support
-    an.resid(1) = c.load - c.fint2;
-    an.resid(3) = c.unb3; // node 2 dof 3, equation 3
-    an.resid(7) = c.reaction;
+    std::vector<double> magnitudes(13, 0.0);
+    for (std::int32_t e = 1; e <= 6; ++e) {
+      an.maxa(e) = e; // the pivots on a diagonal of their own
+      an.stiff(e) = 1000.0;
+      an.disp(6 + e) = c.disp;
+    }
+    an.maxa(7) = 7;
+    magnitudes[static_cast<std::size_t>(c.dof)] = c.magnitude;
+    an.rload(6 + c.dof) = c.load;
+    an.resid(c.dof) = c.unbalance;
     double scale = c.scaleBefore;
-    EXPECT_EQ(balchk(s.t.m, an, 6, 1e-3, scale), !c.warns);
+    const bool warns = *c.warning != '\0';
+    EXPECT_EQ(
+        balchk(s.t.m, an, 6, kUnbalanceIncrement, Span<const double>(magnitudes).sub(1, 12), scale),
+        !warns);
     EXPECT_EQ(scale, c.scaleAfter);
     const std::string warning =
-        c.warns ? " ** warning ** unbalance  1.0000E-01 at node id       102 dof 3 is above"
-                  " 1.0E-03 times the largest load or internal force  1.0000E+02:\n"
+        warns
+            ? std::string(c.warning) +
+                  " (its load and its elements' forces, at least 0.2 of the most a dof carries):\n"
                   " ** warning ** the model is unstable or ill-conditioned, or its forces do not"
                   " follow its stiffness\n"
-                : "";
+            : "";
     EXPECT_EQ(screen().captured(), warning);
     EXPECT_EQ(listing().captured(), warning);
   }

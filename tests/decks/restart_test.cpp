@@ -1,10 +1,12 @@
 // A restart repeats the run in one go, word for word: for every element kind and analysis control
 // 0, 1 and 2, a run restarted from a check point writes, from the increment after the saved one,
 // the same result files, status file and listing (passes, residuals and results) as the run that
-// did not stop. The first pass of an increment forms the line elements one increment ahead, at
-// the increment before; the check point carries that increment for it.
+// did not stop, but for the lines a load case says once (withoutCaseNotes). The first pass of an
+// increment forms the line elements one increment ahead, at the increment before; the check point
+// carries that increment for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +61,27 @@ std::string listingFrom(const std::string &lst, int c, int i) {
   return at == std::string::npos ? std::string() : lst.substr(at);
 }
 
+// The listing without the lines that a load case says once, at its first increment that has
+// them (reactions that miss the moment of the loads, a displacement far beyond small ones): a
+// restarted run has not said them before and says them at its first increment that has them, where
+// the run in one go may have said them before the check point.
+std::string withoutCaseNotes(const std::string &lst) {
+  static const char *const notes[] = {
+      "the reactions do not balance the loads", "passes a force across the line of its nodes",
+      "no spring or truss leaves a couple of its own", "times the size of the model",
+      "the answer of small displacements is far from the model's"};
+  std::string out;
+  for (std::size_t at = 0; at < lst.size();) {
+    const std::size_t end = std::min(lst.find('\n', at), lst.size());
+    const std::string line = lst.substr(at, end - at);
+    bool note = false;
+    for (const char *n : notes) note |= line.find(n) != std::string::npos;
+    if (!note) out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 // gtest names a row by its kind.
 void PrintTo(const Row &row, std::ostream *os) {
   *os << row.kind;
@@ -111,7 +134,8 @@ TEST_P(RestartRepeatsTheRun, WordForWordUnderEveryAnalysisControl) {
     const int c = static_cast<int>(lidPart[0]), i = static_cast<int>(lidPart[1]);
     const std::string tail = listingFrom(readFile(full / "rr.lst"), c, i);
     ASSERT_FALSE(tail.empty());
-    EXPECT_EQ(listingFrom(readFile(part / "rr.lst"), c, i), tail);
+    EXPECT_EQ(withoutCaseNotes(listingFrom(readFile(part / "rr.lst"), c, i)),
+              withoutCaseNotes(tail));
   }
 }
 

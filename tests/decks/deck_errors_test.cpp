@@ -5,6 +5,7 @@
 // normally with a wrong answer or a message that did not say what was wrong.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,27 @@ struct Case {
   std::vector<std::string> screen;  // texts of the screen
   std::vector<std::string> absent;  // texts that neither holds
 };
+
+// Runs each case's deck and checks its end, its listing and its screen.
+void expectCases(std::span<const Case> cases) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const test::DeckRun r = test::runDeckIn(dir, "bad", c.deck);
+    if (c.code == 0) {
+      EXPECT_TRUE(r.normal()) << r.run.out;
+    } else {
+      EXPECT_EQ(r.run.status, 1) << r.run.out;
+      EXPECT_EQ(r.errorCode(), c.code) << r.run.out;
+    }
+    for (const std::string &t : c.listing) EXPECT_NE(r.listing.find(t), std::string::npos) << t;
+    for (const std::string &t : c.screen) EXPECT_NE(r.run.out.find(t), std::string::npos) << t;
+    for (const std::string &t : c.absent) {
+      EXPECT_EQ(r.listing.find(t), std::string::npos) << t;
+      EXPECT_EQ(r.run.out.find(t), std::string::npos) << t;
+    }
+  }
+}
 
 TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
   const std::string eUses =
@@ -169,22 +191,126 @@ TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
        {},
        {"orientation vector"}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  expectCases(cases);
+}
+
+// The control requests and load sets of a deck that once ran to a normal end with another answer:
+// a /init, /rest or /ckpo card blank in columns 1-30 (the pre-scan drops it, so the run started
+// from the virgin state or wrote no check point), a restart without a file name, and a load set
+// that no load case applies (its loads were left out without a word).
+TEST(DeckErrors, ControlRequestsAndLoadSetsThatWereLostSilently) {
+  const std::string lastCard =
+      "         0        -1         0         0         1         1         1";
+  const std::string incremental =
+      edited(kCantilever, lastCard,
+             "         0         0         0         0         1         1         1");
+  const std::string setTwo =
+      kForce + "\n         2         3         0         0         3       10.";
+  const std::string unused = " ** warning ** load set       2 (/forc on line      26) is applied by"
+                             " no load case of /anal: its loads are left out";
+  const Case cases[] = {
+      {"/init whose file name starts in column 41",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n" + std::string(40, ' ') + "sc.ckp"),
+       1,
+       {" ** error ** /init on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its digit goes in column 10, its file name in columns 11-50\n ** card on line      28"},
+       {},
+       {}},
+      {"/rest whose file name starts in column 31, incremental",
+       incremental + "/rest\n" + std::string(30, ' ') + "sc.ckp\n",
+       1,
+       {" ** error ** /rest on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its file name goes in columns 11-50\n ** card on line      28"},
+       {},
+       {}},
+      {"/ckpo whose load set and increment are blank",
+       incremental + "/ckpo\n" + std::string(30, ' ') + "sc.ckp\n",
+       1,
+       {" ** error ** /ckpo on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its load set goes in columns 11-20, the increment in 21-30, the file name in 31-70\n"
+        " ** card on line      28"},
+       {},
+       {}},
+      {"an empty /init block in a linear analysis",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n/dpri\n         1         1"),
+       1,
+       {" ** error ** /init on line      28 has no card"},
+       {},
+       {}},
+      {"/rest without a file name, incremental",
+       incremental + "/rest\n         1\n",
+       1,
+       {" ** error ** /rest gives no restart file name (columns 11-50)\n ** card on line      29"},
+       {},
+       {"has no card"}},
+      {"/init without a file name, linear: ignored",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n         1"),
+       0,
+       {},
+       {},
+       {"gives no restart file name"}},
+      {"a load set that no load case applies",
+       edited(kCantilever, kForce, setTwo),
+       0,
+       {unused + "\n"},
+       {unused + "\n"},
+       {}},
+      {"a load set that no load case applies, in a deck that writes a check point",
+       edit(incremental, kForce, setTwo) + "/ckpo\n                   1         1sc.ckp\n",
+       0,
+       {},
+       {unused + "; a run that restarts from the check point may apply it\n"},
+       {}},
+      {"seven load sets that no load case applies: five named and a count",
+       edited(kCantilever, kForce,
+              kForce + "\n         2         3         0         0         3       10."
+                       "\n         3         3         0         0         3       10."
+                       "\n         4         3         0         0         3       10."
+                       "\n         5         3         0         0         3       10."
+                       "\n         6         3         0         0         3       10."
+                       "\n         7         3         0         0         3       10."
+                       "\n         8         3         0         0         3       10."),
+       0,
+       {},
+       {" ** warning ** load set       6 (/forc on line      30) is applied by no load case",
+        " ** warning ** ... and       2 more load sets that no load case applies\n"},
+       {"load set       7"}},
+      {"a load set that a second load case applies",
+       edit(edited(kCantilever, kForce, setTwo), lastCard,
+            "         0        -1         0         0         2         1         1         2      "
+            "   "
+            "1"),
+       0,
+       {},
+       {},
+       {"is applied by no load case"}},
+  };
+  expectCases(cases);
+}
+
+// "+." in the "to" field of /node, /elem or /supp was a counted " ** invarid card" of the
+// pre-scan (exit 1); it stops the run as every field without digits does, naming the line and
+// the columns, before any termination line.
+TEST(DeckErrors, RangeFieldWithoutDigitsStopsTheRun) {
+  struct Stop {
+    const char *from, *to, *where;
+  };
+  const Stop stops[] = {
+      {"         1         3         1", "         1        +.         1",
+       "columns 11-20 of line 15"},
+      {"         1111111", "         1111111        +.", "columns 21-30 of line 17"},
+      {"         1         2         1         1", "         1        +.         1         1",
+       "columns 11-20 of line 23"},
+  };
+  for (const Stop &c : stops) {
+    SCOPED_TRACE(c.to);
     test::TempDir dir;
-    const test::DeckRun r = test::runDeckIn(dir, "bad", c.deck);
-    if (c.code == 0) {
-      EXPECT_TRUE(r.normal()) << r.run.out;
-    } else {
-      EXPECT_EQ(r.run.status, 1) << r.run.out;
-      EXPECT_EQ(r.errorCode(), c.code) << r.run.out;
-    }
-    for (const std::string &t : c.listing) EXPECT_NE(r.listing.find(t), std::string::npos) << t;
-    for (const std::string &t : c.screen) EXPECT_NE(r.run.out.find(t), std::string::npos) << t;
-    for (const std::string &t : c.absent) {
-      EXPECT_EQ(r.listing.find(t), std::string::npos) << t;
-      EXPECT_EQ(r.run.out.find(t), std::string::npos) << t;
-    }
+    const test::DeckRun r = test::runDeckIn(dir, "bad", edited(kCantilever, c.from, c.to));
+    EXPECT_EQ(r.run.status, 2) << r.run.out;
+    EXPECT_NE(r.run.out.find(std::string(c.where) + " of the deck text file does not convert"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_EQ(r.run.out.find("termination"), std::string::npos) << r.run.out;
   }
 }
 

@@ -80,7 +80,9 @@ void chkacce(const Model &m);
 // map of three-node beams (chkqbeam) and the geometry of four-node shells (chkquad) and
 // three-node shells (chktri).
 void chkmodl(const Model &m, std::int32_t &ierr);
-// Enforced displacements on rigid-link slaves.
+// Enforced displacements on rigid-link slaves, and on nodes that no element holds (of any kind,
+// directly or through a rigid link, a node equality or an MPC): an error each, naming the /endi
+// card.
 void chkslv(const Model &m, std::int32_t &ierr);
 // Part of chkmodl, adding to ierr: sections of four-node shells of a live material (E > 0) with a
 // corner thickness not above 0 (once per section, naming its card), and such shells with

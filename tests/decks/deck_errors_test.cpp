@@ -288,6 +288,35 @@ TEST(DeckErrors, ControlRequestsAndLoadSetsThatWereLostSilently) {
   expectCases(cases);
 }
 
+// /endi on a node that no element holds (an id written wrong) moved nothing and ended normally
+// with every reaction 0. A node tied to an element's node by /ndeq (or a rigid link, or an MPC)
+// is held through it.
+TEST(DeckErrors, EnforcedDisplacementOnANodeThatNoElementHolds) {
+  const std::string incremental =
+      edit(edited(kCantilever, "         1         3         1", "         1         4         1"),
+           "         0        -1         0         0         1         1         1",
+           "         0         0         0         0         1         1         1");
+  const std::string onNode4 = "/endi\n         1         4         0         0         3       10.";
+  const Case cases[] = {
+      {"a node of no element",
+       edit(incremental, kForce, onNode4),
+       1,
+       {" ** error ** /endi on node id         4, which no element holds (nor a rigid link, /ndeq"
+        " or /mpc ties to one): its enforced displacement would move nothing else\n"
+        " ** card on line      25"},
+       {},
+       {}},
+      {"a node that /ndeq ties to the tip",
+       edit(incremental, kForce,
+            onNode4 + "\n/ndeq\n         4         0         0         3         3"),
+       0,
+       {},
+       {},
+       {"which no element holds"}},
+  };
+  expectCases(cases);
+}
+
 // "+." in the "to" field of /node, /elem or /supp was a counted " ** invarid card" of the
 // pre-scan (exit 1); it stops the run as every field without digits does, naming the line and
 // the columns, before any termination line.

@@ -324,29 +324,6 @@ void chkcrp(DeckState &s) {
   }
 }
 
-namespace {
-
-// Whether the elements of property record p take a material of the /mate block: beams, fibre
-// sections, shells, and trusses whose components name one.
-bool takesMaterial(const Model &m, std::int32_t p) {
-  const PropRecord pr = m.prop(p);
-  switch (kindOf(pr.type()).form) {
-  case Formulation::fibreBeam:
-  case Formulation::elasticBeam:
-  case Formulation::quadShell:
-  case Formulation::triShell:
-    return true;
-  case Formulation::truss:
-  case Formulation::linkTruss:
-    return pr.word(PropInt::Material) > 0 || pr.word(PropInt::Material2) > 0 ||
-           pr.word(PropInt::Material3) > 0;
-  default:
-    return false;
-  }
-}
-
-} // namespace
-
 void chkempty(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   if (std::int64_t{cp.numel} + cp.numqb + cp.numels == 0) {
@@ -356,7 +333,7 @@ void chkempty(const Model &m, std::int32_t &ierr) {
   }
   if (cp.nmtab > 0) return;
   for (std::int32_t p = 1; p <= cp.nptab; ++p) {
-    if (!takesMaterial(m, p)) continue;
+    if (!takesMaterial(m.prop(p))) continue;
     fput(listing(),
          "(' ** error ** the model has no materials: no /mate card was read, and property id=',"
          "i8,' needs one')",

@@ -66,9 +66,12 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr);
 // Expands the compact coefficient block of every MPC record into its 6 x 6 matrix in dof order.
 void mpcexp(Model &m);
 
-// Materials of a type with a modulus (material/matkinds.hpp, hasModulus) whose modulus is not
-// above 0 and that an element uses, through its property: one counted error each, naming the
-// /mate card. Adds to ierr.
+// What the elements use through their properties (the material takers of material/matkinds.hpp):
+// a material at a place of a line element that has no law for it (a shell-layer type in a fibre
+// section), and a fibre section without a cell, each a counted error naming the property's card
+// (the shells' layers are checked by chkquad and chktri); a material of a type with a modulus
+// (hasModulus) whose modulus is not above 0, one counted error naming the /mate card. Adds to
+// ierr.
 void chkmate(const Model &m, std::int32_t &ierr);
 // /acce cards none of whose elements has a material with a specific gravity (field 3) load
 // nothing: a warning on the screen and in the listing for each, naming its line.

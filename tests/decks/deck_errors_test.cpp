@@ -194,6 +194,81 @@ TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
   expectCases(cases);
 }
 
+// A material at a place of its element that has no law for it, and a fibre section without
+// a cell, once ran to a normal end with another answer: a shell-layer material in a fibre
+// section kept its cells' stress where it started (a reaction of 2.1 where 263,158 was right),
+// and a section of no block gave its beams nothing to bend. Each is a counted error naming the
+// property's card; the places that a law serves stay accepted.
+TEST(DeckErrors, MaterialsAndSectionsThatTheirElementsCannotUse) {
+  constexpr const char *kFibre = "fibre-cantilever-linear.dat";
+  const std::string fibreMate = "         1        -1       0.3                       200000.";
+  const std::string shellMaterial = "         1        11       0.3                       "
+                                    "200000.\n      250.     2000.        0.";
+  const std::string shearPanel = "         1        10       0.3                       200000.\n"
+                                 "      100.     0.001      150.     0.005      180.      0.02";
+  const std::string rambergOsgood =
+      "         1        15    80000.\n     0.001        1.        2.";
+  const std::string types = "; types -1, 0 to 10, 19 to 21, 30 and 31 have; element id=       1";
+  const Case cases[] = {
+      {"a shell-layer material in a fibre section",
+       edited(kFibre, fibreMate, shellMaterial),
+       1,
+       {" ** error ** property id=       1: material id=       1 (type  11, shell von Mises) of"
+        " its block   1 has no law of a fibre cell" +
+        types + " uses it\n ** card on line      27"},
+       {},
+       {}},
+      {"a Ramberg-Osgood material in a fibre section",
+       edited(kFibre, fibreMate, rambergOsgood),
+       1,
+       {"(type  15, Ramberg-Osgood) of its block   1 has no law of a fibre cell"},
+       {},
+       {}},
+      {"a shear-panel table in a fibre section acts on the cells' shear",
+       edited(kFibre, fibreMate, shearPanel),
+       0,
+       {},
+       {},
+       {"has no law"}},
+      {"a fibre section of no block and no deck",
+       edited(kFibre,
+              "         1         1         1         0                                 0.        "
+              "0.        1.\n         8         2      -50.        0.       50.        0.      200."
+              "      200.",
+              "         1         1         0         0"),
+       1,
+       {" ** error ** /sect id=       1 has no fibre cell: no block, and no deck of one fibre or"
+        " more (counts in columns 21-40 of its header); element id=       1 uses it\n ** card on"
+        " line      26"},
+       {},
+       {}},
+      {"a Ramberg-Osgood material without a modulus in an elastic beam",
+       edited(kCantilever, kMate, rambergOsgood),
+       1,
+       {" ** error ** /mate id=       1 (Ramberg-Osgood): its modulus E  0.0000E+00 is not above"
+        " 0, and element id=       1 uses it (property id=       1)"},
+       {},
+       {"has no law"}},
+      {"a shell-layer material in an elastic beam takes its modulus",
+       edited(kCantilever, kMate,
+              "         1        11       0.3                         2.0e5\n      250.     2000."),
+       0,
+       {},
+       {},
+       {"has no"}},
+      {"a shear-panel table in the axial component of a truss",
+       edited("data/law10-shear-panel.dat", "         1         1         2         0     100.0",
+              "         1         2         2         0     100.0"),
+       1,
+       {" ** error ** property id=       1: material id=       2 (type  10, shear-panel table) of"
+        " its axial component has no law of the axial component of a truss; types -1, 0 to 9,"
+        " 19 to 21, 30 and 31 have; element id=       1 uses it\n ** card on line      42"},
+       {},
+       {"shear component"}},
+  };
+  expectCases(cases);
+}
+
 // The control requests and load sets of a deck that once ran to a normal end with another answer:
 // a /init, /rest or /ckpo card blank in columns 1-30 (the pre-scan drops it, so the run started
 // from the virgin state or wrote no check point), a restart without a file name, and a load set

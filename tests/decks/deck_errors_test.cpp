@@ -269,6 +269,89 @@ TEST(DeckErrors, MaterialsAndSectionsThatTheirElementsCannotUse) {
   expectCases(cases);
 }
 
+// Values of a /mate card that the law cannot take as written were replaced without a word: a
+// negative post-yield modulus of type 30 acted as 0, a negative ultimate strain as the default,
+// a breakpoint below the one before it was raised, a second branch steeper than 0.98 E capped.
+// Each gets a warning on the screen naming the line, the columns and what is taken. A negative
+// Poisson's ratio is an error (docs/cards.md: the ratio lies in [0, 0.5)); 0, written or as
+// G = E / 2, is common for beams and stays accepted, without a word.
+TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
+  const std::string warning = " ** warning ** /mate id=       1 on line      20: ";
+  const std::string falling = ": below the point before it, where the law's points rise";
+  const Case cases[] = {
+      {"type 30 with negative slopes beyond its breakpoints",
+       edited(
+           kCantilever, kMate,
+           "         1        30       0.3\n      200.     0.001      200.     0.001    -1000.    "
+           "-1000."),
+       0,
+       {},
+       {warning + "E2+ (columns 41-50) -1.0000E+03 is taken as  0.0000E+00: the law takes no"
+                  " slope below 0 beyond its breakpoint\n",
+        warning + "E2- (columns 51-60) -1.0000E+03 is taken as  0.0000E+00"},
+       {}},
+      {"a negative ultimate compressive strain of a concrete",
+       edited(
+           kCantilever, kMate,
+           "         1         2       0.2\n       20.     0.001       30.     0.002       35.    "
+           " 0.003\n   -0.0035"),
+       0,
+       {},
+       {" ** warning ** /mate id=       1 on line      21: the ultimate compressive strain (columns"
+        " 1-10) -3.5000E-03 is taken as  1.0000E-01: below 0, it takes the default, as 0 or a"
+        " blank does\n"},
+       {}},
+      {"a type-0 steel whose second stress falls",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      250.   0.00125      200.      0.02      300.    "
+           "  0.05"),
+       0,
+       {},
+       {warning + "sig2 (columns 21-30)  2.0000E+02 is taken as  2.5025E+02" + falling},
+       {"sig3"}},
+      {"a type-0 steel whose second branch is steeper than the law takes",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      300.    0.0015      500.    0.0025      600.    "
+           "  0.05"),
+       0,
+       {},
+       {warning + "the slope to point 2 of the card, 2.0000E+05, is above 0.98 E (E = sig1 /"
+                  " eps1 = 2.0000E+05): the law takes 0.98 E\n"},
+       {"the slope to point 3"}},
+      {"a flat plateau is raised without a word, as docs/cards.md says",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      250.   0.00125      250.      0.02      250.    "
+           "  0.05"),
+       0,
+       {},
+       {},
+       {"is taken as", "the slope to point"}},
+      {"a negative Poisson's ratio",
+       edited(kCantilever, kMate, "         1        -1      -0.3                         2.0e5"),
+       1,
+       {" ** error mat id=       1: Poisson ratio  -0.300 (columns 21-30) is below 0; write it"
+        " from 0 to below 0.5, or G\n ** card on line      19"},
+       {},
+       {}},
+      {"a Poisson's ratio of 0",
+       edited(kCantilever, kMate, "         1        -1        0.                         2.0e5"),
+       0,
+       {},
+       {},
+       {"Poison", "is below 0"}},
+      {"G = E / 2, a Poisson's ratio of 0",
+       edited(kCantilever, kMate, "         1        -1    1.0e+5                         2.0e5"),
+       0,
+       {},
+       {},
+       {"invalid G"}},
+  };
+  expectCases(cases);
+}
+
 // The control requests and load sets of a deck that once ran to a normal end with another answer:
 // a /init, /rest or /ckpo card blank in columns 1-30 (the pre-scan drops it, so the run started
 // from the virgin state or wrote no check point), a restart without a file name, and a load set

@@ -178,7 +178,8 @@ void updcrd(Span<double> disp, Span<double> coord, Span<const double> ddisp, std
 
 // Dof codes before the equations of an incremental load case are numbered: every code of idof
 // restrained (1), then freed (0) at the nodes of every element (a general truss, types 11 and
-// 111, frees only the translations) and at both nodes of every node equality.
+// 111, frees only the translations), at both nodes of every node equality and at the master of
+// every rigid link and MPC.
 void dofflag(Span<std::int32_t> idof, const Model &m);
 
 // Restrains (code 1) the dof of every enforced-displacement item of the slot.

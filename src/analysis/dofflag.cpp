@@ -28,6 +28,13 @@ void dofflag(Span<std::int32_t> idof, const Model &m) {
     freeNode(m.ndeqPair(r).master(), 6);
     freeNode(m.ndeqPair(r).slave(), 6);
   }
+  // The master of a rigid link or an MPC carries the dofs of its slaves, which are tied to its
+  // own: restrained, it would hold every slave where it stands (a rigid floor whose master is a
+  // node of no element would neither move nor take its loads). Its dofs that nothing stiffens
+  // meet a zero pivot instead, as in the linear analysis.
+  for (std::int64_t n = 1; n <= numnp; ++n)
+    if (m.msnd(n) > 0) freeNode(m.msnd(n), 6);
+  for (std::int64_t r = 1; r <= m.cp->nummpc; ++r) freeNode(m.mpcPair(r).master(), 6);
 }
 
 void edfix(Span<std::int32_t> idof, const LoadSlot &enforced) {

@@ -527,9 +527,8 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
   const std::int32_t irest = ac.irest;
   assert(irest >= 1 && irest <= 3);
   ierr = 0;
+  const std::string name = rb.restartFile();
   const std::string_view field(rb.rstfil.data(), rb.rstfil.size());
-  const std::string name(
-      field.substr(0, static_cast<std::size_t>(lentrim(field, static_cast<int>(field.size())))));
   std::error_code ec;
   if (name.empty() || !std::filesystem::exists(name, ec)) {
     lput(listing(), " Restart file is not found in this directory");

@@ -67,6 +67,7 @@ struct RunBlocks {
   bool ckpoUnmatched = false;
   std::array<char, 40> ckpfil{};        // check-point file name
   std::array<char, 40> rstfil{};        // restart file name
+  std::int64_t restLine = 0;            // deck line of the /rest or /init card read last; 0: none
   std::array<std::int32_t, 9> anltab{}; // the three load-case triples of the /anal card
   // Model-file header record: 0, 31 and the edition name.
   std::int32_t hdr0 = 0, hdr31 = 31;
@@ -75,9 +76,14 @@ struct RunBlocks {
   RunFiles files;                    // the files of the run, as run.dat names them
   RunClock clock;
 
-  // The check-point file name of /ckpo, without its trailing blanks ("" when it gives none).
-  std::string checkPointFile() const {
-    const std::string_view field(ckpfil.data(), ckpfil.size());
+  // The check-point file name of /ckpo and the restart file name of /rest or /init, without
+  // their trailing blanks ("" when the card gives none).
+  std::string checkPointFile() const { return trimmedName(ckpfil); }
+  std::string restartFile() const { return trimmedName(rstfil); }
+
+private:
+  static std::string trimmedName(const std::array<char, 40> &name) {
+    const std::string_view field(name.data(), name.size());
     const int n = lentrim(field, static_cast<int>(field.size()));
     return std::string(field.substr(0, static_cast<std::size_t>(n)));
   }

@@ -61,6 +61,8 @@ public:
   }
   void skip(int width) { col_ += width; }
   int column() const { return col_; }
+  // The deck line of the card (read it before the stream hands out the next card).
+  std::int64_t line() const { return card_.line; }
 
 private:
   const Card &card_;

@@ -374,15 +374,6 @@ struct MatShell {
   };
 };
 
-// The three-node shell has the linear elastic (-1) and the von Mises (11) layer laws only.
-constexpr bool triangleLayerLaw(std::int32_t type) {
-  return type == -1 || type == 11;
-}
-// The four-node shell has the Drucker-Prager laws (12, 13) besides.
-constexpr bool quadLayerLaw(std::int32_t type) {
-  return triangleLayerLaw(type) || type == 12 || type == 13;
-}
-
 // ---- Section block record r of `isblk` (4 integers): one block or deck of fibre cells. The
 // section reader writes the kind and the material id into the code word; the model set-up
 // writes the cells before the record and turns the id into the material's index.

@@ -2,7 +2,7 @@
 // that is one of the run's own files would replace that file, one that cannot take a check point
 // (a dangling link, a directory, a directory that does not exist or cannot be written in) would
 // stop the run when the check point is due, and a step that the load cases do not have would
-// write nothing.
+// write nothing. The restart request of an incremental analysis must name its file.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -99,6 +99,15 @@ void chkckpo(DeckState &s, const AnalysisControls &ac) {
     error(fstr("(' ** error ** /ckpo names increment',i8,' of load case',i5,' (load set',i8,"
                "'), which has',i8,' increments: no check point could be written')",
                rb.ickpo[1], c, rb.ickpo[0], n));
+}
+
+void chkrest(DeckState &s, const AnalysisControls &ac) {
+  // The linear analysis ignores the request (and says so when it names a file).
+  if (s.rb.restLine == 0 || ac.kanal == -1 || !s.rb.restartFile().empty()) return;
+  fput(listing(), "(' ** error ** /',a4,' gives no restart file name (columns 11-50)')",
+       ac.irest == 1 ? "rest" : "init");
+  putCardLine(s.rb.restLine);
+  ++s.ierr;
 }
 
 } // namespace tamos

@@ -38,7 +38,7 @@ std::int32_t loadItems(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
 #define TAMOS_READER_DECL_eachCard(f) void f(CardStream &, DeckState &);
 #define TAMOS_READER_DECL_loadItems(f) std::int32_t f(CardStream &, DeckState &, std::int32_t);
 #define TAMOS_READER_DECL_none(f)
-#define TAMOS_KEYWORD_READER(id, name, count, form, reader, slot, repeats, firm)                   \
+#define TAMOS_KEYWORD_READER(id, name, count, form, reader, slot, repeats)                         \
   TAMOS_READER_DECL_##form(reader)
 TAMOS_KEYWORDS(TAMOS_KEYWORD_READER)
 #undef TAMOS_KEYWORD_READER
@@ -49,12 +49,12 @@ TAMOS_KEYWORDS(TAMOS_KEYWORD_READER)
 #define TAMOS_READER_eachCard(f) &eachCard<f>
 #define TAMOS_READER_loadItems(f) &loadItems<f>
 #define TAMOS_READER_none(f) nullptr
-#define TAMOS_KEYWORD_ROW(id, name, count, form, reader, slot, repeats, firm)                      \
-  KeywordKind{k##id, name, count, TAMOS_READER_##form(reader), slot, repeats, firm},
+#define TAMOS_KEYWORD_ROW(id, name, count, form, reader, slot, repeats)                            \
+  KeywordKind{k##id, name, count, TAMOS_READER_##form(reader), slot, repeats},
 constexpr std::array<KeywordKind, kNumKeywords> kKeywordKinds{{TAMOS_KEYWORDS(TAMOS_KEYWORD_ROW)}};
 #undef TAMOS_KEYWORD_ROW
 
-constexpr KeywordKind kUnknownKeyword{kNoKeyword, "    ", count::kNone, nullptr, 0, true, false};
+constexpr KeywordKind kUnknownKeyword{kNoKeyword, "    ", count::kNone, nullptr, 0, true};
 
 namespace {
 constexpr bool everyNameHasFourColumns() {

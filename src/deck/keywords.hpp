@@ -1,5 +1,5 @@
 // The keyword table of the deck: one row per card kind. TAMOS_KEYWORDS below is the table; a row,
-// ROW(id, name, count, form, reader, slot, repeats, firm), holds
+// ROW(id, name, count, form, reader, slot, repeats), holds
 // - id: the kind's enumerator k<id>, its index in the table (1 to 51, in the order of the rows);
 // - name: the keyword as it stands in columns 2-5 of its keyword card;
 // - count: what the pre-scan counts for a data card of its block (its counting rule, below);
@@ -10,8 +10,7 @@
 //   reader(CardStream &, DeckState &, std::int32_t ncard) returning the load items it appended,
 //   and `none` (reader `_`): no reader takes the block;
 // - slot: the load slot (1 to 10) that its items fill, 0 for the other keywords;
-// - repeats: whether the block may stand more than once;
-// - firm: whether a counted field that does not convert is an invalid card, not a stop.
+// - repeats: whether the block may stand more than once.
 // The rows make the Keyword enumerators, the declarations of the readers and the table
 // kKeywordKinds (keywords.cpp) that the pre-scan, the deck reader and the card-reference test
 // iterate. A new card kind is its reader, in a file of its own, and one row here; its counting
@@ -25,64 +24,64 @@
 namespace tamos {
 
 // clang-format off
-//  id     name    count                          form       reader   slot repeats firm
+//  id     name    count                          form       reader   slot repeats
 #define TAMOS_KEYWORDS(ROW) \
-  ROW(Titl,  "titl", count::kOnce,                 block,     rdtitl,  0,  true,  false) \
-  ROW(Node,  "node", {CountKind::nodes},           whole,     rdnode,  0,  false, true) \
-  ROW(Supp,  "supp", {CountKind::supports},        whole,     rdsupp,  0,  false, true) \
-  ROW(Elem,  "elem", {CountKind::elements},        whole,     rdelem,  0,  false, true) \
-  ROW(Mate,  "mate", {CountKind::materials},       whole,     rdmate,  0,  false, true) \
-  ROW(Sect,  "sect", {CountKind::sections},        whole,     rdsect,  0,  false, true) \
-  ROW(Scal,  "scal", count::property(81),          whole,     rdscal,  0,  false, false) \
-  ROW(Nspr,  "nspr", {CountKind::nodalSprings},    eachCard,  rdnspr,  0,  false, false) \
-  ROW(Gap,   "gap ", count::property(61, 0, true), eachCard,  rdgap,   0,  false, false) \
-  ROW(Sets,  "sets", count::kOnce,                 block,     rdsets,  0,  true,  false) \
-  ROW(Grav,  "grav", count::kOnce,                 block,     rdgrav,  0,  true,  false) \
-  ROW(Ckpo,  "ckpo", count::kOnce,                 block,     rdckpo,  0,  true,  false) \
-  ROW(Rest,  "rest", count::kOnce,                 block,     rdrest,  0,  true,  false) \
-  ROW(Debu,  "debu", count::kOnce,                 block,     rddebu,  0,  true,  false) \
-  ROW(Prop,  "prop", count::property(76),          eachCard,  rdprop,  0,  false, false) \
-  ROW(Gpro,  "gpro", count::property(81, 76),      whole,     rdgpro,  0,  false, false) \
-  ROW(Nsp2,  "nsp2", count::property(71),          whole,     rdnsp2,  0,  false, false) \
-  ROW(Hsup,  "hsup", count::property(111),         whole,     rdhsup,  0,  false, false) \
-  ROW(Pcca,  "pcca", count::property(61),          whole,     rdpcca,  0,  false, false) \
-  ROW(Pivo,  "pivo", count::property(61),          whole,     rdpivo,  0,  false, false) \
-  ROW(Ndeq,  "ndeq", {CountKind::nodeEqualities},  whole,     rdndeq,  0,  false, false) \
-  ROW(Rigi,  "rigi", count::property(0),           whole,     rdrigi,  0,  false, false) \
-  ROW(Cqua,  "cqua", {CountKind::shells},          whole,     rdcqua,  0,  false, false) \
-  ROW(Pshe,  "pshe", {CountKind::shellSections},   whole,     rdpshe,  0,  false, true) \
-  ROW(Gtru,  "gtru", count::property(81),          whole,     rdgtru,  0,  false, false) \
-  ROW(Cqli,  "cqli", {CountKind::threeNodeBeams},  whole,     rdcqli,  0,  false, false) \
-  ROW(Mpc,   "mpc ", {CountKind::mpcs},            whole,     rdmpc,   0,  false, false) \
-  ROW(Dans,  "dans", count::property(81),          whole,     rddans,  0,  false, false) \
-  ROW(Ctri,  "ctri", {CountKind::shells},          whole,     rdctri,  0,  false, false) \
-  ROW(Ptri,  "ptri", {CountKind::shellSections},   whole,     rdptri,  0,  false, false) \
-  ROW(Oons,  "oons", count::property(81),          whole,     rdoons,  0,  false, false) \
-  ROW(Extr,  "extr", count::property(81),          whole,     rdextr,  0,  false, false) \
-  ROW(Take,  "take", count::property(91, 91),      whole,     rdtake,  0,  false, false) \
-  ROW(Idum1, "idum", count::kNone,                 none,      _,       0,  true,  false) \
-  ROW(Idum2, "idum", count::kNone,                 none,      _,       0,  true,  false) \
-  ROW(Forc,  "forc", count::items(2, 1),           loadItems, rdforc,  1,  false, false) \
-  ROW(Endi,  "endi", count::items(2, 1),           loadItems, rdforc,  2,  false, false) \
-  ROW(Ploa,  "ploa", count::items(2, 4),           loadItems, rdploa,  3,  false, false) \
-  ROW(Pres,  "pres", {CountKind::pressures},       loadItems, rdpres,  4,  false, false) \
-  ROW(Anal,  "anal", {CountKind::analysis},        block,     rdanal,  0,  true,  false) \
-  ROW(Init,  "init", count::kControl,              block,     rdinit,  0,  true,  false) \
-  ROW(Dpri,  "dpri", count::kControl,              block,     rdprint, 0,  false, false) \
-  ROW(Fpri,  "fpri", count::kControl,              block,     rdprint, 0,  false, false) \
-  ROW(Spri,  "spri", count::kControl,              block,     rdprint, 0,  false, false) \
-  ROW(Rpri,  "rpri", count::kControl,              block,     rdprint, 0,  false, false) \
-  ROW(Sout,  "sout", count::kControl,              block,     rdprint, 0,  false, false) \
-  ROW(Sufl,  "sufl", count::items(1, 4, 71),       loadItems, rdsufl,  8,  false, false) \
-  ROW(Stra,  "stra", count::items(2, 2),           loadItems, rdstra,  6,  false, false) \
-  ROW(Cree,  "cree", count::items(2, 2),           loadItems, rdcree,  7,  false, false) \
-  ROW(Stre,  "stre", count::items(6, 4, 0, true),  loadItems, rdstre,  10, false, false) \
-  ROW(Acce,  "acce", count::items(2, 1),           loadItems, rdacce,  9,  false, false)
+  ROW(Titl,  "titl", count::kOnce,                 block,     rdtitl,  0,  true) \
+  ROW(Node,  "node", {CountKind::nodes},           whole,     rdnode,  0,  false) \
+  ROW(Supp,  "supp", {CountKind::supports},        whole,     rdsupp,  0,  false) \
+  ROW(Elem,  "elem", {CountKind::elements},        whole,     rdelem,  0,  false) \
+  ROW(Mate,  "mate", {CountKind::materials},       whole,     rdmate,  0,  false) \
+  ROW(Sect,  "sect", {CountKind::sections},        whole,     rdsect,  0,  false) \
+  ROW(Scal,  "scal", count::property(81),          whole,     rdscal,  0,  false) \
+  ROW(Nspr,  "nspr", {CountKind::nodalSprings},    eachCard,  rdnspr,  0,  false) \
+  ROW(Gap,   "gap ", count::property(61, 0, true), eachCard,  rdgap,   0,  false) \
+  ROW(Sets,  "sets", count::kOnce,                 block,     rdsets,  0,  true) \
+  ROW(Grav,  "grav", count::kOnce,                 block,     rdgrav,  0,  true) \
+  ROW(Ckpo,  "ckpo", count::kOnce,                 block,     rdckpo,  0,  true) \
+  ROW(Rest,  "rest", count::kOnce,                 block,     rdrest,  0,  true) \
+  ROW(Debu,  "debu", count::kOnce,                 block,     rddebu,  0,  true) \
+  ROW(Prop,  "prop", count::property(76),          eachCard,  rdprop,  0,  false) \
+  ROW(Gpro,  "gpro", count::property(81, 76),      whole,     rdgpro,  0,  false) \
+  ROW(Nsp2,  "nsp2", count::property(71),          whole,     rdnsp2,  0,  false) \
+  ROW(Hsup,  "hsup", count::property(111),         whole,     rdhsup,  0,  false) \
+  ROW(Pcca,  "pcca", count::property(61),          whole,     rdpcca,  0,  false) \
+  ROW(Pivo,  "pivo", count::property(61),          whole,     rdpivo,  0,  false) \
+  ROW(Ndeq,  "ndeq", {CountKind::nodeEqualities},  whole,     rdndeq,  0,  false) \
+  ROW(Rigi,  "rigi", count::property(0),           whole,     rdrigi,  0,  false) \
+  ROW(Cqua,  "cqua", {CountKind::shells},          whole,     rdcqua,  0,  false) \
+  ROW(Pshe,  "pshe", {CountKind::shellSections},   whole,     rdpshe,  0,  false) \
+  ROW(Gtru,  "gtru", count::property(81),          whole,     rdgtru,  0,  false) \
+  ROW(Cqli,  "cqli", {CountKind::threeNodeBeams},  whole,     rdcqli,  0,  false) \
+  ROW(Mpc,   "mpc ", {CountKind::mpcs},            whole,     rdmpc,   0,  false) \
+  ROW(Dans,  "dans", count::property(81),          whole,     rddans,  0,  false) \
+  ROW(Ctri,  "ctri", {CountKind::shells},          whole,     rdctri,  0,  false) \
+  ROW(Ptri,  "ptri", {CountKind::shellSections},   whole,     rdptri,  0,  false) \
+  ROW(Oons,  "oons", count::property(81),          whole,     rdoons,  0,  false) \
+  ROW(Extr,  "extr", count::property(81),          whole,     rdextr,  0,  false) \
+  ROW(Take,  "take", count::property(91, 91),      whole,     rdtake,  0,  false) \
+  ROW(Idum1, "idum", count::kNone,                 none,      _,       0,  true) \
+  ROW(Idum2, "idum", count::kNone,                 none,      _,       0,  true) \
+  ROW(Forc,  "forc", count::items(2, 1),           loadItems, rdforc,  1,  false) \
+  ROW(Endi,  "endi", count::items(2, 1),           loadItems, rdforc,  2,  false) \
+  ROW(Ploa,  "ploa", count::items(2, 4),           loadItems, rdploa,  3,  false) \
+  ROW(Pres,  "pres", {CountKind::pressures},       loadItems, rdpres,  4,  false) \
+  ROW(Anal,  "anal", {CountKind::analysis},        block,     rdanal,  0,  true) \
+  ROW(Init,  "init", count::kControl,              block,     rdinit,  0,  true) \
+  ROW(Dpri,  "dpri", count::kControl,              block,     rdprint, 0,  false) \
+  ROW(Fpri,  "fpri", count::kControl,              block,     rdprint, 0,  false) \
+  ROW(Spri,  "spri", count::kControl,              block,     rdprint, 0,  false) \
+  ROW(Rpri,  "rpri", count::kControl,              block,     rdprint, 0,  false) \
+  ROW(Sout,  "sout", count::kControl,              block,     rdprint, 0,  false) \
+  ROW(Sufl,  "sufl", count::items(1, 4, 71),       loadItems, rdsufl,  8,  false) \
+  ROW(Stra,  "stra", count::items(2, 2),           loadItems, rdstra,  6,  false) \
+  ROW(Cree,  "cree", count::items(2, 2),           loadItems, rdcree,  7,  false) \
+  ROW(Stre,  "stre", count::items(6, 4, 0, true),  loadItems, rdstre,  10, false) \
+  ROW(Acce,  "acce", count::items(2, 1),           loadItems, rdacce,  9,  false)
 // clang-format on
 
 // Keyword indexes: entry k of the keyword table, from 1 in the order of the rows; kNoKeyword is
 // the index of a keyword not in the table.
-#define TAMOS_KEYWORD_ENUMERATOR(id, name, count, form, reader, slot, repeats, firm) k##id,
+#define TAMOS_KEYWORD_ENUMERATOR(id, name, count, form, reader, slot, repeats) k##id,
 enum Keyword : int { kBeforeKeywords = 0, TAMOS_KEYWORDS(TAMOS_KEYWORD_ENUMERATOR) kNoKeyword };
 #undef TAMOS_KEYWORD_ENUMERATOR
 inline constexpr int kNumKeywords = kNoKeyword - 1;
@@ -133,7 +132,6 @@ struct KeywordKind {
   BlockReader read; // nullptr: no reader takes the block
   std::int8_t slot; // load slot (1 to 10) of its items; 0 for the other keywords
   bool repeats;     // may open more than one block
-  bool firmFields;  // a counted field that does not convert is an invalid card, not a stop
 };
 
 namespace count {

@@ -2,12 +2,14 @@
 // the deck checks, the load-set resolution and the rule on the loads that may share a set.
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/cardmsgs.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
+#include "deck/keywords.hpp"
 #include "deck/reader.hpp"
 #include "material/matkinds.hpp"
 
@@ -251,6 +253,60 @@ void ldsets(DeckState &s) {
   }
 }
 
+void chkunused(DeckState &s, const AnalysisControls &ac) {
+  const Model &m = s.m;
+  std::vector<std::int32_t> applied(s.cp.nlcase > 0 ? static_cast<size_t>(s.cp.nlcase) : 0);
+  for (std::int32_t c = 1; c <= s.cp.nlcase; ++c) applied[static_cast<size_t>(c - 1)] = m.lcset(c);
+  std::sort(applied.begin(), applied.end());
+  // The load sets that no case applies, each with the first card (the lowest line) that names
+  // it and that card's keyword. A reader sorts its items by load set, so one entry per run of
+  // a set in a slot.
+  struct Unused {
+    std::int32_t set;
+    std::int64_t line;
+    std::string_view keyword;
+  };
+  std::vector<Unused> unused;
+  for (const KeywordKind &k : kKeywordKinds) {
+    if (k.slot == 0) continue;
+    const std::int32_t n = m.ltypdir(k.slot), before = m.ltypdir(s.cp.nltype + k.slot);
+    for (std::int32_t item = before + 1; item <= before + n; ++item) {
+      const std::int32_t set = m.lsetno(item);
+      if (std::binary_search(applied.begin(), applied.end(), set)) continue;
+      const std::int64_t line = cardLine(m.lines, CardLines::items, item);
+      if (!unused.empty() && unused.back().set == set && unused.back().keyword == k.name) {
+        unused.back().line = std::min(unused.back().line, line);
+        continue;
+      }
+      unused.push_back({set, line, k.name});
+    }
+  }
+  // One per set, its first card, in the order of the deck.
+  std::sort(unused.begin(), unused.end(), [](const Unused &a, const Unused &b) {
+    return a.set != b.set ? a.set < b.set : a.line < b.line;
+  });
+  unused.erase(std::unique(unused.begin(), unused.end(),
+                           [](const Unused &a, const Unused &b) { return a.set == b.set; }),
+               unused.end());
+  std::sort(unused.begin(), unused.end(),
+            [](const Unused &a, const Unused &b) { return a.line < b.line; });
+  // A deck that writes a check point may define the loads of the run that restarts from it.
+  const bool later = s.rb.ckpoLine != 0 && ac.kanal != -1;
+  // A deck of many such sets (one per load, say) names the first few and counts the others.
+  constexpr std::size_t kNamed = 5;
+  for (TextUnit *t : {&screen(), &listing()}) {
+    for (std::size_t k = 0; k < unused.size() && k < kNamed; ++k)
+      fput(*t,
+           "(' ** warning ** load set',i8,' (/',a4,' on line',i8,') is applied by no load case',"
+           "' of /anal: its loads are left out',a)",
+           unused[k].set, unused[k].keyword, unused[k].line,
+           later ? "; a run that restarts from the check point may apply it" : "");
+    if (unused.size() > kNamed)
+      fput(*t, "(' ** warning ** ... and',i8,' more load sets that no load case applies')",
+           static_cast<std::int64_t>(unused.size() - kNamed));
+  }
+}
+
 void chkcrp(DeckState &s) {
   Model &m = s.m;
   const std::int64_t ll = s.cp.llcase;
@@ -269,29 +325,6 @@ void chkcrp(DeckState &s) {
   }
 }
 
-namespace {
-
-// Whether the elements of property record p take a material of the /mate block: beams, fibre
-// sections, shells, and trusses whose components name one.
-bool takesMaterial(const Model &m, std::int32_t p) {
-  const PropRecord pr = m.prop(p);
-  switch (kindOf(pr.type()).form) {
-  case Formulation::fibreBeam:
-  case Formulation::elasticBeam:
-  case Formulation::quadShell:
-  case Formulation::triShell:
-    return true;
-  case Formulation::truss:
-  case Formulation::linkTruss:
-    return pr.word(PropInt::Material) > 0 || pr.word(PropInt::Material2) > 0 ||
-           pr.word(PropInt::Material3) > 0;
-  default:
-    return false;
-  }
-}
-
-} // namespace
-
 void chkempty(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   if (std::int64_t{cp.numel} + cp.numqb + cp.numels == 0) {
@@ -301,7 +334,7 @@ void chkempty(const Model &m, std::int32_t &ierr) {
   }
   if (cp.nmtab > 0) return;
   for (std::int32_t p = 1; p <= cp.nptab; ++p) {
-    if (!takesMaterial(m, p)) continue;
+    if (!takesMaterial(m.prop(p))) continue;
     fput(listing(),
          "(' ** error ** the model has no materials: no /mate card was read, and property id=',"
          "i8,' needs one')",

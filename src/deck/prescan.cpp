@@ -44,8 +44,6 @@ public:
   void run(ControlParameters &cp, std::int32_t &mxcels);
 
 private:
-  bool field(const Card &c, int col, int width, std::int32_t &v);
-  bool flagSet(const Card &c, int col, int width, bool &set);
   // `what` names the card fetched, for the message when it is not there.
   bool getcont(int width, std::string_view what);
   // The continuation card that the flag in columns col..col+4 of its card announces.
@@ -63,7 +61,9 @@ private:
   void error(std::initializer_list<std::string_view> lines);
   // The keyword of the block being counted.
   const KeywordKind &kind() const { return keywordKind(kw_); }
-  bool range(const Card &c, ToDefault rule, std::int64_t &items);
+  // The items of the range in columns 1-30. A counted field that does not convert ends the run at
+  // once, naming the line and the columns, as every other field of the deck does (intAt).
+  static std::int64_t range(const Card &c, ToDefault rule);
   bool fetch(std::int64_t n, int width, std::string_view what) {
     for (std::int64_t k = 0; k < n; ++k)
       if (!getcont(width, fstr("('card',i6,' of the',i6,1x,a)", k + 1, n, what))) return false;
@@ -119,28 +119,6 @@ void Prescan::error(std::initializer_list<std::string_view> lines) {
   ++ierr_;
 }
 
-// A counted integer field. For the keywords whose fields are firm (node, supp, elem, mate, sect
-// and pshe) a field that does not convert is reported as an invalid card and ends the pre-scan;
-// for the others it ends the run.
-bool Prescan::field(const Card &c, int col, int width, std::int32_t &v) {
-  if (tryInt(c, col, width, v)) return true;
-  if (kind().firmFields) {
-    std::string line = "** invarid card ==>";
-    line.append(c.text, 32);
-    error({line});
-    putCardLine(c.line);
-    return false;
-  }
-  badField(c, col, width);
-}
-
-bool Prescan::flagSet(const Card &c, int col, int width, bool &set) {
-  std::int32_t v = 0;
-  if (!field(c, col, width, v)) return false;
-  set = v != 0;
-  return true;
-}
-
 // Fetches the next card as a continuation card: comment cards are skipped, blank cards are not.
 // A keyword card or the end of the deck is an error that ends the pre-scan; the message says
 // which card was missing (`what`) and what came instead.
@@ -169,11 +147,9 @@ bool Prescan::getcont(int width, std::string_view what) {
   return false;
 }
 
-bool Prescan::range(const Card &c, ToDefault rule, std::int64_t &items) {
-  std::int32_t from, to, step;
-  if (!field(c, 1, 10, from) || !field(c, 11, 10, to) || !field(c, 21, 10, step)) return false;
-  items = makeRange(from, to, step, rule).items();
-  return true;
+std::int64_t Prescan::range(const Card &c, ToDefault rule) {
+  const std::int32_t from = intAt(c, 1, 10), to = intAt(c, 11, 10), step = intAt(c, 21, 10);
+  return makeRange(from, to, step, rule).items();
 }
 
 // Continuation cards of the model keywords keep their first 150 columns, those of the analysis
@@ -193,7 +169,6 @@ bool Prescan::count(const Card &card) {
     cnt_.n[kw_] = 1;
   else if (rule.kind != CountKind::none && rule.kind != CountKind::analysis)
     ++cnt_.n[kw_];
-  std::int64_t n = 0;
   bool ok = true;
   switch (rule.kind) {
   case CountKind::none:
@@ -202,20 +177,19 @@ bool Prescan::count(const Card &card) {
   case CountKind::control:
     return true;
   case CountKind::nodes:
-    if ((ok = range(card, ToDefault::whenZero, n))) c_.numnp += n;
+    c_.numnp += range(card, ToDefault::whenZero);
     break;
   case CountKind::supports: {
-    std::int32_t from, to, step;
-    ok = field(card, 1, 10, from) && field(card, 21, 10, to) && field(card, 31, 10, step);
-    if (ok) c_.numspc += makeRange(from, to, step, ToDefault::whenNotPositive).items();
+    const std::int32_t from = intAt(card, 1, 10), to = intAt(card, 21, 10),
+                       step = intAt(card, 31, 10);
+    c_.numspc += makeRange(from, to, step, ToDefault::whenNotPositive).items();
     break;
   }
   case CountKind::elements:
-    if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numel += n;
+    c_.numel += range(card, ToDefault::whenNotPositive);
     break;
   case CountKind::materials: {
-    std::int32_t type;
-    if (!(ok = field(card, 11, 10, type))) break;
+    const std::int32_t type = intAt(card, 11, 10);
     ++c_.nmtab;
     ok = fetch(materialKind(type).cards, contWidth(rule.kind), "data cards of its type");
     break;
@@ -230,19 +204,18 @@ bool Prescan::count(const Card &card) {
     ok = countNodalSpring(card);
     break;
   case CountKind::nodeEqualities:
-    if ((ok = range(card, ToDefault::whenZero, n))) c_.numndeq += n;
+    c_.numndeq += range(card, ToDefault::whenZero);
     break;
   case CountKind::shells:
-    if ((ok = range(card, ToDefault::whenNotPositive, n))) c_.numels += n;
+    c_.numels += range(card, ToDefault::whenNotPositive);
     break;
   case CountKind::shellSections:
     ok = countShellSection(card);
     break;
   case CountKind::threeNodeBeams: {
-    std::int32_t mid;
-    if (!(ok = range(card, ToDefault::whenNotPositive, n) && field(card, 61, 10, mid))) break;
+    const std::int64_t n = range(card, ToDefault::whenNotPositive);
     c_.numqb += n;
-    if (mid <= 0) c_.numnp += n; // the middle nodes are generated
+    if (intAt(card, 61, 10) <= 0) c_.numnp += n; // the middle nodes are generated
     break;
   }
   case CountKind::mpcs:
@@ -267,22 +240,18 @@ bool Prescan::countProperty(const Card &card, const CountRule &rule) {
   const int width = contWidth(rule.kind);
   ++c_.nptab;
   if (rule.flag == 0) return true;
-  std::int32_t v = 0;
-  if (!field(card, rule.flag, 5, v)) return false;
+  const std::int32_t v = intAt(card, rule.flag, 5);
   if (rule.atLeastOne ? v < 1 : v == 0) return true;
   if (!getcont(width, flagged(rule.flag))) return false;
   if (rule.flag2 == 0) return true;
-  bool flag = false;
-  if (!flagSet(cont_, rule.flag2, 5, flag)) return false;
-  return !flag ||
+  return intAt(cont_, rule.flag2, 5) == 0 ||
          getcont(width, "the second continuation card that columns " + std::to_string(rule.flag2) +
                             "-" + std::to_string(rule.flag2 + 4) + " of the first announce");
 }
 
 bool Prescan::countSection(const Card &card) {
   const int width = contWidth(CountKind::sections);
-  std::int32_t nblk, ndck;
-  if (!(field(card, 21, 10, nblk) && field(card, 31, 10, ndck))) return false;
+  const std::int32_t nblk = intAt(card, 21, 10), ndck = intAt(card, 31, 10);
   ++c_.nptab;
   if (nblk < 0 || ndck < 0) {
     error({fstr("(' ** error ** /sect: the block count',i6,' and the deck count',i6,"
@@ -292,18 +261,14 @@ bool Prescan::countSection(const Card &card) {
   }
   c_.numsec += static_cast<std::int64_t>(nblk) + ndck;
   for (std::int32_t k = 0; k < nblk; ++k) {
-    std::int32_t across, along;
-    if (!(getcont(width, fstr("('block card',i6,' of',i6)", k + 1, nblk)) &&
-          field(cont_, 1, 10, across) && field(cont_, 11, 10, along)))
-      return false;
+    if (!getcont(width, fstr("('block card',i6,' of',i6)", k + 1, nblk))) return false;
+    const std::int32_t across = intAt(cont_, 1, 10), along = intAt(cont_, 11, 10);
     // The reader raises division counts below 1 to 1: every block has at least one cell.
     c_.mxcels += std::max<std::int64_t>(across, 1) * std::max<std::int64_t>(along, 1);
   }
   for (std::int32_t k = 0; k < ndck; ++k) {
-    std::int32_t points;
-    if (!(getcont(width, fstr("('deck card',i6,' of',i6)", k + 1, ndck)) &&
-          field(cont_, 1, 10, points)))
-      return false;
+    if (!getcont(width, fstr("('deck card',i6,' of',i6)", k + 1, ndck))) return false;
+    const std::int32_t points = intAt(cont_, 1, 10);
     if (points < 0)
       error({fstr("(' ** error ** /sect: a deck of',i6,' points')", points), cont_.view()});
     else
@@ -314,9 +279,8 @@ bool Prescan::countSection(const Card &card) {
 
 bool Prescan::countNodalSpring(const Card &card) {
   const int width = contWidth(CountKind::nodalSprings);
-  std::int32_t points;
-  bool flag = false;
-  if (!(field(card, 51, 10, points) && flagSet(card, 61, 5, flag))) return false;
+  const std::int32_t points = intAt(card, 51, 10);
+  const bool flag = intAt(card, 61, 5) != 0;
   ++c_.nptab;
   if (flag && !getcont(width, flagged(61))) return false;
   const std::int64_t q = std::max<std::int32_t>(points, 2);
@@ -328,9 +292,8 @@ bool Prescan::countNodalSpring(const Card &card) {
 bool Prescan::countShellSection(const Card &card) {
   const int width = contWidth(CountKind::shellSections);
   const bool pshe = kw_ == kPshe; // /pshe carries a rule and a shape, /ptri neither
-  std::int32_t t, rule = 0, shape = 1;
-  if (!field(card, 31, 10, t)) return false;
-  if (pshe && !(field(card, 41, 10, rule) && field(card, 51, 10, shape))) return false;
+  const std::int32_t t = intAt(card, 31, 10), rule = pshe ? intAt(card, 41, 10) : 0,
+                     shape = pshe ? intAt(card, 51, 10) : 1;
   ++c_.nptab;
   c_.lshsta = std::max<std::int64_t>(c_.lshsta, t);
   // The thickness points of a section that takes a row of the built-in 1- to 11-point rules
@@ -352,10 +315,8 @@ bool Prescan::countShellSection(const Card &card) {
 }
 
 bool Prescan::countMpc(const Card &card) {
-  std::int64_t n = 0;
-  std::int32_t code;
-  if (!(range(card, ToDefault::whenZero, n) && field(card, 41, 10, code))) return false;
-  c_.nummpc += n;
+  c_.nummpc += range(card, ToDefault::whenZero);
+  std::int32_t code = intAt(card, 41, 10);
   if (code < 1) code = 123456;
   return fetch(static_cast<std::int64_t>(std::log10(static_cast<float>(code)) + 1.0f),
                contWidth(CountKind::mpcs), "coefficient cards");
@@ -370,8 +331,7 @@ void Prescan::countAnalysis(const Card &card) {
     return;
   }
   cnt_.n[kw_] = 1;
-  std::int32_t v;
-  field(card, 41, 10, v);
+  const std::int32_t v = intAt(card, 41, 10);
   c_.nlcase = v;
   if (v < 0) {
     error({fstr("(' ** error ** /anal: the number of load cases',i6,' is negative')", v)});
@@ -386,16 +346,13 @@ void Prescan::countAnalysis(const Card &card) {
 // into mxild and mxrld, and its further cards.
 void Prescan::countLoads(const Card &card, const CountRule &rule) {
   const int width = contWidth(rule.kind);
-  std::int32_t from, to, step;
-  field(card, 11, 10, from);
-  field(card, 21, 10, to);
-  field(card, 31, 10, step);
+  const std::int32_t from = intAt(card, 11, 10), to = intAt(card, 21, 10),
+                     step = intAt(card, 31, 10);
   const std::int64_t items = makeRange(from, to, step, ToDefault::whenZero).items();
   c_.loads[kind().slot] += items;
   if (rule.kind == CountKind::pressures) {
     // p values per item (columns 41-50, 1 when 0), four more to each further card.
-    std::int32_t v;
-    field(card, 41, 10, v);
+    const std::int32_t v = intAt(card, 41, 10);
     const std::int64_t p = v == 0 ? 1 : std::abs(static_cast<std::int64_t>(v));
     c_.mxild += (p + 2) * items;
     c_.mxrld += p * items;
@@ -403,8 +360,7 @@ void Prescan::countLoads(const Card &card, const CountRule &rule) {
       stopped_ = true;
     return;
   }
-  bool flag = rule.always;
-  if (rule.flag != 0) flagSet(card, rule.flag, 5, flag);
+  const bool flag = rule.always || (rule.flag != 0 && intAt(card, rule.flag, 5) != 0);
   c_.mxild += rule.ild * items;
   c_.mxrld += rule.rld * items;
   if (flag && !getcont(width, rule.flag != 0 ? flagged(rule.flag) : "its second card"))

@@ -15,6 +15,19 @@ namespace {
 template <std::size_t N> void copyText(std::array<char, N> &to, const Card &c, int col) {
   std::memcpy(to.data(), textAt(c, col, static_cast<int>(N)).data(), N);
 }
+
+// A request whose block holds no card: the pre-scan drops a card blank in columns 1-30, so one
+// whose file name starts further right is lost without it, and the run would start from the
+// virgin state or write no check point. An input error naming the keyword's line; `fields` says
+// where the card's fields go.
+void noCard(DeckReader &r, const KeywordKind &kind, const char *fields) {
+  fput(listing(),
+       "(' ** error ** /',a4,' on line',i8,' has no card: a card blank in columns 1-30 is',"
+       "' dropped; ',a)",
+       kind.name, r.keywordLine, fields);
+  putCardLine(r.keywordLine);
+  ++r.s.ierr;
+}
 } // namespace
 
 std::int32_t rdtitl(DeckReader &r, const KeywordKind &, std::int32_t) {
@@ -38,20 +51,26 @@ std::int32_t rdgrav(DeckReader &r, const KeywordKind &, std::int32_t) {
   return 0;
 }
 
-std::int32_t rdckpo(DeckReader &r, const KeywordKind &, std::int32_t) {
+std::int32_t rdckpo(DeckReader &r, const KeywordKind &kind, std::int32_t) {
   if (Card c; r.oneCard(c)) {
     r.s.rb.ickpo[0] = intAt(c, 11, 10);
     r.s.rb.ickpo[1] = intAt(c, 21, 10);
     copyText(r.s.rb.ckpfil, c, 31);
     r.s.rb.ckpoLine = c.line;
+  } else {
+    noCard(r, kind,
+           "its load set goes in columns 11-20, the increment in 21-30, the file name in 31-70");
   }
   return 0;
 }
 
-std::int32_t rdrest(DeckReader &r, const KeywordKind &, std::int32_t) {
+std::int32_t rdrest(DeckReader &r, const KeywordKind &kind, std::int32_t) {
   if (Card c; r.oneCard(c)) {
     copyText(r.s.rb.rstfil, c, 11);
+    r.s.rb.restLine = c.line;
     r.ac.irest = 1;
+  } else {
+    noCard(r, kind, "its file name goes in columns 11-50");
   }
   return 0;
 }
@@ -66,10 +85,13 @@ std::int32_t rddebu(DeckReader &r, const KeywordKind &, std::int32_t) {
   return 0;
 }
 
-std::int32_t rdinit(DeckReader &r, const KeywordKind &, std::int32_t) {
+std::int32_t rdinit(DeckReader &r, const KeywordKind &kind, std::int32_t) {
   if (Card c; r.oneCard(c)) {
     copyText(r.s.rb.rstfil, c, 11);
+    r.s.rb.restLine = c.line;
     r.ac.irest = intAt(c, 10, 1) != 0 ? 3 : 2;
+  } else {
+    noCard(r, kind, "its digit goes in column 10, its file name in columns 11-50");
   }
   return 0;
 }

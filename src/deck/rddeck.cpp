@@ -65,6 +65,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   s.rb.title.fill(' ');
   s.rb.ckpfil.fill(' ');
   s.rb.rstfil.fill(' ');
+  s.rb.restLine = 0;
   ac.irest = 0;
   m.ildpnt(1) = 0;
   m.rldpnt(1) = 0;
@@ -83,6 +84,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
     listing().putLine(" " + std::string(card.cols(1, 5)));
     if (k.read == nullptr) continue; // a placeholder, a keyword not in the table, a stray card
     const std::int32_t n = ncard.n[static_cast<size_t>(k.kw)];
+    r.keywordLine = card.line;
     if (k.slot == 0) {
       (void)k.read(r, k, n);
       continue;
@@ -106,7 +108,9 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   chkdeck(s);
   ldsets(s);
   chkcrp(s);
+  if (r.analRead) chkunused(s, ac);
   chkckpo(s, ac);
+  chkrest(s, ac);
   if (r.analRead) chkendi(s, ac);
   if (ierr > 0) lput(listing(), "input error count=", ierr);
 }

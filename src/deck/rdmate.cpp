@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
@@ -66,12 +67,17 @@ void headerError(DeckState &s, std::int64_t line) {
 }
 
 // Field 2: a value below 0.5 is Poisson's ratio and becomes G with the modulus of field 1;
-// otherwise G must give a Poisson ratio between 0 and 0.5. Errors name the header on `line`.
+// otherwise G must give a Poisson ratio of at least 0 and below 0.5. Either way the ratio lies in
+// [0, 0.5): 0 (a blank field, G = E / 2) is common for beams, a negative ratio is a sign or a
+// column written wrong. Errors name the header on `line`.
 void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int64_t line) {
   const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (g < 0.5) {
-    if (g + 1.0 == 0.0) {
-      fput(listing(), "(' ** error mat id=',i8,2x,a)", id, "Poisson ratio must not be -1");
+    if (!(g >= 0.0)) {
+      fput(listing(),
+           "(' ** error mat id=',i8,': Poisson ratio',f8.3,' (columns 21-30) is below 0; write',"
+           "' it from 0 to below 0.5, or G')",
+           id, g);
       headerError(s, line);
       return;
     }
@@ -79,10 +85,10 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int
     return;
   }
   const double nu = e / (2.0 * g) - 1.0;
-  if (nu <= 0.0 || nu >= 0.5) {
+  if (!(nu >= 0.0 && nu < 0.5)) {
     fput(listing(),
          "('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
-         "' because Poison Ratio must be 0 < pr <0.5 ',' pr=',0p,f8.2)",
+         "' because Poison Ratio must be 0 <= pr <0.5 ',' pr=',0p,f8.2)",
          g, id, type, nu);
     headerError(s, line);
   }
@@ -138,22 +144,81 @@ bool pointsRaised(Row row) {
          row(MatCurve::Eps3) == 1.001 * e2;
 }
 
+// A trap that the cards allow, or a value that the law takes otherwise: a warning on the screen
+// and in the listing that names the /mate card on `line`.
+void matWarning(std::int32_t id, std::int64_t line, const std::string &what) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u, "(' ** warning ** /mate id=',i8,' on line',i8,': ',a)", id, line, what);
+}
+
+// Why a value written on a data card is taken as another.
+constexpr const char *kBelowZero = "below 0, it takes the default, as 0 or a blank does";
+constexpr const char *kFalling = "below the point before it, where the law's points rise";
+
+// A value written other than 0 in field `field` (10 columns) of the data card on `line` that the
+// reader or the law replaces: a warning naming the line, the columns, the value and what is
+// taken for it.
+void replaced(std::int32_t id, std::int64_t line, int field, const char *what, double value,
+              double taken, const char *why) {
+  const int col = 10 * (field - 1) + 1;
+  matWarning(id, line,
+             fstr("(a,' (columns ',i0,'-',i0,')',1p,e12.4,' is taken as',e12.4,': ',a)", what, col,
+                  col + 9, value, taken, why));
+}
+
+// A value below 0 where the card's default stands for 0 or less.
+void negativeDefault(std::int32_t id, std::int64_t line, int field, const char *what, double value,
+                     double taken) {
+  if (value < 0.0) replaced(id, line, field, what, value, taken, kBelowZero);
+}
+
+// A breakpoint value written other than 0 and below `before`, the largest of the points before it
+// as written, which the reader raised to `taken` (equal ones are raised too, without a word: the
+// plateau that docs/cards.md describes).
+void fallingPoint(std::int32_t id, std::int64_t line, int field, const char *what, double value,
+                  double before, double taken) {
+  if (value != 0.0 && value < before) replaced(id, line, field, what, value, taken, kFalling);
+}
+
+// The trilinear laws (types 0, 2, 9) cap the slopes of the second and third branches at 0.98 E
+// and 0.95 E: a card whose rising points (as written) give a steeper one is warned about.
+void cappedSlopes(std::int32_t id, std::int64_t line, const double (&v)[6]) {
+  const double eps1 = v[0], sig1 = v[1], eps2 = v[2], sig2 = v[3], eps3 = v[4], sig3 = v[5];
+  if (!(eps1 > 0.0)) return;
+  const double e = sig1 / eps1;
+  auto check = [&](int point, double de, double ds, double cap) {
+    if (!(de > 0.0 && ds > 0.0) || ds / de <= cap * e) return;
+    matWarning(id, line,
+               fstr("('the slope to point',i2,' of the card,',1p,e11.4,', is above',0p,f5.2,"
+                    "' E (E = sig1 / eps1 =',1p,e11.4,'): the law takes',0p,f5.2,' E')",
+                    point, ds / de, cap, e, cap));
+  };
+  check(2, eps2 - eps1, sig2 - sig1, kTrilinearCap2);
+  check(3, eps3 - eps2, sig3 - sig2, kTrilinearCap3);
+}
+
 // Second card of the concrete types 2, 3 and 9: ultimate compressive strain, et0, et1 and
 // ultimate tensile strain, with their defaults; et1 is checked against et0 as read.
 struct Tension {
   double ultc, et0, et1, ultt;
 };
 
-Tension readTension(CardStream &in, DeckState &s) {
+Tension readTension(CardStream &in, DeckState &s, std::int32_t id, double eps1) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   Tension t;
   t.ultc = f.r(10);
   t.et0 = f.r(10);
   t.et1 = f.r(10);
   t.ultt = f.r(10);
+  const Tension written = t;
   if (t.et1 <= 0.0) t.et1 = dbl(kTensionEt1);
   if (t.ultt <= 0.0) t.ultt = dbl(kUltStrain);
   if (t.ultc <= 0.0) t.ultc = dbl(kUltStrain);
+  negativeDefault(id, line, 1, "the ultimate compressive strain", written.ultc, t.ultc);
+  negativeDefault(id, line, 2, "et0", written.et0, eps1 * 0.0001);
+  negativeDefault(id, line, 3, "et1", written.et1, t.et1);
+  negativeDefault(id, line, 4, "the ultimate tensile strain", written.ultt, t.ultt);
   if (t.et1 <= t.et0) tensionError(s, t.et0, t.et1);
   return t;
 }
@@ -165,22 +230,23 @@ void storeTension(Row row, const Tension &t, double eps1) {
   row(MatLimit::TensionEnd) = t.et1;
 }
 
-// A trap that the cards allow: a warning on the screen and in the listing that names the /mate
-// header on `line`; the values stay as read.
-void matWarning(std::int32_t id, std::int64_t line, const std::string &what) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** warning ** /mate id=',i8,' on line',i8,': ',a)", id, line, what);
-}
-
 // ---- types 0 and 19: trilinear steel
-void rdTrilinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+void rdTrilinear(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t type) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10), eps2 = f.r(10), sig3 = f.r(10),
          eps3 = f.r(10), ult = f.r(10);
+  const double written[6] = {eps1, sig1, eps2, sig2, eps3, sig3}, ultWritten = ult;
   raiseStress(sig2, sig3, sig1);
   if (eps2 <= eps1) eps2 = 1.001 * eps1;
   if (eps3 <= eps2) eps3 = 1.001 * eps2;
   if (ult <= 0.0) ult = dbl(kUltStrain);
+  fallingPoint(id, line, 3, "sig2", written[3], sig1, sig2);
+  fallingPoint(id, line, 4, "eps2", written[2], eps1, eps2);
+  fallingPoint(id, line, 5, "sig3", written[5], std::max(sig1, written[3]), sig3);
+  fallingPoint(id, line, 6, "eps3", written[4], std::max(eps1, written[2]), eps3);
+  negativeDefault(id, line, 7, "the ultimate strain", ultWritten, ult);
+  if (type == code(MatType::trilinearSteel)) cappedSlopes(id, line, written);
   row(MatLimit::UltCompression) = ult;
   row(MatLimit::UltTension) = ult;
   row(MatLimit::TensionEnd) = 0.0;
@@ -191,10 +257,15 @@ void rdTrilinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 // ---- types 2 and 9: trilinear concrete
 void rdConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10), eps2 = f.r(10), sig3 = f.r(10),
          eps3 = f.r(10);
+  const double written[6] = {eps1, sig1, eps2, sig2, eps3, sig3};
   raiseStress(sig2, sig3, sig1);
-  const Tension t = readTension(in, s);
+  fallingPoint(id, line, 3, "sig2", written[3], sig1, sig2);
+  fallingPoint(id, line, 5, "sig3", written[5], std::max(sig1, written[3]), sig3);
+  cappedSlopes(id, line, written);
+  const Tension t = readTension(in, s, id, eps1);
   storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
   modulusFrom(s, row, id, sig1, eps1);
   storeTension(row, t, eps1);
@@ -202,12 +273,16 @@ void rdConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 }
 
 // ---- types 1 and 31: concrete with a descending branch (single precision)
-void rdmat1(CardStream &in, DeckState &s, Row row) {
+void rdmat1(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
   const float sigcc = sgl(f.r(10)), epscc = sgl(f.r(10)), edes = sgl(f.r(10));
   FieldCursor g(in.next());
+  const std::int64_t line = g.line();
   const float ultc = sgl(g.r(10)), et0 = sgl(g.r(10));
   float et1 = sgl(g.r(10)), ultt = sgl(g.r(10));
+  negativeDefault(id, line, 2, "et0", dbl(et0), dbl(epscc * 0.0001f));
+  negativeDefault(id, line, 3, "et1", dbl(et1), dbl(kTensionEt1));
+  negativeDefault(id, line, 4, "the ultimate tensile strain", dbl(ultt), dbl(kUltStrain));
   row(MatConcrete::EpsPeak) = dbl(epscc);
   row(MatConcrete::SigPeak) = dbl(sigcc);
   row(MatConcrete::Descent) = dbl(edes);
@@ -225,7 +300,7 @@ void rdmat1(CardStream &in, DeckState &s, Row row) {
 }
 
 void rdPeakConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
-  rdmat1(in, s, row);
+  rdmat1(in, s, row, id);
   if (row(MatConcrete::EpsPeak) != 0.0)
     row(MatReal::Modulus) = 2.0 * row(MatConcrete::SigPeak) / row(MatConcrete::EpsPeak);
   else
@@ -238,7 +313,7 @@ void rdExpConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   const double sig1 = f.r(10), eps1 = f.r(10);
   (void)f.r(10); // two values read and not used
   (void)f.r(10);
-  const Tension t = readTension(in, s);
+  const Tension t = readTension(in, s, id, eps1);
   row(MatExpConcrete::EpsPeak) = eps1;
   row(MatExpConcrete::SigPeak) = sig1;
   row(MatExpConcrete::Stiffness) = 2.0;
@@ -253,14 +328,18 @@ void rdExpConcrete(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 // ---- type 4: Menegotto-Pinto steel
 void rdMenegotto(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const double sig1 = f.r(10), eps1 = f.r(10);
   double sig2 = f.r(10);
   const double eps2 = f.r(10);
   (void)f.r(10); // two values read and not used
   (void)f.r(10);
   double ult = f.r(10);
+  const double sig2Written = sig2, ultWritten = ult;
   if (sig2 <= sig1) sig2 = 1.001 * sig1;
   if (ult <= 0.0) ult = dbl(kUltStrain);
+  fallingPoint(id, line, 3, "sig2", sig2Written, sig1, sig2);
+  negativeDefault(id, line, 7, "the ultimate strain", ultWritten, ult);
   row(MatCurve::Eps1) = eps1;
   row(MatCurve::Sig1) = sig1;
   row(MatCurve::Eps2) = eps2;
@@ -282,6 +361,7 @@ void rdMultiLinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   double epsst = f.r(10);
   const double ratio = f.r(10), guzi = f.r(10), c = f.r(10);
   double ult = f.r(10);
+  negativeDefault(id, f.line(), 7, "the ultimate strain", ult, dbl(kUltStrain));
   if (ult <= 0.0) ult = dbl(kUltStrain);
   row(MatCurve::Eps1) = eps1;
   row(MatCurve::Sig1) = sig1;
@@ -301,24 +381,38 @@ void rdMultiLinear(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 }
 
 // ---- type 6: table steel with five breakpoints
+// Raises the strain of table point `field` of the card on `line` to `raise` times the strain
+// before it (as raised) when it is below that one, with a warning when it was written other than
+// 0 and below `largest`, the largest strain written before it.
+void tableStrain(std::int32_t id, std::int64_t line, int field, const char *what, double &eps,
+                 double before, double raise, double &largest) {
+  const double written = eps;
+  if (eps < before) eps = raise * before;
+  fallingPoint(id, line, field, what, written, largest, eps);
+  largest = std::max(largest, written);
+}
+
 void rdTable(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10);
   double eps2 = f.r(10);
   const double sig3 = f.r(10);
   double eps3 = f.r(10);
   const double c = f.r(10);
-  if (eps2 < eps1) eps2 = dbl(kTableRaise) * eps1;
-  if (eps3 < eps2) eps3 = dbl(kTableRaise) * eps2;
+  double largest = eps1;
+  tableStrain(id, line, 4, "eps2", eps2, eps1, dbl(kTableRaise), largest);
+  tableStrain(id, line, 6, "eps3", eps3, eps2, dbl(kTableRaise), largest);
   storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
   modulusFrom(s, row, id, sig1, eps1);
   FieldCursor g(in.next());
+  const std::int64_t line2 = g.line();
   const double sig4 = g.r(10);
   double eps4 = g.r(10);
   const double sig5 = g.r(10);
   double eps5 = g.r(10);
-  if (eps4 < eps3) eps4 = 1.01 * eps3;
-  if (eps5 < eps4) eps5 = 1.01 * eps4;
+  tableStrain(id, line2, 2, "eps4", eps4, eps3, 1.01, largest);
+  tableStrain(id, line2, 4, "eps5", eps5, eps4, 1.01, largest);
   row(MatCurve::Share) = c;
   row(MatCurve::Eps4) = eps4;
   row(MatCurve::Sig4) = sig4;
@@ -331,14 +425,21 @@ void rdTable(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 // ---- type 7: concrete confined by lateral reinforcement (single precision)
 void rdmat7(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const float e = sgl(f.r(10)), sigck = sgl(f.r(10)), sigsy = sgl(f.r(10)), ah = sgl(f.r(10)),
               spacing = sgl(f.r(10)), width = sgl(f.r(10));
   float alpha = sgl(f.r(10)), beta = sgl(f.r(10));
   const std::int32_t ultSwitch = f.i(10);
   FieldCursor g(in.next());
+  const std::int64_t line2 = g.line();
   float ultc = sgl(g.r(10));
   const float et0 = sgl(g.r(10));
   float et1 = sgl(g.r(10)), ultt = sgl(g.r(10));
+  const float ultcWritten = ultc;
+  negativeDefault(id, line, 7, "alpha", dbl(alpha), dbl(0.2f));
+  negativeDefault(id, line, 8, "beta", dbl(beta), dbl(0.4f));
+  negativeDefault(id, line2, 3, "et1", dbl(et1), dbl(kTensionEt1));
+  negativeDefault(id, line2, 4, "the ultimate tensile strain", dbl(ultt), dbl(kUltStrain));
   if (et1 <= 0.0f) et1 = kTensionEt1;
   if (ultt <= 0.0f) ultt = kUltStrain;
   if (alpha <= 0.0f) alpha = 0.2f;
@@ -369,6 +470,7 @@ void rdmat7(CardStream &in, DeckState &s, Row row, std::int32_t id) {
     const float sigcc = alpha * 3.8f * rhos * sigsy + sigck;
     const float edes = 11.2f * sigck * sigck / (rhos * sigsy);
     if (ultc <= 0.0f) ultc = ultSwitch > 1 ? epscc + 0.2f * sigcc / edes : epscc;
+    negativeDefault(id, line2, 1, "the ultimate compressive strain", dbl(ultcWritten), dbl(ultc));
     row(MatConcrete::EpsPeak) = dbl(epscc);
     row(MatConcrete::SigPeak) = dbl(sigcc);
     row(MatConcrete::Descent) = dbl(edes);
@@ -383,6 +485,7 @@ void rdmat7(CardStream &in, DeckState &s, Row row, std::int32_t id) {
     row(MatLimit::CrackStrain) = dbl(et0);
   else if (derived)
     row(MatLimit::CrackStrain) = dbl(epscc * 0.0001f);
+  if (derived) negativeDefault(id, line2, 2, "et0", dbl(et0), dbl(epscc * 0.0001f));
   row(MatLimit::TensionEnd) = dbl(et1);
   row(MatLimit::UltTension) = dbl(ultt);
   if (et1 <= et0) tensionError(s, et0, et1);
@@ -405,6 +508,9 @@ void rdPlateau(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor g(in.next());
   const double la = g.r(10), lb = g.r(10), ma = g.r(10), mb = g.r(10);
   double m0 = g.r(10);
+  // Every m0 of 0 or less is the default: one below 0 written as another value is replaced.
+  if (m0 < 0.0 && m0 != -0.01)
+    replaced(id, g.line(), 5, "m0", m0, -0.01, "0 or less takes the default");
   if (m0 <= 0.0) m0 = -0.01;
   row(MatPlateau::La) = la;
   row(MatPlateau::Lb) = lb;
@@ -416,14 +522,16 @@ void rdPlateau(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 // ---- type 10: shear-panel table; field 1 keeps the header modulus
 void rdmat10(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const double sig1 = f.r(10), eps1 = f.r(10), sig2 = f.r(10);
   double eps2 = f.r(10);
   const double sig3 = f.r(10);
   double eps3 = f.r(10);
   const double c = f.r(10);
   (void)f.i(10); // read, not used
-  if (eps2 < eps1) eps2 = dbl(kTableRaise) * eps1;
-  if (eps3 < eps2) eps3 = dbl(kTableRaise) * eps2;
+  double largest = eps1;
+  tableStrain(id, line, 4, "eps2", eps2, eps1, dbl(kTableRaise), largest);
+  tableStrain(id, line, 6, "eps3", eps3, eps2, dbl(kTableRaise), largest);
   storeBreakpoints(row, {eps1, sig1, eps2, sig2, eps3, sig3});
   if (eps1 != 0.0)
     row(MatReal::ShearModulus) = sig1 / eps1;
@@ -510,10 +618,12 @@ void rdmat15(CardStream &in, Row row) {
 // ---- type 20: bilinear nonlinear elastic (single precision)
 void rdmat20(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const float sig1 = sgl(f.r(10)), eps1 = sgl(f.r(10));
   float sig2 = sgl(f.r(10));
-  const float eps2 = sgl(f.r(10));
+  const float eps2 = sgl(f.r(10)), sig2Written = sig2;
   if (sig2 <= sig1) sig2 = 1.001f * sig1;
+  fallingPoint(id, line, 3, "sig2", dbl(sig2Written), dbl(sig1), dbl(sig2));
   row(MatCurve::Eps1) = dbl(eps1);
   row(MatCurve::Sig1) = dbl(sig1);
   row(MatCurve::Eps2) = dbl(eps2);
@@ -528,9 +638,17 @@ void rdmat20(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 // ---- types 21 and 30: non-symmetric laws (single precision)
 void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
   FieldCursor f(in.next());
+  const std::int64_t line = f.line();
   const float sigp = sgl(f.r(10)), epsp = sgl(f.r(10)), sigm = sgl(f.r(10)), epsm = sgl(f.r(10)),
               e2p = sgl(f.r(10)), e2m = sgl(f.r(10));
   float ult = sgl(f.r(10));
+  // The law has no falling branch: a slope below 0 past a breakpoint is taken as 0.
+  for (const auto &[field, slope, what] : {std::tuple{5, e2p, "E2+"}, std::tuple{6, e2m, "E2-"}})
+    if (slope < 0.0f)
+      replaced(id, line, field, what, dbl(slope), 0.0,
+               "the law takes no slope below 0 beyond"
+               " its breakpoint");
+  negativeDefault(id, line, 7, "the ultimate strain", dbl(ult), dbl(kUltStrain));
   row(MatTwoSided::EpsPlus) = dbl(epsp);
   row(MatTwoSided::SigPlus) = dbl(sigp);
   if (ult <= 0.0f) ult = kUltStrain;
@@ -575,7 +693,7 @@ struct ReaderRow {
 };
 constexpr std::array<ReaderRow, kMatReaders> kReaders{{
     {MatReader::none, nullptr},
-    {MatReader::trilinear, byId<rdTrilinear>},
+    {MatReader::trilinear, rdTrilinear},
     {MatReader::concrete, byId<rdConcrete>},
     {MatReader::peakConcrete, byId<rdPeakConcrete>},
     {MatReader::expConcrete, byId<rdExpConcrete>},

@@ -106,7 +106,8 @@ struct DeckReader {
   DeckState &s;
   AnalysisControls &ac;
   std::int32_t nlcasePre = 0;
-  bool analRead = false; // an /anal card has been read
+  bool analRead = false;        // an /anal card has been read
+  std::int64_t keywordLine = 0; // the deck line of the keyword card of the block being read
 
   // A control card read inline takes one card, and only when its block has one.
   bool oneCard(Card &c) {
@@ -197,10 +198,17 @@ void midnod(DeckState &s);
 void chkdeck(DeckState &s);
 void ldsets(DeckState &s);
 void chkcrp(DeckState &s);
+// A load set that the load cards fill and no load case of /anal applies: its loads would be
+// left out without a word (a load written with the wrong set id). A warning on the screen and
+// the listing per set, naming its first card; the run goes on.
+void chkunused(DeckState &s, const AnalysisControls &ac);
 // The check-point request of an incremental analysis: its file must be none of the run's own
 // files, and its step one that the load cases have. Each fault is an input error naming the
 // /ckpo card.
 void chkckpo(DeckState &s, const AnalysisControls &ac);
+// The restart request (/rest or /init) of an incremental analysis without a file name: an input
+// error naming its card, where the run would end at its start with the restart file missing.
+void chkrest(DeckState &s, const AnalysisControls &ac);
 // /endi in a linear analysis (analysis control -1): the linear analysis cannot impose a
 // displacement, and its answer would leave it out. One error per /endi card that a load case
 // uses, naming the card.

@@ -61,6 +61,10 @@ void mattan(double &et, Span<const double> row, std::int32_t mtype, const MatSta
 // and would carry it past the yield stress of the other side writes a message, sets ierr = -9
 // and returns the committed stress and history with code 0.
 MatState trilin(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr);
+// The trilinear laws take the slope of the second branch of the card as at most this share of E,
+// that of the third as at most the next (single-precision constants).
+inline constexpr double kTrilinearCap2 = static_cast<double>(0.98f);
+inline constexpr double kTrilinearCap3 = static_cast<double>(0.95f);
 // The mirror image of trilin (type 9): its cracking side is the compression side.
 MatState trilinr(Span<const double> row, const MatState &old, double deps, std::int32_t &ierr);
 void trilint(double &et, Span<const double> row, const MatState &t);

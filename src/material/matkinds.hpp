@@ -6,7 +6,7 @@
 //
 // TAMOS_MATERIAL_KINDS below is the table, one row per type code:
 //   ROW(id, code, name, cards, reader, hdrE, storedAs, accepted, echo, law, stress, tangent,
-//       seed, shear, concrete, ultimate, prestrain, shearField)
+//       seed, shear, concrete, ultimate, prestrain, shearField, uses)
 // - id, code: the enumerator MatType::id and its type code;
 // - name: as messages name the type; cards: the data cards after the header card;
 // - reader: the routine of the /mate reader that reads them (MatReader, rdmate.cpp);
@@ -26,7 +26,11 @@
 // - shear: the law of a truss's shear components and of a fibre cell's shear in z (ShearLaw);
 // - concrete: an imposed cell strain acts in compression only; ultimate: a fibre cell checks
 //   the ultimate strains (-10, -11); prestrain: a prestress is imposed as the strain stress / E;
-// - shearField: what field 2 of the header card is to the type (ShearField).
+// - shearField: what field 2 of the header card is to the type (ShearField);
+// - uses: the places of the model that may take a material of the type (MatUse, below: fibre
+//   cells, elastic beams, the components of a truss, the layers of each shell), as the laws
+//   that each place calls serve it. The checks of the model read it, and the table of the
+//   material takers (after the kinds) says where each element's property names its materials.
 // The rows make the MatType enumerators, the declarations of the laws they name and the table
 // kMaterialKinds; compile-time checks keep them complete. A new law is its file under
 // src/material and one row here (with, when its cards are laid out as no other type's, its
@@ -35,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/records.hpp"
@@ -202,6 +207,33 @@ inline constexpr MatEcho kTwoSidedBilinear{
     6};
 } // namespace matecho
 
+// The places of the model that take a material, each calling the laws it has for it.
+enum class MatUse : std::uint8_t {
+  fibreCell,   // a cell of a fibre section (/sect block or deck; two- and three-node beams): the
+               // uniaxial law on its axial strain, or the shear-panel table on its shear in z
+  elasticBeam, // an elastic beam (/prop, /gpro): E and G of the row, no law; E must be above 0
+  trussAxial,  // the axial component of a truss (/gtru): the uniaxial law
+  trussShear,  // a shear component of a truss: the type's shear law, or G
+  quadLayer,   // a thickness point of a four-node shell: the layer laws
+  triLayer,    // a thickness point of a three-node shell: its layer laws
+};
+inline constexpr int kMatUses = static_cast<int>(MatUse::triLayer) + 1;
+
+namespace matuse {
+constexpr std::uint8_t bit(MatUse u) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(u));
+}
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kCell = bit(MatUse::fibreCell);
+inline constexpr std::uint8_t kBeam = bit(MatUse::elasticBeam);
+inline constexpr std::uint8_t kAxial = bit(MatUse::trussAxial);
+inline constexpr std::uint8_t kShear = bit(MatUse::trussShear);
+inline constexpr std::uint8_t kQuad = bit(MatUse::quadLayer);
+inline constexpr std::uint8_t kTri = bit(MatUse::triLayer);
+// A type with a uniaxial law of its own serves every place of a line element.
+inline constexpr std::uint8_t kLine = kCell | kBeam | kAxial | kShear;
+} // namespace matuse
+
 namespace matseed {
 // Concrete: the tension softening strain starts at the cracking strain et0.
 inline constexpr HistorySeed kCrack{{{2, MatLimit::CrackStrain, false}}};
@@ -215,34 +247,34 @@ inline constexpr HistorySeed kNone{};
 } // namespace matseed
 
 // clang-format off
-//  id                      code name                               cards reader         hdrE   storedAs                accepted echo                     law          stress              tangent            seed          shear          concr  ult    prestr shear field
+//  id                      code name                               cards reader         hdrE   storedAs                accepted echo                     law          stress              tangent            seed          shear          concr  ult    prestr shear field uses
 #define TAMOS_MATERIAL_KINDS(ROW) \
-  ROW(linear,                 -1, "linear elastic",                    0, none,             true,  linear,                 true,  nullptr,                   own,         (plain, linel),     (modulus, _),      kCrack,       elastic,       false, false, true,  orPoisson) \
-  ROW(trilinearSteel,         0,  "trilinear steel",                   1, trilinear,        true,  trilinearSteel,         true,  &matecho::kTrilinearSteel,    own,         (failing, trilin),  (trial, trilint),  kCrack,       elastic,       false, false, true,  orPoisson) \
-  ROW(peakConcrete,           1,  "concrete",                          2, peakConcrete,     true,  peakConcrete,           true,  &matecho::kRoadConcrete,      own,         (plain, concr1),    (trial, concr1t),  kCrack,       elastic,       true,  true,  false, orPoisson) \
-  ROW(trilinearConcrete,      2,  "trilinear concrete",                2, concrete,         true,  trilinearConcrete,      true,  &matecho::kTrilinearConcrete, own,         (failing, trilin),  (trial, trilint),  kCrack,       elastic,       true,  true,  false, orPoisson) \
-  ROW(expConcrete,            3,  "exponential concrete",              2, expConcrete,      true,  expConcrete,            true,  &matecho::kOkamuraConcrete,   own,         (plain, concr3),    (both, concr3t),   kCrack,       elastic,       true,  true,  false, orPoisson) \
-  ROW(menegottoPinto,         4,  "Menegotto-Pinto steel",             1, menegotto,        true,  menegottoPinto,         true,  &matecho::kMenegotto,         own,         (plain, mpstl),     (trial, mpstlt),   kNone,        elastic,       false, false, true,  orPoisson) \
-  ROW(multiLinearSteel,       5,  "multi-linear steel",                1, multiLinear,      true,  multiLinearSteel,       true,  &matecho::kMultiLinear,       own,         (plain, mlstl),     (trial, mlstlt),   kYield,       elastic,       false, false, true,  orPoisson) \
-  ROW(tableSteel,             6,  "table steel",                       2, table,            true,  tableSteel,             true,  &matecho::kTableSteel,        own,         (plain, tabstl),    (trial, tabstlt),  kYield,       elastic,       false, false, true,  orPoisson) \
-  ROW(confinedConcrete,       7,  "confined concrete",                 2, confined,         true,  confinedConcrete,       true,  &matecho::kConfinedConcrete,  own,         (plain, concr1),    (trial, concr1t),  kCrack,       elastic,       true,  false, false, orPoisson) \
-  ROW(plateauSteel,           8,  "plateau-hardening steel",           2, plateau,          true,  plateauSteel,           true,  nullptr,                   own,         (plain, law8),      (trial, tan8),     kNone,        elastic,       false, false, true,  orPoisson) \
-  ROW(mirroredTrilinear,      9,  "mirrored trilinear",                2, concrete,         true,  mirroredTrilinear,      true,  nullptr,                   own,         (failing, trilinr), (trial, trilint),  kCrack,       elastic,       false, false, false, orPoisson) \
-  ROW(shearPanel,             10, "shear-panel table",                 1, shearPanel,       false, shearPanel,             true,  &matecho::kShearPanel,        shearOnly,   (none, _),          (modulus, _),      kYield,       table,         false, false, false, fromCards) \
-  ROW(shellVonMises,          11, "shell von Mises",                   1, vonMises,         false, shellVonMises,          true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(shellDrucker,           12, "shell Drucker-Prager",              1, drucker,          false, shellDrucker,           true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(shellDruckerHyperbolic, 13, "shell Drucker-Prager (hyperbolic)", 1, drucker,          false, shellDruckerHyperbolic, true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(shellVonMisesCurve,     14, "shell von Mises with a curve",      1, vonMisesCurve,    false, shellVonMises,          true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(rambergOsgood,          15, "Ramberg-Osgood",                    1, rambergOsgood,    true,  rambergOsgood,          true,  &matecho::kRambergOsgood,     shearOnly,   (none, _),          (modulus, _),      kNone,        rambergOsgood, false, false, false, required) \
-  ROW(movingRange,            19, "trilinear with a moving range",     1, trilinear,        true,  movingRange,            true,  &matecho::kTrilinearSteel,    own,         (plain, trikin),    (trial, trikint),  kNone,        movingRange,   false, false, false, orPoisson) \
-  ROW(nonlinearElastic,       20, "nonlinear elastic",                 1, nonlinearElastic, true,  nonlinearElastic,       true,  nullptr,                   own,         (plain, nlel20),    (trial, nlel20t),  kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(twoSidedElastic,        21, "two-sided nonlinear elastic",       1, twoSided,         true,  twoSidedElastic,        true,  &matecho::kTwoSidedElastic,   own,         (plain, nlel21),    (trial, bilint),   kNone,        elastic,       false, false, false, orPoisson) \
-  ROW(modulusRatio,           22, "type 22",                           1, modulusRatio,     true,  modulusRatio,           false, nullptr,                   none,        (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, asRead) \
-  ROW(twoSidedBilinear,       30, "two-sided bilinear",                1, twoSided,         true,  twoSidedBilinear,       true,  &matecho::kTwoSidedBilinear,  own,         (plain, bilin30),   (trial, bilint),   kBreakpoints, elastic,       false, false, false, orPoisson) \
-  ROW(reloadingConcrete,      31, "concrete with a reloading curve",   2, peakConcrete,     true,  reloadingConcrete,      true,  nullptr,                   own,         (plain, concr31),   (trial, concr31t), kCrack,       elastic,       false, false, false, orPoisson) \
-  ROW(refused51,              51, "type 51",                           1, none,             true,  refused51,              false, nullptr,                   refused,     (none, _),          (none, _),         kNone,        elastic,       false, false, true,  asRead) \
-  ROW(refused52,              52, "type 52",                           1, none,             true,  refused52,              false, nullptr,                   refused,     (none, _),          (none, _),         kNone,        elastic,       false, false, false, asRead) \
-  ROW(negative,               -2, "negative type",                     0, none,             true,  negative,               false, nullptr,                   own,         (plain, linel),     (modulus, _),      kCrack,       elastic,       false, false, true,  asRead)
+  ROW(linear,                 -1, "linear elastic",                    0, none,             true,  linear,                 true,  nullptr,                   own,         (plain, linel),     (modulus, _),      kCrack,       elastic,       false, false, true,  orPoisson, matuse::kLine | matuse::kQuad | matuse::kTri) \
+  ROW(trilinearSteel,         0,  "trilinear steel",                   1, trilinear,        true,  trilinearSteel,         true,  &matecho::kTrilinearSteel,    own,         (failing, trilin),  (trial, trilint),  kCrack,       elastic,       false, false, true,  orPoisson, matuse::kLine) \
+  ROW(peakConcrete,           1,  "concrete",                          2, peakConcrete,     true,  peakConcrete,           true,  &matecho::kRoadConcrete,      own,         (plain, concr1),    (trial, concr1t),  kCrack,       elastic,       true,  true,  false, orPoisson, matuse::kLine) \
+  ROW(trilinearConcrete,      2,  "trilinear concrete",                2, concrete,         true,  trilinearConcrete,      true,  &matecho::kTrilinearConcrete, own,         (failing, trilin),  (trial, trilint),  kCrack,       elastic,       true,  true,  false, orPoisson, matuse::kLine) \
+  ROW(expConcrete,            3,  "exponential concrete",              2, expConcrete,      true,  expConcrete,            true,  &matecho::kOkamuraConcrete,   own,         (plain, concr3),    (both, concr3t),   kCrack,       elastic,       true,  true,  false, orPoisson, matuse::kLine) \
+  ROW(menegottoPinto,         4,  "Menegotto-Pinto steel",             1, menegotto,        true,  menegottoPinto,         true,  &matecho::kMenegotto,         own,         (plain, mpstl),     (trial, mpstlt),   kNone,        elastic,       false, false, true,  orPoisson, matuse::kLine) \
+  ROW(multiLinearSteel,       5,  "multi-linear steel",                1, multiLinear,      true,  multiLinearSteel,       true,  &matecho::kMultiLinear,       own,         (plain, mlstl),     (trial, mlstlt),   kYield,       elastic,       false, false, true,  orPoisson, matuse::kLine) \
+  ROW(tableSteel,             6,  "table steel",                       2, table,            true,  tableSteel,             true,  &matecho::kTableSteel,        own,         (plain, tabstl),    (trial, tabstlt),  kYield,       elastic,       false, false, true,  orPoisson, matuse::kLine) \
+  ROW(confinedConcrete,       7,  "confined concrete",                 2, confined,         true,  confinedConcrete,       true,  &matecho::kConfinedConcrete,  own,         (plain, concr1),    (trial, concr1t),  kCrack,       elastic,       true,  false, false, orPoisson, matuse::kLine) \
+  ROW(plateauSteel,           8,  "plateau-hardening steel",           2, plateau,          true,  plateauSteel,           true,  nullptr,                   own,         (plain, law8),      (trial, tan8),     kNone,        elastic,       false, false, true,  orPoisson, matuse::kLine) \
+  ROW(mirroredTrilinear,      9,  "mirrored trilinear",                2, concrete,         true,  mirroredTrilinear,      true,  nullptr,                   own,         (failing, trilinr), (trial, trilint),  kCrack,       elastic,       false, false, false, orPoisson, matuse::kLine) \
+  ROW(shearPanel,             10, "shear-panel table",                 1, shearPanel,       false, shearPanel,             true,  &matecho::kShearPanel,        shearOnly,   (none, _),          (modulus, _),      kYield,       table,         false, false, false, fromCards, matuse::kCell | matuse::kBeam | matuse::kShear) \
+  ROW(shellVonMises,          11, "shell von Mises",                   1, vonMises,         false, shellVonMises,          true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson, matuse::kBeam | matuse::kShear | matuse::kQuad | matuse::kTri) \
+  ROW(shellDrucker,           12, "shell Drucker-Prager",              1, drucker,          false, shellDrucker,           true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson, matuse::kBeam | matuse::kShear | matuse::kQuad) \
+  ROW(shellDruckerHyperbolic, 13, "shell Drucker-Prager (hyperbolic)", 1, drucker,          false, shellDruckerHyperbolic, true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson, matuse::kBeam | matuse::kShear | matuse::kQuad) \
+  ROW(shellVonMisesCurve,     14, "shell von Mises with a curve",      1, vonMisesCurve,    false, shellVonMises,          true,  nullptr,                   shellLayers, (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, orPoisson, matuse::kBeam | matuse::kShear | matuse::kQuad | matuse::kTri) \
+  ROW(rambergOsgood,          15, "Ramberg-Osgood",                    1, rambergOsgood,    true,  rambergOsgood,          true,  &matecho::kRambergOsgood,     shearOnly,   (none, _),          (modulus, _),      kNone,        rambergOsgood, false, false, false, required, matuse::kBeam | matuse::kShear) \
+  ROW(movingRange,            19, "trilinear with a moving range",     1, trilinear,        true,  movingRange,            true,  &matecho::kTrilinearSteel,    own,         (plain, trikin),    (trial, trikint),  kNone,        movingRange,   false, false, false, orPoisson, matuse::kLine) \
+  ROW(nonlinearElastic,       20, "nonlinear elastic",                 1, nonlinearElastic, true,  nonlinearElastic,       true,  nullptr,                   own,         (plain, nlel20),    (trial, nlel20t),  kNone,        elastic,       false, false, false, orPoisson, matuse::kLine) \
+  ROW(twoSidedElastic,        21, "two-sided nonlinear elastic",       1, twoSided,         true,  twoSidedElastic,        true,  &matecho::kTwoSidedElastic,   own,         (plain, nlel21),    (trial, bilint),   kNone,        elastic,       false, false, false, orPoisson, matuse::kLine) \
+  ROW(modulusRatio,           22, "type 22",                           1, modulusRatio,     true,  modulusRatio,           false, nullptr,                   none,        (none, _),          (modulus, _),      kNone,        elastic,       false, false, false, asRead, matuse::kNone) \
+  ROW(twoSidedBilinear,       30, "two-sided bilinear",                1, twoSided,         true,  twoSidedBilinear,       true,  &matecho::kTwoSidedBilinear,  own,         (plain, bilin30),   (trial, bilint),   kBreakpoints, elastic,       false, false, false, orPoisson, matuse::kLine) \
+  ROW(reloadingConcrete,      31, "concrete with a reloading curve",   2, peakConcrete,     true,  reloadingConcrete,      true,  nullptr,                   own,         (plain, concr31),   (trial, concr31t), kCrack,       elastic,       false, false, false, orPoisson, matuse::kLine) \
+  ROW(refused51,              51, "type 51",                           1, none,             true,  refused51,              false, nullptr,                   refused,     (none, _),          (none, _),         kNone,        elastic,       false, false, true,  asRead, matuse::kNone) \
+  ROW(refused52,              52, "type 52",                           1, none,             true,  refused52,              false, nullptr,                   refused,     (none, _),          (none, _),         kNone,        elastic,       false, false, false, asRead, matuse::kNone) \
+  ROW(negative,               -2, "negative type",                     0, none,             true,  negative,               false, nullptr,                   own,         (plain, linel),     (modulus, _),      kCrack,       elastic,       false, false, true,  asRead, matuse::kNone)
 // clang-format on
 
 #define TAMOS_MAT_ENUMERATOR(id, code, ...) id = (code),
@@ -325,10 +357,11 @@ struct MaterialKind {
   bool ultimate;         // a fibre cell checks the ultimate strains (-10, -11)
   bool prestrain;        // a prestress is imposed as the strain stress / E
   ShearField shearField; // field 2 of the header
+  std::uint8_t uses;     // the places that may take it, one bit per MatUse (matuse::bit)
 };
 
 #define TAMOS_MAT_ROW(id, code, name, cards, reader, hdrE, storedAs, accepted, echo, law, stress,  \
-                      tangent, seed, shear, concrete, ultimate, prestrain, shearField)             \
+                      tangent, seed, shear, concrete, ultimate, prestrain, shearField, uses)       \
   MaterialKind{MatType::id,                                                                        \
                name,                                                                               \
                cards,                                                                              \
@@ -347,7 +380,8 @@ struct MaterialKind {
                concrete,                                                                           \
                ultimate,                                                                           \
                prestrain,                                                                          \
-               ShearField::shearField},
+               ShearField::shearField,                                                             \
+               uses},
 inline constexpr std::array kMaterialKinds{TAMOS_MATERIAL_KINDS(TAMOS_MAT_ROW)};
 #undef TAMOS_MAT_ROW
 
@@ -370,7 +404,8 @@ inline constexpr MaterialKind kUnknownMaterial{MatType::unknown,
                                                false,
                                                false,
                                                false,
-                                               ShearField::asRead};
+                                               ShearField::asRead,
+                                               matuse::kNone};
 
 namespace detail {
 constexpr std::size_t matRowOf(MatType t) {
@@ -464,6 +499,93 @@ template <class Pick> constexpr bool noCodeAbove63(Pick pick) {
 }
 constexpr bool inMask(std::uint64_t mask, std::int32_t code) {
   return static_cast<std::uint32_t>(code) < 64 && ((mask >> code) & 1u) != 0;
+}
+
+// Whether a material of kind k may stand at place u of the model.
+constexpr bool mayUse(MatUse u, const MaterialKind &k) {
+  return (k.uses & matuse::bit(u)) != 0;
+}
+
+namespace detail {
+// The places a row serves follow from its laws: a fibre cell and a truss's axial component call
+// the uniaxial law (a cell of the shear-panel table the table on its shear in z), an elastic beam
+// takes E and G of any row (E must be above 0, checked with the materials), a truss's shear
+// component the type's shear law or G, a shell layer the layer laws (linear and von Mises in
+// both shells, Drucker-Prager in the four-node one only).
+// A type with a law is taken wherever its law serves, an accepted one somewhere, a refused one
+// nowhere, and a type stored as another is taken where that one is.
+constexpr bool usesFollowTheLaws() {
+  using namespace matuse;
+  for (const MaterialKind &k : kMaterialKinds) {
+    if (!k.accepted) {
+      if (k.uses != kNone) return false;
+      continue;
+    }
+    const auto has = [&](std::uint8_t b) { return (k.uses & b) != 0; };
+    const bool own = k.law == UniaxialLaw::own, layers = k.law == UniaxialLaw::shellLayers;
+    if (has(kCell) != (own || k.shear == ShearLaw::table)) return false;
+    if (has(kAxial) != own) return false;
+    if (!has(kBeam) || !has(kShear)) return false;
+    if (has(kQuad) != (layers || k.type == MatType::linear)) return false;
+    if (has(kTri) && !has(kQuad)) return false;
+    if (k.storedAs != k.type && k.uses != materialKind(k.storedAs).uses) return false;
+  }
+  return true;
+}
+} // namespace detail
+static_assert(detail::usesFollowTheLaws(),
+              "a material row's uses do not follow from the laws that it has");
+
+// ---- The material takers: where the property of each element kind names the materials of its
+// elements, and the place (MatUse) each is to them. Every check that asks which materials an
+// element uses, and whether it may, reads this table with the uses of the material kinds.
+enum class MatSource : std::int8_t {
+  cells,  // the block and deck records of its fibre section, each with its own material
+  word,   // an integer word of the property record
+  layers, // word 1, and the thickness points of a rule row of the section's own, each with its
+          // layer material (the section's where the point gives none)
+};
+struct MaterialSlot {
+  MatSource source;
+  PropInt::Word word; // the word of `word` and `layers`
+  MatUse use;
+  bool optional; // 0 in the word leaves the element without that material (a truss component)
+};
+struct MaterialTaker {
+  Formulation form;
+  std::array<MaterialSlot, 3> slot;
+  std::int8_t count;
+};
+
+// clang-format off
+inline constexpr std::array<MaterialTaker, 6> kMaterialTakers{{
+  {Formulation::fibreBeam,   {{{MatSource::cells,  PropInt::Material,  MatUse::fibreCell,   false}}}, 1},
+  {Formulation::elasticBeam, {{{MatSource::word,   PropInt::Material,  MatUse::elasticBeam, false}}}, 1},
+  {Formulation::truss,       {{{MatSource::word,   PropInt::Material,  MatUse::trussAxial,  true},
+                               {MatSource::word,   PropInt::Material2, MatUse::trussShear,  true},
+                               {MatSource::word,   PropInt::Material3, MatUse::trussShear,  true}}}, 3},
+  {Formulation::linkTruss,   {{{MatSource::word,   PropInt::Material,  MatUse::trussAxial,  true},
+                               {MatSource::word,   PropInt::Material2, MatUse::trussShear,  true},
+                               {MatSource::word,   PropInt::Material3, MatUse::trussShear,  true}}}, 3},
+  {Formulation::quadShell,   {{{MatSource::layers, PropInt::Material,  MatUse::quadLayer,   false}}}, 1},
+  {Formulation::triShell,    {{{MatSource::word,   PropInt::Material,  MatUse::triLayer,    false}}}, 1},
+}};
+// clang-format on
+
+// The places where an element of formulation f takes its materials (none for the kinds that take
+// no material: springs, links, rigid links, axial members).
+constexpr std::span<const MaterialSlot> materialSlots(Formulation f) {
+  for (const MaterialTaker &t : kMaterialTakers)
+    if (t.form == f) return {t.slot.data(), static_cast<std::size_t>(t.count)};
+  return {};
+}
+
+// Whether the elements of property record pr take a material of the /mate block: every place but
+// the optional ones that name none.
+template <class I, class R> constexpr bool takesMaterial(const PropView<I, R> &pr) {
+  for (const MaterialSlot &s : materialSlots(pr.kind().form))
+    if (!s.optional || pr.word(s.word) > 0) return true;
+  return false;
 }
 
 } // namespace tamos

@@ -12,10 +12,6 @@ namespace tamos {
 
 namespace {
 
-// Caps of the second and third slopes (single-precision constants).
-constexpr double kCap2 = static_cast<double>(0.98f);
-constexpr double kCap3 = static_cast<double>(0.95f);
-
 // Slope of a branch of the card, at most cap x E. Breakpoints with the same strain (the concrete
 // cards do not raise the third strain) make the branch as steep as the cap allows.
 double cappedSlope(double dsig, double deps, double cap) {
@@ -47,8 +43,8 @@ Trilinear constants(Span<const double> row) {
   c.sig1 = row(MatCurve::Sig1);
   c.sig2 = row(MatCurve::Sig2);
   const double sig3 = row(MatCurve::Sig3);
-  c.e2 = cappedSlope(c.sig2 - c.sig1, eps2 - eps1, kCap2 * c.e);
-  c.e3 = cappedSlope(sig3 - c.sig2, eps3 - eps2, kCap3 * c.e);
+  c.e2 = cappedSlope(c.sig2 - c.sig1, eps2 - eps1, kTrilinearCap2 * c.e);
+  c.e3 = cappedSlope(sig3 - c.sig2, eps3 - eps2, kTrilinearCap3 * c.e);
   // With E = 0 the elastic part of the second breakpoint has no meaning; all of it is plastic.
   c.ep2 = (eps2 - eps1) - (c.e != 0.0 ? (c.sig2 - c.sig1) / c.e : 0.0);
   return c;
@@ -212,7 +208,7 @@ void trilint(double &et, Span<const double> row, const MatState &trial) {
     break;
   case 2:
     // Breakpoints 2 and 3 at one strain: the capped slope of the update.
-    et = eps3 == eps2 ? kCap3 * e : (sig3 - sig2) / (eps3 - eps2);
+    et = eps3 == eps2 ? kTrilinearCap3 * e : (sig3 - sig2) / (eps3 - eps2);
     break;
   default:
     et = sig1 / eps1;

@@ -1,10 +1,16 @@
-// The materials that the elements use: a type with a modulus whose modulus is not above 0 gives
-// the elements no stiffness (or a negative one) where the user meant a structure, as when the
-// modulus is written in the wrong columns of the /mate header and reads 0. A counted input error
-// that names the /mate card; a material that no element uses may keep it.
+// The materials and sections that the elements use. A material must be one that its place in
+// the element calls a law for (the uses of the material kinds, by the material takers of
+// material/matkinds.hpp): a shell-layer material in a fibre section would keep its stress where
+// it started while its modulus stiffens the cells. A type with a modulus whose modulus is not
+// above 0 gives the elements no stiffness (or a negative one) where the user meant a structure,
+// as when the modulus is written in the wrong columns of the /mate header and reads 0. A fibre
+// section without a cell gives its beams no section. Each is a counted input error that names
+// the card; a material or section that no element uses may keep it. An elastic beam takes the
+// modulus of a type without one too (10, 15: the header's), which must then be above 0.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,45 +25,93 @@ namespace tamos {
 
 namespace {
 
-// Calls use(material index) for every material that property p gives its elements: the
-// section's own, its blocks' and decks' (fibre sections), its three components' (trusses), its
-// thickness points' (shells with a rule row of their own).
+// Calls use(material index, slot, k) for every material that property p gives its elements, at
+// each place that the material takers name: k is the block or deck of a fibre section (from 1,
+// the blocks first) or the thickness point of a shell section's own rule row, 0 for a material
+// that a word of the property names. Thickness points take their layer material as the
+// integration does: rounded half away from zero, the section's own where the point gives none.
 template <class Use> void materialsOf(const Model &m, std::int32_t p, Use use) {
   const PropRecord pr = m.prop(p);
-  switch (kindOf(pr.type()).form) {
-  case Formulation::fibreBeam: {
-    const std::int32_t first = pr.word(PropInt::FirstBlock) + 1,
-                       last = pr.word(PropInt::FirstBlock) + pr.word(PropInt::Blocks) +
-                              pr.word(PropInt::Decks);
-    for (std::int32_t r = first; r <= last; ++r)
-      if (m.block(r).cells() > 0) use(m.block(r).material());
-    break;
-  }
-  case Formulation::elasticBeam:
-    use(pr.material());
-    break;
-  case Formulation::truss:
-  case Formulation::linkTruss:
-    for (const PropInt::Word w : {PropInt::Material, PropInt::Material2, PropInt::Material3})
-      if (pr.word(w) > 0) use(pr.word(w));
-    break;
-  case Formulation::quadShell:
-  case Formulation::triShell: {
-    use(pr.material());
-    const std::int32_t row = -pr.word(PropInt::Selector);
-    if (kindOf(pr.type()).form != Formulation::quadShell || row < 1 || row > m.cp->nthtab) break;
-    // The layer materials of the rule row, as the integration takes them: rounded half away
-    // from zero, the section's own where the row gives none.
-    const std::int64_t lth = m.cp->lthtab, base = 3 * lth * (row - 1);
-    for (std::int32_t k = 1; k <= pr.word(PropInt::Points) && k <= lth; ++k) {
-      const double d = m.thtab(base + 2 * lth + k);
-      const auto id = static_cast<std::int32_t>(d >= 0 ? d + 0.5 : d - 0.5);
-      if (id > 0 && id <= m.cp->nmtab) use(id);
+  for (const MaterialSlot &s : materialSlots(pr.kind().form)) {
+    switch (s.source) {
+    case MatSource::cells: {
+      const std::int32_t first = pr.word(PropInt::FirstBlock),
+                         n = pr.word(PropInt::Blocks) + pr.word(PropInt::Decks);
+      for (std::int32_t k = 1; k <= n; ++k)
+        if (m.block(first + k).cells() > 0) use(m.block(first + k).material(), s, k);
+      break;
     }
-    break;
+    case MatSource::word:
+      if (pr.word(s.word) > 0) use(pr.word(s.word), s, 0);
+      break;
+    case MatSource::layers: {
+      use(pr.word(s.word), s, 0);
+      const std::int32_t row = -pr.word(PropInt::Selector);
+      if (row < 1 || row > m.cp->nthtab) break;
+      const std::int64_t lth = m.cp->lthtab, base = 3 * lth * (row - 1);
+      for (std::int32_t k = 1; k <= pr.word(PropInt::Points) && k <= lth; ++k) {
+        const double d = m.thtab(base + 2 * lth + k);
+        const auto id = static_cast<std::int32_t>(d >= 0 ? d + 0.5 : d - 0.5);
+        if (id > 0 && id <= m.cp->nmtab) use(id, s, k);
+      }
+      break;
+    }
+    }
   }
+}
+
+// The type codes that may stand at place u, as a message lists them ("-1, 0 to 10, 19 to 21, 30
+// and 31"): runs of three codes or more as a range, -1 on its own.
+std::string typesAt(MatUse u) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+  for (std::int32_t c = -1; c <= 63; ++c) {
+    const MaterialKind &k = materialKind(c);
+    if (code(k.type) != c || !mayUse(u, k)) continue;
+    if (!runs.empty() && runs.back().second == c - 1 && c != 0)
+      runs.back().second = c;
+    else
+      runs.emplace_back(c, c);
+  }
+  std::vector<std::string> items;
+  for (const auto &[a, b] : runs) {
+    if (b > a + 1) {
+      items.push_back(std::to_string(a) + " to " + std::to_string(b));
+      continue;
+    }
+    for (std::int32_t c = a; c <= b; ++c) items.push_back(std::to_string(c));
+  }
+  std::string text;
+  for (std::size_t r = 0; r < items.size(); ++r)
+    text += (r == 0 ? "" : r + 1 < items.size() ? ", " : " and ") + items[r];
+  return text;
+}
+
+// Where in property pr the material of slot s (and block, deck or point k) stands, for a message.
+std::string placeIn(const PropRecord &pr, const MaterialSlot &s, std::int32_t k) {
+  switch (s.use) {
+  case MatUse::fibreCell:
+    return k <= pr.word(PropInt::Blocks)
+               ? fstr("(' of its block',i4)", k)
+               : fstr("(' of its deck',i4)", k - pr.word(PropInt::Blocks));
+  case MatUse::trussAxial:
+    return " of its axial component";
+  case MatUse::trussShear:
+    return s.word == PropInt::Material2 ? " of its shear component in y"
+                                        : " of its shear component in z";
   default:
-    break;
+    return "";
+  }
+}
+
+// What place u lacks in a material that it cannot take.
+const char *lackAt(MatUse u) {
+  switch (u) {
+  case MatUse::fibreCell:
+    return "no law of a fibre cell";
+  case MatUse::trussAxial:
+    return "no law of the axial component of a truss";
+  default:
+    return "no law of that place";
   }
 }
 
@@ -75,18 +129,53 @@ void chkmate(const Model &m, std::int32_t &ierr) {
   for (std::int32_t b = 1; b <= cp.numqb; ++b) used(m.qbeamRef(b).property(), m.idqb(b));
   for (std::int32_t s = 1; s <= cp.numels; ++s) used(m.shellRef(s).property(), m.idsh(s));
 
+  TextUnit &lst = listing();
   std::vector<bool> said(static_cast<std::size_t>(cp.nmtab) + 1, false);
   for (std::int32_t p = 1; p <= cp.nptab; ++p) {
     const std::int32_t user = propUser[static_cast<std::size_t>(p)];
     if (user == 0) continue;
-    materialsOf(m, p, [&](std::int32_t i) {
-      if (i < 1 || i > cp.nmtab || said[static_cast<std::size_t>(i)]) return;
+    const PropRecord pr = m.prop(p);
+    if (pr.kind().form == Formulation::fibreBeam) {
+      std::int64_t cells = 0;
+      const std::int32_t first = pr.word(PropInt::FirstBlock);
+      for (std::int32_t k = 1; k <= pr.word(PropInt::Blocks) + pr.word(PropInt::Decks); ++k)
+        cells += std::max<std::int64_t>(m.block(first + k).cells(), 0);
+      if (cells == 0) {
+        fput(lst,
+             "(' ** error ** /sect id=',i8,' has no fibre cell: no block, and no deck of one',"
+             "' fibre or more (counts in columns 21-40 of its header); element id=',i8,"
+             "' uses it')",
+             m.idpro(p), user);
+        putCardLine(m.lines, CardLines::props, p);
+        ++ierr;
+      }
+    }
+    // The materials refused at a place of the property, each once.
+    std::vector<std::pair<std::int32_t, MatUse>> refused;
+    materialsOf(m, p, [&](std::int32_t i, const MaterialSlot &s, std::int32_t k) {
+      if (i < 1 || i > cp.nmtab) return;
       const MaterialKind &kind = materialKind(m.mtype(i));
+      // The shell layers are checked with the shells' geometry (chkquad, chktri), which name a
+      // section once with its first shell and the thickness point.
+      const bool layer = s.use == MatUse::quadLayer || s.use == MatUse::triLayer;
+      if (!layer && !mayUse(s.use, kind) &&
+          std::find(refused.begin(), refused.end(), std::pair{i, s.use}) == refused.end()) {
+        refused.emplace_back(i, s.use);
+        ++ierr;
+        fput(lst,
+             "(' ** error ** property id=',i8,': material id=',i8,' (type',i4,', ',a,')',a,"
+             "' has ',a,'; types ',a,' have; element id=',i8,' uses it')",
+             m.idpro(p), m.idmat(i), m.mtype(i), kind.name, placeIn(pr, s, k), lackAt(s.use),
+             typesAt(s.use), user);
+        putCardLine(m.lines, CardLines::props, p);
+      }
+      // An elastic beam takes E of every type (the loops pass over one whose E is not above 0).
       const double e = m.material(i).modulus();
-      if (!hasModulus(kind) || e > 0) return; // not above 0 holds for a NaN too
+      if (said[static_cast<std::size_t>(i)] || e > 0) return; // not above 0 holds for a NaN too
+      if (!hasModulus(kind) && s.use != MatUse::elasticBeam) return;
       said[static_cast<std::size_t>(i)] = true;
       ++ierr;
-      fput(listing(),
+      fput(lst,
            "(' ** error ** /mate id=',i8,' (',a,'): its modulus E',1p,e12.4,' is not above 0,',"
            "' and element id=',i8,' uses it (property id=',i8,'); E is columns 51-60 of the',"
            "' header card, or comes from the data card of its type')",
@@ -103,7 +192,7 @@ void chkacce(const Model &m) {
   // Whether element e (over the three families in turn) has a material with a specific gravity.
   auto weighs = [&](std::int32_t e) {
     bool any = false;
-    materialsOf(m, m.ref(e).property(), [&](std::int32_t i) {
+    materialsOf(m, m.ref(e).property(), [&](std::int32_t i, const MaterialSlot &, std::int32_t) {
       if (i >= 1 && i <= cp.nmtab && m.material(i).row()(MatReal::Gravity) != 0) any = true;
     });
     return any;

@@ -139,20 +139,73 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
   chktri(m, ierr);
 }
 
+namespace {
+
+// Whether each node (from 1) is held: a node of an element of any kind (springs, links and rigid
+// links included), or tied to one, as master or slave, by a rigid link, a node equality or an
+// MPC, directly or along a chain of such ties.
+std::vector<bool> heldNodes(const Model &m) {
+  const std::int32_t numnp = m.cp->numnp;
+  // The ties join nodes into groups (union-find); a group is held when one of its nodes is.
+  std::vector<std::int32_t> root(static_cast<std::size_t>(numnp) + 1);
+  auto up = [&](std::int32_t n) -> std::int32_t & { return root[static_cast<std::size_t>(n)]; };
+  for (std::int32_t n = 0; n <= numnp; ++n) up(n) = n;
+  auto find = [&](std::int32_t n) {
+    while (up(n) != n) n = up(n) = up(up(n)); // halves the path as it goes
+    return n;
+  };
+  auto tie = [&](std::int32_t a, std::int32_t b) {
+    if (a >= 1 && a <= numnp && b >= 1 && b <= numnp) up(find(a)) = find(b);
+  };
+  for (std::int32_t n = 1; n <= numnp; ++n)
+    if (m.msnd(n) > 0) tie(n, m.msnd(n));
+  for (std::int32_t r = 1; r <= m.cp->numndeq; ++r)
+    tie(m.ndeqPair(r).master(), m.ndeqPair(r).slave());
+  for (std::int32_t r = 1; r <= m.cp->nummpc; ++r) tie(m.mpcPair(r).master(), m.mpcPair(r).slave());
+
+  std::vector<bool> held(static_cast<std::size_t>(numnp) + 1, false);
+  auto hold = [&](std::int32_t n) {
+    if (n >= 1 && n <= numnp) held[static_cast<std::size_t>(find(n))] = true;
+  };
+  for (std::int32_t e = 1; e <= m.cp->numel; ++e)
+    for (const std::int32_t n : m.elementNodes(e)) hold(n);
+  for (std::int32_t q = 1; q <= m.cp->numqb; ++q)
+    for (const std::int32_t n : m.qbeamNodes(q)) hold(n);
+  for (std::int32_t s = 1; s <= m.cp->numels; ++s)
+    for (const std::int32_t n : m.shellNodes(s)) hold(n);
+  for (std::int32_t n = 1; n <= numnp; ++n)
+    held[static_cast<std::size_t>(n)] = held[static_cast<std::size_t>(find(n))];
+  return held;
+}
+
+} // namespace
+
 void chkslv(const Model &m, std::int32_t &ierr) {
   ierr = 0;
   const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
+  if (count <= 0) return;
+  const std::vector<bool> held = heldNodes(m);
   CardMessages msgs;
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
     const std::int32_t n =
         loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
     const std::int32_t master = m.msnd(n);
+    const std::int64_t line = cardLine(m.lines, CardLines::items, q);
     if (master > 0) {
-      msgs.error(ierr, cardLine(m.lines, CardLines::items, q),
-                 "enforced displacement of a slave node", [&](LineSink &out) {
-                   fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
-                   fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
-                 });
+      msgs.error(ierr, line, "enforced displacement of a slave node", [&](LineSink &out) {
+        fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
+        fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
+      });
+    } else if (!held[static_cast<std::size_t>(n)]) {
+      // Most likely an id written wrong: the displacement moves a node that nothing joins to the
+      // structure, which stays where it is with no reaction anywhere.
+      msgs.error(ierr, line, "enforced displacement of a node held by nothing", [&](LineSink &out) {
+        fput(out,
+             "(' ** error ** /endi on node id',i10,', which no element holds (nor a"
+             " rigid link,',' /ndeq or /mpc ties to one): its enforced displacement"
+             " would move nothing else')",
+             m.idnp(n));
+      });
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "common/units.hpp"
+#include "material/matkinds.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
@@ -138,14 +139,17 @@ bool layerLaws(const Model &m, std::int32_t p, std::int32_t firstShell) {
     putCardLine(m.lines, CardLines::props, p);
     return false;
   };
-  if (sel >= 0 || -sel > m.cp->nthtab) return quadLayerLaw(m.mtype(mat)) || refuse(1, mat);
+  const auto hasLaw = [&](std::int32_t at) {
+    return mayUse(MatUse::quadLayer, materialKind(m.mtype(at)));
+  };
+  if (sel >= 0 || -sel > m.cp->nthtab) return hasLaw(mat) || refuse(1, mat);
   const std::int64_t base = 3 * lth * (-sel - 1);
   for (std::int32_t k = 1; k <= prop.word(PropInt::Points) && k <= lth; ++k) {
     // The layer material as the integration takes it: rounded half away from zero.
     const double d = m.thtab(base + 2 * lth + k);
     const auto id = static_cast<std::int32_t>(d >= 0 ? d + 0.5 : d - 0.5);
     const std::int32_t at = id > 0 && id <= m.cp->nmtab ? id : mat;
-    if (!quadLayerLaw(m.mtype(at))) return refuse(k, at);
+    if (!hasLaw(at)) return refuse(k, at);
   }
   return true;
 }

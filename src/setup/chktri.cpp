@@ -14,6 +14,7 @@
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "common/units.hpp"
+#include "material/matkinds.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
@@ -88,7 +89,7 @@ void chktri(const Model &m, std::int32_t &ierr) {
     if (mat < 1 || !(m.material(mat).modulus() > 0)) continue; // the loops skip the element
     // A material without a layer law of the triangle would leave its layers without stress or
     // stiffness in every pass: one error per section that its triangles use.
-    if (!triangleLayerLaw(m.mtype(mat))) {
+    if (!mayUse(MatUse::triLayer, materialKind(m.mtype(mat)))) {
       if (!lawChecked[static_cast<std::size_t>(p)]) {
         fput(listing(),
              "(' ** error --material id',i8,' of type',i5,' has no layer law of the three-node',"

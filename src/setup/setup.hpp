@@ -66,9 +66,12 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr);
 // Expands the compact coefficient block of every MPC record into its 6 x 6 matrix in dof order.
 void mpcexp(Model &m);
 
-// Materials of a type with a modulus (material/matkinds.hpp, hasModulus) whose modulus is not
-// above 0 and that an element uses, through its property: one counted error each, naming the
-// /mate card. Adds to ierr.
+// What the elements use through their properties (the material takers of material/matkinds.hpp):
+// a material at a place of a line element that has no law for it (a shell-layer type in a fibre
+// section), and a fibre section without a cell, each a counted error naming the property's card
+// (the shells' layers are checked by chkquad and chktri); a material of a type with a modulus
+// (hasModulus) whose modulus is not above 0, one counted error naming the /mate card. Adds to
+// ierr.
 void chkmate(const Model &m, std::int32_t &ierr);
 // /acce cards none of whose elements has a material with a specific gravity (field 3) load
 // nothing: a warning on the screen and in the listing for each, naming its line.
@@ -80,7 +83,9 @@ void chkacce(const Model &m);
 // map of three-node beams (chkqbeam) and the geometry of four-node shells (chkquad) and
 // three-node shells (chktri).
 void chkmodl(const Model &m, std::int32_t &ierr);
-// Enforced displacements on rigid-link slaves.
+// Enforced displacements on rigid-link slaves, and on nodes that no element holds (of any kind,
+// directly or through a rigid link, a node equality or an MPC): an error each, naming the /endi
+// card.
 void chkslv(const Model &m, std::int32_t &ierr);
 // Part of chkmodl, adding to ierr: sections of four-node shells of a live material (E > 0) with a
 // corner thickness not above 0 (once per section, naming its card), and such shells with

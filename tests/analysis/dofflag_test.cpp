@@ -16,11 +16,12 @@ Codes codesOf(const AnlModel &t, int n) {
 }
 
 // Nodes: 1-2 beam, 2-3 truss (type 11), 3-4 truss (type 111), three-node beam 5 6 7, triangle
-// 7 8 9 9, node equality 10 -> 1, node 11 only in an MPC record.
+// 7 8 9 9, node equality 10 -> 1, node 11 the master of an MPC whose slave is node 2, node 12
+// the master of a rigid link whose slave is node 4, node 13 in nothing.
 struct FlagModel : AnlModel {
   static LayoutCounts counts() {
     LayoutCounts c;
-    c.numnp = 11;
+    c.numnp = 13;
     c.numel = 3;
     c.numqb = 1;
     c.numels = 1;
@@ -51,17 +52,20 @@ struct FlagModel : AnlModel {
     m.mpcnd(1) = 11;
     m.mpcnd(2) = 2;
     m.mpcnd(3) = 1;
+    m.msnd(4) = 12;
   }
 };
 
-TEST(Dofflag, FreesWhatElementsAndNodeEqualitiesStiffen) {
+// A constraint master carries its slaves: restrained, it held them (a rigid link's master that no
+// element kept every slave in place). A node of nothing stays restrained.
+TEST(Dofflag, FreesWhatElementsNodeEqualitiesAndConstraintMastersStiffen) {
   FlagModel t;
   for (std::int32_t &c : t.an.idof) c = -3;
   dofflag(t.an.idof, t.m);
   const Codes free6(6, 0), rot = {0, 0, 0, 1, 1, 1}, fixed6(6, 1);
-  const Codes expect[11] = {free6, free6, rot,   rot,   free6, free6,
-                            free6, free6, free6, free6, fixed6};
-  for (int n = 1; n <= 11; ++n) EXPECT_EQ(codesOf(t, n), expect[n - 1]) << "node " << n;
+  const Codes expect[13] = {free6, free6, rot,   rot,   free6, free6, free6,
+                            free6, free6, free6, free6, free6, fixed6};
+  for (int n = 1; n <= 13; ++n) EXPECT_EQ(codesOf(t, n), expect[n - 1]) << "node " << n;
 }
 
 // The enforced displacements of the case restrain their dofs whatever the codes were.

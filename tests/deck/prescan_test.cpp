@@ -310,32 +310,38 @@ TEST(Prescan, MissingContinuationCardStopsThePrescan) {
   EXPECT_EQ(s.listing.find("control parameters"), std::string::npos);
 }
 
-// A counted field that does not convert, a sign without digits among them, is an invalid card of
-// the keywords whose counts are firm, and a stop for the others, before any reader sees it.
-TEST(Prescan, InvalidCountedFieldOfNodeCard) {
-  for (const char *to : {"abc", "-", "+"}) {
-    DeckText d;
-    d.card("/node").card(at("         1", 11, 10, to) + "         1");
-    Scan s = prescanOf(withLoad(d));
-    EXPECT_EQ(s.ierr, 1) << to;
-    EXPECT_NE(
-        s.listing.find("** invarid card ==>" + at("         1", 11, 10, to) + "         1  \n"),
-        std::string::npos)
-        << s.listing;
-  }
-}
-
-TEST(PrescanDeathTest, InvalidCountedFieldOfOtherKeywordsStopsTheRun) {
+// A counted field that does not convert (letters, a sign or a point without digits) stops the run
+// at once before any reader sees it, naming the line and the columns, as every field of the deck
+// does: in the range fields of /node, /elem and /supp (they once gave a counted "invarid card"),
+// the counts of /mate, /sect and /pshe, and the flags and counts of the other keywords.
+TEST(PrescanDeathTest, CountedFieldThatDoesNotConvertStopsTheRun) {
   auto stops = [](const DeckText &d) {
     screen().attach(stderr);
-    prescanOf(d, false);
+    prescanOf(withLoad(d), false);
   };
-  EXPECT_EXIT(stops(DeckText().card("/gtru").card(at("         1", 81, 5, "x"))),
-              testing::ExitedWithCode(2), "columns 81-85 of line 2");
-  EXPECT_EXIT(stops(DeckText().card("/gtru").card(at("         1", 81, 5, "-"))),
-              testing::ExitedWithCode(2), "columns 81-85 of line 2");
-  EXPECT_EXIT(stops(DeckText().card("/anal").card(at("         1        -1", 41, 10, "+"))),
-              testing::ExitedWithCode(2), "columns 41-50 of line 2");
+  struct Case {
+    const char *keyword;
+    std::string card;
+    const char *where;
+  };
+  const Case cases[] = {
+      {"/node", at("         1", 11, 10, "abc") + "         1", "columns 11-20 of line 2"},
+      {"/node", at("         1", 11, 10, "-"), "columns 11-20 of line 2"},
+      {"/node", at("         1", 11, 10, "+."), "columns 11-20 of line 2"},
+      {"/elem", at("        +.", 11, 10, "4"), "columns 1-10 of line 2"},
+      {"/elem", at("         1", 21, 10, "+."), "columns 21-30 of line 2"},
+      {"/supp", at("         1111111", 21, 10, "+."), "columns 21-30 of line 2"},
+      {"/supp", at("         1111111", 31, 10, "."), "columns 31-40 of line 2"},
+      {"/mate", at("         1", 11, 10, "-"), "columns 11-20 of line 2"},
+      {"/sect", at("         1         1", 21, 10, "+."), "columns 21-30 of line 2"},
+      {"/pshe", at("         1         1", 31, 10, "x"), "columns 31-40 of line 2"},
+      {"/gtru", at("         1", 81, 5, "x"), "columns 81-85 of line 2"},
+      {"/gtru", at("         1", 81, 5, "-"), "columns 81-85 of line 2"},
+      {"/anal", at("         1        -1", 41, 10, "+"), "columns 41-50 of line 2"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EXIT(stops(DeckText().card(c.keyword).card(c.card)), testing::ExitedWithCode(2), c.where)
+        << c.keyword << " " << c.card;
 }
 
 TEST(Prescan, AnalysisCardAndItsContinuations) {

@@ -78,6 +78,9 @@ struct RowCase {
   std::vector<std::string> cards; // header and data cards of one material
   std::int32_t type;              // type code stored
   std::map<int, double> fields;   // every field the reader writes; the others stay 0
+  // The warning of a value written on the card that the reader replaces (the text after the
+  // line number); nullptr: none.
+  const char *replaced = nullptr;
 };
 
 // Every field of the row against the expected values, unnamed fields 0.
@@ -135,7 +138,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {12, .002},
         {13, 30.},
         {14, .0035},
-        {15, 30.03}}},
+        {15, 30.03}},
+       "sig3 (columns 41-50)  1.0000E+01 is taken as  3.0030E+01: below the point before it,"
+       " where the law's points rise"},
       {"type 3: E = 2 sig1/eps1, shape constants",
        {card({"4", "3"}), card({"25.", ".002", "1.", "2."}),
         card({".0035", ".0001", ".001", ".002"})},
@@ -163,7 +168,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {13, 400.4},
         {14, 20.},
         {15, 18.5},
-        {16, .15}}},
+        {16, .15}},
+       "sig2 (columns 21-30)  3.5000E+02 is taken as  4.0040E+02: below the point before it, where "
+       "the law's points rise"},
       {"type 5: epsst above 1 is a multiple of eps1, Est = E / ratio",
        {card({"6", "5"}), card({"300.", ".0015", "10.", "50.", ".5", ".3", ".2"})},
        5,
@@ -195,7 +202,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {18, .1},
         {19, 500.},
         {20, 500.},
-        {21, 10.}}},
+        {21, 10.}},
+       "eps3 (columns 51-60)  1.0000E-03 is taken as  1.5150E-03: below the point before it, where "
+       "the law's points rise"},
       {"type 8: both cards, m0 defaults to -0.01",
        {card({"8", "8"}), card({"300.", ".0015", ".01", "1.", "2.", "3.", "4.", "5."}),
         card({"6.", "7.", "8.", "9."})},
@@ -229,11 +238,17 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {12, 0.001009999990463257},
         {13, 150.},
         {14, .002},
-        {15, 200.}}},
+        {15, 200.}},
+       "eps2 (columns 31-40)  5.0000E-04 is taken as  1.0100E-03: below the point before it, where "
+       "the law's points rise"},
       {"type 11: Poisson's ratio 0.3 with E 2.0e5 becomes G = 2.0e5/2.6",
        {card({"10", "11", "0.3", "", "", "2.0e5"}), card({"235.", "2000.", ".5"})},
        11,
        {{1, 2.0e5}, {2, 2.0e5 / 2.6}, {5, .5}, {11, 235.}, {12, 2000.}}},
+      {"type 11: G = E / 2 is Poisson's ratio 0, as a blank field is",
+       {card({"10", "11", "1.0e5", "", "", "2.0e5"}), card({"235.", "2000.", ".5"})},
+       11,
+       {{1, 2.0e5}, {2, 1.0e5}, {5, .5}, {11, 235.}, {12, 2000.}}},
       {"type 12: a valid G, the third value squared",
        {card({"11", "12", "80000.", "", "", "2.0e5"}), card({"10.", ".3", "2."})},
        12,
@@ -284,7 +299,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {10, 0.0010000000474974513},
         {11, 100.},
         {12, 0.009999999776482582},
-        {13, 100.10000610351562}}},
+        {13, 100.10000610351562}},
+       "sig2 (columns 21-30)  5.0000E+01 is taken as  1.0010E+02: below the point before it, where "
+       "the law's points rise"},
       {"type 21 (single precision): E from both sides, negative E2+ becomes 0",
        {card({"17", "21"}), card({"100.", ".001", "200.", ".002", "-5.", "1000."})},
        21,
@@ -296,7 +313,9 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
         {11, 100.},
         {12, -0.0020000000949949026},
         {13, -200.},
-        {15, 1000.}}},
+        {15, 1000.}},
+       "E2+ (columns 41-50) -5.0000E+00 is taken as  0.0000E+00: the law takes no slope below 0"
+       " beyond its breakpoint"},
       {"type 30 reads as type 21",
        {card({"18", "30"}), card({"100.", ".001", "200.", ".002", "0.", "0.", ".05"})},
        30,
@@ -326,6 +345,10 @@ TEST(Rdmate, EachTypeStoresItsRowWithDefaults) {
                                " and eps1 only (no second or third point above them) has no"
                                " plateau"),
                 std::string::npos)
+          << c.name;
+    else if (c.replaced != nullptr)
+      EXPECT_EQ(r.listing, " ** warning ** /mate id=" + c.cards[0].substr(2, 8) +
+                               " on line       2: " + c.replaced + "\n")
           << c.name;
     else
       EXPECT_EQ(r.listing, "") << c.name;
@@ -405,12 +428,12 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
        1,
        " concrete tension data error **\n et0 < et1  but et0=  0.2000E-02 >= et1=  0.1000E-02\n",
        {{8, 0.0020000000949949026}, {9, 0.0010000000474974513}}},
-      {"type 11: a G that gives Poisson's ratio 0",
-       {card({"7", "11", "1.0e5", "", "", "2.0e5"}), card({"235."})},
+      {"type 11: a G that gives a negative Poisson's ratio",
+       {card({"7", "11", "1.25e5", "", "", "2.0e5"}), card({"235."})},
        1,
-       "**error=> invalid G modulas => 1.00000E+05 mid=       7 mtype=      11\n"
-       " because Poison Ratio must be 0 < pr <0.5  pr=    0.00\n",
-       {{2, 1.0e5}, {11, 235.}}},
+       "**error=> invalid G modulas => 1.25000E+05 mid=       7 mtype=      11\n"
+       " because Poison Ratio must be 0 <= pr <0.5  pr=   -0.20\n",
+       {{2, 1.25e5}, {11, 235.}}},
       {"linear override: the G rule names type -1",
        {card({"8", "0", "6.0e4", "", "", "2.0e5"}),
         card({"300.", ".0015", "310.", ".01", "320.", ".02"})},
@@ -419,7 +442,7 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
        " modulus in columns 51-60 is taken as linear elastic (type -1): its data cards are not"
        " used; leave columns 51-60 blank for its law\n"
        "**error=> invalid G modulas => 6.00000E+04 mid=       8 mtype=      -1\n"
-       " because Poison Ratio must be 0 < pr <0.5  pr=    0.67\n",
+       " because Poison Ratio must be 0 <= pr <0.5  pr=    0.67\n",
        {{1, 2.0e5}, {2, 6.0e4}}},
       {"type 12: alpha 1 is refused and nothing of the card is stored",
        {card({"9", "12", "80000.", "", "", "2.0e5"}), card({"10.", "1.", "2."})},
@@ -553,7 +576,8 @@ TEST(Rdmate, ZeroDivisorsAreCountedErrors) {
        {{1, 0.}, {13, -200.}}},
       {"Poisson's ratio -1",
        {card({"35", "11", "-1.", "", "", "2.0e5"}), card({"235."})},
-       " ** error mat id=      35  Poisson ratio must not be -1\n",
+       " ** error mat id=      35: Poisson ratio  -1.000 (columns 21-30) is below 0; write it"
+       " from 0 to below 0.5, or G\n",
        {{2, -1.}}},
   };
   for (const Case &c : cases) {

@@ -554,8 +554,8 @@ std::vector<std::string> plantedMessages() {
       "  0.5000E-03\n",
       " **error Drucker Prager -- matrial invarid\nalpha=   1.000) must be less "
       "than 1\n",
-      "**error=> invalid G modulas => 1.00000E+05 mid=       5 mtype=      11\n"
-      " because Poison Ratio must be 0 < pr <0.5  pr=    0.00\n",
+      "**error=> invalid G modulas => 1.20000E+05 mid=       5 mtype=      11\n"
+      " because Poison Ratio must be 0 <= pr <0.5  pr=   -0.17\n",
       " ** error mat id=       6  E/Est must not be 0\n",
       "  ** error Young modulus must not be 0 value\n", // not counted
       // /sect

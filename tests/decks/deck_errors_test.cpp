@@ -5,6 +5,7 @@
 // normally with a wrong answer or a message that did not say what was wrong.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,27 @@ struct Case {
   std::vector<std::string> screen;  // texts of the screen
   std::vector<std::string> absent;  // texts that neither holds
 };
+
+// Runs each case's deck and checks its end, its listing and its screen.
+void expectCases(std::span<const Case> cases) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const test::DeckRun r = test::runDeckIn(dir, "bad", c.deck);
+    if (c.code == 0) {
+      EXPECT_TRUE(r.normal()) << r.run.out;
+    } else {
+      EXPECT_EQ(r.run.status, 1) << r.run.out;
+      EXPECT_EQ(r.errorCode(), c.code) << r.run.out;
+    }
+    for (const std::string &t : c.listing) EXPECT_NE(r.listing.find(t), std::string::npos) << t;
+    for (const std::string &t : c.screen) EXPECT_NE(r.run.out.find(t), std::string::npos) << t;
+    for (const std::string &t : c.absent) {
+      EXPECT_EQ(r.listing.find(t), std::string::npos) << t;
+      EXPECT_EQ(r.run.out.find(t), std::string::npos) << t;
+    }
+  }
+}
 
 TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
   const std::string eUses =
@@ -169,22 +191,313 @@ TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
        {},
        {"orientation vector"}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  expectCases(cases);
+}
+
+// A material at a place of its element that has no law for it, and a fibre section without
+// a cell, once ran to a normal end with another answer: a shell-layer material in a fibre
+// section kept its cells' stress where it started (a reaction of 2.1 where 263,158 was right),
+// and a section of no block gave its beams nothing to bend. Each is a counted error naming the
+// property's card; the places that a law serves stay accepted.
+TEST(DeckErrors, MaterialsAndSectionsThatTheirElementsCannotUse) {
+  constexpr const char *kFibre = "fibre-cantilever-linear.dat";
+  const std::string fibreMate = "         1        -1       0.3                       200000.";
+  const std::string shellMaterial = "         1        11       0.3                       "
+                                    "200000.\n      250.     2000.        0.";
+  const std::string shearPanel = "         1        10       0.3                       200000.\n"
+                                 "      100.     0.001      150.     0.005      180.      0.02";
+  const std::string rambergOsgood =
+      "         1        15    80000.\n     0.001        1.        2.";
+  const std::string types = "; types -1, 0 to 10, 19 to 21, 30 and 31 have; element id=       1";
+  const Case cases[] = {
+      {"a shell-layer material in a fibre section",
+       edited(kFibre, fibreMate, shellMaterial),
+       1,
+       {" ** error ** property id=       1: material id=       1 (type  11, shell von Mises) of"
+        " its block   1 has no law of a fibre cell" +
+        types + " uses it\n ** card on line      27"},
+       {},
+       {}},
+      {"a Ramberg-Osgood material in a fibre section",
+       edited(kFibre, fibreMate, rambergOsgood),
+       1,
+       {"(type  15, Ramberg-Osgood) of its block   1 has no law of a fibre cell"},
+       {},
+       {}},
+      {"a shear-panel table in a fibre section acts on the cells' shear",
+       edited(kFibre, fibreMate, shearPanel),
+       0,
+       {},
+       {},
+       {"has no law"}},
+      {"a fibre section of no block and no deck",
+       edited(kFibre,
+              "         1         1         1         0                                 0.        "
+              "0.        1.\n         8         2      -50.        0.       50.        0.      200."
+              "      200.",
+              "         1         1         0         0"),
+       1,
+       {" ** error ** /sect id=       1 has no fibre cell: no block, and no deck of one fibre or"
+        " more (counts in columns 21-40 of its header); element id=       1 uses it\n ** card on"
+        " line      26"},
+       {},
+       {}},
+      {"a Ramberg-Osgood material without a modulus in an elastic beam",
+       edited(kCantilever, kMate, rambergOsgood),
+       1,
+       {" ** error ** /mate id=       1 (Ramberg-Osgood): its modulus E  0.0000E+00 is not above"
+        " 0, and element id=       1 uses it (property id=       1)"},
+       {},
+       {"has no law"}},
+      {"a shell-layer material in an elastic beam takes its modulus",
+       edited(kCantilever, kMate,
+              "         1        11       0.3                         2.0e5\n      250.     2000."),
+       0,
+       {},
+       {},
+       {"has no"}},
+      {"a shear-panel table in the axial component of a truss",
+       edited("data/law10-shear-panel.dat", "         1         1         2         0     100.0",
+              "         1         2         2         0     100.0"),
+       1,
+       {" ** error ** property id=       1: material id=       2 (type  10, shear-panel table) of"
+        " its axial component has no law of the axial component of a truss; types -1, 0 to 9,"
+        " 19 to 21, 30 and 31 have; element id=       1 uses it\n ** card on line      42"},
+       {},
+       {"shear component"}},
+  };
+  expectCases(cases);
+}
+
+// Values of a /mate card that the law cannot take as written were replaced without a word: a
+// negative post-yield modulus of type 30 acted as 0, a negative ultimate strain as the default,
+// a breakpoint below the one before it was raised, a second branch steeper than 0.98 E capped.
+// Each gets a warning on the screen naming the line, the columns and what is taken. A negative
+// Poisson's ratio is an error (docs/cards.md: the ratio lies in [0, 0.5)); 0, written or as
+// G = E / 2, is common for beams and stays accepted, without a word.
+TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
+  const std::string warning = " ** warning ** /mate id=       1 on line      20: ";
+  const std::string falling = ": below the point before it, where the law's points rise";
+  const Case cases[] = {
+      {"type 30 with negative slopes beyond its breakpoints",
+       edited(
+           kCantilever, kMate,
+           "         1        30       0.3\n      200.     0.001      200.     0.001    -1000.    "
+           "-1000."),
+       0,
+       {},
+       {warning + "E2+ (columns 41-50) -1.0000E+03 is taken as  0.0000E+00: the law takes no"
+                  " slope below 0 beyond its breakpoint\n",
+        warning + "E2- (columns 51-60) -1.0000E+03 is taken as  0.0000E+00"},
+       {}},
+      {"a negative ultimate compressive strain of a concrete",
+       edited(
+           kCantilever, kMate,
+           "         1         2       0.2\n       20.     0.001       30.     0.002       35.    "
+           " 0.003\n   -0.0035"),
+       0,
+       {},
+       {" ** warning ** /mate id=       1 on line      21: the ultimate compressive strain (columns"
+        " 1-10) -3.5000E-03 is taken as  1.0000E-01: below 0, it takes the default, as 0 or a"
+        " blank does\n"},
+       {}},
+      {"a type-0 steel whose second stress falls",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      250.   0.00125      200.      0.02      300.    "
+           "  0.05"),
+       0,
+       {},
+       {warning + "sig2 (columns 21-30)  2.0000E+02 is taken as  2.5025E+02" + falling},
+       {"sig3"}},
+      {"a type-0 steel whose second branch is steeper than the law takes",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      300.    0.0015      500.    0.0025      600.    "
+           "  0.05"),
+       0,
+       {},
+       {warning + "the slope to point 2 of the card, 2.0000E+05, is above 0.98 E (E = sig1 /"
+                  " eps1 = 2.0000E+05): the law takes 0.98 E\n"},
+       {"the slope to point 3"}},
+      {"a flat plateau is raised without a word, as docs/cards.md says",
+       edited(
+           kCantilever, kMate,
+           "         1         0       0.3\n      250.   0.00125      250.      0.02      250.    "
+           "  0.05"),
+       0,
+       {},
+       {},
+       {"is taken as", "the slope to point"}},
+      {"a negative Poisson's ratio",
+       edited(kCantilever, kMate, "         1        -1      -0.3                         2.0e5"),
+       1,
+       {" ** error mat id=       1: Poisson ratio  -0.300 (columns 21-30) is below 0; write it"
+        " from 0 to below 0.5, or G\n ** card on line      19"},
+       {},
+       {}},
+      {"a Poisson's ratio of 0",
+       edited(kCantilever, kMate, "         1        -1        0.                         2.0e5"),
+       0,
+       {},
+       {},
+       {"Poison", "is below 0"}},
+      {"G = E / 2, a Poisson's ratio of 0",
+       edited(kCantilever, kMate, "         1        -1    1.0e+5                         2.0e5"),
+       0,
+       {},
+       {},
+       {"invalid G"}},
+  };
+  expectCases(cases);
+}
+
+// The control requests and load sets of a deck that once ran to a normal end with another answer:
+// a /init, /rest or /ckpo card blank in columns 1-30 (the pre-scan drops it, so the run started
+// from the virgin state or wrote no check point), a restart without a file name, and a load set
+// that no load case applies (its loads were left out without a word).
+TEST(DeckErrors, ControlRequestsAndLoadSetsThatWereLostSilently) {
+  const std::string lastCard =
+      "         0        -1         0         0         1         1         1";
+  const std::string incremental =
+      edited(kCantilever, lastCard,
+             "         0         0         0         0         1         1         1");
+  const std::string setTwo =
+      kForce + "\n         2         3         0         0         3       10.";
+  const std::string unused = " ** warning ** load set       2 (/forc on line      26) is applied by"
+                             " no load case of /anal: its loads are left out";
+  const Case cases[] = {
+      {"/init whose file name starts in column 41",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n" + std::string(40, ' ') + "sc.ckp"),
+       1,
+       {" ** error ** /init on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its digit goes in column 10, its file name in columns 11-50\n ** card on line      28"},
+       {},
+       {}},
+      {"/rest whose file name starts in column 31, incremental",
+       incremental + "/rest\n" + std::string(30, ' ') + "sc.ckp\n",
+       1,
+       {" ** error ** /rest on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its file name goes in columns 11-50\n ** card on line      28"},
+       {},
+       {}},
+      {"/ckpo whose load set and increment are blank",
+       incremental + "/ckpo\n" + std::string(30, ' ') + "sc.ckp\n",
+       1,
+       {" ** error ** /ckpo on line      28 has no card: a card blank in columns 1-30 is dropped;"
+        " its load set goes in columns 11-20, the increment in 21-30, the file name in 31-70\n"
+        " ** card on line      28"},
+       {},
+       {}},
+      {"an empty /init block in a linear analysis",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n/dpri\n         1         1"),
+       1,
+       {" ** error ** /init on line      28 has no card"},
+       {},
+       {}},
+      {"/rest without a file name, incremental",
+       incremental + "/rest\n         1\n",
+       1,
+       {" ** error ** /rest gives no restart file name (columns 11-50)\n ** card on line      29"},
+       {},
+       {"has no card"}},
+      {"/init without a file name, linear: ignored",
+       edited(kCantilever, lastCard, lastCard + "\n/init\n         1"),
+       0,
+       {},
+       {},
+       {"gives no restart file name"}},
+      {"a load set that no load case applies",
+       edited(kCantilever, kForce, setTwo),
+       0,
+       {unused + "\n"},
+       {unused + "\n"},
+       {}},
+      {"a load set that no load case applies, in a deck that writes a check point",
+       edit(incremental, kForce, setTwo) + "/ckpo\n                   1         1sc.ckp\n",
+       0,
+       {},
+       {unused + "; a run that restarts from the check point may apply it\n"},
+       {}},
+      {"seven load sets that no load case applies: five named and a count",
+       edited(kCantilever, kForce,
+              kForce + "\n         2         3         0         0         3       10."
+                       "\n         3         3         0         0         3       10."
+                       "\n         4         3         0         0         3       10."
+                       "\n         5         3         0         0         3       10."
+                       "\n         6         3         0         0         3       10."
+                       "\n         7         3         0         0         3       10."
+                       "\n         8         3         0         0         3       10."),
+       0,
+       {},
+       {" ** warning ** load set       6 (/forc on line      30) is applied by no load case",
+        " ** warning ** ... and       2 more load sets that no load case applies\n"},
+       {"load set       7"}},
+      {"a load set that a second load case applies",
+       edit(edited(kCantilever, kForce, setTwo), lastCard,
+            "         0        -1         0         0         2         1         1         2      "
+            "   "
+            "1"),
+       0,
+       {},
+       {},
+       {"is applied by no load case"}},
+  };
+  expectCases(cases);
+}
+
+// /endi on a node that no element holds (an id written wrong) moved nothing and ended normally
+// with every reaction 0. A node tied to an element's node by /ndeq (or a rigid link, or an MPC)
+// is held through it.
+TEST(DeckErrors, EnforcedDisplacementOnANodeThatNoElementHolds) {
+  const std::string incremental =
+      edit(edited(kCantilever, "         1         3         1", "         1         4         1"),
+           "         0        -1         0         0         1         1         1",
+           "         0         0         0         0         1         1         1");
+  const std::string onNode4 = "/endi\n         1         4         0         0         3       10.";
+  const Case cases[] = {
+      {"a node of no element",
+       edit(incremental, kForce, onNode4),
+       1,
+       {" ** error ** /endi on node id         4, which no element holds (nor a rigid link, /ndeq"
+        " or /mpc ties to one): its enforced displacement would move nothing else\n"
+        " ** card on line      25"},
+       {},
+       {}},
+      {"a node that /ndeq ties to the tip",
+       edit(incremental, kForce,
+            onNode4 + "\n/ndeq\n         4         0         0         3         3"),
+       0,
+       {},
+       {},
+       {"which no element holds"}},
+  };
+  expectCases(cases);
+}
+
+// "+." in the "to" field of /node, /elem or /supp was a counted " ** invarid card" of the
+// pre-scan (exit 1); it stops the run as every field without digits does, naming the line and
+// the columns, before any termination line.
+TEST(DeckErrors, RangeFieldWithoutDigitsStopsTheRun) {
+  struct Stop {
+    const char *from, *to, *where;
+  };
+  const Stop stops[] = {
+      {"         1         3         1", "         1        +.         1",
+       "columns 11-20 of line 15"},
+      {"         1111111", "         1111111        +.", "columns 21-30 of line 17"},
+      {"         1         2         1         1", "         1        +.         1         1",
+       "columns 11-20 of line 23"},
+  };
+  for (const Stop &c : stops) {
+    SCOPED_TRACE(c.to);
     test::TempDir dir;
-    const test::DeckRun r = test::runDeckIn(dir, "bad", c.deck);
-    if (c.code == 0) {
-      EXPECT_TRUE(r.normal()) << r.run.out;
-    } else {
-      EXPECT_EQ(r.run.status, 1) << r.run.out;
-      EXPECT_EQ(r.errorCode(), c.code) << r.run.out;
-    }
-    for (const std::string &t : c.listing) EXPECT_NE(r.listing.find(t), std::string::npos) << t;
-    for (const std::string &t : c.screen) EXPECT_NE(r.run.out.find(t), std::string::npos) << t;
-    for (const std::string &t : c.absent) {
-      EXPECT_EQ(r.listing.find(t), std::string::npos) << t;
-      EXPECT_EQ(r.run.out.find(t), std::string::npos) << t;
-    }
+    const test::DeckRun r = test::runDeckIn(dir, "bad", edited(kCantilever, c.from, c.to));
+    EXPECT_EQ(r.run.status, 2) << r.run.out;
+    EXPECT_NE(r.run.out.find(std::string(c.where) + " of the deck text file does not convert"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_EQ(r.run.out.find("termination"), std::string::npos) << r.run.out;
   }
 }
 

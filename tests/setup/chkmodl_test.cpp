@@ -217,24 +217,32 @@ TEST(Chkmodl, DegenerateThreeNodeShells) {
                     " ** error --thickness -1.0000E-01 not positive of shell element=      16\n");
 }
 
-TEST(Chkslv, EnforcedDisplacementOnARigidSlave) {
+// Enforced displacements on a rigid slave, and on a node that no element holds nor ties to one
+// (an id written wrong): an MPC slave whose master an element holds is held.
+TEST(Chkslv, EnforcedDisplacementOnARigidSlaveOrANodeThatNothingHolds) {
   LayoutCounts c;
-  c.numnp = 4, c.numel = 1, c.nptab = 1, c.nummpc = 1, c.nlcase = 1, c.mxlset = 4, c.mxild = 8;
+  c.numnp = 5, c.numel = 1, c.nptab = 1, c.nummpc = 1, c.nlcase = 1, c.mxlset = 5, c.mxild = 10;
   Tables t(c);
-  for (int k = 1; k <= 4; ++k) t.node(k, k, k, 0, 0);
+  for (int k = 1; k <= 5; ++k) t.node(k, k, k, 0, 0);
   t.prop(1, 90, 99, 1);
   t.elem(1, 1, 90, 1, 2);
-  t.mpc(1, 3, 4, 1, {1});
+  t.mpc(1, 1, 4, 1, {1});
   t.load(2, 1, {2, 1}); // rigid slave: reported
   t.load(2, 1, {4, 1}); // MPC slave: not reported
   t.load(2, 1, {1, 3});
+  t.load(2, 1, {3, 3}); // a node of nothing: reported
+  t.load(2, 1, {5, 3}); // likewise
   t.m.lcset(1) = 1;
   t.rb.ickpo = {1, 1};
   const Checked r = check(t, true);
   ASSERT_EQ(r.setupErr, 0);
-  EXPECT_EQ(r.ierr, 1);
+  EXPECT_EQ(r.ierr, 3);
+  const std::string nothing = ", which no element holds (nor a rigid link, /ndeq or /mpc ties to"
+                              " one): its enforced displacement would move nothing else\n";
   EXPECT_EQ(r.text, "** error *You must not constrain Slave node(       2)\n"
-                    " You should support Master node(       1)\n");
+                    " You should support Master node(       1)\n"
+                    " ** error ** /endi on node id         3" +
+                        nothing + " ** error ** /endi on node id         5" + nothing);
 }
 
 TEST(Chkmodl, GeneratedFramePassesEveryCheck) {

@@ -356,7 +356,8 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 }
 
 // What the refinement steps at the noise-pivot equations came to: the last step's move there (the
-// largest |correction| / max(|solution|, |solution + correction|), and its dof) and the steps
+// largest |correction| / max(|solution|, |solution + correction|), the solution's that of the
+// node where the dof's own is zero but for rounding (see settle), and its dof) and the steps
 // added to the solution.
 struct Settled {
   Worst move;
@@ -389,6 +390,24 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     for (std::int32_t e = 1; e <= neqns; ++e) w += a.solv(e) * a.resid(e);
     return w;
   };
+  // A correction is measured against the dof's solution (the larger magnitude, before or after
+  // the correction), except at a dof whose solution is below kDigits of its node's (the largest
+  // such magnitude over the node's free dofs of the same kind, translations or rotations): such a
+  // dof (the translation across a curved strip bent along its length, zero by symmetry) keeps
+  // rounding, which a step may move by as much as itself, and its move is measured against its
+  // node's.
+  const auto moveScale = [&](std::int32_t e, std::int64_t k) {
+    const auto larger = [&](std::int32_t j) {
+      return std::max(std::abs(a.edvec(j)), std::abs(a.edvec(j) + a.solv(j)));
+    };
+    const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
+    double node = 0.0;
+    for (std::int64_t j = first; j < first + 3; ++j)
+      if (const std::int32_t ej = a.idof(j); ej >= 1 && ej <= neqns)
+        node = std::max(node, larger(ej));
+    const double own = larger(e);
+    return own >= kDigits * node ? own : node;
+  };
   double before = HUGE_VAL; // the largest correction at those equations in the step before
   double s0 = 0.0;          // the last correction's work on the residual it was solved for
   for (;;) {
@@ -403,12 +422,7 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
     redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
-    out.move = worstRatio(
-        m, a, a.solv, neqns,
-        [&](std::int32_t e, std::int64_t) {
-          return std::max(std::abs(a.edvec(e)), std::abs(a.edvec(e) + a.solv(e)));
-        },
-        noise);
+    out.move = worstRatio(m, a, a.solv, neqns, moveScale, noise);
     double now = 0.0;
     for (std::int32_t e = 1; e <= neqns; ++e)
       if (noise(e)) now = std::max(now, std::abs(a.solv(e)));

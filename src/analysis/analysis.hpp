@@ -613,6 +613,13 @@ struct RoundingFloor {
 };
 RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
 
+// The box of the nodes' coordinates: its centre and its diagonal (1 for a model of one point).
+struct NodeBox {
+  double centre[3] = {};
+  double size = 1.0;
+};
+NodeBox nodeBox(const Model &m);
+
 // The scale of the loads b (by equation) that a solution was solved for: the sums of |b| over the
 // free force and moment dofs, each with the other's share carried over by the size of the model
 // (the diagonal of the box of its nodes, 1 for a model of one point), and the centre of that box.

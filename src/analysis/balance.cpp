@@ -22,10 +22,9 @@ double share(double v, double scale) {
 
 } // namespace
 
-LoadScale loadScale(const Model &m, Span<const std::int32_t> idof, Span<const double> b,
-                    std::int32_t neqns) {
+NodeBox nodeBox(const Model &m) {
   const std::int32_t numnp = m.cp->numnp;
-  LoadScale s;
+  NodeBox box;
   double lo[3], hi[3];
   for (int c = 0; c < 3; ++c) {
     lo[c] = numnp > 0 ? m.xyz(1)(c + 1) : 0.0;
@@ -38,10 +37,20 @@ LoadScale loadScale(const Model &m, Span<const std::int32_t> idof, Span<const do
     }
   double d2 = 0.0;
   for (int c = 0; c < 3; ++c) {
-    s.centre[c] = 0.5 * (lo[c] + hi[c]);
+    box.centre[c] = 0.5 * (lo[c] + hi[c]);
     d2 += (hi[c] - lo[c]) * (hi[c] - lo[c]);
   }
-  s.size = d2 > 0.0 ? std::sqrt(d2) : 1.0;
+  if (d2 > 0.0) box.size = std::sqrt(d2);
+  return box;
+}
+
+LoadScale loadScale(const Model &m, Span<const std::int32_t> idof, Span<const double> b,
+                    std::int32_t neqns) {
+  const std::int32_t numnp = m.cp->numnp;
+  LoadScale s;
+  const NodeBox box = nodeBox(m);
+  std::copy_n(box.centre, 3, s.centre);
+  s.size = box.size;
   double forces = 0.0, moments = 0.0;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp}; ++k) {
     const std::int32_t e = idof(k);

@@ -108,19 +108,9 @@ Couples couples(const Model &m, const Analysis &a, double least) {
 Statics statics(const Model &m, const Analysis &a, std::int32_t neqns) {
   const std::int32_t numnp = m.cp->numnp;
   Statics s;
-  double lo[3], hi[3];
-  for (int c = 0; c < 3; ++c) lo[c] = hi[c] = numnp > 0 ? m.xyz(1)(c + 1) : 0.0;
-  for (std::int32_t n = 2; n <= numnp; ++n)
-    for (int c = 0; c < 3; ++c) {
-      lo[c] = std::min(lo[c], m.xyz(n)(c + 1));
-      hi[c] = std::max(hi[c], m.xyz(n)(c + 1));
-    }
-  double d2 = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    s.centre[c] = 0.5 * (lo[c] + hi[c]);
-    d2 += (hi[c] - lo[c]) * (hi[c] - lo[c]);
-  }
-  const double size = d2 > 0.0 ? std::sqrt(d2) : 1.0; // 1 for a model of one point
+  const NodeBox box = nodeBox(m);
+  std::copy_n(box.centre, 3, s.centre);
+  const double size = box.size;
   // A tied dof carries minus its master's number: the master's equation holds its load and forces,
   // the moments of a rigid link's offsets included.
   double moments = 0.0;

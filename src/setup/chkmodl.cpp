@@ -141,10 +141,12 @@ void chkmodl(const Model &m, std::int32_t &ierr) {
 
 namespace {
 
-// Whether each node (from 1) is held: a node of an element of any kind (springs, links and rigid
-// links included), or tied to one, as master or slave, by a rigid link, a node equality or an
-// MPC, directly or along a chain of such ties.
-std::vector<bool> heldNodes(const Model &m) {
+// How many dofs of each node (from 1) the elements hold: 0 for a node that no element holds,
+// else the most dofs that an element of the node works in (3 where only trusses and other
+// translational members meet it, 6 for beams, shells and springs). A node tied to others, as
+// master or slave, by a rigid link, a node equality or an MPC, directly or along a chain of such
+// ties, is held in all 6 when any node of the chain is held.
+std::vector<int> heldDofs(const Model &m) {
   const std::int32_t numnp = m.cp->numnp;
   // The ties join nodes into groups (union-find); a group is held when one of its nodes is.
   std::vector<std::int32_t> root(static_cast<std::size_t>(numnp) + 1);
@@ -163,19 +165,27 @@ std::vector<bool> heldNodes(const Model &m) {
     tie(m.ndeqPair(r).master(), m.ndeqPair(r).slave());
   for (std::int32_t r = 1; r <= m.cp->nummpc; ++r) tie(m.mpcPair(r).master(), m.mpcPair(r).slave());
 
-  std::vector<bool> held(static_cast<std::size_t>(numnp) + 1, false);
-  auto hold = [&](std::int32_t n) {
-    if (n >= 1 && n <= numnp) held[static_cast<std::size_t>(find(n))] = true;
+  std::vector<int> own(static_cast<std::size_t>(numnp) + 1, 0), group(own);
+  auto hold = [&](std::int32_t n, int dofs) {
+    if (n < 1 || n > numnp) return;
+    int &o = own[static_cast<std::size_t>(n)];
+    o = std::max(o, dofs);
+    group[static_cast<std::size_t>(find(n))] = 6;
   };
-  for (std::int32_t e = 1; e <= m.cp->numel; ++e)
-    for (const std::int32_t n : m.elementNodes(e)) hold(n);
+  for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
+    const int dofs = kindOf(m.prop(m.elementRef(e).property()).type()).dofs;
+    for (const std::int32_t n : m.elementNodes(e)) hold(n, dofs);
+  }
   for (std::int32_t q = 1; q <= m.cp->numqb; ++q)
-    for (const std::int32_t n : m.qbeamNodes(q)) hold(n);
+    for (const std::int32_t n : m.qbeamNodes(q)) hold(n, 6);
   for (std::int32_t s = 1; s <= m.cp->numels; ++s)
-    for (const std::int32_t n : m.shellNodes(s)) hold(n);
+    for (const std::int32_t n : m.shellNodes(s)) hold(n, 6);
+  std::vector<std::int32_t> members(static_cast<std::size_t>(numnp) + 1, 0);
+  for (std::int32_t n = 1; n <= numnp; ++n) ++members[static_cast<std::size_t>(find(n))];
   for (std::int32_t n = 1; n <= numnp; ++n)
-    held[static_cast<std::size_t>(n)] = held[static_cast<std::size_t>(find(n))];
-  return held;
+    if (const auto r = static_cast<std::size_t>(find(n)); members[r] > 1)
+      own[static_cast<std::size_t>(n)] = group[r];
+  return own;
 }
 
 } // namespace
@@ -184,11 +194,11 @@ void chkslv(const Model &m, std::int32_t &ierr) {
   ierr = 0;
   const std::int32_t count = m.ltypdir(2), before = m.ltypdir(m.cp->nltype + 2);
   if (count <= 0) return;
-  const std::vector<bool> held = heldNodes(m);
+  const std::vector<int> held = heldDofs(m);
   CardMessages msgs;
   for (std::int32_t q = before + 1; q <= before + count; ++q) {
-    const std::int32_t n =
-        loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1).node();
+    const auto it = loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1);
+    const std::int32_t n = it.node();
     const std::int32_t master = m.msnd(n);
     const std::int64_t line = cardLine(m.lines, CardLines::items, q);
     if (master > 0) {
@@ -196,7 +206,7 @@ void chkslv(const Model &m, std::int32_t &ierr) {
         fput(out, "('** error *You must not constrain Slave node(',i8,')')", m.idnp(n));
         fput(out, "(' You should support Master node(',i8,')')", m.idnp(master));
       });
-    } else if (!held[static_cast<std::size_t>(n)]) {
+    } else if (held[static_cast<std::size_t>(n)] == 0) {
       // Most likely an id written wrong: the displacement moves a node that nothing joins to the
       // structure, which stays where it is with no reaction anywhere.
       msgs.error(ierr, line, "enforced displacement of a node held by nothing", [&](LineSink &out) {
@@ -205,6 +215,16 @@ void chkslv(const Model &m, std::int32_t &ierr) {
              " rigid link,',' /ndeq or /mpc ties to one): its enforced displacement"
              " would move nothing else')",
              m.idnp(n));
+      });
+    } else if (it.dof() > held[static_cast<std::size_t>(n)] && it.value() != 0.0) {
+      // A rotation of a node that only trusses (or other members without rotations) hold: the
+      // displacement moves nothing, and takes no reaction.
+      msgs.error(ierr, line, "enforced displacement of a dof held by nothing", [&](LineSink &out) {
+        fput(out,
+             "(' ** error ** /endi on node id',i10,' dof',i2,', which no element of"
+             " the node works in (they take dofs 1 to',i2,'): its enforced"
+             " displacement would move nothing')",
+             m.idnp(n), it.dof(), held[static_cast<std::size_t>(n)]);
       });
     }
   }

@@ -170,7 +170,10 @@ int main(int argc, char **argv) {
       std::fclose(in);
       return fail("cannot write " + shown.string() + ": it " + target.refusal);
     }
-  for (const int sig : kStopSignals) std::signal(sig, removePending);
+  // A signal that the process was started to ignore (a job in the background, nohup) stays
+  // ignored.
+  for (const int sig : kStopSignals)
+    if (std::signal(sig, removePending) == SIG_IGN) std::signal(sig, SIG_IGN);
   std::string mskTmp, runTmp;
   std::FILE *out = openPending(0, mskTarget.path, mskTmp);
   if (!out) {

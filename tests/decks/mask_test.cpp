@@ -187,7 +187,9 @@ TEST(MaskedDeck, EveryPairAKillCanLeaveIsRefusedOrWhole) {
 // temporary masked deck exists and part of the deck has gone through.
 class MaskOnAPipe {
 public:
-  MaskOnAPipe(const fs::path &dir, const std::string &head) : dir_(dir) {
+  // ignoreInterrupt: started as a job in the background is, with SIGINT ignored.
+  MaskOnAPipe(const fs::path &dir, const std::string &head, bool ignoreInterrupt = false)
+      : dir_(dir) {
     EXPECT_EQ(mkfifo((dir / "c.dat").c_str(), 0600), 0);
     pid_ = fork();
     if (pid_ == 0) {
@@ -195,6 +197,7 @@ public:
       dup2(null, 1);
       dup2(null, 2);
       if (chdir(dir.c_str()) != 0) _exit(127);
+      if (ignoreInterrupt) std::signal(SIGINT, SIG_IGN);
       execl(TAMOS_MASK_EXE, TAMOS_MASK_EXE, "c.dat", static_cast<char *>(nullptr));
       _exit(127);
     }
@@ -260,6 +263,17 @@ TEST(MaskedDeck, StoppedOrFailingMaskLeavesThePairItFound) {
     const RunResult r = test::runTamos(dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(readFile(dir / "c.ind"), deckText(oldDeck));
+  }
+
+  // Started with Ctrl-C ignored (a job in the background), it keeps ignoring it and writes the
+  // pair whole.
+  {
+    TempDir dir;
+    MaskOnAPipe mask(dir.path(), half, true);
+    EXPECT_EQ(mask.stop(SIGINT), 0);
+    EXPECT_TRUE(mask.temporaries().empty());
+    EXPECT_TRUE(fs::exists(dir / "c.msk"));
+    EXPECT_TRUE(fs::exists(dir / "run.dat"));
   }
 
   struct Failing {

@@ -262,12 +262,13 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     // stiff member's force at its dofs may not shrink while the whole comes into balance. It
     // also gains when it halves the whole's force or moment share and no share of the kept
     // balance grows: the rounding of a stiff spring's force across an offset leaves a couple
-    // that no step takes away while the force comes into balance.
+    // that no step takes away while the force comes into balance. (A share of 0 does not halve:
+    // a free body's steps, each adding the same rigid motion, leave every share as it was.)
     const bool halved = e <= kRefinementGain * kept;
     const Balance &b = out.kept;
     const bool better =
         now.dof <= b.dof && now.force <= b.force && now.moment <= b.moment &&
-        (now.force <= kRefinementGain * b.force || now.moment <= kRefinementGain * b.moment);
+        (now.force < kRefinementGain * b.force || now.moment < kRefinementGain * b.moment);
     const bool gained =
         halved || better || excess(now, true) <= kRefinementGain * excess(prev, true);
     prev = now;
@@ -304,13 +305,15 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
 // a gap that the solution closes keeps about 4e-4, a free body under a load 1.6e-5.
 constexpr double kBackwardError = 1e-6;
 
-// A pivot below this fraction of the diagonal term its equation had before the factorization may
-// be what rounding left of a zero (it keeps fewer than about three digits): such an equation may
-// move along a mechanism that only rounding holds. Whether it does is measured by refinement
-// steps there (kSettled). Sound models keep 1e-15 and more (two bars in line, one 1e15 times as
-// stiff; a shell strip of L/t 2e6 keeps 8e-14), mechanisms 3e-16 to 7e-15: the ratio alone
-// cannot tell them apart.
-constexpr double kNoisePivot = 1000 * std::numeric_limits<double>::epsilon();
+// A pivot below this fraction of the diagonal term its equation had before the factorization
+// keeps fewer than half the digits of double precision: it may be what rounding left of a zero,
+// and its equation may move along a mechanism that only rounding holds, or be solved to fewer
+// digits than the results hold. Refinement steps there (kSettled) decide. Sound models keep
+// 1e-15 and more (two bars in line, one 1e15 times as stiff; a shell strip of L/t 2e6 keeps
+// 8e-14); the zero pivot of a mechanism is what rounding leaves of the stiffnesses that meet
+// in it, which beside a member 1e13 times as stiff as the rest is 6e-12 of its own diagonal: the
+// ratio alone cannot tell them apart.
+constexpr double kNoisePivot = 1e-8;
 // At such an equation a refinement step that moves the solution by at most kSettled of its value
 // leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
 // their last move: below kDigits of its value, as many as the result files hold, no word; from

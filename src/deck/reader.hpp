@@ -140,6 +140,12 @@ const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag);
 // The twelve single-column pin-release flags from column `col` on, as one integer (the first
 // flag the highest bit). Any non-zero flag is an input error with its message.
 std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
+// A section constant (area, second moment, torsion constant) of an elastic member, written in
+// columns col..col+9 of the card on `line` of property pid of keyword `kw` (four letters): a
+// value below 0 is an input error with its message naming the card, as the member would carry a
+// stiffness of the wrong sign. 0 stays as it is.
+void sectionConstant(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, int col,
+                     const char *what, double value);
 // Property record p, as the readers write it.
 inline PropRecord propRecord(DeckState &s, std::int32_t p) {
   return PropRecord(s.m.iptab, s.m.rptab, s.m.vvec, s.cp.lpint, s.cp.lpreal, p);

@@ -37,4 +37,15 @@ std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s) {
   return code;
 }
 
+void sectionConstant(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, int col,
+                     const char *what, double value) {
+  if (!(value < 0.0)) return;
+  fput(listing(),
+       "(' ** error ** /',a4,' id=',i8,': ',a,' (columns ',i0,'-',i0,')',1p,e12.4,"
+       "' is below 0; a section constant is 0 or more')",
+       kw, pid, what, col, col + 9, value);
+  putCardLine(line);
+  ++s.ierr;
+}
+
 } // namespace tamos

@@ -30,34 +30,61 @@ void noCard(DeckReader &r, const KeywordKind &kind, const char *fields) {
 }
 } // namespace
 
-std::int32_t rdtitl(DeckReader &r, const KeywordKind &, std::int32_t) {
-  if (Card c; r.oneCard(c)) {
+void DeckReader::notRead(const KeywordKind &kind) {
+  Card c;
+  while (in.get(c)) {
+    if (isKeywordCard(c)) {
+      in.unget();
+      return;
+    }
+    listing().putLine(" " + std::string(c.cols(1, 5)));
+    if (kind.kw == kTitl) {
+      for (TextUnit *u : {&screen(), &listing()})
+        fput(*u,
+             "(' ** warning ** /titl on line',i8,' takes one card: the card on line',i8,"
+             "' is not read')",
+             keywordLine, c.line);
+      continue;
+    }
+    fput(listing(),
+         "(' ** error ** /',a4,' on line',i8,' takes one card: the card on line',i8,"
+         "' is not read')",
+         kind.name, keywordLine, c.line);
+    putCardLine(c.line);
+    ++s.ierr;
+  }
+}
+
+std::int32_t rdtitl(DeckReader &r, const KeywordKind &kind, std::int32_t) {
+  r.oneCard(kind, [&](const Card &c) {
     copyText(r.s.rb.title, c, 1);
     // The title card is text from end to end: what stands beyond the title's columns is cut
     // off it, not a value lost.
     passOver(c, 1, kCardCols);
-  }
+  });
   return 0;
 }
 
-std::int32_t rdsets(DeckReader &r, const KeywordKind &, std::int32_t) {
-  if (Card c; r.oneCard(c))
+std::int32_t rdsets(DeckReader &r, const KeywordKind &kind, std::int32_t) {
+  r.oneCard(kind, [&](const Card &c) {
     for (int k = 0; k < 6; ++k) r.s.rb.isets[static_cast<size_t>(k)] = intAt(c, k + 1, 1);
+  });
   return 0;
 }
 
-std::int32_t rdgrav(DeckReader &r, const KeywordKind &, std::int32_t) {
-  if (Card c; r.oneCard(c)) (void)realAt(c, 1, 10); // read, not kept
+std::int32_t rdgrav(DeckReader &r, const KeywordKind &kind, std::int32_t) {
+  r.oneCard(kind, [](const Card &c) { (void)realAt(c, 1, 10); }); // read, not kept
   return 0;
 }
 
 std::int32_t rdckpo(DeckReader &r, const KeywordKind &kind, std::int32_t) {
-  if (Card c; r.oneCard(c)) {
+  const bool hasCard = r.oneCard(kind, [&](const Card &c) {
     r.s.rb.ickpo[0] = intAt(c, 11, 10);
     r.s.rb.ickpo[1] = intAt(c, 21, 10);
     copyText(r.s.rb.ckpfil, c, 31);
     r.s.rb.ckpoLine = c.line;
-  } else {
+  });
+  if (!hasCard) {
     noCard(r, kind,
            "its load set goes in columns 11-20, the increment in 21-30, the file name in 31-70");
   }
@@ -65,32 +92,34 @@ std::int32_t rdckpo(DeckReader &r, const KeywordKind &kind, std::int32_t) {
 }
 
 std::int32_t rdrest(DeckReader &r, const KeywordKind &kind, std::int32_t) {
-  if (Card c; r.oneCard(c)) {
+  const bool hasCard = r.oneCard(kind, [&](const Card &c) {
     copyText(r.s.rb.rstfil, c, 11);
     r.s.rb.restLine = c.line;
     r.ac.irest = 1;
-  } else {
+  });
+  if (!hasCard) {
     noCard(r, kind, "its file name goes in columns 11-50");
   }
   return 0;
 }
 
-std::int32_t rddebu(DeckReader &r, const KeywordKind &, std::int32_t) {
-  if (Card c; r.oneCard(c)) {
+std::int32_t rddebu(DeckReader &r, const KeywordKind &kind, std::int32_t) {
+  r.oneCard(kind, [&](const Card &c) {
     r.s.cp.kdebug = intAt(c, 1, 10);
     r.s.cp.kdcase = intAt(c, 11, 10);
     r.s.cp.kdstep = intAt(c, 21, 10);
     r.s.cp.noren = intAt(c, 31, 10);
-  }
+  });
   return 0;
 }
 
 std::int32_t rdinit(DeckReader &r, const KeywordKind &kind, std::int32_t) {
-  if (Card c; r.oneCard(c)) {
+  const bool hasCard = r.oneCard(kind, [&](const Card &c) {
     copyText(r.s.rb.rstfil, c, 11);
     r.s.rb.restLine = c.line;
     r.ac.irest = intAt(c, 10, 1) != 0 ? 3 : 2;
-  } else {
+  });
+  if (!hasCard) {
     noCard(r, kind, "its digit goes in column 10, its file name in columns 11-50");
   }
   return 0;
@@ -100,7 +129,7 @@ std::int32_t rdinit(DeckReader &r, const KeywordKind &kind, std::int32_t) {
 // methods and increments.
 std::int32_t rdanal(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
   Card c;
-  if (ncard == 0 || !r.oneCard(c)) return 0;
+  if (ncard == 0 || !r.firstCard(c)) return 0;
   DeckState &s = r.s;
   AnalysisControls &ac = r.ac;
   const std::int32_t nlcasePre = r.nlcasePre;

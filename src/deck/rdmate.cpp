@@ -74,10 +74,17 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int
   const double e = row(MatReal::Modulus), g = row(MatReal::ShearModulus);
   if (g < 0.5) {
     if (!(g >= 0.0)) {
-      fput(listing(),
-           "(' ** error mat id=',i8,': Poisson ratio',f8.3,' (columns 21-30) is below 0; write',"
-           "' it from 0 to below 0.5, or G')",
-           id, g);
+      // No Poisson ratio is below -1: such a value is a G written with the wrong sign.
+      if (g >= -1.0)
+        fput(listing(),
+             "(' ** error mat id=',i8,': Poisson ratio',f8.3,' (columns 21-30) is below 0; write',"
+             "' it from 0 to below 0.5, or G')",
+             id, g);
+      else
+        fput(listing(),
+             "(' ** error mat id=',i8,': G',1p,e12.4,' (columns 21-30) is below 0; write',"
+             "' G above 0, or Poisson''s ratio from 0 to below 0.5')",
+             id, g);
       headerError(s, line);
       return;
     }

@@ -11,6 +11,10 @@ void rdprop(CardStream &in, DeckState &s) {
   const std::int32_t id = f.i(10), mat = f.i(10);
   const double area = f.r(10), iy = f.r(10), iz = f.r(10), tor = f.r(10);
   const bool flag = intAt(c, 76, 5) != 0;
+  sectionConstant(s, "prop", id, c.line, 21, "area", area);
+  sectionConstant(s, "prop", id, c.line, 31, "second moment Iy", iy);
+  sectionConstant(s, "prop", id, c.line, 41, "second moment Iz", iz);
+  sectionConstant(s, "prop", id, c.line, 51, "torsion constant", tor);
   const std::int32_t p = newProperty(in, s, id, 10);
   const PropRecord pr = propRecord(s, p);
   pr.word(PropInt::Material) = mat;
@@ -35,6 +39,10 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double w1 = f.r(10), w4 = f.r(10), w5 = f.r(10), w7 = f.r(10), w2 = f.r(10), w3 = f.r(10);
     const bool flag2 = f.i(5) != 0;
+    sectionConstant(s, "gpro", id, f.line(), 21, "area", w1);
+    sectionConstant(s, "gpro", id, f.line(), 31, "second moment Iy", w4);
+    sectionConstant(s, "gpro", id, f.line(), 41, "second moment Iz", w5);
+    sectionConstant(s, "gpro", id, f.line(), 51, "torsion constant", w7);
     const std::int32_t p = newProperty(in, s, id, 10);
     const PropRecord pr = propRecord(s, p);
     pr.word(PropInt::Material) = mat;
@@ -71,6 +79,7 @@ void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard) {
     const double r1 = f.r(10), r2 = f.r(10), r3 = f.r(10);
     const std::int32_t variant = f.i(10);
     const bool flag = f.i(5) != 0;
+    sectionConstant(s, "gtru", id, f.line(), 41, "area", r1);
     const std::int32_t p = newProperty(in, s, id, variant == 0 ? 11 : 111);
     const PropRecord pr = propRecord(s, p);
     pr.word(PropInt::Material) = m1;
@@ -95,6 +104,7 @@ void rdextr(CardStream &in, DeckState &s, std::int32_t ncard) {
     for (double &v : w) v = f.r(10);
     f.skip(10);
     const bool flag = f.i(5) != 0;
+    sectionConstant(s, "extr", id, f.line(), 51, "area", w[3]);
     const std::int32_t p = newProperty(in, s, id, 50);
     const PropRecord pr = propRecord(s, p);
     pr.word(PropInt::Direction) = word1;

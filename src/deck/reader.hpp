@@ -12,6 +12,8 @@
 
 namespace tamos {
 
+struct KeywordKind;
+
 // Text on the data cards that no field of its card reads: a value written partly outside its
 // field is read without the part outside. Each card that has some gets a warning on the screen
 // and the listing naming its line and the columns, for the first few cards of each keyword;
@@ -109,12 +111,26 @@ struct DeckReader {
   bool analRead = false;        // an /anal card has been read
   std::int64_t keywordLine = 0; // the deck line of the keyword card of the block being read
 
-  // A control card read inline takes one card, and only when its block has one.
-  bool oneCard(Card &c) {
+  // The first card of the block, when it has one.
+  bool firstCard(Card &c) {
     if (in.atBlockEnd()) return false;
     c = in.next();
     return true;
   }
+  // A control block of one card: `read` takes the block's first card, when it has one; every
+  // card after it is passed over with a message (notRead). False when the block has no card.
+  template <class Read> bool oneCard(const KeywordKind &kind, Read &&read) {
+    Card c;
+    if (!firstCard(c)) return false;
+    read(c);
+    notRead(kind);
+    return true;
+  }
+  // The cards of the block after its one card, up to the next keyword: each would be dropped
+  // without a word, and the one a user meant may be among them (a second check point, a second
+  // restart file). An input error naming its line; for /titl, whose text changes no answer, a
+  // warning on the screen and the listing.
+  void notRead(const KeywordKind &kind);
 };
 
 // Counts an input error about the card last read, naming its line after the message.
@@ -140,6 +156,12 @@ const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag);
 // The twelve single-column pin-release flags from column `col` on, as one integer (the first
 // flag the highest bit). Any non-zero flag is an input error with its message.
 std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
+// A section constant (area, second moment, torsion constant) of an elastic member, written in
+// columns col..col+9 of the card on `line` of property pid of keyword `kw` (four letters): a
+// value below 0 is an input error with its message naming the card, as the member would carry a
+// stiffness of the wrong sign. 0 stays as it is.
+void sectionConstant(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, int col,
+                     const char *what, double value);
 // Property record p, as the readers write it.
 inline PropRecord propRecord(DeckState &s, std::int32_t p) {
   return PropRecord(s.m.iptab, s.m.rptab, s.m.vvec, s.cp.lpint, s.cp.lpreal, p);

@@ -19,9 +19,36 @@
 #include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "material/matkinds.hpp"
+#include "setup/internal.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
+
+std::string setupdetail::typesAt(MatUse u) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+  for (std::int32_t c = -1; c <= 63; ++c) {
+    const MaterialKind &k = materialKind(c);
+    if (code(k.type) != c || !mayUse(u, k)) continue;
+    if (!runs.empty() && runs.back().second == c - 1 && c != 0)
+      runs.back().second = c;
+    else
+      runs.emplace_back(c, c);
+  }
+  std::vector<std::string> items;
+  for (const auto &[a, b] : runs) {
+    if (b > a + 1) {
+      items.push_back(std::to_string(a) + " to " + std::to_string(b));
+      continue;
+    }
+    for (std::int32_t c = a; c <= b; ++c) items.push_back(std::to_string(c));
+  }
+  std::string text;
+  for (std::size_t r = 0; r < items.size(); ++r)
+    text += (r == 0 ? "" : r + 1 < items.size() ? ", " : " and ") + items[r];
+  return text;
+}
+
+using setupdetail::typesAt;
 
 namespace {
 
@@ -58,32 +85,6 @@ template <class Use> void materialsOf(const Model &m, std::int32_t p, Use use) {
     }
     }
   }
-}
-
-// The type codes that may stand at place u, as a message lists them ("-1, 0 to 10, 19 to 21, 30
-// and 31"): runs of three codes or more as a range, -1 on its own.
-std::string typesAt(MatUse u) {
-  std::vector<std::pair<std::int32_t, std::int32_t>> runs;
-  for (std::int32_t c = -1; c <= 63; ++c) {
-    const MaterialKind &k = materialKind(c);
-    if (code(k.type) != c || !mayUse(u, k)) continue;
-    if (!runs.empty() && runs.back().second == c - 1 && c != 0)
-      runs.back().second = c;
-    else
-      runs.emplace_back(c, c);
-  }
-  std::vector<std::string> items;
-  for (const auto &[a, b] : runs) {
-    if (b > a + 1) {
-      items.push_back(std::to_string(a) + " to " + std::to_string(b));
-      continue;
-    }
-    for (std::int32_t c = a; c <= b; ++c) items.push_back(std::to_string(c));
-  }
-  std::string text;
-  for (std::size_t r = 0; r < items.size(); ++r)
-    text += (r == 0 ? "" : r + 1 < items.size() ? ", " : " and ") + items[r];
-  return text;
 }
 
 // Where in property pr the material of slot s (and block, deck or point k) stands, for a message.

@@ -13,6 +13,7 @@
 #include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "material/matkinds.hpp"
+#include "setup/internal.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
@@ -133,9 +134,10 @@ bool layerLaws(const Model &m, std::int32_t p, std::int32_t firstShell) {
   auto refuse = [&](std::int32_t k, std::int32_t at) {
     fput(listing(),
          "(' ** error --material id',i8,' of type',i5,' has no layer law of the four-node',"
-         "' shell (types -1, 11, 12 and 13 have); shell section pid=',i8,', thickness point',i4,"
+         "' shell (types ',a,' have); shell section pid=',i8,', thickness point',i4,"
          "', first shell element=',i8)",
-         m.idmat(at), m.mtype(at), m.idpro(p), k, m.idsh(firstShell));
+         m.idmat(at), m.mtype(at), setupdetail::typesAt(MatUse::quadLayer), m.idpro(p), k,
+         m.idsh(firstShell));
     putCardLine(m.lines, CardLines::props, p);
     return false;
   };

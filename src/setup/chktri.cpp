@@ -15,6 +15,7 @@
 #include "common/kinds.hpp"
 #include "common/units.hpp"
 #include "material/matkinds.hpp"
+#include "setup/internal.hpp"
 #include "setup/setup.hpp"
 
 namespace tamos {
@@ -93,8 +94,9 @@ void chktri(const Model &m, std::int32_t &ierr) {
       if (!lawChecked[static_cast<std::size_t>(p)]) {
         fput(listing(),
              "(' ** error --material id',i8,' of type',i5,' has no layer law of the three-node',"
-             "' shell (types -1 and 11 have); shell section pid=',i8,', first shell element=',i8)",
-             m.idmat(mat), m.mtype(mat), m.idpro(p), m.idsh(s));
+             "' shell (types ',a,' have); shell section pid=',i8,', first shell element=',i8)",
+             m.idmat(mat), m.mtype(mat), setupdetail::typesAt(MatUse::triLayer), m.idpro(p),
+             m.idsh(s));
         putCardLine(m.lines, CardLines::props, p);
         ++ierr;
       }

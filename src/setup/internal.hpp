@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/control.hpp"
 #include "common/span.hpp"
+#include "material/matkinds.hpp"
 
 namespace tamos::setupdetail {
 
@@ -45,5 +47,9 @@ private:
   using Entry = std::pair<std::int32_t, std::int32_t>;
   std::vector<Entry> byId_;
 };
+
+// The type codes that may stand at place u, as a message lists them ("-1, 0 to 10, 19 to 21, 30
+// and 31"), from the material table: runs of three codes or more as a range, -1 on its own.
+std::string typesAt(MatUse u);
 
 } // namespace tamos::setupdetail

@@ -579,6 +579,11 @@ TEST(Rdmate, ZeroDivisorsAreCountedErrors) {
        " ** error mat id=      35: Poisson ratio  -1.000 (columns 21-30) is below 0; write it"
        " from 0 to below 0.5, or G\n",
        {{2, -1.}}},
+      {"G below 0, below any Poisson's ratio",
+       {card({"36", "11", "-80000.", "", "", "2.0e5"}), card({"235."})},
+       " ** error mat id=      36: G -8.0000E+04 (columns 21-30) is below 0; write G above 0,"
+       " or Poisson's ratio from 0 to below 0.5\n",
+       {{2, -80000.}}},
   };
   for (const Case &c : cases) {
     const Mats r = readMats(c.cards, 1);

@@ -603,6 +603,16 @@ inline constexpr double kUnbalanceFloor = 0.2;
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, double &scale);
 
+// A nodal load that a converged increment leaves to no element: at a free dof whose load (above
+// what rounding leaves, roundingFloor) the elements' forces there (`magnitudes` by equation, the
+// sum over the elements of |f_e|) do not reach kLostLoad of. The factorization constrained such
+// an equation automatically (a moment on a node of trusses, a force square to a bar that hangs
+// free), and its load went nowhere, whatever its share of the loads. Says each on the screen and
+// the listing; true when there is one.
+inline constexpr double kLostLoad = 1e-6;
+bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
+               Span<const double> magnitudes);
+
 // What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
 // free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
 // (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it

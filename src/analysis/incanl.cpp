@@ -391,6 +391,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
+      const bool lost = lostLoads(m, a, neqns, a.solv);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
       if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
@@ -402,8 +403,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
-      if (uncarried || moving) {
-        ierr = mechanismEnd(icase, istep, uncarried);
+      if (uncarried || lost || moving) {
+        ierr = mechanismEnd(icase, istep, uncarried || lost);
         return out;
       }
       out.saved |= ckpsave(m, a, take, setup, rb, ckrun, icase, istep);

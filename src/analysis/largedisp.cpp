@@ -6,6 +6,7 @@
 // control, whatever their nodes move: their nodes are not measured.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
@@ -30,20 +31,38 @@ bool hasGeometry(const ElementKind &k) {
   }
 }
 
-// The box of the first coordinates of the nodes met, and the node of those that moves most.
+// The box of the first coordinates of the nodes met, the range of their translations, and the
+// node of those that moves most beyond the translation that every one of them shares.
 struct Reach {
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double ulo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, uhi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  std::vector<std::int32_t> nodes;
   double moved = 0.0;
   std::int32_t node = 0;
 
   void meet(const Model &m, const Analysis &a, std::int32_t n) {
+    const Span<const double> u = nodeDofs(a.disp, n);
     for (int c = 0; c < 3; ++c) {
       lo[c] = std::min(lo[c], m.xyz0(n)(c + 1));
       hi[c] = std::max(hi[c], m.xyz0(n)(c + 1));
+      ulo[c] = std::min(ulo[c], u(c + 1));
+      uhi[c] = std::max(uhi[c], u(c + 1));
     }
-    const Span<const double> u = nodeDofs(a.disp, n);
-    const double d = std::sqrt(u(1) * u(1) + u(2) * u(2) + u(3) * u(3));
-    if (d > moved) moved = d, node = n;
+    nodes.push_back(n);
+  }
+  // A translation that every node met shares, component by component (the one of least
+  // magnitude where all move the same way, else 0), moves no element: small-displacement theory
+  // answers for it exactly (a model on a soft spring that gives way as a whole). The node that
+  // moves most beyond it.
+  void measure(const Analysis &a) {
+    double shared[3];
+    for (int c = 0; c < 3; ++c) shared[c] = ulo[c] > 0.0 ? ulo[c] : uhi[c] < 0.0 ? uhi[c] : 0.0;
+    for (const std::int32_t n : nodes) {
+      const Span<const double> u = nodeDofs(a.disp, n);
+      double d2 = 0.0;
+      for (int c = 0; c < 3; ++c) d2 += (u(c + 1) - shared[c]) * (u(c + 1) - shared[c]);
+      if (const double d = std::sqrt(d2); d > moved) moved = d, node = n;
+    }
   }
   double size() const {
     double d2 = 0.0;
@@ -66,6 +85,7 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
     for (const std::int32_t n : m.qbeamNodes(q)) r.meet(m, a, n);
   for (std::int32_t s = 1; s <= cp.numels; ++s)
     for (const std::int32_t n : m.shellNodes(s)) r.meet(m, a, n);
+  r.measure(a);
   const double size = r.size();
   // Nodes all at one point leave nothing to measure against.
   if (!(size > 0.0) || !(r.moved > kLargeDisplacement * size)) return false;

@@ -97,15 +97,6 @@ void removeAllPending() {
     }
 }
 
-// Flushes and closes a temporary file, its bytes on the device. False (errno set) on failure.
-bool closeWhole(std::FILE *f) {
-  bool ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-  const int err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok && err != 0) errno = err;
-  return ok;
-}
-
 // Renames the temporary file of slot k onto its target. False (errno set) on failure.
 bool putInPlace(int k, const std::string &tmp, const std::string &target) {
   if (std::rename(tmp.c_str(), target.c_str()) != 0) return false;

@@ -110,18 +110,14 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
   const RoundingFloor r = roundingFloor(m, an, neqns);
   // An axial member's force is not among those of the committing pass (see the linear
   // analysis's verdict): its nodes are not judged.
-  std::vector<bool> axial;
+  std::vector<bool> axial(static_cast<std::size_t>(m.cp->numnp) + 1, false);
   for (std::int32_t e = 1; e <= m.cp->numel; ++e)
     if (m.prop(m.elementRef(e).property()).kind().form == Formulation::axialMember)
-      for (const std::int32_t n : m.elementNodes(e)) {
-        axial.resize(static_cast<std::size_t>(m.cp->numnp) + 1, false);
-        axial[static_cast<std::size_t>(n)] = true;
-      }
+      for (const std::int32_t n : m.elementNodes(e)) axial[static_cast<std::size_t>(n)] = true;
   bool any = false;
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
     const std::int32_t e = an.idof(k);
-    if (e < 1 || e > neqns) continue;
-    if (!axial.empty() && axial[static_cast<std::size_t>(nodeOf(k))]) continue;
+    if (e < 1 || e > neqns || axial[static_cast<std::size_t>(nodeOf(k))]) continue;
     const double load = std::fabs(an.rload(k));
     if (load <= (dofOf(k) <= 3 ? r.force : r.moment) || magnitudes(e) > kLostLoad * load) continue;
     any = true;

@@ -157,9 +157,9 @@ bool ckpsave(const Model &m, const Analysis &an, TakeHistory &take, const SetupR
   lput(listing(), " now saved **");
   lput(listing(), " save file name=", std::string_view(rb.ckpfil.data(), rb.ckpfil.size()));
   errno = 0;
-  bool ok = wrckpt(f, m, an, take, rows, run, rb.ickpo) && sealFile(f) && ::fsync(fd) == 0;
+  bool ok = wrckpt(f, m, an, take, rows, run, rb.ickpo) && sealFile(f);
   int err = errno;
-  if (std::fclose(f) != 0 && ok) {
+  if (!closeWhole(f) && ok) {
     ok = false;
     err = errno;
   }

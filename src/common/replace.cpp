@@ -109,6 +109,14 @@ bool besideName(const std::string &file, const std::string &base, long long &pid
   return true;
 }
 
+bool closeWhole(std::FILE *f) {
+  bool ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+  const int err = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok && err != 0) errno = err;
+  return ok;
+}
+
 void syncDirectoryOf(const std::string &name) {
   const int fd = ::open(directoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

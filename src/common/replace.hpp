@@ -3,6 +3,7 @@
 // old file as it was. The check point and the files of tamos-mask are written so.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tamos {
@@ -29,6 +30,10 @@ int createBeside(const std::string &target, std::string &tmp);
 // Whether `file` (a name without directory) is one that createBeside gives beside a file named
 // `base`; its PID into pid when it is.
 bool besideName(const std::string &file, const std::string &base, long long &pid);
+
+// Flushes and closes a file written for replacing, its bytes on the device. False on failure,
+// with errno that of the first step that failed.
+bool closeWhole(std::FILE *f);
 
 // Flushes the directory that holds `name` to the device, so that a rename in it lasts. Some file
 // systems cannot flush a directory; the file itself is on the device by then, so that is no

@@ -71,6 +71,17 @@ bool takesNoLocks(int err) {
 // description that holds the directory lock, so that it goes with that lock.
 constexpr off_t kMaskMarkStart = 0, kMaskMarkLength = 1;
 
+// The record lock on the mark bytes that tamos-mask holds while it writes: `type` F_RDLCK to
+// hold it beside the directory's lock, F_WRLCK to ask whether another process holds it.
+struct flock maskMark(short type) {
+  struct flock mark {};
+  mark.l_type = type;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kMaskMarkStart;
+  mark.l_len = kMaskMarkLength;
+  return mark;
+}
+
 } // namespace
 
 DirectoryLock lockDirectory(const std::string &dir, bool mask) {
@@ -88,11 +99,7 @@ DirectoryLock lockDirectory(const std::string &dir, bool mask) {
   while (r != 0 && errno == EINTR);
   if (r == 0) {
     if (mask) {
-      struct flock mark {};
-      mark.l_type = F_RDLCK;
-      mark.l_whence = SEEK_SET;
-      mark.l_start = kMaskMarkStart;
-      mark.l_len = kMaskMarkLength;
+      struct flock mark = maskMark(F_RDLCK);
       (void)::fcntl(fd, F_OFD_SETLK, &mark); // without it a run says "another run"
     }
     lk.outcome = DirectoryLock::held;
@@ -101,11 +108,7 @@ DirectoryLock lockDirectory(const std::string &dir, bool mask) {
   }
   lk.err = errno;
   if (lk.err == EWOULDBLOCK) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kMaskMarkStart;
-    probe.l_len = kMaskMarkLength;
+    struct flock probe = maskMark(F_WRLCK);
     const bool marked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     lk.outcome = marked ? DirectoryLock::masking : DirectoryLock::busy;
   } else {

@@ -61,9 +61,11 @@ private:
   void error(std::initializer_list<std::string_view> lines);
   // The keyword of the block being counted.
   const KeywordKind &kind() const { return keywordKind(kw_); }
-  // The items of the range in columns 1-30. A counted field that does not convert ends the run at
-  // once, naming the line and the columns, as every other field of the deck does (intAt).
-  static std::int64_t range(const Card &c, ToDefault rule);
+  // The items of the range in the fields from, to and step (columns 1-30 unless given). A counted
+  // field that does not convert ends the run at once, naming the line and the columns, as every
+  // other field of the deck does (intAt).
+  static std::int64_t range(const Card &c, ToDefault rule, int fromCol = 1, int toCol = 11,
+                            int stepCol = 21);
   bool fetch(std::int64_t n, int width, std::string_view what) {
     for (std::int64_t k = 0; k < n; ++k)
       if (!getcont(width, fstr("('card',i6,' of the',i6,1x,a)", k + 1, n, what))) return false;
@@ -147,8 +149,9 @@ bool Prescan::getcont(int width, std::string_view what) {
   return false;
 }
 
-std::int64_t Prescan::range(const Card &c, ToDefault rule) {
-  const std::int32_t from = intAt(c, 1, 10), to = intAt(c, 11, 10), step = intAt(c, 21, 10);
+std::int64_t Prescan::range(const Card &c, ToDefault rule, int fromCol, int toCol, int stepCol) {
+  const std::int32_t from = intAt(c, fromCol, 10), to = intAt(c, toCol, 10),
+                     step = intAt(c, stepCol, 10);
   return makeRange(from, to, step, rule).items();
 }
 
@@ -179,12 +182,9 @@ bool Prescan::count(const Card &card) {
   case CountKind::nodes:
     c_.numnp += range(card, ToDefault::whenZero);
     break;
-  case CountKind::supports: {
-    const std::int32_t from = intAt(card, 1, 10), to = intAt(card, 21, 10),
-                       step = intAt(card, 31, 10);
-    c_.numspc += makeRange(from, to, step, ToDefault::whenNotPositive).items();
+  case CountKind::supports:
+    c_.numspc += range(card, ToDefault::whenNotPositive, 1, 21, 31);
     break;
-  }
   case CountKind::elements:
     c_.numel += range(card, ToDefault::whenNotPositive);
     break;
@@ -346,9 +346,7 @@ void Prescan::countAnalysis(const Card &card) {
 // into mxild and mxrld, and its further cards.
 void Prescan::countLoads(const Card &card, const CountRule &rule) {
   const int width = contWidth(rule.kind);
-  const std::int32_t from = intAt(card, 11, 10), to = intAt(card, 21, 10),
-                     step = intAt(card, 31, 10);
-  const std::int64_t items = makeRange(from, to, step, ToDefault::whenZero).items();
+  const std::int64_t items = range(card, ToDefault::whenZero, 11, 21, 31);
   c_.loads[kind().slot] += items;
   if (rule.kind == CountKind::pressures) {
     // p values per item (columns 41-50, 1 when 0), four more to each further card.

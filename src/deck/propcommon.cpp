@@ -48,4 +48,12 @@ void sectionConstant(DeckState &s, const char *kw, std::int32_t pid, std::int64_
   ++s.ierr;
 }
 
+void beamConstants(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, double area,
+                   double iy, double iz, double torsion) {
+  sectionConstant(s, kw, pid, line, 21, "area", area);
+  sectionConstant(s, kw, pid, line, 31, "second moment Iy", iy);
+  sectionConstant(s, kw, pid, line, 41, "second moment Iz", iz);
+  sectionConstant(s, kw, pid, line, 51, "torsion constant", torsion);
+}
+
 } // namespace tamos

@@ -11,10 +11,7 @@ void rdprop(CardStream &in, DeckState &s) {
   const std::int32_t id = f.i(10), mat = f.i(10);
   const double area = f.r(10), iy = f.r(10), iz = f.r(10), tor = f.r(10);
   const bool flag = intAt(c, 76, 5) != 0;
-  sectionConstant(s, "prop", id, c.line, 21, "area", area);
-  sectionConstant(s, "prop", id, c.line, 31, "second moment Iy", iy);
-  sectionConstant(s, "prop", id, c.line, 41, "second moment Iz", iz);
-  sectionConstant(s, "prop", id, c.line, 51, "torsion constant", tor);
+  beamConstants(s, "prop", id, c.line, area, iy, iz, tor);
   const std::int32_t p = newProperty(in, s, id, 10);
   const PropRecord pr = propRecord(s, p);
   pr.word(PropInt::Material) = mat;
@@ -39,10 +36,7 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t id = f.i(10), mat = f.i(10);
     const double w1 = f.r(10), w4 = f.r(10), w5 = f.r(10), w7 = f.r(10), w2 = f.r(10), w3 = f.r(10);
     const bool flag2 = f.i(5) != 0;
-    sectionConstant(s, "gpro", id, f.line(), 21, "area", w1);
-    sectionConstant(s, "gpro", id, f.line(), 31, "second moment Iy", w4);
-    sectionConstant(s, "gpro", id, f.line(), 41, "second moment Iz", w5);
-    sectionConstant(s, "gpro", id, f.line(), 51, "torsion constant", w7);
+    beamConstants(s, "gpro", id, f.line(), w1, w4, w5, w7);
     const std::int32_t p = newProperty(in, s, id, 10);
     const PropRecord pr = propRecord(s, p);
     pr.word(PropInt::Material) = mat;

@@ -162,6 +162,10 @@ std::int32_t pinCode(const Card &c, int col, std::int32_t pid, DeckState &s);
 // stiffness of the wrong sign. 0 stays as it is.
 void sectionConstant(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, int col,
                      const char *what, double value);
+// The four section constants of an elastic beam's card (/prop, /gpro) in columns 21-60: area,
+// Iy, Iz and torsion constant, each as sectionConstant checks it.
+void beamConstants(DeckState &s, const char *kw, std::int32_t pid, std::int64_t line, double area,
+                   double iy, double iz, double torsion);
 // Property record p, as the readers write it.
 inline PropRecord propRecord(DeckState &s, std::int32_t p) {
   return PropRecord(s.m.iptab, s.m.rptab, s.m.vvec, s.cp.lpint, s.cp.lpreal, p);

@@ -136,24 +136,11 @@ void chkmate(const Model &m, std::int32_t &ierr) {
     const std::int32_t user = propUser[static_cast<std::size_t>(p)];
     if (user == 0) continue;
     const PropRecord pr = m.prop(p);
-    if (pr.kind().form == Formulation::fibreBeam) {
-      std::int64_t cells = 0;
-      const std::int32_t first = pr.word(PropInt::FirstBlock);
-      for (std::int32_t k = 1; k <= pr.word(PropInt::Blocks) + pr.word(PropInt::Decks); ++k)
-        cells += std::max<std::int64_t>(m.block(first + k).cells(), 0);
-      if (cells == 0) {
-        fput(lst,
-             "(' ** error ** /sect id=',i8,' has no fibre cell: no block, and no deck of one',"
-             "' fibre or more (counts in columns 21-40 of its header); element id=',i8,"
-             "' uses it')",
-             m.idpro(p), user);
-        putCardLine(m.lines, CardLines::props, p);
-        ++ierr;
-      }
-    }
     // The materials refused at a place of the property, each once.
     std::vector<std::pair<std::int32_t, MatUse>> refused;
+    bool anyCell = false; // materialsOf meets the blocks and decks that hold cells only
     materialsOf(m, p, [&](std::int32_t i, const MaterialSlot &s, std::int32_t k) {
+      anyCell = anyCell || s.source == MatSource::cells;
       if (i < 1 || i > cp.nmtab) return;
       const MaterialKind &kind = materialKind(m.mtype(i));
       // The shell layers are checked with the shells' geometry (chkquad, chktri), which name a
@@ -183,6 +170,17 @@ void chkmate(const Model &m, std::int32_t &ierr) {
            m.idmat(i), kind.name, e, user, m.idpro(p));
       putCardLine(m.lines, CardLines::mats, i);
     });
+    // A fibre section without a cell has only the place of its cells, which then names no
+    // material: nothing above is said of it.
+    if (pr.kind().form == Formulation::fibreBeam && !anyCell) {
+      fput(lst,
+           "(' ** error ** /sect id=',i8,' has no fibre cell: no block, and no deck of one',"
+           "' fibre or more (counts in columns 21-40 of its header); element id=',i8,"
+           "' uses it')",
+           m.idpro(p), user);
+      putCardLine(m.lines, CardLines::props, p);
+      ++ierr;
+    }
   }
 }
 

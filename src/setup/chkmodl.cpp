@@ -165,12 +165,13 @@ std::vector<int> heldDofs(const Model &m) {
     tie(m.ndeqPair(r).master(), m.ndeqPair(r).slave());
   for (std::int32_t r = 1; r <= m.cp->nummpc; ++r) tie(m.mpcPair(r).master(), m.mpcPair(r).slave());
 
-  std::vector<int> own(static_cast<std::size_t>(numnp) + 1, 0), group(own);
+  std::vector<int> own(static_cast<std::size_t>(numnp) + 1, 0);
+  std::vector<bool> groupHeld(static_cast<std::size_t>(numnp) + 1, false);
   auto hold = [&](std::int32_t n, int dofs) {
     if (n < 1 || n > numnp) return;
     int &o = own[static_cast<std::size_t>(n)];
     o = std::max(o, dofs);
-    group[static_cast<std::size_t>(find(n))] = 6;
+    groupHeld[static_cast<std::size_t>(find(n))] = true;
   };
   for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
     const int dofs = kindOf(m.prop(m.elementRef(e).property()).type()).dofs;
@@ -184,7 +185,7 @@ std::vector<int> heldDofs(const Model &m) {
   for (std::int32_t n = 1; n <= numnp; ++n) ++members[static_cast<std::size_t>(find(n))];
   for (std::int32_t n = 1; n <= numnp; ++n)
     if (const auto r = static_cast<std::size_t>(find(n)); members[r] > 1)
-      own[static_cast<std::size_t>(n)] = group[r];
+      own[static_cast<std::size_t>(n)] = groupHeld[r] ? 6 : 0;
   return own;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/recfile.hpp"
 #include "common/control.hpp"
@@ -622,6 +623,19 @@ struct RoundingFloor {
   double force = 0.0, moment = 0.0;
 };
 RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
+
+// The connected parts of a model: nodes that a two-node element of any kind (springs and links
+// included), a three-node beam, a shell, a rigid link, an MPC or a node equality joins, directly
+// or through others, are of one part. Supports join nothing: two structures on their own supports
+// are two parts. part[n] (n from 1) is node n's part, numbered from 1 in the order of the parts'
+// first nodes, or 0 for a node that no element or tie holds. Found anew on each call, in time
+// about proportional to the number of nodes and elements.
+struct ModelParts {
+  std::vector<std::int32_t> part;
+  std::int32_t count = 0;
+  std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
+};
+ModelParts modelParts(const Model &m);
 
 // The box of the nodes' coordinates: its centre and its diagonal (1 for a model of one point).
 struct NodeBox {

@@ -242,8 +242,14 @@ void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, 
 
 // ---- node loads and constraints (every increment: no allocation, no output unless kdebug > 0)
 
+// The gathdof code of a nodal load on node n: 11 (node 1 transformed, and an extension group
+// that puts its values at its own free dofs) for the slave of a rigid link or of a constraint,
+// whose record turns the load onto its master; 0 for any other node, a node equality's slave
+// included: its tied dofs carry their master's numbers and the others its own, each value once.
+std::int32_t nodeLoadCode(const Model &m, std::int32_t n);
+
 // Adds the nodal forces of the slot, each divided by nincr, into dload at the node's equation
-// numbers (through gathdof: slaves load their masters).
+// numbers (through gathdof with nodeLoadCode: slaves load their masters).
 void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
             Span<const std::int32_t> idof, const Model &m, Trace tr);
 

@@ -675,33 +675,72 @@ struct Balance {
 Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
                 std::int32_t neqns, const LoadScale &s);
 
-// The statics of the whole, about the centre of the box of the nodes' current coordinates: the
-// resultant force and moment of the loads and the reactions less what the free equations keep
-// unbalanced, that is of the internal forces fint at every equation (each at the node that owns
-// it: a tied dof's forces are in its master's equation, a rigid link's offsets in its master's
-// moments), which leave a resultant where an element's own end forces or a tie between nodes
-// apart do not balance; and the scales it is measured by: the sums of the magnitudes of the loads
-// (rload) and the reactions (fint less rload at the restrained equations), as forces (a moment
-// as a pair of forces across the model's size) and as moments (a force times its distance from
-// the centre). Loads and reactions below what rounding leaves of the stiffness times the
-// displacement at a free dof count at that floor.
+// The statics of one connected part of a model (modelParts), about the centre of the box of its
+// nodes' current coordinates: the resultant force and moment of its loads and its reactions less
+// what its free equations keep unbalanced, that is of the internal forces fint at its equations
+// (each at the node that owns it: a tied dof's forces are in its master's equation, a rigid
+// link's offsets in its master's moments), with the nodal forces on the slaves of node equalities
+// and constraints taken at their own nodes; it is not zero where an element's own end forces or a
+// tie between nodes apart do not balance. The scales it is measured by: the sums of the
+// magnitudes of the part's loads and reactions (fint less rload at the restrained equations), as
+// forces (a moment as a pair of forces across the part's size) and as moments (a force times its
+// distance from the centre); loads and reactions below what rounding leaves of the statics of its
+// elements' forces (kStaticsRounding of the magnitudes of those forces, by equation) count at that
+// floor. And what explains a miss:
+// the sum of the couples that the part's springs, links and trusses leave by their formulation
+// (in global components), the element of the largest (its id, couple and the distance of its
+// nodes) and how many leave one above kStaticsMiss of the moment scale, and whether the part has
+// a node equality of a translation or a constraint between nodes apart. `node` is the lowest
+// node id of the part. Nodes that no element or tie holds are in no part.
 struct Statics {
   double force[3] = {}, moment[3] = {};
   double forceScale = 0.0, momentScale = 0.0;
   double centre[3] = {};
+  double size = 0.0;
+  double couples[3] = {};
+  std::int32_t worst = 0, count = 0;
+  double couple = 0.0, length = 0.0;
+  bool tiesApart = false;
+  std::int32_t node = 0;
 };
-Statics statics(const Model &m, const Analysis &a, std::int32_t neqns);
+// Every part's statics (part p at p - 1) for load case icase of the linear analysis (istep 0) or
+// its increment istep, whose loads on the slaves of ties it takes from the load cases;
+// `magnitudes` holds, by equation, the sums over the elements of the magnitudes of their forces.
+std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts &parts,
+                             std::int32_t neqns, Span<const double> magnitudes, std::int32_t icase,
+                             std::int32_t istep);
+// Each element's end forces balance to the rounding of their own magnitudes (1e-16 of them), and
+// the sums at the equations add as much of theirs: of the magnitudes of the elements' forces this
+// share leaves the rounding of a part's statics a millionth of it (kStaticsMiss). It does not grow
+// with a stiff member that moves as a whole, as its pivot times its displacement does.
+inline constexpr double kStaticsRounding = 1e-8;
 
-// The reactions balance the loads when the resultant force and moment of both (statics) are within
-// this fraction of the sums of their magnitudes.
+// What nothing explains (rounding aside) is a miss above kStaticsMiss of the part's scales. A
+// spring, link or truss between nodes apart, and a tie between nodes apart, leaves by its
+// formulation the couple of its force across its length: a modelling approximation, a miss where
+// one element's couple, all of them together, or the ties' is above kStaticsCouple of the moments
+// of the part's loads and reactions. A reaction moment is then in error by up to about that share
+// of the largest moment the part carries (its moment scale counts each moment twice, as a load and
+// as a reaction), a tenth of a per cent, below what a support's design reads: a spring 1 long in
+// a cantilever 4,100 long leaves 1.2e-4, one 100 long 1.2e-2.
 inline constexpr double kStaticsMiss = 1e-6;
+inline constexpr double kStaticsCouple = 1e-3;
 
-// Where the reactions of a load case (istep 0: the linear analysis) or of an increment do not
-// balance its loads (kStaticsMiss), says by how much on the screen and the listing, with the
-// element whose own end forces leave the largest couple (a spring across a length) and how many
-// leave one. Returns whether it said so.
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
-                 std::int32_t istep);
+// A part's shares of its scales: the force and the moment it misses by, the largest couple of an
+// element, and the moment that no element's couple explains; and whether that is a miss.
+struct StaticsVerdict {
+  double force = 0.0, moment = 0.0, element = 0.0, rest = 0.0;
+  bool miss = false;
+};
+StaticsVerdict staticsVerdict(const Statics &s);
+
+// Where the reactions of a part do not balance its loads (staticsVerdict) in a load case (istep
+// 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
+// the element whose own end forces leave the largest couple (a spring across a length) and how
+// many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
+// it said so for any part.
+bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
 
 // A node that moves by more than this fraction of the model's size is far outside
 // small-displacement theory: members turned by the order of a radian, whose answer under small

@@ -392,7 +392,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
       const bool lost = lostLoads(m, a, neqns, a.solv);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
+      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
       if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)

@@ -742,21 +742,24 @@ StaticsVerdict staticsVerdict(const Statics &s);
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
 
-// A node that moves by more than this fraction of the model's size is far outside
+// A node that moves by more than this fraction of its part's size is far outside
 // small-displacement theory: members turned by the order of a radian, whose answer under small
 // displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
 // under a tip force moves about a fifth less).
 inline constexpr double kLargeDisplacement = 0.5;
 
-// Where a node of the beams, trusses and shells moves (its translation, disp) by more than
-// kLargeDisplacement of the model's size (the diagonal of the box of those nodes' initial
+// Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
+// shells moves (its translation, disp), beyond the translation that all of those nodes share, by
+// more than kLargeDisplacement of the part's size (the diagonal of the box of those nodes' initial
 // coordinates; nothing when they all stand at one point), names the node that moves most, with
-// its displacement, its ratio to that size and the cure, on the screen and the listing, for load
-// case icase (istep 0: the linear analysis) or its increment istep. Springs and links, which act
-// in the frame of their first coordinates under every control, are not measured. Returns whether
-// it said so.
+// its displacement, its ratio to that size and the part's size, on the screen and the listing,
+// for load case icase (istep 0: the linear analysis) or its increment istep; then, where the case
+// or increment ends on a mechanism or a load that nothing carries (`mechanism`), that this is the
+// motion the run ends on, otherwise the cure (the units, or large displacements). Springs and
+// links, which act in the frame of their first coordinates under every control, are not measured:
+// a part of springs and links alone is not. Returns whether it said so for any part.
 bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase,
-                           std::int32_t istep);
+                           std::int32_t istep, bool mechanism);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

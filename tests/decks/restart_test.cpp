@@ -70,8 +70,9 @@ std::string withoutCaseNotes(const std::string &lst) {
                                       "passes a force across the line of its nodes",
                                       "pass their forces without the couple of their distance",
                                       "no spring, link, truss or tie between nodes apart leaves it",
-                                      "times the size of the model",
-                                      "the answer of small displacements is far from the model's"};
+                                      "times the size of its part",
+                                      "the answer of small displacements is far from the model's",
+                                      "this is the motion of a mechanism"};
   std::string out;
   for (std::size_t at = 0; at < lst.size();) {
     const std::size_t end = std::min(lst.find('\n', at), lst.size());

@@ -87,7 +87,8 @@ TEST(WarnLargeDisplacement, EachPartAgainstItsOwnSizeBeyondItsOwnTranslation) {
        {{4, 3, 400.0}, {5, 3, 1000.0}},
        false,
        7,
-       " ** warning ** load case    3 increment    7: node id       105 moves by  6.000E+02,  6.00E-01"
+       " ** warning ** load case    3 increment    7: node id       105 moves by  6.000E+02,  "
+       "6.00E-01"
        " times the size of its part ( 1.000E+03, the diagonal of the box of the part's beam, truss"
        " and shell nodes):\n" +
            kAdvice},

@@ -19,8 +19,7 @@ namespace {
 
 int count(const std::string &text, const std::string &what) {
   int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -269,8 +268,8 @@ TEST(PartChecks, RightModelsAtTheExtremesSayNothing) {
       {Model::translation, 1e-4, 1e-4}, {Model::translation, 1e4, 1e4},
       {Model::chain, 1.0, 1.0},         {Model::mixed, 1.0, 1.0},
   };
-  const double tip = 1e4 * (4000.0 * 4000 * 4000 / (3 * 2.05e5 * 4.57e7) +
-                            4000 / (2.05e5 / 2.6 * 5000));
+  const double tip =
+      1e4 * (4000.0 * 4000 * 4000 / (3 * 2.05e5 * 4.57e7) + 4000 / (2.05e5 / 2.6 * 5000));
   for (const Extreme &x : extremes) {
     SCOPED_TRACE("model " + std::to_string(static_cast<int>(x.model)) + " in units of " +
                  std::to_string(x.len) + " mm and " + std::to_string(x.frc) + " N");
@@ -293,8 +292,7 @@ TEST(PartChecks, OneVerdictBesideFarPartsWithAStiffRiderAndInOtherUnits) {
                           Model::right,      Model::unitsGPa,    Model::translation};
   for (const Model model : models)
     for (const Variant &v : kVariants) {
-      SCOPED_TRACE(std::string("model ") + std::to_string(static_cast<int>(model)) + ", " +
-                   v.name);
+      SCOPED_TRACE(std::string("model ") + std::to_string(static_cast<int>(model)) + ", " + v.name);
       test::TempDir dir;
       const test::DeckRun r = test::runDeckIn(dir, "local", deckOf(model, v));
       ASSERT_TRUE(r.normal()) << r.run.out;

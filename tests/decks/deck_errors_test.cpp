@@ -352,6 +352,42 @@ TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
   expectCases(cases);
 }
 
+// Inputs that once ran to a normal end with another answer and no word: a two-sided law (types 21
+// and 30) written with eps+ = 0 took its modulus from the compression side alone and ran at twice
+// the modulus. A strain of a breakpoint is a magnitude above 0; a side of strain and stress 0
+// carries nothing past 0 (no tension) and stays accepted.
+TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
+  const std::string twoSided = "         1        30       0.3\n";
+  const Case cases[] = {
+      {"type 30 with eps+ = 0",
+       edited(kCantilever, kMate,
+              twoSided + "      250.        0.      250.   0.00125        0.        0."),
+       1,
+       {" ** error ** /mate id=       1 (type 30): eps+ (columns 11-20)  0.0000E+00 is not above"
+        " 0: it is the strain, a magnitude, at the stress  2.5000E+02 of columns 1-10, and the"
+        " law's modulus (sig+ + sig-) / (eps+ + eps-) would take it as written\n ** card on line"
+        "      20"},
+       {},
+       {"eps- (columns"}},
+      {"type 21 with eps- below 0",
+       edited(kCantilever, kMate,
+              "         1        21       0.3\n      250.   0.00125      250.  -0.00125"),
+       2, // and the modulus of eps+ + eps- = 0
+       {" ** error ** /mate id=       1 (type 21): eps- (columns 31-40) -1.2500E-03 is not above"
+        " 0"},
+       {},
+       {"eps+ ("}},
+      {"type 30 without tension: sig+ and eps+ 0",
+       edited(kCantilever, kMate,
+              twoSided + "        0.        0.      250.   0.00125        0.        0."),
+       0,
+       {},
+       {},
+       {"is not above 0"}},
+  };
+  expectCases(cases);
+}
+
 // The control requests and load sets of a deck that once ran to a normal end with another answer:
 // a /init, /rest or /ckpo card blank in columns 1-30 (the pre-scan drops it, so the run started
 // from the virgin state or wrote no check point), a restart without a file name, and a load set

@@ -352,13 +352,93 @@ TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
   expectCases(cases);
 }
 
-// Inputs that once ran to a normal end with another answer and no word: a two-sided law (types 21
-// and 30) written with eps+ = 0 took its modulus from the compression side alone and ran at twice
-// the modulus. A strain of a breakpoint is a magnitude above 0; a side of strain and stress 0
-// carries nothing past 0 (no tension) and stays accepted.
+// Inputs that once ran to a normal end with another answer and no word:
+// - a two-sided law (types 21 and 30) written with eps+ = 0 took its modulus from the compression
+//   side alone and ran at twice the modulus. A strain of a breakpoint is a magnitude above 0; a
+//   side of strain and stress 0 carries nothing past 0 (no tension) and stays accepted;
+// - an axial member or a truss (truss-bar-without-area.dat) whose area was left blank carried
+//   nothing. An elastic beam of no area still carries its moments: a warning. A property that no
+//   element uses may keep it;
+// - an /elem card pasted again with new ids put a second member on the same nodes with the same
+//   property, and the tip deflection halved: a warning naming both elements and cards, for shells
+//   too. Members of different properties, and rigid links, are passed over.
 TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
   const std::string twoSided = "         1        30       0.3\n";
+  const std::string kElem = "/elem\n         1         2         1         1         1         2";
+  const std::string copied = " ** warning ** element id=      11 has the nodes and the property (id="
+                             "       1) of element id=       1 (card on line      23): the two act"
+                             " side by side, as stiff as both; if a card was copied, delete it\n"
+                             " ** card on line      24";
   const Case cases[] = {
+      {"an axial member without area",
+       edited("axial-member-linear.dat", "  200000.     2000.                 50.",
+              "  200000.     2000.                    "),
+       1,
+       {" ** error ** property id=       1 (axial member (extr)): its area (columns 51-60) is 0,"
+        " and element id=       1 uses it: an element of no area carries no force; write the area"
+        " (a blank field reads 0)\n ** card on line      36"},
+       {},
+       {}},
+      {"a truss of no area that no element uses",
+       edited(kCantilever, "/elem", "/gtru\n         2         1         0         0\n/elem"),
+       0,
+       {},
+       {},
+       {"its area"}},
+      {"an elastic beam of no area beside the cantilever's first beam",
+       edit(edited(kCantilever, kElem,
+                   kElem + "\n         3         0         0         2         1         2"),
+            "/prop\n         1         1      100.     1000.     1000.     2000.",
+            "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+            "         2         1        0.     1000.     1000.     2000."),
+       0,
+       {},
+       {" ** warning ** property id=       2 (elastic beam (prop, gpro)) on line      22: its area"
+        " (columns 21-30) is 0, and element id=       3 uses it: the beam carries no axial force"
+        " and no shear (its shear area is the area times the shear factor), its moments alone; a"
+        " blank field reads 0\n"},
+       {"side by side"}},
+      {"an elastic beam of no area that no element uses",
+       edited(kCantilever, "/prop\n         1         1      100.     1000.     1000.     2000.",
+              "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+              "         2         1        0.     1000.     1000.     2000."),
+       0,
+       {},
+       {},
+       {"its area"}},
+      {"an /elem card copied with new ids",
+       edited(kCantilever, kElem, kElem + "\n        11        12         1         1         1         2"),
+       0,
+       {copied},
+       {copied},
+       {}},
+      {"a member on the same nodes the other way round",
+       edited(kCantilever, kElem, kElem + "\n        11         0         0         1         2         1"),
+       0,
+       {" ** warning ** element id=      11 has the nodes and the property (id=       1) of element"
+        " id=       1"},
+       {},
+       {}},
+      {"a shell copied with its corners taken from another one",
+       edited("quad-plate-ss.dat",
+              "         1         0         0         1         1         2        19        18\n",
+              "         1         0         0         1         1         2        19        18\n"
+              "      1001         0         0         1         2        19        18         1\n"),
+       0,
+       {},
+       {" ** warning ** element id=    1001 has the nodes and the property (id=       1) of element"
+        " id=       1 (card on line     327): the two act side by side, as stiff as both; if a"
+        " card was copied, delete it\n ** card on line     328"},
+       {}},
+      {"members side by side of two properties",
+       edit(edited(kCantilever, kElem, kElem + "\n        11         0         0         2         1         2"),
+            "/prop\n         1         1      100.     1000.     1000.     2000.",
+            "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+            "         2         1      100.     1000.     1000.     2000."),
+       0,
+       {},
+       {},
+       {"side by side"}},
       {"type 30 with eps+ = 0",
        edited(kCantilever, kMate,
               twoSided + "      250.        0.      250.   0.00125        0.        0."),

@@ -84,8 +84,8 @@ void rdctri(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10), prop = f.i(10);
     const std::int32_t n1 = f.i(10), n2 = f.i(10), n3 = f.i(10);
     // A triangle is kept as a quadrilateral whose fourth node repeats the third.
-    storeShells(s, c, makeRange(from, to, step, ToDefault::whenNotPositive), prop,
-                {n1, n2, n3, n3}, "ctri");
+    storeShells(s, c, makeRange(from, to, step, ToDefault::whenNotPositive), prop, {n1, n2, n3, n3},
+                "ctri");
   }
 }
 

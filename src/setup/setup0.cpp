@@ -316,7 +316,9 @@ void rigidLink(Model &m, std::int32_t k, std::int32_t p, CardMessages &msgs, std
 }
 
 // State rows and rigid groups of the two-node elements; msnd first holds the rigid group of
-// each node of a rigid link. Returns the cell rows of the fibre beams.
+// each node of a rigid link. A two-node element whose property is a shell section is an error
+// naming its card (it would have no orientation vector, and no kernel of its own). Returns the
+// cell rows of the fibre beams.
 std::int64_t twoNodeRows(SetupResults &res, Model &m, std::int32_t &ierr) {
   res.numcel = res.numns = res.numgap = res.numrod = res.numtru = res.nrlink = 0;
   for (std::int32_t i = 1; i <= m.cp->numnp; ++i) m.msnd(i) = 0;
@@ -326,6 +328,18 @@ std::int64_t twoNodeRows(SetupResults &res, Model &m, std::int32_t &ierr) {
     const std::int32_t p = m.elementRef(k).property();
     const ElementKind &kind = kindOf(m.prop(p).type());
     std::int32_t &row = m.elementRef(k).stateRow();
+    if (kind.nodes != 2) {
+      msgs.error(ierr, cardLine(m.lines, CardLines::elements, k), "property of another kind",
+                 [&](LineSink &out) {
+                   fput(out,
+                        "(' ** error ** element id=',i8,': its property id=',i8,' is a ',a,"
+                        "' section, which a two-node element (/elem) cannot take; /elem takes',"
+                        "' a beam, truss, spring, link or rigid-link property, and a shell',"
+                        "' section goes with ',a)",
+                        m.idel(k), m.idpro(p), kind.name, kind.nodes == 4 ? "/cqua" : "/ctri");
+                 });
+      continue;
+    }
     if (kind.rows == RowFamily::cells) {
       row = storedRows(cellRows);
       cellRows += sectionCells(m, p);

@@ -210,8 +210,7 @@ TEST(FieldReaderDeathTest, OddCharacterIsNamedWhenTheRunStops) {
         screen().attach(stderr);
         realAt(c, 11, 10);
       },
-      testing::ExitedWithCode(2),
-      "column 19 holds the character U\\+2212 \\(minus sign\\)");
+      testing::ExitedWithCode(2), "column 19 holds the character U\\+2212 \\(minus sign\\)");
 }
 
 struct RangeCase {

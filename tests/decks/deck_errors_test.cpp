@@ -177,9 +177,8 @@ TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
        edited("quad-plate-ss.dat", "         1         1       256         1        1.",
               "         1         1       256         1        1.                        1"),
        1,
-       {" the parameter number of last command  is wrong\n/anal",
-        " ** /sufl: the continuation card that columns  71-75 announce is missing: the next card"
-        " is the keyword card /anal on line     585\n ** card on line     584"},
+       {" ** error ** /sufl: the continuation card that columns  71-75 announce is missing: the"
+        " next card is the keyword card /anal on line     585\n ** card on line     584"},
        {},
        {}},
       {"a /sect wall of no thickness",
@@ -365,10 +364,11 @@ TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
 TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
   const std::string twoSided = "         1        30       0.3\n";
   const std::string kElem = "/elem\n         1         2         1         1         1         2";
-  const std::string copied = " ** warning ** element id=      11 has the nodes and the property (id="
-                             "       1) of element id=       1 (card on line      23): the two act"
-                             " side by side, as stiff as both; if a card was copied, delete it\n"
-                             " ** card on line      24";
+  const std::string copied =
+      " ** warning ** element id=      11 has the nodes and the property (id="
+      "       1) of element id=       1 (card on line      23): the two act"
+      " side by side, as stiff as both; if a card was copied, delete it\n"
+      " ** card on line      24";
   const Case cases[] = {
       {"an axial member without area",
        edited("axial-member-linear.dat", "  200000.     2000.                 50.",
@@ -407,13 +407,15 @@ TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
        {},
        {"its area"}},
       {"an /elem card copied with new ids",
-       edited(kCantilever, kElem, kElem + "\n        11        12         1         1         1         2"),
+       edited(kCantilever, kElem,
+              kElem + "\n        11        12         1         1         1         2"),
        0,
        {copied},
        {copied},
        {}},
       {"a member on the same nodes the other way round",
-       edited(kCantilever, kElem, kElem + "\n        11         0         0         1         2         1"),
+       edited(kCantilever, kElem,
+              kElem + "\n        11         0         0         1         2         1"),
        0,
        {" ** warning ** element id=      11 has the nodes and the property (id=       1) of element"
         " id=       1"},
@@ -431,7 +433,8 @@ TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
         " card was copied, delete it\n ** card on line     328"},
        {}},
       {"members side by side of two properties",
-       edit(edited(kCantilever, kElem, kElem + "\n        11         0         0         2         1         2"),
+       edit(edited(kCantilever, kElem,
+                   kElem + "\n        11         0         0         2         1         2"),
             "/prop\n         1         1      100.     1000.     1000.     2000.",
             "/prop\n         1         1      100.     1000.     1000.     2000.\n"
             "         2         1      100.     1000.     1000.     2000."),
@@ -464,6 +467,39 @@ TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
        {},
        {},
        {"is not above 0"}},
+  };
+  expectCases(cases);
+}
+
+// Messages that once named no line or another cause: an /elem on a shell section was told its
+// V-vector was zero; an empty deck, or a title alone, "no load sets mxlset= 0"; a /mate type of
+// no law "the parameter number of last command is wrong".
+TEST(DeckErrors, MessagesNameTheLineAndTheCause) {
+  const Case cases[] = {
+      {"an /elem on a shell section",
+       edited("quad-plate-ss.dat", "/cqua\n",
+              "/elem\n      5000         0         0         1         1         2\n/cqua\n"),
+       1,
+       {" ** error ** element id=    5000: its property id=       1 is a four-node shell (pshe)"
+        " section, which a two-node element (/elem) cannot take; /elem takes a beam, truss,"
+        " spring, link or rigid-link property, and a shell section goes with /cqua\n ** card on"
+        " line     327"},
+       {},
+       {"V-vector"}},
+      {"an empty deck",
+       "$ 000017\n",
+       3,
+       {" ** error ** the model has no elements", " ** error ** no load case",
+        " ** error ** the deck has no loads"},
+       {},
+       {"no load sets"}},
+      {"a /mate type of no law",
+       edited(kCantilever, kMate, "         1        16       0.3"),
+       1,
+       {" ** error ** /mate: card     1 of the     1 data cards of material id=1, whose type  16"
+        " (columns 11-20) is not a material type"},
+       {},
+       {"parameter number"}},
   };
   expectCases(cases);
 }

@@ -287,8 +287,7 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
         if (moved && !(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;
         if (!still && !moved) {
           badNode = n0 + j;
-          for (int k = 0; k < 3; ++k)
-            fileAt[k] = xyz[3 * j + k] - (moves ? u[6 * j + k] : 0.0);
+          for (int k = 0; k < 3; ++k) fileAt[k] = xyz[3 * j + k] - (moves ? u[6 * j + k] : 0.0);
           break;
         }
       }

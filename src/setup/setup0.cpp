@@ -498,8 +498,8 @@ void mastersNotSlaves(const Model &m, std::int32_t &ierr) {
     // The record that makes the master a slave: an MPC record, or a node equality after them.
     const std::int32_t r = -m.msnd(master);
     const bool mpc = r <= nummpc;
-    const std::int64_t line =
-        mpc ? cardLine(m.lines, CardLines::mpcs, r) : cardLine(m.lines, CardLines::ndeqs, r - nummpc);
+    const std::int64_t line = mpc ? cardLine(m.lines, CardLines::mpcs, r)
+                                  : cardLine(m.lines, CardLines::ndeqs, r - nummpc);
     masterIsASlave(m, msgs, groupOfMaster(m, master), master,
                    std::string("the slave of the ") + (mpc ? "/mpc" : "/ndeq") +
                        (line > 0 ? fstr("(' on line',i8)", line) : " record"),

@@ -32,9 +32,8 @@ namespace {
   const std::size_t from = got.size() - want.size();
   for (std::size_t k = 0; k < want.size(); ++k)
     if (got[from + k].compare(0, want[k].size(), want[k]) != 0)
-      return ::testing::AssertionFailure()
-             << "line " << from + k << ": \"" << got[from + k] << "\" does not begin with \""
-             << want[k] << "\"";
+      return ::testing::AssertionFailure() << "line " << from + k << ": \"" << got[from + k]
+                                           << "\" does not begin with \"" << want[k] << "\"";
   return ::testing::AssertionSuccess();
 }
 

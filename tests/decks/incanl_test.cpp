@@ -733,9 +733,9 @@ TEST(IncrementalRestart, RestartWithAnotherNodeNumberingSaysSo) {
       test::keyLine(17) + "/node\n" + test::node(1, 0, 0, 0) + test::node(2, 2000, 0, 0) +
       test::node(3, 4000, 0, 0) + test::node(4, 1000, 0, 0) + test::node(5, 3000, 0, 0) +
       "/supp\n" + test::supp(1, "111111") + "/mate\n" + test::linearMaterial(1, 2.05e5, 0.3) +
-      "/prop\n" + test::prop(1, 1, 5000, 4.57e7, 4.57e7, 9e7) + "/elem\n" +
-      test::elem(1, 1, 1, 4) + test::elem(2, 1, 4, 2) + test::elem(3, 1, 2, 5) +
-      test::elem(4, 1, 5, 3) + "/forc\n" + item(1, 3, 3, 3, -10000.) + anal(16, 0, {{1, 0, 2}});
+      "/prop\n" + test::prop(1, 1, 5000, 4.57e7, 4.57e7, 9e7) + "/elem\n" + test::elem(1, 1, 1, 4) +
+      test::elem(2, 1, 4, 2) + test::elem(3, 1, 2, 5) + test::elem(4, 1, 5, 3) + "/forc\n" +
+      item(1, 3, 3, 3, -10000.) + anal(16, 0, {{1, 0, 2}});
   // A card blank in columns 1-30 is dropped: the print level 0 is written.
   const std::string off = "/debu\n" + card(CardText().ints({0, 0, 0, 1}));
   struct Row {

@@ -297,12 +297,26 @@ bool Prescan::countNodalSpring(const Card &card) {
   ++c_.nptab;
   if (flag && !getcont(width, flagged(61))) return false;
   const std::int64_t q = std::max<std::int32_t>(points, 2);
-  const bool ok = fetch((q + 1) / 2, width,
-                        fstr("('cards of the curve points of the /nspr card on line ',i0,' (',i0,"
-                             "' points, two to a card: columns 1-30 and 31-60)')",
-                             card.line, q));
+  const std::int64_t cards = (q + 1) / 2;
+  const std::int64_t line = card.line; // card is the buffer of the next fetch
   c_.nsptab += q;
-  return ok;
+  for (std::int64_t k = 1; k <= cards; ++k) {
+    if (!getcont(width, fstr("('card',i6,' of the',i6,' cards of the curve points of the /nspr',"
+                             "' card on line ',i0,' (',i0,' points, two to a card: columns 1-30',"
+                             "' and 31-60)')",
+                             k, cards, line, q)))
+      return false;
+    // Points written one to a card leave the second point of a card blank, and the cards after
+    // them are read as springs of their own.
+    if ((k < cards || q % 2 == 0) && cont_.blankIn(31, 60)) {
+      error({fstr("(' ** error ** /nspr: the card on line',i8,' holds one curve point, in',"
+                  "' columns 1-30: the /nspr card on line',i8,' gives',i6,' points, which stand',"
+                  "' two to a card, in columns 1-30 and 31-60')",
+                  cont_.line, line, q)});
+      putCardLine(cont_.line);
+    }
+  }
+  return true;
 }
 
 bool Prescan::countShellSection(const Card &card) {

@@ -155,7 +155,9 @@ TEST(Prescan, NonlinearSpringPointCards) {
     DeckText d;
     d.card("/nspr").card(at(at("         1", 51, 10, std::to_string(c.points)), 61, 5, "1"));
     d.card("   vvec card");
-    for (int k = 0; k < c.cards; ++k) d.card("   0.1  0.2   0.3  0.4");
+    // Two points to a card, in columns 1-30 and 31-60.
+    for (int k = 0; k < c.cards; ++k)
+      d.card("       0.1       0.2       0.3       0.4       0.5       0.6");
     Scan s = prescanOf(withLoad(d));
     EXPECT_EQ(s.ierr, 0) << s.listing;
     EXPECT_EQ(s.cp.nsptab, c.rows);
@@ -315,12 +317,14 @@ TEST(Prescan, MissingContinuationCardStopsThePrescan) {
 // The continuation cards that a card's fields announce and that are not there name what
 // announced them: the type of a material (an id and a type written in each other's columns, a
 // type that is none), the number of load cases of /anal, the curve points of /nspr (two to a
-// card: a point a card leaves the last card to be read as a spring of its own).
+// card: a point a card is an error of its own, and leaves the last cards to be read as springs of
+// their own).
 TEST(Prescan, MissingContinuationCardsNameWhatAnnouncedThem) {
   struct Case {
     const char *name;
     DeckText deck;
     std::string message;
+    std::int32_t ierr = 1;
   };
   const Case cases[] = {
       {"a type that is none", DeckText().card("/mate").ints({1, 16}),
@@ -337,22 +341,39 @@ TEST(Prescan, MissingContinuationCardsNameWhatAnnouncedThem) {
        " ** error ** /anal: card     1 of the     1 cards of the load cases after the third (4 load"
        " cases in columns 41-50: three on the /anal card, seven to each card after it) is missing:"
        " the next card is the keyword card /forc on line       3\n"},
-      {"curve points written one to a card",
+      {"curve points written one to a card, three of them",
        DeckText()
            .card("/nspr")
            .ints({1, 1, 0, 0, 0, 3})
            .card("     0.001        1.        1.")
            .card("      0.01        1.        1.")
            .card("       0.1        1.        1."),
+       " ** error ** /nspr: the card on line       3 holds one curve point, in columns 1-30: the"
+       " /nspr card on line       2 gives     3 points, which stand two to a card, in columns 1-30"
+       " and 31-60\n ** card on line       3 of the deck text file\n"
+       // The third point's card is read as a spring of its own, of 2 points.
        " ** error ** /nspr: card     1 of the     1 cards of the curve points of the /nspr card on"
        " line 5 (2 points, two to a card: columns 1-30 and 31-60) is missing: the next card is the"
-       " keyword card /forc on line       6\n ** card on line       5 of the deck text file\n"},
+       " keyword card /forc on line       6\n ** card on line       5 of the deck text file\n",
+       2},
+      {"curve points written one to a card, four of them",
+       DeckText()
+           .card("/nspr")
+           .ints({1, 1, 0, 0, 0, 4})
+           .card("     0.001        1.        1.")
+           .card("      0.01        1.        1.")
+           .card("       0.1        1.        1.")
+           .card("        1.        1.        1."),
+       " ** error ** /nspr: the card on line       3 holds one curve point, in columns 1-30: the"
+       " /nspr card on line       2 gives     4 points, which stand two to a card, in columns 1-30"
+       " and 31-60\n ** card on line       3 of the deck text file\n",
+       3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     DeckText d = c.deck;
     const Scan s = prescanOf(d.card("/forc").ints({1, 1, 0, 0, 3, 100}));
-    EXPECT_EQ(s.ierr, 1);
+    EXPECT_EQ(s.ierr, c.ierr) << s.listing;
     EXPECT_NE(s.listing.find(c.message), std::string::npos) << s.listing;
   }
 }

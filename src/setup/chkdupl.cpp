@@ -76,8 +76,10 @@ void chkdupl(const Model &m) {
     std::sort(e.key.begin() + 2, e.key.end());
     members.push_back(e);
   }
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member &a, const Member &b) { return a.key < b.key; });
+  // Equal keys keep the order of the tables: the earlier element is the one repeated.
+  std::sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+    return a.key != b.key ? a.key < b.key : a.record < b.record;
+  });
 
   ScreenAndListing both;
   CardMessages msgs(both);

@@ -111,8 +111,10 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   modset(setup, model, rb, model.iwk.sub(0, intCap - first.reqInt), ierr);
   if (ierr != 0) return finish();
   chkmate(model, ierr);
+  chkarea(model, ierr);
   if (ierr != 0) return finish();
   chkacce(model);
+  chkdupl(model);
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
   // after the first placement.

@@ -89,14 +89,22 @@ TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {
   EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\ntamos-mask digest fnv1a64\n");
 }
 
+// A deck of one node makes no model: the pre-scan, which finds no load, says all it lacks.
 TEST(Run, PrescanErrorEndsWithErrorTermination) {
   TempDir dir;
   RunResult r = test::runDeck(dir, "noload", "$ 1\n/node\n         1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(errorLine(1)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(errorLine(3)), std::string::npos) << r.out;
   const std::string lst = readFile(dir / "noload.lst");
-  EXPECT_NE(lst.find("**error no load sets mxlset=       0\n"), std::string::npos);
-  EXPECT_EQ(lst.substr(lst.size() - errorLine(1).size()), errorLine(1));
+  EXPECT_NE(lst.find(" ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri card"
+                     " made one (a keyword the reader does not know drops its cards)\n"
+                     " ** error ** no load case: the deck needs an /anal card that names at least"
+                     " one load case\n"
+                     " ** error ** the deck has no loads: no /forc, /endi, /ploa, /pres, /sufl,"
+                     " /stra, /cree, /stre or /acce card made a load item"),
+            std::string::npos)
+      << lst;
+  EXPECT_EQ(lst.substr(lst.size() - errorLine(3).size()), errorLine(3));
 }
 
 TEST(Run, InsufficientStorageEndsWithMinusOne) {
@@ -338,7 +346,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
                             "  elapsed +[0-9]+\\.[0-9]{2} s");
   const std::regex normal(" Normal termination   elapsed +[0-9]+\\.[0-9]{2} s");
   const std::regex error(
-      " Error termination \\*\\* error code=     1  elapsed +[0-9]+\\.[0-9]{2} s");
+      " Error termination \\*\\* error code=     3  elapsed +[0-9]+\\.[0-9]{2} s");
   // A bar along x, pulled in four increments.
   const std::string deck = "$ 1\n/node\n         1         0         0             0.\n"
                            "         2         0         0          1000.\n"
@@ -368,7 +376,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
             std::string::npos);
   EXPECT_NE(test::withoutElapsed(r.out).find(kNormal), std::string::npos);
 
-  TempDir bad; // no load set: one input error
+  TempDir bad; // no element, no load case, no load: three input errors
   test::writeFile(bad / "e.dat", "$ 1\n/node\n         1\n");
   ASSERT_EQ(runIn(bad.path(), TAMOS_MASK_EXE, {"e.dat"}).status, 0);
   const RunResult e = runIn(bad.path(), TAMOS_EXE);
@@ -377,7 +385,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
   for (const std::string &line : test::splitLines(e.out))
     errorLines += std::regex_match(line, error);
   EXPECT_EQ(errorLines, 1) << e.out;
-  EXPECT_NE(test::withoutElapsed(e.out).find(errorLine(1)), std::string::npos);
+  EXPECT_NE(test::withoutElapsed(e.out).find(errorLine(3)), std::string::npos);
   EXPECT_EQ(readFile(bad / "e.lst").find("elapsed"), std::string::npos);
 }
 

@@ -235,6 +235,10 @@ LineCapture *LineCapture::active() {
   return t_capture;
 }
 
+void LineCapture::release() {
+  t_capture = nullptr;
+}
+
 void LineCapture::keep(TextUnit *unit, std::string_view line) {
   text_.append(line);
   lines_.push_back({unit, item_, text_.size()});

@@ -100,6 +100,9 @@ public:
   };
   // The capture set on the calling thread, or none.
   static LineCapture *active();
+  // Takes the capture off the calling thread: a stop that must not allocate (memoryStop) writes its
+  // lines to the units at once.
+  static void release();
 
   // The lines that follow belong to item k (items are taken in increasing order).
   void item(std::int64_t k) { item_ = k; }

@@ -1,6 +1,7 @@
 // Run control: the run set-up and the main driver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -100,6 +101,19 @@ struct RunContext {
 // A write beyond the process's file-size limit fails as on a full device (the writer names the
 // file and stops the run with status 2) instead of ending the process by the limit's signal.
 void reportFileSizeLimit();
+
+// A memory request that the system refuses (an allocation, a thread's stack) stops the run with a
+// message (memoryStop, status 2) instead of ending the process by a signal.
+void reportMemoryShortage();
+
+// The stack of every thread of the run, reserved by the program: the deepest chain of calls (a pass
+// over the shells, whose kernels keep a block of elements in their frames) takes about 200 KB, and
+// the system's limit of the main thread's stack (ulimit -s) may be smaller.
+inline constexpr std::size_t kRunStackBytes = std::size_t{8} << 20;
+// Runs body() on a thread whose stack of kRunStackBytes the program reserves, makes that the stack
+// of every thread that the run starts, and gives body's value. A stack that cannot be reserved
+// stops the run (memoryStop).
+int runOnOwnStack(int (*body)());
 
 // Writes the start-up box on the screen and keeps the edition name for the model-file header.
 void scrbox(RunBlocks &rb, const char *edition);

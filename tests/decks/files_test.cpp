@@ -234,5 +234,44 @@ TEST(Files, ARefusedRunLeavesNoResultsOfTheRunBefore) {
   }
 }
 
+// Under a small limit of address space the run ended by abort (status 134) with nothing on the
+// screen, and under a small stack it crashed in a pass over the shells. Every limit now ends with
+// a message and status 2, or the run goes on.
+TEST(Files, SmallLimitsEndWithAMessageOrRunWhole) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve far more address space and stack than the program";
+#endif
+  TempDir dir;
+  writeFile(dir / "quadshell.dat", readFile(fs::path(TAMOS_EXAMPLES) / "quadshell.dat"));
+  ASSERT_EQ(test::runIn(dir.path(), TAMOS_MASK_EXE, {"quadshell.dat"}).status, 0);
+  const RunResult whole = tamosIn(dir.path());
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  const std::string dis = readFile(dir / "quadshell.ind.dis");
+
+  for (const rlim_t mb : {10, 30, 200, 1500}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB of address space");
+    const RunResult r = test::runIn(dir.path(), TAMOS_EXE, {}, [mb] {
+      const rlimit limit{mb << 20, mb << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(" ** memory error: the system gives this run no more memory"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("(ulimit -v " + std::to_string(mb << 10) + ")"), std::string::npos)
+        << r.out;
+  }
+  // The deepest calls (the shells' kernels) run on the program's own stacks.
+  for (const rlim_t kb : {64, 128, 256}) {
+    SCOPED_TRACE(std::to_string(kb) + " KB of stack");
+    const RunResult r = test::runIn(dir.path(), TAMOS_EXE, {}, [kb] {
+      const rlimit limit{kb << 10, kb << 10};
+      setrlimit(RLIMIT_STACK, &limit);
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(dir / "quadshell.ind.dis"), dis);
+  }
+}
+
 } // namespace
 } // namespace tamos

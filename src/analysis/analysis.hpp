@@ -773,7 +773,5 @@ std::string statusFileName(std::string_view deckText);
 // Writes the three lines " ierr=", " icase=", " istep=" (I8 each); a file that cannot be written
 // stops the run.
 void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, std::int32_t istep);
-// Removes a status file left by an earlier run.
-void rmstat(std::string_view deckText);
 
 } // namespace tamos

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
+#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
@@ -592,8 +596,16 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
     ierr = code(TermCode::restartMissing);
     return;
   }
-  std::FILE *f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
+  // A named pipe or a device would make the run wait, or read without end.
+  const OpenedFile opened = openInput(name);
+  if (opened.fd < 0 && opened.err == 0)
+    stopRun(StopTo::both,
+            {" ** file error: cannot read the restart file " + name + ": " + opened.why});
+  std::FILE *f = opened.fd >= 0 ? ::fdopen(opened.fd, "rb") : nullptr;
+  if (f == nullptr) {
+    if (opened.fd >= 0) ::close(opened.fd);
+    return damaged(" restart file could not be opened: " + name, ierr);
+  }
   lput(listing(), " restart(initial) file=", field);
   const char *card = irest == 1 ? "/rest" : "/init";
   RestartRead io{.continuing = irest == 1,

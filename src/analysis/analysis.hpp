@@ -693,8 +693,7 @@ inline constexpr double kBackwardError = 1e-6;
 // loadedOnly: only the equations that carry a load are judged.
 Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
                        std::span<const std::int32_t> eqs, Span<const double> resid,
-                       Span<const double> forces, Span<const double> load,
-                       bool loadedOnly = false);
+                       Span<const double> forces, Span<const double> load, bool loadedOnly = false);
 
 // A pivot below this share of the diagonal term its equation had before the factorization keeps
 // fewer than half the digits of double precision: it may be what rounding left of a zero, and

@@ -380,7 +380,8 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
       for (std::int32_t e = 1; e <= neqns; ++e) a.fint(e) = 0.0;
       for (std::int64_t k = 1; k <= 6 * std::int64_t{cp.numnp}; ++k)
         if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns && !noisyPart(part, e))
-          a.fint(root(e)) = std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
+          a.fint(root(e)) =
+              std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
       for (std::int32_t e = 1; e <= neqns; ++e)
         if (!noisyPart(part, e) && a.fint(root(e)) > kSettled) a.solv(e) = 0.0;
     }
@@ -738,18 +739,18 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
       const double s = room.forces(e) + std::abs(room.load(k));
       return std::pair{keptShare(r, s, roundingOf(room.made(e), room.imposed(e))), s};
     };
-    v.backward = worstShare(m, a.idof, neqns,
-                            [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
+    v.backward = worstShare(
+        m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
     // The committing pass's residual, as the unbalance file holds it.
-    if (const Worst w = worstShare(
-            m, a.idof, neqns,
-            [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
+    if (const Worst w =
+            worstShare(m, a.idof, neqns,
+                       [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
         w.q > unbalance.q)
       unbalance = w;
   }
-  v.noiseThere = v.noise && ((v.backward.q > kBackwardError &&
-                               noisyPart(f.part, a.idof(v.backward.at))) ||
-                              v.settled.move.q >= kMechanism);
+  v.noiseThere =
+      v.noise && ((v.backward.q > kBackwardError && noisyPart(f.part, a.idof(v.backward.at))) ||
+                  v.settled.move.q >= kMechanism);
   unbalanceWarning(m, a, unbalance);
   return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
 }

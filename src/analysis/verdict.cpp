@@ -90,7 +90,8 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
     const std::int32_t e = an.idof(k);
     if (e < 1 || e > neqns) continue;
     const double load = std::fabs(an.rload(k));
-    const double floor = roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
+    const double floor =
+        roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
     if (load <= floor || magnitudes(e) > kLostLoad * load) continue;
     any = true;
     for (TextUnit *u : {&screen(), &listing()})

@@ -564,7 +564,12 @@ struct IncrementOutcome {
 // The equations of a factorization under automatic constraint (c): their number on the screen,
 // and on the screen and the listing each one that carries a load (rload at its dof), by node and
 // dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
-void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c);
+// diag: the diagonal terms before the factorization, by equation (empty: not known); where the
+// term is above kZeroPivotLimit the elements stiffen the dof, and the line says that its pivot
+// was lost to cancellation or that the dof moves along a mechanism, with the term.
+inline constexpr double kZeroPivotLimit = 1e-20;
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
+             Span<const double> diag = {});
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an

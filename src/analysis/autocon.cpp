@@ -10,7 +10,8 @@
 
 namespace tamos {
 
-void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c) {
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
+             Span<const double> diag) {
   if (c.count == 0) return;
   fput(screen(),
        "(' ** warning **',i10,' equations constrained automatically (zero pivots set to',"
@@ -26,11 +27,23 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
     if (e < 1 || e > neqns) continue;
     while (j < listed && eqs[j] < e) ++j;
     if (j == listed || eqs[j] != e || an.rload(k) == 0.0) continue;
+    // A diagonal term above the zero pivot's limit: the elements stiffen the dof, and the
+    // elimination cancelled it (a stiffness contrast beyond double precision) or the dof moves
+    // along a mechanism of the elements that meet there.
+    const double d = diag.empty() ? 0.0 : diag(e);
     for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' stiffness: its equation',i10,' was constrained automatically')",
-           m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
+      if (std::abs(d) > kZeroPivotLimit)
+        fput(*u,
+             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,': its',"
+             "' pivot was lost to cancellation or the dof moves along a mechanism (diagonal',"
+             "e11.3,' before the factorization); its equation',i10,' was constrained',"
+             "' automatically')",
+             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), d, e);
+      else
+        fput(*u,
+             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+             "' stiffness: its equation',i10,' was constrained automatically')",
+             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
   }
   if (c.count > listed)
     for (TextUnit *u : {&screen(), &listing()})

@@ -401,6 +401,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
+      // TODO(lead): pass uncarried || lost || moving as warnLargeDisplacement's last argument
+      // `mechanism` once it has one (the increment then ends -12).
       if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)

@@ -658,7 +658,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
   if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
-  autocon(m, a, neqns, f.constrained);
+  autocon(m, a, neqns, f.constrained, a.iterv);
 
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
@@ -725,10 +725,9 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
   wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
-  // The statics of the reactions and the size of the displacements, from the committing pass's
-  // forces, before the exact scale below may put the state back to the case's start.
+  // The statics of the reactions, from the committing pass's forces, before the exact scale
+  // below may put the state back to the case's start.
   warnStatics(m, a, neqns, icase, 0);
-  warnLargeDisplacement(m, a, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).
@@ -752,7 +751,13 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
       v.noise && ((v.backward.q > kBackwardError && noisyPart(f.part, a.idof(v.backward.at))) ||
                   v.settled.move.q >= kMechanism);
   unbalanceWarning(m, a, unbalance);
-  return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
+  const std::int32_t end = sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
+  // The size of the displacements comes after the verdict: a case that ends -12 moves along its
+  // mechanism, not with units at fault. The case started at rest: its displacements are ddisp.
+  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
+  // TODO(lead): pass end != 0 as warnLargeDisplacement's last argument `mechanism` once it has one.
+  warnLargeDisplacement(m, a, icase, 0);
+  return end;
 }
 
 } // namespace

@@ -249,7 +249,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     return ierr;
   }
   if (constrained.count > 0 && !seen.reported) {
-    autocon(m, an, neqns, constrained);
+    autocon(m, an, neqns, constrained, an.dload);
     seen.reported = true;
   }
   if (constrained.count > 0 && !seen.coupled)

@@ -156,6 +156,9 @@ struct Factored {
   // The connected parts of the equations, those that hold such a pivot marked (connectedParts);
   // empty: one part for all.
   Span<std::int32_t> part;
+  // The pair sums of the element matrices of the one stiffness (pairsRange, kPairWords words per
+  // equation); empty: not formed.
+  Span<const double> pairs;
 };
 
 // Internal forces at the displacements ddisp from the state the case started with, and the
@@ -424,15 +427,33 @@ struct Verdict {
 
 // The backward error of the committing pass from what it gives at no cost: at each free equation
 // the residual against sum |f_e| (magnitudes, by equation) + |f_i| (the loads solved for, a.unbal
-// by equation), what rounding leaves of it bounded below by roundingOf(max(sum |f_e|, |K_ii u_i|))
-// (diag: the diagonal before the factorization), both no larger than (|K| x)_i. A share found
-// there is at least the one of the exact floor. Only for a case without imposed strains or
-// prestress, whose forces are those of the deformation.
+// by equation), what rounding leaves of it bounded below by roundingOf of the largest of sum
+// |f_e|, |K_ii u_i| (diag: the diagonal before the factorization) and the pair sums of the
+// stiffness pass times the displacements of their partners (pairs, where formed: they raise the
+// bound where every force is zero but for rounding, the in-plane dofs of a plate in bending),
+// each no larger than (|K| x)_i. A share found there is at least the one of the exact floor, so
+// a solution that passes here passes the exact test too. Only for a case without imposed strains
+// or prestress, whose forces are those of the deformation.
 Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
-                    Span<const double> magnitudes, Span<const double> diag) {
+                    Span<const double> magnitudes, Span<const double> diag,
+                    Span<const double> pairs) {
+  const auto paired = [&](std::int32_t e) {
+    double most = 0.0;
+    if (pairs.empty()) return most;
+    for (std::int32_t d = 1; d <= kPairWords; ++d) {
+      if (e - d >= 1)
+        most = std::max(most,
+                        pairs(std::int64_t{kPairWords} * (e - 1) + d) * std::abs(a.edvec(e - d)));
+      if (e + d <= neqns)
+        most = std::max(most, pairs(std::int64_t{kPairWords} * (e + d - 1) + d) *
+                                  std::abs(a.edvec(e + d)));
+    }
+    return most;
+  };
   return worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t) {
     const double s = magnitudes(e) + std::abs(a.unbal(e));
-    const double floor = roundingOf(std::max(magnitudes(e), std::abs(diag(e) * a.edvec(e))));
+    const double floor =
+        roundingOf(std::max({magnitudes(e), std::abs(diag(e) * a.edvec(e)), paired(e)}));
     return std::pair{keptShare(a.resid(e), s, floor), s};
   });
 }
@@ -709,7 +730,8 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // a dof: their case is judged by the exact measures alone.
   const bool imposed =
       loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
-  v.backward = imposed ? Worst{.q = HUGE_VAL} : cheapBackward(m, a, neqns, magnitudes, a.iterv);
+  v.backward =
+      imposed ? Worst{.q = HUGE_VAL} : cheapBackward(m, a, neqns, magnitudes, a.iterv, f.pairs);
   // The committing pass's residual at a dof against what the forces there come to, for the
   // unbalance warning: at the equations constrained automatically the forces; the others are
   // measured against s_i below, where its lower bounds do not show them small.
@@ -827,11 +849,24 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
 
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
+  // The pair sums of the element matrices, for the verdict's cheap bounds, in the free real words
+  // after the skyline (none where they do not fit: the exact measures then decide alone).
+  Span<double> pairs;
+  if (const std::int64_t at = std::max<std::int64_t>(0, nwktl - nwktlPlaced),
+      words = kPairWords * std::int64_t{neqns};
+      at + words <= realFree) {
+    pairs = a.rwk.sub(at, words);
+    std::fill(pairs.begin(), pairs.end(), 0.0);
+  }
   // The profile is cleared by the stiffness pass, column by column as it adds to them.
   std::int32_t cleared = 0;
-  ierr = sstiff(
-      m, a, take, neqns,
-      Pass{.iteration = 1, .kanal = 0, .trace = tr, .workers = &workers, .cleared = &cleared});
+  ierr = sstiff(m, a, take, neqns,
+                Pass{.iteration = 1,
+                     .kanal = 0,
+                     .trace = tr,
+                     .workers = &workers,
+                     .cleared = &cleared,
+                     .pairs = pairs});
   if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
     clsres(t.rs);
@@ -840,7 +875,8 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
   Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
-             .part = {}};
+             .part = {},
+             .pairs = pairs};
   // Each equation's diagonal term before the factorization, for the ratio of its pivot to it.
   for (std::int32_t e = 1; e <= neqns; ++e) a.iterv(e) = a.stiff(a.maxa(e));
   skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &f.constrained);

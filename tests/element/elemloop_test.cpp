@@ -83,6 +83,7 @@ struct Job {
   std::int32_t faultAt = 0; // a unit that notes a fault (with a line of its own), 0 none
   std::int32_t endAt = 0;   // a unit that ends the pass with code 9, 0 none
   std::int64_t unitValues = 12;
+  bool pairs = false; // a skyline with its pair sums (into Result::abs)
 };
 
 Result run(const Job &j, Workers *workers) {
@@ -93,12 +94,13 @@ Result run(const Job &j, Workers *workers) {
   std::vector<double> abs(static_cast<size_t>(matrixWords()), 0.0);
   const std::vector<double> u = magnitudesOf();
   const AssemblyTarget target =
-      j.matrix
-          ? (j.magnitudes ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
-                          : AssemblyTarget::skyline(Span<double>(words),
-                                                    Span<const std::int32_t>(maxa), kEqs))
-          : AssemblyTarget::vector(Span<double>(words),
-                                   j.magnitudes ? Span<double>(abs) : Span<double>());
+      j.matrix ? (j.magnitudes
+                      ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
+                      : AssemblyTarget::skyline(
+                            Span<double>(words), Span<const std::int32_t>(maxa), kEqs, nullptr,
+                            j.pairs ? Span<double>(abs).sub(0, kPairWords * kEqs) : Span<double>()))
+               : AssemblyTarget::vector(Span<double>(words),
+                                        j.magnitudes ? Span<double>(abs) : Span<double>());
   const Pieces pieces;
   auto unit = [&](std::int32_t u, ElementFault &fault, UnitOutput &out) -> std::int32_t {
     if (u % 50 == 3) lput(listing(), " unit", u);
@@ -186,6 +188,85 @@ TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
     sameOnEveryCount({.matrix = matrix, .magnitudes = true, .unitValues = 40000},
                      "magnitudes, small windows");
   }
+  sameOnEveryCount({.pairs = true}, "pair sums");
+  sameOnEveryCount({.unitValues = 40000, .pairs = true}, "pair sums, small windows");
+}
+
+// The pair sums of a stiffness pass, on a piece worked by hand: each number once, with the
+// largest root of its diagonal terms, numbers 0 and beyond neqns left out, pairs more than
+// kPairWords apart left out; and, on many pieces (numbers repeated within
+// a piece), the sum of a pair times the magnitude at either number is never above the
+// magnitudes pass's |K| x at the other.
+TEST(RunUnits, PairSumsAreLowerBoundsOfStiffnessTimesDisplacement) {
+  // Order 4 at 3, 5, 3 again and 12; then order 3 at 0, 5 and 62 (beyond neqns).
+  auto unit = [](std::int32_t u, ElementFault &, UnitOutput &out) -> std::int32_t {
+    const auto put = [&](std::initializer_list<std::int32_t> e, std::initializer_list<double> k) {
+      std::copy(e.begin(), e.end(), out.eqs(static_cast<std::int32_t>(e.size())).begin());
+      std::copy(k.begin(), k.end(), out.values(static_cast<std::int64_t>(k.size())).begin());
+      out.put(static_cast<std::int32_t>(e.size()));
+    };
+    if (u == 1) // by rows: k11 k12 k13 k14 k22 k23 k24 k33 k34 k44
+      put({3, -5, 3, 12}, {4.0, 1.0, 2.0, 1.0, -9.0, 3.0, 1.0, 16.0, 1.0, 25.0});
+    else
+      put({0, 5, 62}, {1.0, 1.0, 1.0, 36.0, 1.0, 49.0});
+    return 0;
+  };
+  Workers two;
+  two.fixThreads(2);
+  for (Workers *pool : {static_cast<Workers *>(nullptr), &two}) {
+    std::vector<std::int32_t> maxa = fullMaxa();
+    std::vector<double> words(static_cast<size_t>(matrixWords()), 0.0);
+    std::vector<double> pairs(static_cast<size_t>(kPairWords * kEqs), 0.0);
+    ElementFault fault;
+    (void)runUnits(LoopSetup{.units = 2,
+                             .target = AssemblyTarget::skyline(Span<double>(words),
+                                                               Span<const std::int32_t>(maxa), kEqs,
+                                                               nullptr, Span<double>(pairs)),
+                             .unitValues = 10,
+                             .unitEqs = 4,
+                             .workers = pool,
+                             .large = true},
+                   fault, UnitWork(unit));
+    // Number 3 takes the larger root of its two diagonal terms, 4 (of 16, not 2 + 4); 5 has 3
+    // (of |-9|); 12 is 9 from 3 and 7 from 5: no pair. The second piece has one number that
+    // counts. So the one sum is 4 * 3 at word kPairWords (5 - 1) + 2.
+    EXPECT_EQ(pairs[kPairWords * 4 + 1], 12.0);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 0.0), kPairWords * kEqs - 1);
+  }
+
+  // The bound on many pieces of order 3 whose numbers lie close together (the first and the
+  // last the same, some beyond neqns, some negative), with values of both signs and of sizes
+  // 2^-30 to 2^30.
+  const std::vector<double> u = magnitudesOf();
+  std::vector<double> ku(static_cast<size_t>(matrixWords()), 0.0);
+  std::vector<double> pairs(static_cast<size_t>(kPairWords * kEqs), 0.0);
+  const Pieces pieces;
+  for (std::int32_t n = 1; n <= 700; ++n) {
+    std::int32_t e[3];
+    double v[6];
+    for (int i = 0; i < 3; ++i) {
+      e[i] = 1 + (n * 5 + (i % 2) * (n % 6)) % (kEqs + 3);
+      if ((n + i) % 7 == 0) e[i] = -e[i];
+    }
+    for (int k = 0; k < 6; ++k) v[k] = (k % 4 == 1 ? -1.0 : 1.0) * pieces.value(n, 0, k);
+    const Span<const double> k(v);
+    const Span<const std::int32_t> eq(e);
+    magnitudesRange(Span<double>(ku), Span<const double>(u), k, eq, 3, 1, INT32_MAX);
+    pairsRange(Span<double>(pairs), kEqs, k, eq, 3, 1, kEqs);
+  }
+  int tested = 0;
+  for (std::int32_t b = 2; b <= kEqs; ++b)
+    for (std::int32_t d = 1; d <= kPairWords && b - d >= 1; ++d) {
+      const double c = pairs[static_cast<size_t>(kPairWords * (b - 1) + d - 1)];
+      if (c == 0.0) continue;
+      ++tested;
+      const std::int32_t a = b - d;
+      EXPECT_LE(c * std::abs(u[static_cast<size_t>(b - 1)]), ku[static_cast<size_t>(a - 1)])
+          << a << " " << b;
+      EXPECT_LE(c * std::abs(u[static_cast<size_t>(a - 1)]), ku[static_cast<size_t>(b - 1)])
+          << a << " " << b;
+    }
+  EXPECT_GT(tested, 50);
 }
 
 // The magnitudes beside a force pass and |K| x of a stiffness pass, on two pieces worked by hand:

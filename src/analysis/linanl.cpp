@@ -324,10 +324,11 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 
 // What the refinement steps at the noise-pivot equations came to: the last step's move there (the
 // largest |correction| / max(|solution|, |solution + correction|), the solution's that of the
-// node where the dof's own is zero but for rounding (see settle), and its dof) and the steps
-// added to the solution.
+// node where the dof's own is zero but for rounding (see settle), and its dof), the same step's
+// largest move at a dof that carries a load (the dof that a mechanism leaves its load to, named
+// where the solution moves along one), and the steps added to the solution.
 struct Settled {
-  Worst move;
+  Worst move, loaded;
   int steps = 0;
 };
 
@@ -390,6 +391,10 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     }
     out.move = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
       return std::pair{noise(e) ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0, 0.0};
+    });
+    out.loaded = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{a.rload(k) != 0.0 ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0,
+                       0.0};
     });
     double now = 0.0;
     for (std::int32_t e = 1; e <= neqns; ++e)
@@ -555,6 +560,13 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
          std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
 }
 
+// The dof that a solution moving along a mechanism is named by: one that carries a load and that
+// the step moves by kMechanism or more (the mechanism leaves that load to nothing), else the
+// equation of the pivot near zero that moves the most.
+const Worst &moving(const Settled &s) {
+  return s.loaded.q >= kMechanism ? s.loaded : s.move;
+}
+
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
 // the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
 // digits than its contrast allows: on the screen and the listing. Returns the code that ends the
@@ -595,11 +607,11 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
       fput(*u, "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
-    else if (v.settled.move.q >= kMechanism)
+    else if (const Worst &w = moving(v.settled); w.q >= kMechanism)
       fput(*u,
            "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
-           "' it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its diagonal)')",
-           level, dof(v.settled.move.at), v.settled.move.q, pivot(v.settled.move.at));
+           "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",
+           level, dof(w.at), w.q, pivot(v.settled.move.at));
     else
       fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
            level, dof(v.backward.at), v.backward.q);

@@ -143,25 +143,32 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
     // A step's move against the node's total displacement of the same kind (translations or
     // rotations, supported and enforced dofs included): the rounding of a stiff member's force
     // moves a dof that is zero but for rounding by as much as itself.
-    const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      if (!noise(e)) return std::pair{0.0, 0.0};
+    const auto move = [&](std::int32_t e, std::int64_t k) {
       const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
       double node = 0.0;
       for (std::int64_t j = first; j < first + 3; ++j)
         node = std::max(node, std::abs(an.disp(j) + an.ddisp(j)));
-      const double move = std::abs(scratch(e));
+      const double by = std::abs(scratch(e));
       node = std::max(node, std::abs(an.disp(k) + an.ddisp(k) + scratch(e)));
-      return std::pair{move == 0.0 ? 0.0 : (node > 0.0 ? move / node : HUGE_VAL), 0.0};
+      return by == 0.0 ? 0.0 : (node > 0.0 ? by / node : HUGE_VAL);
+    };
+    const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
     });
     if (w.q >= kMechanism) {
       any = true;
+      // Named by a dof that carries a load and moves with it, as the linear analysis names it.
+      const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+        return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
+      });
+      const Worst &named = loaded.q >= kMechanism ? loaded : w;
       const std::int32_t e = an.idof(w.at);
       for (TextUnit *u : {&screen(), &listing()})
         fput(*u,
              "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-             "' refinement step moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of',"
-             "' its diagonal)')",
-             dof(w.at), w.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+             "' its diagonal holds it)')",
+             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
     }
   }
 

@@ -400,10 +400,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
-      // TODO(lead): pass uncarried || lost || moving as warnLargeDisplacement's last argument
-      // `mechanism` once it has one (the increment then ends -12).
-      if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
+      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+      if (ac.kanal < 2 && !said.large)
+        said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));

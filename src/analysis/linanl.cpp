@@ -761,7 +761,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
   // The statics of the reactions, from the committing pass's forces, before the exact scale
   // below may put the state back to the case's start.
-  warnStatics(m, a, neqns, icase, 0);
+  warnStatics(m, a, neqns, magnitudes, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).
@@ -789,8 +789,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // The size of the displacements comes after the verdict: a case that ends -12 moves along its
   // mechanism, not with units at fault. The case started at rest: its displacements are ddisp.
   std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
-  // TODO(lead): pass end != 0 as warnLargeDisplacement's last argument `mechanism` once it has one.
-  warnLargeDisplacement(m, a, icase, 0);
+  warnLargeDisplacement(m, a, icase, 0, end != 0);
   return end;
 }
 

@@ -784,13 +784,13 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   v.noiseThere =
       v.noise && ((v.backward.q > kBackwardError && noisyPart(f.part, a.idof(v.backward.at))) ||
                   v.settled.move.q >= kMechanism);
-  unbalanceWarning(m, a, unbalance);
-  const std::int32_t end = sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
-  // The size of the displacements comes after the verdict: a case that ends -12 moves along its
-  // mechanism, not with units at fault. The case started at rest: its displacements are ddisp.
+  // The size of the displacements, once the verdict is known: a case that ends -12 moves along
+  // its mechanism, or a pivot lost to cancellation, not with units at fault. The case started at
+  // rest: its displacements are ddisp (the exact scale may have put disp back).
   std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
-  warnLargeDisplacement(m, a, icase, 0, end != 0);
-  return end;
+  warnLargeDisplacement(m, a, icase, 0, !carries(v) && mechanism(v));
+  unbalanceWarning(m, a, unbalance);
+  return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
 void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
                 Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
   constexpr std::int32_t kOrder = 48; // the largest piece of the loops
-  if (n > kOrder) return;
+  if (n > kOrder || n <= kPairOrder) return;
   // The numbers in increasing order, each once, with the largest root of its diagonal terms.
   std::int32_t num[kOrder];
   double root[kOrder];

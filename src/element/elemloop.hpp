@@ -189,7 +189,12 @@ void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
 // the magnitudes target's row a (x and the energy level L as in AssemblyTarget): |k_pp| x_p >=
 // sqrt(|k_pp|) L >= sqrt(|k_pp| |k_qq|) |u_b|; and the same with a and b swapped. So the sum at
 // (a, b) times |u_b| is a lower bound of (|K| x)_a, and times |u_a| one of (|K| x)_b, that needs
-// no further pass over the elements once u is known.
+// no further pass over the elements once u is known. Only matrices of order above kPairOrder
+// add (shells, three-node beams): the bound serves the in-plane dofs of shells in bending, which
+// carry nothing but rounding; a matrix of two-node elements (springs, links, trusses, beams)
+// would only cost, one scattered add for each of its pairs (a tenth of the stiffness pass of a
+// frame of beams), and leaving it out only lowers a bound.
+inline constexpr std::int32_t kPairOrder = 12;
 void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
                 Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 

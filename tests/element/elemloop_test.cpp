@@ -224,7 +224,8 @@ TEST(RunUnits, PairSumsAreLowerBoundsOfStiffnessTimesDisplacement) {
   auto unit = [](std::int32_t u, ElementFault &, UnitOutput &out) -> std::int32_t {
     const auto put = [&](std::initializer_list<std::int32_t> e, std::initializer_list<double> k,
                          std::int32_t order) {
-      const Raised r = raised(std::span(e.begin(), e.size()), std::span(k.begin(), k.size()), order);
+      const Raised r =
+          raised(std::span(e.begin(), e.size()), std::span(k.begin(), k.size()), order);
       std::copy(r.eq.begin(), r.eq.end(), out.eqs(order).begin());
       std::copy(r.k.begin(), r.k.end(), out.values(static_cast<std::int64_t>(r.k.size())).begin());
       out.put(order);

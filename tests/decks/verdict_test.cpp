@@ -278,9 +278,10 @@ TEST(VerdictChecks, OneVerdictAloneBesideAFarPartOrAStiffRiderAndInOtherUnits) {
             EXPECT_NEAR(tip, first, 1e-6 * std::abs(first));
           }
           // The pair's far end: 1000 / (E A / L) of the soft beam, the stiff one rigid.
-          if (c.check == Check::gapStiffPair)
+          if (c.check == Check::gapStiffPair) {
             EXPECT_NEAR(r.disp(23, r.stepIndex())[0] * b.length, 1000 * 1000 / (2.05e5 * 5000),
                         1e-9);
+          }
           break;
         case Check::beamNoIz:
           EXPECT_EQ(r.errorCode(), -12) << out;

@@ -57,6 +57,9 @@ struct SkylineOptions {
   Span<double> forward{};
   // Receives the number of negative pivots of a factorization that finished; null: none asked.
   std::int32_t *negative = nullptr;
+  // Receives the diagonal terms as they were before the factorization (neqns values, by
+  // equation from 1: words 1..neqns), for the ratio of each pivot to them; empty: none asked.
+  Span<double> diagonal{};
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -539,6 +542,10 @@ struct IncrementOutcome {
   // pass (formed at states the iteration reached), and of the committing pass (at the converged
   // state).
   std::int32_t firstNegative = 0, reachedNegative = 0, negative = 0;
+  // The equations that the last factorization (of the committing pass) constrained
+  // automatically: how many; an.iwk holds their numbers, as far as neqns words reach, and an.dload
+  // that factorization's diagonal terms before it, by equation.
+  std::int64_t constrained = 0;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -564,7 +571,12 @@ struct IncrementOutcome {
 // The equations of a factorization under automatic constraint (c): their number on the screen,
 // and on the screen and the listing each one that carries a load (rload at its dof), by node and
 // dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
-void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c);
+// diag: the diagonal terms before the factorization, by equation (empty: not known); where the
+// term is above kZeroPivotLimit the elements stiffen the dof, and the line says that its pivot
+// was lost to cancellation or that the dof moves along a mechanism, with the term.
+inline constexpr double kZeroPivotLimit = 1e-20;
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
+             Span<const double> diag = {});
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an
@@ -611,14 +623,16 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, double &scale);
 
 // A nodal load that a converged increment leaves to no element: at a free dof whose load (above
-// what rounding leaves, roundingFloor) the elements' forces there (`magnitudes` by equation, the
-// sum over the elements of |f_e|) do not reach kLostLoad of. The factorization constrained such
-// an equation automatically (a moment on a node of trusses, a force square to a bar that hangs
-// free), and its load went nowhere, whatever its share of the loads. Says each on the screen and
-// the listing; true when there is one.
+// what rounding leaves of the forces at that dof, roundingOf(max(sum |f_e|, |K_ii u_i|)), K_ii from
+// `diag` by equation, before the last factorization, u = disp + ddisp: the total displacement
+// before the increment's coordinates are updated) the elements' forces there (`magnitudes` by
+// equation, the sum over the elements of |f_e|) do not reach kLostLoad of. The factorization
+// constrained such an equation automatically (a moment on a node of trusses, a force square to a
+// bar that hangs free), and its load went nowhere, whatever its share of the loads. Says each on
+// the screen and the listing; true when there is one.
 inline constexpr double kLostLoad = 1e-6;
 bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
-               Span<const double> magnitudes);
+               Span<const double> magnitudes, Span<const double> diag);
 
 // What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
 // free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
@@ -629,6 +643,124 @@ struct RoundingFloor {
   double force = 0.0, moment = 0.0;
 };
 RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
+
+// ---- the verdict on a solution, one for both analyses (verdict.cpp)
+//
+// A residual r_i at a free equation is judged against what the forces that meet at its dof come
+// to, s_i = sum over the elements of |f_e| (the force of each element's deformation: prestress and
+// imposed strains count as the net load they put at the dof, not as forces that cancel there) +
+// |f_i| (the load, net of those imposed forces), never against the whole model. What rounding
+// leaves of the residual, roundingOf((|K| x)_i + |f0|_i), is no measure of anything.
+
+// What rounding leaves of a residual at a dof, r_i = f_i - sum of the element forces f_e = K_e u_e
+// + f0_e (f0 the forces that imposed strains and prestress leave): the evaluation of f_e rounds by
+// a few eps (|K_e| |u_e| + |f0_e|) and the solution's own rounding adds to the first term only.
+// The evaluation: an element's force component is a sum of at most 48 terms (a condensed shell of
+// 8 nodes) formed in at most three stages of at most 12 terms each (strains, stresses, end forces
+// and their turns between frames), and the elements and the load that meet at a dof add at most
+// 13 more: 48 + 36 + 13 = 97 roundings, taken as 128 eps of |f0|_i (kEvaluationRounding). The
+// solution: the first solution of the factors is backward stable as a whole, not dof by dof, and
+// leaves at a dof up to n_w eps (|L||D||L^T| |x|)_i, n_w the terms of a column of the factors,
+// which exceeds (|K| x)_i where the elimination grows its terms (shells, whose membrane and
+// bending terms lie 1e6 apart, leave 2.9e6 eps (|K| x)_i at a dof of the right decks that carries
+// next to nothing; a refined solution would leave the 128 eps of the evaluation). Its share is
+// 1e-8 (4.5e7 eps) of (|K| x)_i (kResidualRounding): 15 times the most a right deck leaves, and 44
+// times below what a gap's push keeps beside a stiff member that rides along with it.
+inline constexpr double kResidualRounding = 1e-8;
+inline constexpr double kEvaluationRounding = 128 * 2.220446049250313e-16;
+// What rounding leaves of a residual at a dof whose forces are made of `made` ((|K| x)_i; its
+// lower bounds where that is not formed) and `imposed` (|f0|_i).
+double roundingOf(double made, double imposed = 0.0);
+// The share of s that a residual r keeps, 0 where |r| is within `floor` (what rounding leaves of
+// it), infinite where only s is 0.
+double keptShare(double r, double s, double floor);
+
+// The largest share over the free equations e (k the dof that carries e; share(e, k) gives
+// {share, scale}), its dof (0: none above 0) and the scale there.
+struct Worst {
+  double q = 0.0;
+  std::int64_t at = 0;
+  double scale = 0.0;
+};
+template <class Share>
+Worst worstShare(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns, Share share) {
+  Worst w;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = idof(k);
+    if (e < 1 || e > neqns) continue;
+    const auto [q, s] = share(e, k);
+    if (q > w.q) w = {q, k, s};
+  }
+  return w;
+}
+
+// A solution carries its loads where no free equation keeps more than this share of s_i.
+inline constexpr double kBackwardError = 1e-6;
+
+// An equation constrained automatically (listed in `eqs`) that keeps its load: its residual
+// (resid, by equation) against the elements' forces there and its load (`forces` and `load`, by
+// equation), forces within the rounding of their own magnitudes counting as none. An equation
+// constrained automatically is held by a spring that the model does not have: its displacement is
+// what a pivot of 1.0 makes of its load, in whatever units, so |K| x says nothing there.
+// loadedOnly: only the equations that carry a load are judged.
+Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                       std::span<const std::int32_t> eqs, Span<const double> resid,
+                       Span<const double> forces, Span<const double> load, bool loadedOnly = false);
+
+// A pivot below this share of the diagonal term its equation had before the factorization keeps
+// fewer than half the digits of double precision: it may be what rounding left of a zero, and
+// its equation move along a mechanism that only rounding holds. Refinement steps there decide.
+inline constexpr double kNoisePivot = 1e-8;
+// A refinement step that moves such an equation by kMechanism of its value or more moves it
+// along a mechanism.
+inline constexpr double kMechanism = 0.1;
+
+// How far a correction du moves the solution u at equation e (dof k): |du_e| against the larger
+// magnitude of u_e and u_e + du_e, or, where that is below 1e-4 of its node's (the largest over
+// the node's free dofs of the same kind, translations or rotations), against the node's: such a
+// dof is zero but for rounding, which a step may move by as much as itself.
+double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
+                 Span<const double> du, std::int32_t e, std::int64_t k);
+
+// The connected parts of the equations of a factorized (or formed) skyline: two equations are in
+// one part when a term of the profile couples them (the factors couple no equations that the
+// stiffness leaves apart). After the call |part(e)| is the first equation of e's part (part holds
+// neqns words, from 1), and the parts that hold an equation for which `noisy(e)` is true are
+// marked: noisyPart(part, e) tells (every equation is, with an empty part: one part for all).
+template <class Noisy>
+void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Span<std::int32_t> part, Noisy noisy);
+void linkParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+               Span<std::int32_t> part);
+void markPart(Span<std::int32_t> part, std::int32_t e);
+inline bool noisyPart(Span<const std::int32_t> part, std::int32_t e) {
+  return part.empty() || part(std::abs(part(e))) < 0;
+}
+template <class Noisy>
+void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Span<std::int32_t> part, Noisy noisy) {
+  linkParts(stiff, maxa, neqns, part);
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (noisy(e)) markPart(part, e);
+}
+
+// The checks of a converged increment of the incremental analysis that the linear analysis makes
+// of its solution, so that a linear model under control 0 gets the linear verdict: an equation
+// constrained automatically by the increment's last factorization that keeps its load
+// (constrainedKeeps: `constrained`), a free dof whose load no element's force carries
+// (lostLoads), and an equation whose pivot fell below kNoisePivot of its diagonal (`diag`, by
+// equation, before the last factorization, whose factors an.stiff holds) that one more
+// refinement step, solved for the increment's residual, moves by kMechanism of the increment or
+// more (a motion along a mechanism that rounding alone holds: the tolerance of the iteration does
+// not excuse it). `forces` holds the magnitudes of the committing pass's element forces by
+// equation; `scratch` and `room` 6 numnp words each of room. An axial member's force, which the
+// committing pass drops, comes from a force pass without commit (its forces into `room`). Says
+// each on the screen and the listing (level " ** error **"); true when one holds (or a pass failed:
+// ierr): the increment ends the analysis with -12 after its results.
+bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
+                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
+                      Span<double> room, std::int32_t &ierr);
 
 // The connected parts of a model: nodes that a two-node element of any kind (springs and links
 // included), a three-node beam, a shell, a rigid link, an MPC or a node equality joins, directly

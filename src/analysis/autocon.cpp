@@ -3,7 +3,6 @@
 // leaves. The analysis goes on as before; these only say so.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
@@ -11,7 +10,8 @@
 
 namespace tamos {
 
-void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c) {
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
+             Span<const double> diag) {
   if (c.count == 0) return;
   fput(screen(),
        "(' ** warning **',i10,' equations constrained automatically (zero pivots set to',"
@@ -27,11 +27,23 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
     if (e < 1 || e > neqns) continue;
     while (j < listed && eqs[j] < e) ++j;
     if (j == listed || eqs[j] != e || an.rload(k) == 0.0) continue;
+    // A diagonal term above the zero pivot's limit: the elements stiffen the dof, and the
+    // elimination cancelled it (a stiffness contrast beyond double precision) or the dof moves
+    // along a mechanism of the elements that meet there.
+    const double d = diag.empty() ? 0.0 : diag(e);
     for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' stiffness: its equation',i10,' was constrained automatically')",
-           m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
+      if (std::abs(d) > kZeroPivotLimit)
+        fput(*u,
+             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,': its',"
+             "' pivot was lost to cancellation or the dof moves along a mechanism (diagonal',"
+             "e11.3,' before the factorization); its equation',i10,' was constrained',"
+             "' automatically')",
+             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), d, e);
+      else
+        fput(*u,
+             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+             "' stiffness: its equation',i10,' was constrained automatically')",
+             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
   }
   if (c.count > listed)
     for (TextUnit *u : {&screen(), &listing()})
@@ -103,31 +115,6 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
          "' follow its stiffness')",
          std::fabs(an.resid(e)), m.idnp(nodeOf(at)), dofOf(at), tol, carried, kUnbalanceFloor);
   return false;
-}
-
-bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
-               Span<const double> magnitudes) {
-  const RoundingFloor r = roundingFloor(m, an, neqns);
-  // An axial member's force is not among those of the committing pass (see the linear
-  // analysis's verdict): its nodes are not judged.
-  std::vector<bool> axial(static_cast<std::size_t>(m.cp->numnp) + 1, false);
-  for (std::int32_t e = 1; e <= m.cp->numel; ++e)
-    if (m.prop(m.elementRef(e).property()).kind().form == Formulation::axialMember)
-      for (const std::int32_t n : m.elementNodes(e)) axial[static_cast<std::size_t>(n)] = true;
-  bool any = false;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1 || e > neqns || axial[static_cast<std::size_t>(nodeOf(k))]) continue;
-    const double load = std::fabs(an.rload(k));
-    if (load <= (dofOf(k) <= 3 ? r.force : r.moment) || magnitudes(e) > kLostLoad * load) continue;
-    any = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' element''s force there: nothing carries it')",
-           m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
-  }
-  return any;
 }
 
 } // namespace tamos

@@ -382,6 +382,15 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
           (negative < 0 ? inc.firstNegative : negative) == 0)
         warnLimitPoint(icase, istep, inc.reachedNegative);
       negative = inc.negative;
+      // The checks of the linear verdict, before dload (the diagonal of the last factorization)
+      // serves movesMechanism and the coordinates move; iterv and unbal are free until the
+      // results.
+      const AutoConstrained lastConstrained{
+          .count = inc.constrained,
+          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+      const bool lost = incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained,
+                                         a.dload, a.solv, a.iterv, a.unbal.sub(0, nd), ierr);
+      if (ierr != 0) return out;
       // The scale of the reactions goes in dload, free once the increment's loads are added
       // (solv keeps the magnitudes of the committing pass for balchk).
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
@@ -391,7 +400,6 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
-      const bool lost = lostLoads(m, a, neqns, a.solv);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
       if (ac.kanal < 2 && !said.large)
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);

@@ -153,6 +153,12 @@ void gapsAsFormed(const Model &m, Analysis &a) {
 struct Factored {
   AutoConstrained constrained;
   bool noise = false; // a pivot below kNoisePivot of its equation's diagonal
+  // The connected parts of the equations, those that hold such a pivot marked (connectedParts);
+  // empty: one part for all.
+  Span<std::int32_t> part;
+  // The pair sums of the element matrices of the one stiffness (pairsRange, kPairWords words per
+  // equation); empty: not formed.
+  Span<const double> pairs;
 };
 
 // Internal forces at the displacements ddisp from the state the case started with, and the
@@ -300,56 +306,14 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
 // change with the units, with copies of the model side by side or with loads elsewhere; a load on
 // a dof that no element stiffens has s_i = |f_i| and keeps all of it.
 
-// A solution carries its loads when no free equation keeps more than this fraction of s_i. A
-// right solution keeps the rounding of its forces, up to about 1e-9 of s_i in the tests' shells;
-// a gap that the solution closes keeps about 4e-4, a free body under a load 1.6e-5.
-constexpr double kBackwardError = 1e-6;
-
-// A pivot below this fraction of the diagonal term its equation had before the factorization
-// keeps fewer than half the digits of double precision: it may be what rounding left of a zero,
-// and its equation may move along a mechanism that only rounding holds, or be solved to fewer
-// digits than the results hold. Refinement steps there (kSettled) decide. Sound models keep
-// 1e-15 and more (two bars in line, one 1e15 times as stiff; a shell strip of L/t 2e6 keeps
-// 8e-14); the zero pivot of a mechanism is what rounding leaves of the stiffnesses that meet
-// in it, which beside a member 1e13 times as stiff as the rest is 6e-12 of its own diagonal: the
-// ratio alone cannot tell them apart.
-constexpr double kNoisePivot = 1e-8;
 // At such an equation a refinement step that moves the solution by at most kSettled of its value
 // leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
 // their last move: below kDigits of its value, as many as the result files hold, no word; from
 // kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
 constexpr double kDigits = 1e-4;
-constexpr double kMechanism = 0.1;
 // A correction whose work on the residual it leaves is reversed and above this fraction of its
 // work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
 constexpr double kOvershoot = 0.5;
-
-// r against a scale: 0 when r is 0, infinite when only the scale is.
-double ratio(double r, double scale) {
-  if (r == 0.0) return 0.0;
-  return scale > 0.0 ? r / scale : HUGE_VAL;
-}
-
-// The largest ratio of |v_e| to scale(e, k) over the free equations e (k the dof that carries e)
-// that `take(e)` admits, and the dof it is at (0: none above 0).
-struct Worst {
-  double q = 0.0;
-  std::int64_t at = 0;
-  double scale = 0.0; // the scale at `at`
-};
-template <class Scale, class Take>
-Worst worstRatio(const Model &m, const Analysis &a, Span<const double> v, std::int32_t neqns,
-                 Scale scale, Take take) {
-  Worst w;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
-    const std::int32_t e = a.idof(k);
-    if (e < 1 || e > neqns || !take(e)) continue;
-    const double sk = scale(e, k);
-    if (const double q = ratio(std::abs(v(e)), sk); q > w.q) w = {q, k, sk};
-  }
-  return w;
-}
-constexpr auto kEvery = [](std::int32_t) { return true; };
 
 // Whether equation e's pivot fell below kNoisePivot of the diagonal term it had before the
 // factorization (in diag).
@@ -360,10 +324,11 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 
 // What the refinement steps at the noise-pivot equations came to: the last step's move there (the
 // largest |correction| / max(|solution|, |solution + correction|), the solution's that of the
-// node where the dof's own is zero but for rounding (see settle), and its dof) and the steps
-// added to the solution.
+// node where the dof's own is zero but for rounding (see settle), and its dof), the same step's
+// largest move at a dof that carries a load (the dof that a mechanism leaves its load to, named
+// where the solution moves along one), and the steps added to the solution.
 struct Settled {
-  Worst move;
+  Worst move, loaded;
   int steps = 0;
 };
 
@@ -374,10 +339,12 @@ struct Settled {
 // until its rounding settles). The steps go on while each correction there is at most half the
 // one before; a mechanism's correction stays as large as the solution it came with, step after
 // step. A solution left moving by kMechanism or more is put back as it came (its results are
-// those of the first solution); one that settles, or keeps moving by less, is kept. Leaves the
+// those of the first solution); one that settles, or keeps moving by less, is kept. A connected
+// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
 // state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
-               Workers &workers, std::int32_t neqns, std::int32_t icase, std::int32_t &ierr) {
+               Workers &workers, std::int32_t neqns, std::int32_t icase,
+               Span<const std::int32_t> part, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   Settled out;
   if (!restartCase(m, a, rows, icase, ierr)) return out;
@@ -393,24 +360,6 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     for (std::int32_t e = 1; e <= neqns; ++e) w += a.solv(e) * a.resid(e);
     return w;
   };
-  // A correction is measured against the dof's solution (the larger magnitude, before or after
-  // the correction), except at a dof whose solution is below kDigits of its node's (the largest
-  // such magnitude over the node's free dofs of the same kind, translations or rotations): such a
-  // dof (the translation across a curved strip bent along its length, zero by symmetry) keeps
-  // rounding, which a step may move by as much as itself, and its move is measured against its
-  // node's.
-  const auto moveScale = [&](std::int32_t e, std::int64_t k) {
-    const auto larger = [&](std::int32_t j) {
-      return std::max(std::abs(a.edvec(j)), std::abs(a.edvec(j) + a.solv(j)));
-    };
-    const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
-    double node = 0.0;
-    for (std::int64_t j = first; j < first + 3; ++j)
-      if (const std::int32_t ej = a.idof(j); ej >= 1 && ej <= neqns)
-        node = std::max(node, larger(ej));
-    const double own = larger(e);
-    return own >= kDigits * node ? own : node;
-  };
   double before = HUGE_VAL; // the largest correction at those equations in the step before
   double s0 = 0.0;          // the last correction's work on the residual it was solved for
   for (;;) {
@@ -425,7 +374,28 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
     redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
-    out.move = worstRatio(m, a, a.solv, neqns, moveScale, noise);
+    // A part of the model that holds no such pivot moves only where the step settles it (by at
+    // most kSettled of its solution: the rounding of its forces); one whose forces do not follow
+    // the factorized stiffness (a gap that the solution closes) keeps the one solution, which no
+    // step brings to carry its loads. The largest move of each such part goes in fint, free until
+    // the next force pass.
+    if (!part.empty()) {
+      const auto root = [&](std::int32_t e) { return std::abs(part(e)); };
+      for (std::int32_t e = 1; e <= neqns; ++e) a.fint(e) = 0.0;
+      for (std::int64_t k = 1; k <= 6 * std::int64_t{cp.numnp}; ++k)
+        if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns && !noisyPart(part, e))
+          a.fint(root(e)) =
+              std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
+      for (std::int32_t e = 1; e <= neqns; ++e)
+        if (!noisyPart(part, e) && a.fint(root(e)) > kSettled) a.solv(e) = 0.0;
+    }
+    out.move = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{noise(e) ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0, 0.0};
+    });
+    out.loaded = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{a.rload(k) != 0.0 ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0,
+                       0.0};
+    });
     double now = 0.0;
     for (std::int32_t e = 1; e <= neqns; ++e)
       if (noise(e)) now = std::max(now, std::abs(a.solv(e)));
@@ -456,46 +426,64 @@ struct Verdict {
   bool unlisted = false;
   Settled settled;
   bool noise = false; // the factorization left pivots below kNoisePivot
+  // The backward error fails in a connected part that holds such a pivot.
+  bool noiseThere = false;
 };
 
-// The lower bounds of s_i that the committing pass gives at no cost: sum |f_e| (magnitudes, by
-// equation), |f_i| (the loads solved for, a.unbal by equation) and |K_ii u_i| (diag: the diagonal
-// before the factorization). The backward error against their largest is at least the one
-// against s_i.
+// The backward error of the committing pass from what it gives at no cost: at each free equation
+// the residual against sum |f_e| (magnitudes, by equation) + |f_i| (the loads solved for, a.unbal
+// by equation), what rounding leaves of it bounded below by roundingOf of the largest of sum
+// |f_e|, |K_ii u_i| (diag: the diagonal before the factorization) and the pair sums of the
+// stiffness pass times the displacements of their partners (pairs, where formed: they raise the
+// bound where every force is zero but for rounding, the in-plane dofs of a plate in bending),
+// each no larger than (|K| x)_i. A share found there is at least the one of the exact floor, so
+// a solution that passes here passes the exact test too. Only for a case without imposed strains
+// or prestress, whose forces are those of the deformation.
 Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
-                    Span<const double> magnitudes, Span<const double> diag) {
-  return worstRatio(
-      m, a, a.resid, neqns,
-      [&](std::int32_t e, std::int64_t) {
-        return std::max({magnitudes(e), std::abs(a.unbal(e)), std::abs(diag(e) * a.edvec(e))});
-      },
-      kEvery);
+                    Span<const double> magnitudes, Span<const double> diag,
+                    Span<const double> pairs) {
+  const auto paired = [&](std::int32_t e) {
+    double most = 0.0;
+    if (pairs.empty()) return most;
+    for (std::int32_t d = 1; d <= kPairWords; ++d) {
+      if (e - d >= 1)
+        most = std::max(most,
+                        pairs(std::int64_t{kPairWords} * (e - 1) + d) * std::abs(a.edvec(e - d)));
+      if (e + d <= neqns)
+        most = std::max(most, pairs(std::int64_t{kPairWords} * (e + d - 1) + d) *
+                                  std::abs(a.edvec(e + d)));
+    }
+    return most;
+  };
+  return worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t) {
+    const double s = magnitudes(e) + std::abs(a.unbal(e));
+    const double floor =
+        roundingOf(std::max({magnitudes(e), std::abs(diag(e) * a.edvec(e)), paired(e)}));
+    return std::pair{keptShare(a.resid(e), s, floor), s};
+  });
 }
 
-// The residual at the equations that the factorization constrained automatically against the
-// forces there: the magnitudes of the elements' forces and the load (an automatically constrained
-// equation's displacement is what a pivot of 1.0 makes of its load, in whatever units the deck
-// uses, so |K| |u| says nothing there).
-Worst constrainedKeeps(const Model &m, const Analysis &a, std::int32_t neqns,
-                       const AutoConstrained &c, Span<const double> magnitudes) {
-  const auto eqs = c.listed();
-  return worstRatio(
-      m, a, a.resid, neqns,
-      [&](std::int32_t e, std::int64_t) { return magnitudes(e) + std::abs(a.unbal(e)); },
-      [&](std::int32_t e) { return std::binary_search(eqs.begin(), eqs.end(), e); });
-}
+// What the exact verdict measures, for use once the case's results are written (exactScale).
+// forces: sum |f_e| of the deformation by equation; made: (|K| x)_i and imposed: |f0|_i by
+// equation (the floor's measures); load: the load by dof, net of the imposed forces; the residual
+// into a.resid.
+struct ExactRoom {
+  Span<double> forces, made, imposed, load;
+};
 
-// s_i into `into` (by equation; the loads' share |f_i| is added where it is read, see
-// exactScale): from the state the case started with, the magnitudes of the imposed-strain and
-// prestress forces (a force pass without commit at no displacement, where the case has them) and
-// sum (|K_e| x_e)_i of the stiffness pass that formed the factorized matrix; and the residual of
-// the solution into a.resid: that of a force pass without commit where an axial member gives in it
-// the force that its committing pass drops, otherwise the committing pass's (a.unbal by dof). For
-// use once the case's results are written: leaves the state as the case started and the total
-// displacements at 0.
+// The exact measures of the verdict: from the state the case started with, where the case has
+// imposed strains or prestress, the forces that they leave at no displacement (a force pass
+// without commit: their magnitudes into `imposed`, and the net load, the loads less them, into
+// `load`), then the state without them (the initial state, no imposed strain); a force pass
+// without commit at the solution gives sum |f_e| of the deformation (`forces`) and the residual,
+// where the case has imposed loads or an axial member (whose force the committing pass drops),
+// otherwise the committing pass's (`forces` as it came, a.unbal by dof); then (|K_e| x_e)_i of the
+// stiffness pass that formed the factorized matrix into `made`. `imposed` must not be a.fint,
+// which the passes use. Leaves the state as the
+// case started (its prestress and imposed strains) and the total displacements at 0.
 std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                         Workers &workers, std::int32_t neqns, std::int32_t icase,
-                        Span<double> into) {
+                        const ExactRoom &room) {
   const ControlParameters &cp = *m.cp;
   const std::int64_t nd = 6 * std::int64_t{cp.numnp};
   std::int32_t ierr = 0;
@@ -503,27 +491,42 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
   // The passes start from the case's start, where nothing has moved yet (the results, written,
   // hold the displacements).
   std::fill_n(a.disp.begin(), nd, 0.0);
-  std::fill_n(into.begin(), nd, 0.0);
-  if (loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0) {
+  std::copy_n(a.rload.begin(), nd, room.load.begin());
+  const LoadSlot creep = loadSlot(m, icase, kSlotCreep);
+  const bool imposed = creep.count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
+  std::fill_n(room.made.begin(), nd, 0.0);
+  if (imposed) {
     std::fill_n(a.ddisp.begin(), nd, 0.0);
-    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, into)) != 0) return ierr;
+    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, room.made)) != 0)
+      return ierr;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = a.idof(k); e >= 1) room.load(k) -= a.fint(e);
+    if ((ierr = initialState(m, a, rows)) != 0) return ierr;
+    std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
+    std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
     slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
   }
-  // Only an axial member's force differs between the two passes: without one the committing
-  // pass's residual (written to the unbalance file, by dof) is the solution's.
   bool drops = false;
   for (std::int64_t p = 1; p <= cp.nptab && !drops; ++p)
     drops = m.prop(p).kind().form == Formulation::axialMember;
-  if (drops) {
-    if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return ierr;
+  if (imposed || drops) {
+    std::fill_n(room.forces.begin(), nd, 0.0);
+    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, room.forces)) != 0)
+      return ierr;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns)
+        a.resid(e) = room.load(k) - a.fint(e);
   } else {
     for (std::int64_t k = 1; k <= nd; ++k)
       if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns) a.resid(e) = a.unbal(k);
   }
+  std::copy_n(room.made.begin(), nd, room.imposed.begin());
+  std::fill_n(room.made.begin(), nd, 0.0);
   gapsAsFormed(m, a);
-  ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, into,
+  ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, room.made,
                              Pass{.iteration = 1, .kanal = 0, .workers = &workers});
   if (ierr == 0) restartCase(m, a, rows, icase, ierr);
+  if (ierr == 0 && creep.count > 0) crload(a.cells(), rows.numcel, 1, creep, m);
   return ierr;
 }
 
@@ -535,10 +538,11 @@ bool carries(const Verdict &v) {
 
 // Whether the model shows a mechanism where the solution does not carry its loads: an equation
 // constrained automatically keeps its load (or such equations went unlisted), or a pivot that
-// rounding may have left of a zero (the solution then does not carry its loads there, or moves
-// along it).
+// rounding may have left of a zero in the connected part of the dof whose residual fails (the
+// solution then does not carry its loads there, or moves along it). A part apart from it, sound
+// or not, says nothing of it.
 bool mechanism(const Verdict &v) {
-  return v.constrained.q > kBackwardError || v.unlisted || v.noise;
+  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere;
 }
 
 // The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
@@ -554,6 +558,13 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
          "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
          "' follow its stiffness')",
          std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
+}
+
+// The dof that a solution moving along a mechanism is named by: one that carries a load and that
+// the step moves by kMechanism or more (the mechanism leaves that load to nothing), else the
+// equation of the pivot near zero that moves the most.
+const Worst &moving(const Settled &s) {
+  return s.loaded.q >= kMechanism ? s.loaded : s.move;
 }
 
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
@@ -596,11 +607,11 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
       fput(*u, "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
-    else if (v.settled.move.q >= kMechanism)
+    else if (const Worst &w = moving(v.settled); w.q >= kMechanism)
       fput(*u,
            "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
-           "' it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its diagonal)')",
-           level, dof(v.settled.move.at), v.settled.move.q, pivot(v.settled.move.at));
+           "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",
+           level, dof(w.at), w.q, pivot(v.settled.move.at));
     else
       fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
            level, dof(v.backward.at), v.backward.q);
@@ -680,7 +691,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
   if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
-  autocon(m, a, neqns, f.constrained);
+  autocon(m, a, neqns, f.constrained, a.iterv);
 
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
@@ -716,7 +727,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   Verdict v;
   v.noise = f.noise;
   if (v.noise) {
-    v.settled = settle(m, a, rows, take, workers, neqns, icase, ierr);
+    v.settled = settle(m, a, rows, take, workers, neqns, icase, f.part, ierr);
     if (ierr != 0) return ierr;
     again = true;
   }
@@ -725,9 +736,14 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   }
   const AutoConstrained &c = f.constrained;
-  v.constrained = constrainedKeeps(m, a, neqns, c, magnitudes);
+  v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
-  v.backward = cheapBackward(m, a, neqns, magnitudes, a.iterv);
+  // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
+  // a dof: their case is judged by the exact measures alone.
+  const bool imposed =
+      loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
+  v.backward =
+      imposed ? Worst{.q = HUGE_VAL} : cheapBackward(m, a, neqns, magnitudes, a.iterv, f.pairs);
   // The committing pass's residual at a dof against what the forces there come to, for the
   // unbalance warning: at the equations constrained automatically the forces; the others are
   // measured against s_i below, where its lower bounds do not show them small.
@@ -743,25 +759,36 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
   wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
-  // The statics of the reactions and the size of the displacements, from the committing pass's
-  // forces, before the exact scale below may put the state back to the case's start.
+  // The statics of the reactions, from the committing pass's forces, before the exact scale
+  // below may put the state back to the case's start.
   warnStatics(m, a, neqns, magnitudes, icase, 0);
-  warnLargeDisplacement(m, a, icase, 0, false);
 
-  // Where the lower bounds of s_i do not show the residual small, s_i itself (the results are
-  // written: the state may go back to the case's start).
+  // Where the cheap measures do not show the residual small, the exact ones (the results are
+  // written: the state may go back to the case's start; the displacements and dload are free).
   if (v.backward.q > kBackwardError) {
-    if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, magnitudes)) != 0) return ierr;
-    const auto s = [&](std::int32_t e, std::int64_t k) { return a.solv(e) + std::abs(a.rload(k)); };
-    v.backward = worstRatio(m, a, a.resid, neqns, s, kEvery);
-    // The committing pass's residual, as the unbalance file holds it, against s_i.
-    for (std::int64_t k = 1; k <= nd; ++k) {
-      const std::int32_t e = a.idof(k);
-      if (e < 1 || e > neqns) continue;
-      if (const double q = ratio(std::abs(a.unbal(k)), s(e, k)); q > unbalance.q)
-        unbalance = {q, k, s(e, k)};
-    }
+    const ExactRoom room{.forces = magnitudes, .made = a.dload, .imposed = a.fint, .load = a.disp};
+    if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, room)) != 0) return ierr;
+    const auto share = [&](const double r, std::int32_t e, std::int64_t k) {
+      const double s = room.forces(e) + std::abs(room.load(k));
+      return std::pair{keptShare(r, s, roundingOf(room.made(e), room.imposed(e))), s};
+    };
+    v.backward = worstShare(
+        m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
+    // The committing pass's residual, as the unbalance file holds it.
+    if (const Worst w =
+            worstShare(m, a.idof, neqns,
+                       [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
+        w.q > unbalance.q)
+      unbalance = w;
   }
+  v.noiseThere =
+      v.noise && ((v.backward.q > kBackwardError && noisyPart(f.part, a.idof(v.backward.at))) ||
+                  v.settled.move.q >= kMechanism);
+  // The size of the displacements, once the verdict is known: a case that ends -12 moves along
+  // its mechanism, or a pivot lost to cancellation, not with units at fault. The case started at
+  // rest: its displacements are ddisp (the exact scale may have put disp back).
+  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
+  warnLargeDisplacement(m, a, icase, 0, !carries(v) && mechanism(v));
   unbalanceWarning(m, a, unbalance);
   return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
 }
@@ -833,11 +860,24 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
 
   std::fill_n(a.ddisp.begin(), nd, 0.0);
   std::fill_n(a.disp.begin(), nd, 0.0);
+  // The pair sums of the element matrices, for the verdict's cheap bounds, in the free real words
+  // after the skyline (none where they do not fit: the exact measures then decide alone).
+  Span<double> pairs;
+  if (const std::int64_t at = std::max<std::int64_t>(0, nwktl - nwktlPlaced),
+      words = kPairWords * std::int64_t{neqns};
+      at + words <= realFree) {
+    pairs = a.rwk.sub(at, words);
+    std::fill(pairs.begin(), pairs.end(), 0.0);
+  }
   // The profile is cleared by the stiffness pass, column by column as it adds to them.
   std::int32_t cleared = 0;
-  ierr = sstiff(
-      m, a, take, neqns,
-      Pass{.iteration = 1, .kanal = 0, .trace = tr, .workers = &workers, .cleared = &cleared});
+  ierr = sstiff(m, a, take, neqns,
+                Pass{.iteration = 1,
+                     .kanal = 0,
+                     .trace = tr,
+                     .workers = &workers,
+                     .cleared = &cleared,
+                     .pairs = pairs});
   if (ierr != 0) {
     // An element that cannot be formed: its message is written; no case runs.
     clsres(t.rs);
@@ -845,7 +885,9 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   }
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
-  Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))}};
+  Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
+             .part = {},
+             .pairs = pairs};
   // Each equation's diagonal term before the factorization, for the ratio of its pivot to it.
   for (std::int32_t e = 1; e <= neqns; ++e) a.iterv(e) = a.stiff(a.maxa(e));
   skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &f.constrained);
@@ -854,6 +896,12 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
     return ierr;
   }
   for (std::int32_t e = 1; e <= neqns && !f.noise; ++e) f.noise = noisePivot(a, a.iterv, e);
+  // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
+  if (f.noise && a.iwk.size() >= 2 * std::int64_t{neqns}) {
+    f.part = a.iwk.sub(neqns, neqns);
+    connectedParts(a.stiff, a.maxa, neqns, f.part,
+                   [&](std::int32_t e) { return noisePivot(a, a.iterv, e); });
+  }
 
   for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
     ierr = linearCase(m, a, rows, t, take, workers, neqns, f, icase);

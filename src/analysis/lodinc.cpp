@@ -229,7 +229,7 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
 // it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
                              std::int32_t iteration, Trace tr, ConstraintsSeen &seen,
-                             std::int32_t &negative) {
+                             std::int32_t &negative, std::int64_t &constrainedCount) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -240,14 +240,16 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
           SkylineOptions{.workers = &workers,
                          .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
-                         .negative = &negative},
+                         .negative = &negative,
+                         .diagonal = an.dload},
           &constrained);
+  constrainedCount = constrained.count;
   if (ierr != 0) {
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
   if (constrained.count > 0 && !seen.reported) {
-    autocon(m, an, neqns, constrained);
+    autocon(m, an, neqns, constrained, an.dload);
     seen.reported = true;
   }
   if (constrained.count > 0 && !seen.coupled)
@@ -332,7 +334,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen, out.negative);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen, out.negative, out.constrained);
     if (ierr != 0) return out;
     if (i == 1)
       out.firstNegative = out.negative;

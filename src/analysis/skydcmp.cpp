@@ -559,6 +559,8 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   }
   // The right-hand side to reduce forward holds neqns values (checked slices stop here).
   if (!options.forward.empty()) (void)options.forward(neqns);
+  if (!options.diagonal.empty())
+    for (std::int32_t n = 1; n <= neqns; ++n) options.diagonal(n) = stiff(maxa(n));
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained,
                   options.forward.empty() ? nullptr : options.forward.data() - 1);
   const int threads = threadCount(options, work, f.panels());

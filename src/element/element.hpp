@@ -247,7 +247,16 @@ struct Pass {
   // (see AssemblyTarget in elemloop.hpp).
   Span<double> magnitudes{};
   Span<const double> magnitudesOf{};
+  // A stiffness pass into the skyline with `pairs` not empty (kPairWords words per equation, the
+  // caller zeroes them) also adds there the pair sums of its element matrices (pairsRange in
+  // elemloop.hpp): for two numbers a < b <= a + kPairWords of an element matrix, the sum over
+  // the matrices (of order above 12: shells and three-node beams) of the roots of their diagonal
+  // terms' product, at word kPairWords (b - 1) + b - a. Times |u_b| (|u_a|) it is a lower bound
+  // of row a (row b) of the magnitudes that `magnitudesOf` would give at u, known before the
+  // solution.
+  Span<double> pairs{};
 };
+inline constexpr std::int32_t kPairWords = 5;
 
 // The first fault that a pass over the elements found: its message is written where it is
 // found, later faults of the same pass are neither reported nor kept, and the pass returns it.

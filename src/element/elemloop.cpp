@@ -96,10 +96,45 @@ void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
   }
 }
 
+void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
+                Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
+  constexpr std::int32_t kOrder = 48; // the largest piece of the loops
+  if (n > kOrder || n <= kPairOrder) return;
+  // The numbers in increasing order, each once, with the largest root of its diagonal terms.
+  std::int32_t num[kOrder];
+  double root[kOrder];
+  std::int32_t count = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t a = std::abs(eq(i));
+    if (a < 1 || a > neqns) continue;
+    const double r = std::sqrt(std::abs(k(packedPos(i, i, n))));
+    std::int32_t at = count;
+    while (at > 0 && num[at - 1] > a) --at;
+    if (at > 0 && num[at - 1] == a) {
+      root[at - 1] = std::max(root[at - 1], r);
+      continue;
+    }
+    for (std::int32_t j = count; j > at; --j) {
+      num[j] = num[j - 1];
+      root[j] = root[j - 1];
+    }
+    num[at] = a;
+    root[at] = r;
+    ++count;
+  }
+  for (std::int32_t i = 1; i < count; ++i) {
+    const std::int32_t b = num[i];
+    if (b < lo || b > hi) continue;
+    const std::int64_t at = std::int64_t{kPairWords} * (b - 1);
+    for (std::int32_t j = i - 1; j >= 0 && b - num[j] <= kPairWords; --j)
+      pairs(at + b - num[j]) += root[i] * root[j];
+  }
+}
+
 AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass) {
   if (!pass.magnitudesOf.empty())
     return AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
-  return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared);
+  return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared, pass.pairs);
 }
 
 AssemblyTarget forceTarget(const Analysis &an, const Pass &pass) {
@@ -306,6 +341,7 @@ private:
       switch (target.kind) {
       case AssemblyTarget::Kind::skyline:
         skyaddRange(target.stiff, target.maxa, target.neqns, v, eq, pc.n, lo, hi);
+        if (!target.pairs.empty()) pairsRange(target.pairs, target.neqns, v, eq, pc.n, lo, hi);
         break;
       case AssemblyTarget::Kind::vector:
         asmvecRange(target.g, eq, v, pc.n, lo, hi, target.gAbs);
@@ -348,6 +384,8 @@ void UnitOutput::put(std::int32_t n) {
     case AssemblyTarget::Kind::skyline:
       if (target_.cleared != nullptr) clearThrough(target_, hi);
       skyaddRange(target_.stiff, target_.maxa, target_.neqns, v, eq, n, 1, target_.neqns);
+      if (!target_.pairs.empty())
+        pairsRange(target_.pairs, target_.neqns, v, eq, n, 1, target_.neqns);
       break;
     case AssemblyTarget::Kind::vector:
       asmvecRange(target_.g, eq, v, n, 1, INT32_MAX, target_.gAbs);

@@ -44,19 +44,21 @@ struct AssemblyTarget {
   Span<double> gAbs;               // vector: the magnitudes of the values too (empty: not asked)
   Span<const double> u;            // magnitudes: the values the matrices multiply, by number
   std::int32_t *cleared = nullptr; // null: the skyline is clear
+  Span<double> pairs;              // skyline: the pair sums too (pairsRange; empty: not asked)
 
   // Pieces of packed matrices (n (n + 1) / 2 values for order n), or of n values.
   bool packed() const { return kind != Kind::vector; }
 
   static AssemblyTarget skyline(Span<double> stiff, Span<const std::int32_t> maxa,
-                                std::int32_t neqns, std::int32_t *cleared = nullptr) {
-    return {Kind::skyline, stiff, maxa, neqns, {}, {}, {}, cleared};
+                                std::int32_t neqns, std::int32_t *cleared = nullptr,
+                                Span<double> pairs = {}) {
+    return {Kind::skyline, stiff, maxa, neqns, {}, {}, {}, cleared, pairs};
   }
   static AssemblyTarget vector(Span<double> g, Span<double> gAbs = {}) {
-    return {Kind::vector, {}, {}, 0, g, gAbs, {}, nullptr};
+    return {Kind::vector, {}, {}, 0, g, gAbs, {}, nullptr, {}};
   }
   static AssemblyTarget magnitudes(Span<double> g, Span<const double> u) {
-    return {Kind::magnitudes, {}, {}, 0, g, {}, u, nullptr};
+    return {Kind::magnitudes, {}, {}, 0, g, {}, u, nullptr, {}};
   }
 };
 
@@ -178,5 +180,22 @@ void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double>
 // numbers 0 left out.
 void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
                      Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
+
+// The pair sums of a skyline's element matrices: for two numbers a < b <= a + kPairWords of one
+// packed matrix k (both in 1..neqns, by their absolute values), sqrt(|k_pp| |k_qq|) at word
+// kPairWords (b - 1) + b - a of `pairs`, k_pp the largest diagonal term of the positions p of
+// number a, k_qq that of b; summed over the matrices. Restricted to b in lo..hi; a matrix of order
+// above 48 adds nothing. Each matrix's term times |u_b| is at most the diagonal term's share of
+// the magnitudes target's row a (x and the energy level L as in AssemblyTarget): |k_pp| x_p >=
+// sqrt(|k_pp|) L >= sqrt(|k_pp| |k_qq|) |u_b|; and the same with a and b swapped. So the sum at
+// (a, b) times |u_b| is a lower bound of (|K| x)_a, and times |u_a| one of (|K| x)_b, that needs
+// no further pass over the elements once u is known. Only matrices of order above kPairOrder
+// add (shells, three-node beams): the bound serves the in-plane dofs of shells in bending, which
+// carry nothing but rounding; a matrix of two-node elements (springs, links, trusses, beams)
+// would only cost, one scattered add for each of its pairs (a tenth of the stiffness pass of a
+// frame of beams), and leaving it out only lowers a bound.
+inline constexpr std::int32_t kPairOrder = 12;
+void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
+                Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 
 } // namespace tamos

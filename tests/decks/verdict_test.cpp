@@ -113,5 +113,190 @@ TEST(LinearVerdict, OneVerdictWhateverTheUnitsTheCopiesOrTheLoadsElsewhere) {
   }
 }
 
+// ---- the checks of the verdict, each on its own model, in both analyses
+//
+// Five models in N and mm (E 2.05e5): the gap of gap-linear-open.dat (a cantilever of four beams
+// of 1000, A 5000, Iy 4.57e7, Iz 2e7, J 9e7, clamped at node 1, -1e4 along z at its tip 5, and a
+// gap of length 490, stiffness 1000 from the tip to a support 500 below) with a free strut
+// standing on the tip (E A / L 6.2e8), with two bars prestressed by 1e11 from the tip up and down
+// (cancelling there), and beside a cantilever of two beams 1e12 apart in stiffness pulled by 1000
+// along x; the cantilever with Iz = 0 under 1e4 down and 1e-5 across at its tip; and two /extr
+// members from supports at x = 0 and 2000 to an apex at (1000, 0, 1000) under 1e4 down and a
+// moment of 1e-3 about y. Each alone, beside a far part (a loaded cantilever 1e6 away), beside a
+// stiff rider (a bar of E A / L 6.2e8 from the loaded node along x, its far end free along x
+// alone: it carries nothing) and in kN and m.
+enum class Check { gapStrut, gapPrestressed, gapStiffPair, beamNoIz, extrApexMoment };
+
+struct Beside {
+  const char *name;
+  double length = 1.0; // the length unit in mm
+  double force = 1.0;  // the force unit in N
+  bool farPart = false;
+  bool rider = false;
+};
+
+// The deck of a check's model, under analysis control kanal (-1 linear, 0 incremental).
+std::string checkDeck(Check check, const Beside &b, int kanal) {
+  const double l = 1.0 / b.length, f = 1.0 / b.force, l2 = l * l, l4 = l2 * l2;
+  const double e = 2.05e5 * f / l2;
+  const bool gap = check != Check::beamNoIz && check != Check::extrApexMoment;
+  const bool beam = check != Check::extrApexMoment;
+  const long long loaded = beam ? 5 : 3;
+  using test::card;
+  using test::CardText;
+  using test::real;
+  std::string nodes, supp, mate = test::linearMaterial(1, e, 0.3), prop, gtru, extr, elem, forc,
+                           pres;
+  if (beam) {
+    nodes += test::nodes(1, 5, 1, 0, 0, 0, 1000 * l, 0, 0);
+    supp += test::supp(1, "111111");
+    prop += test::prop(1, 1, 5000 * l2, 4.57e7 * l4, check == Check::beamNoIz ? 0.0 : 2e7 * l4,
+                       9e7 * l4);
+    elem += test::elems(1, 4, 1, 1, 1, 2);
+    forc += test::force(1, 5, 3, -1e4 * f);
+  }
+  if (gap) {
+    nodes += test::node(6, 4000 * l, 0, -500 * l);
+    supp += test::supp(6, "111111");
+    elem += test::elem(11, 2, 5, 6);
+  }
+  switch (check) {
+  case Check::gapStrut:
+    nodes += test::node(7, 4000 * l, 0, 1000 * l);
+    prop += test::prop(3, 1, 3024390.24 * l2, 4.57e7 * l4, 2e7 * l4, 9e7 * l4, {1, 0, 0});
+    elem += test::elem(12, 3, 5, 7);
+    break;
+  case Check::gapPrestressed:
+    nodes += test::node(8, 4000 * l, 0, 1000 * l) + test::node(9, 4000 * l, 0, -1000 * l);
+    supp += test::supp(8, "111111") + test::supp(9, "111111");
+    gtru += card(CardText().ints({4, 1, 0, 0}).at(41, 10, real(1.0 * l2)).at(81, 5, 1)) +
+            card(CardText().at(1, 10, "1.").at(11, 10, "0.").at(21, 10, "0."));
+    elem += test::elem(13, 4, 5, 8) + test::elem(14, 4, 5, 9);
+    pres += card(CardText().ints({1, 13, 14, 1, 0}).at(51, 10, real(1e11 * f)));
+    break;
+  case Check::gapStiffPair:
+    nodes += test::nodes(21, 23, 1, 0, 5000 * l, 0, 1000 * l, 0, 0);
+    supp += test::supp(21, "111111");
+    mate += test::linearMaterial(3, 1e12 * e, 0.3);
+    prop += test::prop(5, 3, 5000 * l2, 4.57e7 * l4, 2e7 * l4, 9e7 * l4);
+    elem += test::elem(21, 1, 21, 22) + test::elem(22, 5, 22, 23);
+    forc += test::force(1, 23, 1, 1000 * f);
+    break;
+  case Check::beamNoIz:
+    forc += test::force(1, 5, 2, 1e-5 * f);
+    break;
+  case Check::extrApexMoment:
+    nodes += test::node(1, 0, 0, 0) + test::node(2, 2000 * l, 0, 0) +
+             test::node(3, 1000 * l, 0, 1000 * l);
+    supp += test::supp(1, "111111") + test::supp(2, "111111");
+    extr += card(CardText()
+                     .ints({1, 1})
+                     .at(21, 10, real(e))
+                     .at(31, 10, real(e))
+                     .at(41, 10, "0.")
+                     .at(51, 10, real(5000 * l2))
+                     .at(61, 10, real(1e9 * f / l2)));
+    elem += test::elem(1, 1, 1, 3) + test::elem(2, 1, 2, 3);
+    forc += test::force(1, 3, 3, -1e4 * f) + test::force(1, 3, 5, 1e-3 * f * l);
+    break;
+  }
+  if (b.farPart) {
+    nodes += test::nodes(101, 105, 1, 0, 1e6 * l, 0, 1000 * l, 0, 0);
+    supp += test::supp(101, "111111");
+    prop += test::prop(41, 1, 5000 * l2, 4.57e7 * l4, 2e7 * l4, 9e7 * l4);
+    elem += test::elems(101, 104, 1, 41, 101, 102);
+    forc += test::force(1, 105, 3, -1e4 * f);
+  }
+  if (b.rider) {
+    const double x = beam ? 4000 : 1000, z = beam ? 0 : 1000;
+    nodes += test::node(99, (x + 1000) * l, 0, z * l);
+    supp += test::supp(99, "011111");
+    gtru += card(CardText().ints({49, 1, 0, 0}).at(41, 10, real(3024390.24 * l2)));
+    elem += test::elem(99, 49, loaded, 99);
+  }
+  std::string d = "/titl\nverdict check\n/node\n" + nodes + "/supp\n" + supp + "/mate\n" + mate;
+  if (!prop.empty()) d += "/prop\n" + prop;
+  if (!gtru.empty()) d += "/gtru\n" + gtru;
+  if (!extr.empty()) d += "/extr\n" + extr;
+  if (gap)
+    d += "/gap\n" + card(CardText()
+                             .ints({2})
+                             .at(11, 10, real(490 * l))
+                             .at(21, 10, real(1000 * f / l))
+                             .at(31, 10, "1."));
+  d += "/elem\n" + elem + "/forc\n" + forc;
+  if (!pres.empty()) d += "/pres\n" + pres;
+  return d + test::anal(20, kanal, {{.lset = 1}});
+}
+
+TEST(VerdictChecks, OneVerdictAloneBesideAFarPartOrAStiffRiderAndInOtherUnits) {
+  const Beside besides[] = {
+      {.name = "alone"},
+      {.name = "beside a far part", .farPart = true},
+      {.name = "beside a stiff rider", .rider = true},
+      {.name = "kN and m", .length = 1000.0, .force = 1000.0},
+  };
+  const struct {
+    Check check;
+    const char *name;
+  } checks[] = {{Check::gapStrut, "gap with a free strut"},
+                {Check::gapPrestressed, "gap with a prestressed pair"},
+                {Check::gapStiffPair, "gap beside a stiff pair"},
+                {Check::beamNoIz, "beam without Iz"},
+                {Check::extrApexMoment, "moment on an /extr apex"}};
+  // The gap's tip under the one stiffness, the cantilever's alone: P / kb, kb = 3 E Iy / L^3
+  // with the shear and the mid-length curvature of the element (as in LinearVerdict above).
+  const double kb = 1.0 / (std::pow(4000.0, 3) / (3 * 2.05e5 * 4.57e7) * (1 - 1.0 / 64) +
+                           4000.0 / (2.05e5 / 2.6 * 5000.0));
+  for (const auto &c : checks)
+    for (const int kanal : {-1, 0}) {
+      double first = 0.0; // the tip of the first variant, in mm
+      for (const Beside &b : besides) {
+        SCOPED_TRACE(std::string(c.name) + (kanal < 0 ? ", linear, " : ", control 0, ") + b.name);
+        test::TempDir dir;
+        const test::DeckRun r =
+            test::runDeckIn(dir, "check", test::keyLine(32) + checkDeck(c.check, b, kanal));
+        const std::string &out = r.run.out;
+        switch (c.check) {
+        case Check::gapStrut:
+        case Check::gapPrestressed:
+        case Check::gapStiffPair:
+          EXPECT_TRUE(r.normal()) << out;
+          EXPECT_FALSE(holds(out, "error")) << out;
+          if (kanal < 0) {
+            // The force pass finds the gap closed and pushing: a warning at the tip, whose
+            // deflection is the one stiffness's, 1e4 / kb = 22.517 (the prestressed bars add
+            // E A / L = 205 each: 1e4 / (kb + 410) = 11.708).
+            EXPECT_TRUE(holds(out, " ** warning ** node id         5 dof 3 keeps ")) << out;
+            const double k = c.check == Check::gapPrestressed ? kb + 410 : kb;
+            EXPECT_NEAR(r.disp(5, r.stepIndex())[2] * b.length, -1e4 / k, 1e-3);
+          } else {
+            // The incremental analysis follows the gap: no warning, and one tip for all.
+            EXPECT_FALSE(holds(out, "warning")) << out;
+            const double tip = r.disp(5, r.stepIndex())[2] * b.length;
+            if (first == 0.0) first = tip;
+            EXPECT_NEAR(tip, first, 1e-6 * std::abs(first));
+          }
+          // The pair's far end: 1000 / (E A / L) of the soft beam, the stiff one rigid.
+          if (c.check == Check::gapStiffPair) {
+            EXPECT_NEAR(r.disp(23, r.stepIndex())[0] * b.length, 1000 * 1000 / (2.05e5 * 5000),
+                        1e-9);
+          }
+          break;
+        case Check::beamNoIz:
+          EXPECT_EQ(r.errorCode(), -12) << out;
+          EXPECT_TRUE(holds(out, " ** error ** node id         5 dof ")) << out;
+          EXPECT_TRUE(holds(out, " moves along a mechanism that rounding alone holds")) << out;
+          break;
+        case Check::extrApexMoment:
+          EXPECT_EQ(r.errorCode(), -12) << out;
+          EXPECT_TRUE(holds(out, " ** error ** node id         3 dof 5 keeps  1.000E+00 of the"))
+              << out;
+          break;
+        }
+      }
+    }
+}
+
 } // namespace
 } // namespace tamos

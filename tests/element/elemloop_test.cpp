@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ struct Job {
   std::int32_t faultAt = 0; // a unit that notes a fault (with a line of its own), 0 none
   std::int32_t endAt = 0;   // a unit that ends the pass with code 9, 0 none
   std::int64_t unitValues = 12;
+  bool pairs = false; // a skyline with its pair sums (into Result::abs)
 };
 
 Result run(const Job &j, Workers *workers) {
@@ -93,12 +95,13 @@ Result run(const Job &j, Workers *workers) {
   std::vector<double> abs(static_cast<size_t>(matrixWords()), 0.0);
   const std::vector<double> u = magnitudesOf();
   const AssemblyTarget target =
-      j.matrix
-          ? (j.magnitudes ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
-                          : AssemblyTarget::skyline(Span<double>(words),
-                                                    Span<const std::int32_t>(maxa), kEqs))
-          : AssemblyTarget::vector(Span<double>(words),
-                                   j.magnitudes ? Span<double>(abs) : Span<double>());
+      j.matrix ? (j.magnitudes
+                      ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
+                      : AssemblyTarget::skyline(
+                            Span<double>(words), Span<const std::int32_t>(maxa), kEqs, nullptr,
+                            j.pairs ? Span<double>(abs).sub(0, kPairWords * kEqs) : Span<double>()))
+               : AssemblyTarget::vector(Span<double>(words),
+                                        j.magnitudes ? Span<double>(abs) : Span<double>());
   const Pieces pieces;
   auto unit = [&](std::int32_t u, ElementFault &fault, UnitOutput &out) -> std::int32_t {
     if (u % 50 == 3) lput(listing(), " unit", u);
@@ -186,6 +189,115 @@ TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
     sameOnEveryCount({.matrix = matrix, .magnitudes = true, .unitValues = 40000},
                      "magnitudes, small windows");
   }
+  sameOnEveryCount({.pairs = true}, "pair sums");
+  sameOnEveryCount({.unitValues = 40000, .pairs = true}, "pair sums, small windows");
+}
+
+// A packed matrix of order n (numbers eq) raised to order `order` by numbers 0 (left out) with
+// zero terms: the pieces below count for the pair sums, which only matrices of order above
+// kPairOrder add to.
+struct Raised {
+  std::vector<std::int32_t> eq;
+  std::vector<double> k;
+};
+Raised raised(std::span<const std::int32_t> eq, std::span<const double> k,
+              std::int32_t order = kPairOrder + 1) {
+  const auto n = static_cast<std::int64_t>(eq.size());
+  Raised r{std::vector<std::int32_t>(static_cast<size_t>(order), 0),
+           std::vector<double>(static_cast<size_t>(std::int64_t{order} * (order + 1) / 2), 0.0)};
+  std::copy(eq.begin(), eq.end(), r.eq.begin());
+  for (std::int64_t i = 1; i <= n; ++i)
+    for (std::int64_t j = i; j <= n; ++j)
+      r.k[static_cast<size_t>(packedPos(i, j, order) - 1)] =
+          k[static_cast<size_t>(packedPos(i, j, n) - 1)];
+  return r;
+}
+
+// The pair sums of a stiffness pass, on a piece worked by hand: each number once, with the
+// largest root of its diagonal terms, numbers 0 and beyond neqns left out, pairs more than
+// kPairWords apart left out, a matrix of order kPairOrder (two-node elements) left out; and, on
+// many pieces (numbers repeated within a piece), the sum of a pair times the magnitude at
+// either number is never above the magnitudes pass's |K| x at the other.
+TEST(RunUnits, PairSumsAreLowerBoundsOfStiffnessTimesDisplacement) {
+  // Order 4 at 3, 5, 3 again and 12; then order 3 at 0, 5 and 62 (beyond neqns); both raised to
+  // kPairOrder + 1. Then the first again at 20, 21, 20 and 22, raised to kPairOrder only.
+  auto unit = [](std::int32_t u, ElementFault &, UnitOutput &out) -> std::int32_t {
+    const auto put = [&](std::initializer_list<std::int32_t> e, std::initializer_list<double> k,
+                         std::int32_t order) {
+      const Raised r =
+          raised(std::span(e.begin(), e.size()), std::span(k.begin(), k.size()), order);
+      std::copy(r.eq.begin(), r.eq.end(), out.eqs(order).begin());
+      std::copy(r.k.begin(), r.k.end(), out.values(static_cast<std::int64_t>(r.k.size())).begin());
+      out.put(order);
+    };
+    // by rows: k11 k12 k13 k14 k22 k23 k24 k33 k34 k44
+    const std::initializer_list<double> k4{4.0, 1.0, 2.0, 1.0, -9.0, 3.0, 1.0, 16.0, 1.0, 25.0};
+    if (u == 1)
+      put({3, -5, 3, 12}, k4, kPairOrder + 1);
+    else if (u == 2)
+      put({0, 5, 62}, {1.0, 1.0, 1.0, 36.0, 1.0, 49.0}, kPairOrder + 1);
+    else
+      put({20, 21, 20, 22}, k4, kPairOrder);
+    return 0;
+  };
+  Workers two;
+  two.fixThreads(2);
+  for (Workers *pool : {static_cast<Workers *>(nullptr), &two}) {
+    std::vector<std::int32_t> maxa = fullMaxa();
+    std::vector<double> words(static_cast<size_t>(matrixWords()), 0.0);
+    std::vector<double> pairs(static_cast<size_t>(kPairWords * kEqs), 0.0);
+    ElementFault fault;
+    (void)runUnits(LoopSetup{.units = 3,
+                             .target = AssemblyTarget::skyline(Span<double>(words),
+                                                               Span<const std::int32_t>(maxa), kEqs,
+                                                               nullptr, Span<double>(pairs)),
+                             .unitValues = (kPairOrder + 1) * (kPairOrder + 2) / 2,
+                             .unitEqs = kPairOrder + 1,
+                             .workers = pool,
+                             .large = true},
+                   fault, UnitWork(unit));
+    // Number 3 takes the larger root of its two diagonal terms, 4 (of 16, not 2 + 4); 5 has 3
+    // (of |-9|); 12 is 9 from 3 and 7 from 5: no pair. The second piece has one number that
+    // counts; the third, of order kPairOrder, adds nothing. So the one sum is 4 * 3 at word
+    // kPairWords (5 - 1) + 2.
+    EXPECT_EQ(pairs[kPairWords * 4 + 1], 12.0);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 0.0), kPairWords * kEqs - 1);
+  }
+
+  // The bound on many pieces of order 3 whose numbers lie close together (the first and the
+  // last the same, some beyond neqns, some negative), with values of both signs and of sizes
+  // 2^-30 to 2^30.
+  const std::vector<double> u = magnitudesOf();
+  std::vector<double> ku(static_cast<size_t>(matrixWords()), 0.0);
+  std::vector<double> pairs(static_cast<size_t>(kPairWords * kEqs), 0.0);
+  const Pieces pieces;
+  for (std::int32_t n = 1; n <= 700; ++n) {
+    std::int32_t e[3];
+    double v[6];
+    for (int i = 0; i < 3; ++i) {
+      e[i] = 1 + (n * 5 + (i % 2) * (n % 6)) % (kEqs + 3);
+      if ((n + i) % 7 == 0) e[i] = -e[i];
+    }
+    for (int k = 0; k < 6; ++k) v[k] = (k % 4 == 1 ? -1.0 : 1.0) * pieces.value(n, 0, k);
+    const Raised r = raised(e, v);
+    const Span<const double> k(r.k);
+    const Span<const std::int32_t> eq(r.eq);
+    magnitudesRange(Span<double>(ku), Span<const double>(u), k, eq, kPairOrder + 1, 1, INT32_MAX);
+    pairsRange(Span<double>(pairs), kEqs, k, eq, kPairOrder + 1, 1, kEqs);
+  }
+  int tested = 0;
+  for (std::int32_t b = 2; b <= kEqs; ++b)
+    for (std::int32_t d = 1; d <= kPairWords && b - d >= 1; ++d) {
+      const double c = pairs[static_cast<size_t>(kPairWords * (b - 1) + d - 1)];
+      if (c == 0.0) continue;
+      ++tested;
+      const std::int32_t a = b - d;
+      EXPECT_LE(c * std::abs(u[static_cast<size_t>(b - 1)]), ku[static_cast<size_t>(a - 1)])
+          << a << " " << b;
+      EXPECT_LE(c * std::abs(u[static_cast<size_t>(a - 1)]), ku[static_cast<size_t>(b - 1)])
+          << a << " " << b;
+    }
+  EXPECT_GT(tested, 50);
 }
 
 // The magnitudes beside a force pass and |K| x of a stiffness pass, on two pieces worked by hand:

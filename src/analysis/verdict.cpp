@@ -1,0 +1,201 @@
+// The verdict on a solution that both analyses share: what rounding leaves of a residual at a dof,
+// the share of its forces that a residual keeps, equations constrained automatically that keep
+// their loads, loads that no element carries, the connected parts of a model, and the motion of a
+// refinement step at a pivot near zero.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+double roundingOf(double made, double imposed) {
+  return kResidualRounding * made + kEvaluationRounding * imposed;
+}
+
+double keptShare(double r, double s, double floor) {
+  r = std::abs(r);
+  if (r == 0.0 || r <= floor) return 0.0;
+  return s > 0.0 ? r / s : HUGE_VAL;
+}
+
+Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                       std::span<const std::int32_t> eqs, Span<const double> resid,
+                       Span<const double> forces, Span<const double> load, bool loadedOnly) {
+  return worstShare(m, idof, neqns, [&](std::int32_t e, std::int64_t) {
+    if ((loadedOnly && load(e) == 0.0) || !std::binary_search(eqs.begin(), eqs.end(), e))
+      return std::pair{0.0, 0.0};
+    const double s = forces(e) + std::abs(load(e));
+    return std::pair{keptShare(resid(e), s, roundingOf(forces(e))), s};
+  });
+}
+
+double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
+                 Span<const double> du, std::int32_t e, std::int64_t k) {
+  const auto larger = [&](std::int32_t j) {
+    return std::max(std::abs(u(j)), std::abs(u(j) + du(j)));
+  };
+  const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
+  double node = 0.0;
+  for (std::int64_t j = first; j < first + 3; ++j)
+    if (const std::int32_t ej = idof(j); ej >= 1 && ej <= neqns) node = std::max(node, larger(ej));
+  const double own = larger(e);
+  const double scale = own >= 1e-4 * node ? own : node;
+  const double move = std::abs(du(e));
+  if (move == 0.0) return 0.0;
+  return scale > 0.0 ? move / scale : HUGE_VAL;
+}
+
+namespace {
+
+// The root of e's part, halving the path on the way.
+std::int32_t rootOf(Span<std::int32_t> part, std::int32_t e) {
+  while (part(e) != e) {
+    part(e) = part(part(e));
+    e = part(e);
+  }
+  return e;
+}
+
+} // namespace
+
+void linkParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+               Span<std::int32_t> part) {
+  for (std::int32_t e = 1; e <= neqns; ++e) part(e) = e;
+  // Column n holds its term of row n - j at maxa(n) + j, j from 1 to its height.
+  for (std::int32_t n = 2; n <= neqns; ++n) {
+    const std::int32_t height = maxa(n + 1) - maxa(n) - 1;
+    for (std::int32_t j = 1; j <= height; ++j) {
+      if (stiff(maxa(n) + j) == 0.0) continue;
+      const std::int32_t a = rootOf(part, n), b = rootOf(part, n - j);
+      if (a != b) part(std::max(a, b)) = std::min(a, b);
+    }
+  }
+  // Every equation to its root, the first equation of its part (a root is below its members).
+  for (std::int32_t e = 1; e <= neqns; ++e) part(e) = part(part(e));
+}
+
+void markPart(Span<std::int32_t> part, std::int32_t e) {
+  const std::int32_t root = std::abs(part(e));
+  part(root) = -root;
+}
+
+bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
+               Span<const double> magnitudes, Span<const double> diag) {
+  bool any = false;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1 || e > neqns) continue;
+    const double load = std::fabs(an.rload(k));
+    const double floor =
+        roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
+    if (load <= floor || magnitudes(e) > kLostLoad * load) continue;
+    any = true;
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+           "' element''s force there: nothing carries it')",
+           m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
+  }
+  return any;
+}
+
+bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
+                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
+                      Span<double> room, std::int32_t &ierr) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  const auto dof = [&](std::int64_t at) {
+    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
+  };
+  bool any = false;
+  // The loads by equation, for the equations constrained automatically.
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) scratch(e) = an.rload(k);
+  // Only a load is kept: at an equation without one, the residual is what rounding leaves of the
+  // forces of the members that meet there (a free node that a stiff bar carries along).
+  if (const Worst w = constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces,
+                                       scratch, true);
+      w.q > kBackwardError) {
+    any = true;
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
+           "' constrained automatically and no element carries its load')",
+           dof(w.at), w.q);
+  }
+
+  // One refinement step at the pivots near zero: the increment's residual solved with the
+  // factors of its last tangent.
+  const auto noise = [&](std::int32_t e) {
+    const double d = std::abs(diag(e));
+    return d > 0.0 && std::abs(an.stiff(an.maxa(e))) < kNoisePivot * d;
+  };
+  bool anyNoise = false;
+  for (std::int32_t e = 1; e <= neqns && !anyNoise; ++e) anyNoise = noise(e);
+  if (anyNoise) {
+    std::copy_n(an.resid.begin(), neqns, scratch.begin());
+    redbak(an.stiff, scratch, an.maxa, neqns, &workers);
+    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr)) return true;
+    // A step's move against the node's total displacement of the same kind (translations or
+    // rotations, supported and enforced dofs included): the rounding of a stiff member's force
+    // moves a dof that is zero but for rounding by as much as itself.
+    const auto move = [&](std::int32_t e, std::int64_t k) {
+      const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
+      double node = 0.0;
+      for (std::int64_t j = first; j < first + 3; ++j)
+        node = std::max(node, std::abs(an.disp(j) + an.ddisp(j)));
+      const double by = std::abs(scratch(e));
+      node = std::max(node, std::abs(an.disp(k) + an.ddisp(k) + scratch(e)));
+      return by == 0.0 ? 0.0 : (node > 0.0 ? by / node : HUGE_VAL);
+    };
+    const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
+    });
+    if (w.q >= kMechanism) {
+      any = true;
+      // Named by a dof that carries a load and moves with it, as the linear analysis names it.
+      const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+        return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
+      });
+      const Worst &named = loaded.q >= kMechanism ? loaded : w;
+      const std::int32_t e = an.idof(w.at);
+      for (TextUnit *u : {&screen(), &listing()})
+        fput(*u,
+             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+             "' its diagonal holds it)')",
+             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+    }
+  }
+
+  // An axial member gives no force in the committing pass: its force comes from a pass without
+  // commit at the increment (the others' forces there only raise what the dof carries).
+  Span<const double> carried = forces;
+  bool axial = false;
+  for (std::int64_t p = 1; p <= m.cp->nptab && !axial; ++p)
+    axial = m.prop(p).kind().form == Formulation::axialMember;
+  if (axial) {
+    // The pass writes its forces into `room`: the committing pass's (an.fint) give the reactions.
+    Analysis b = an;
+    b.fint = room;
+    std::fill_n(scratch.begin(), nd, 0.0);
+    std::fill_n(room.begin(), nd, 0.0);
+    sforce(m, b, take, neqns,
+           Pass{.kanal = kanal,
+                .commit = false,
+                .mode = MaterialMode::laws,
+                .workers = &workers,
+                .magnitudes = scratch},
+           ierr);
+    if (ierr != 0) return true;
+    for (std::int64_t e = 1; e <= nd; ++e) scratch(e) = std::max(scratch(e), forces(e));
+    carried = scratch;
+  }
+  return lostLoads(m, an, neqns, carried, diag) || any;
+}
+
+} // namespace tamos

@@ -518,6 +518,9 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 struct ConstraintsSeen {
   bool reported = false;
   bool coupled = false;
+  // The equations that the last factorization constrained automatically (listed in an.iwk as far
+  // as it reaches, see AutoConstrained).
+  std::int64_t last = 0;
 };
 
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
@@ -588,22 +591,6 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 // what a dof's forces and loads come to there.
 inline constexpr double kUnbalanceLinear = 1e-3;
 
-// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
-// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
-// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
-// kUnbalanceFloor of the most that any dof has carried in the analysis so far (`scale`, in and
-// out; 0 at its start, kept in check points) nor than what rounding leaves of the forces
-// (roundingFloor). Above tol at a dof, warns on the screen and the listing, naming the dof of the
-// largest share, that the model is unstable or ill-conditioned (or that its forces do not follow
-// its stiffness) and returns false. A converged increment leaves what its tolerances allow: its
-// ratios weigh the whole, so a dof that carries little may keep all it carries (a free end, up to
-// 3e-3 of the most any dof carries in the right decks), and one that carries much a few per cent
-// of it (a column near its buckling load about 1 %).
-inline constexpr double kUnbalanceIncrement = 5e-2;
-inline constexpr double kUnbalanceFloor = 0.2;
-bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
-            Span<const double> magnitudes, double &scale);
-
 // A nodal load that a converged increment leaves to no element: at a free dof whose load (above
 // what rounding leaves, roundingFloor) the elements' forces there (`magnitudes` by equation, the
 // sum over the elements of |f_e|) do not reach kLostLoad of. The factorization constrained such
@@ -636,6 +623,45 @@ struct ModelParts {
   std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
 };
 ModelParts modelParts(const Model &m);
+
+// The size of each part of `parts`: the diagonal of the box of its nodes' coordinates, row p for
+// part p (1 for a part of one point, and for row 0, the nodes that no element holds).
+std::vector<double> partSizes(const Model &m, const ModelParts &parts);
+
+// What the checks of a converged increment measure in each part, one row per part (row 0 for the
+// nodes that no element holds): the most at its force dofs and at its moment dofs of what they
+// measure, and what rounding leaves there. The driver sizes the rows once for the analysis; each
+// check fills them anew.
+struct PartRow {
+  double force = 0.0, moment = 0.0;
+  double forceFloor = 0.0, momentFloor = 0.0;
+};
+
+// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
+// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
+// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
+// kUnbalanceFloor of the most that a dof of the same part carries in this increment, supports
+// included, nor than what rounding leaves there (kRoundingFloor of the largest product of a free
+// dof's pivot and its displacement over the part's dofs); for a force dof a moment counts as a
+// force over the size of the part (`sizes`, partSizes), for a moment dof a force as a moment
+// times it. Nothing of another part or of an earlier increment counts. `rows` (one per part of
+// `parts`) is the scratch of those scales. Above tol at a dof,
+// warns on the screen and the listing, naming the dof of the largest share, that the model is
+// unstable or ill-conditioned (or that its forces do not follow its stiffness) and returns false.
+// A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
+// that carries little may keep all it carries (a free end), and one that carries much a few per
+// cent of it (a column near its buckling load about 1 %).
+inline constexpr double kUnbalanceIncrement = 0.25;
+inline constexpr double kUnbalanceFloor = 0.2;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows);
+// What the load case of an increment loads each part with (`rows`, one per part of `parts`): the
+// most that a force dof and a moment dof of the part carry of the loads at the case's start and
+// at its end, from the loads so far (rload, this increment's included) and this increment's share
+// (dload by equation) of a case of nincr equal increments, istep of them applied.
+void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
+               std::int32_t nincr, std::span<PartRow> rows);
 
 // The box of the nodes' coordinates: its centre and its diagonal (1 for a model of one point).
 struct NodeBox {

@@ -246,6 +246,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
+  seen.last = constrained.count;
   if (constrained.count > 0 && !seen.reported) {
     autocon(m, an, neqns, constrained);
     seen.reported = true;
@@ -326,6 +327,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;
+    // The committing pass keeps its stiffness's diagonal in dload (the increment's loads are in
+    // the residual by now), for balchk.
+    if (jcheck == 1)
+      for (std::int32_t e = 1; e <= neqns; ++e) an.dload(e) = an.stiff(an.maxa(e));
 
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;

@@ -269,6 +269,24 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   return 0;
 }
 
+// The codes of a fibre cell past its ultimate strain, which a force pass finds in the strains it
+// commits.
+bool ultimateStrain(std::int32_t ierr) {
+  return ierr == code(TermCode::ultimateCompression) || ierr == code(TermCode::ultimateTension);
+}
+
+// A committing pass whose correction did more work than the tolerance allows, and carried a fibre
+// cell past its ultimate strain: the state it committed is not the one the iteration converged to
+// but where its last correction ran to. Says so, with the cure, on the listing and the screen.
+void ranAway(double lastWork, double rtold) {
+  for (TextUnit *u : {&listing(), &screen()})
+    fput(*u,
+         "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
+         "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
+         "' did not converge to that state; take smaller increments')",
+         lastWork, rtold);
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -344,6 +362,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     else
       out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
+    // The work ratio of the committing pass's correction: within the work tolerance, the state it
+    // commits is the one the iteration converged to.
+    double lastWork = 0.0, unused = 0.0;
+    if (jcheck == 1) convrat(lastWork, unused, dispeq, an.edvec, an.resid, p, du, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
@@ -360,6 +382,11 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                     .workers = &workers,
                     .magnitudes = magnitudes};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
+    if (jcheck == 1 && ultimateStrain(ierr) && lastWork > ac.rtold) {
+      ranAway(lastWork, ac.rtold);
+      ierr = code(TermCode::noConvergence);
+      return out;
+    }
     if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
       const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
       if (ierr != 0) return out;

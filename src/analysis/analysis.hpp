@@ -55,8 +55,13 @@ struct SkylineOptions {
   // and redbakAfterForward finishes the solution. Left partly reduced when the factorization
   // stops. Empty: none.
   Span<double> forward{};
-  // Receives the number of negative pivots of a factorization that finished; null: none asked.
+  // Receives the number of negative pivots of a factorization that finished, beyond what rounding
+  // leaves of a zero pivot (below -1e-8 of the diagonal term the equation had before the
+  // factorization: a pivot of -8 where the stiffness of a bar 1e14 times as stiff as the rest
+  // cancels is none); null: none asked. The listing counts every negative pivot.
   std::int32_t *negative = nullptr;
+  // No listing lines: neither the pivot summary nor the equations constrained automatically.
+  bool quiet = false;
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -523,6 +528,16 @@ struct ConstraintsSeen {
   std::int64_t last = 0;
 };
 
+// A stiffness below zero on the path of an increment: the work of the elements' forces on the
+// increment's displacement du, at the state u0 + s du (u0 the state it started from), falls from
+// workFrom at s = from to workTo at s = to; passes: the force passes the search took.
+struct PathLoss {
+  bool lost = false;
+  double from = 0.0, to = 0.0;
+  double workFrom = 0.0, workTo = 0.0;
+  int passes = 0;
+};
+
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
 // the analysis), its passes including the committing one, the largest free residual at the start
 // of the last pass and the last convergence ratios.
@@ -536,6 +551,11 @@ struct IncrementOutcome {
   // pass (formed at states the iteration reached), and of the committing pass (at the converged
   // state).
   std::int32_t firstNegative = 0, reachedNegative = 0, negative = 0;
+  // Under load control (see lodinc): the negative pivots of the tangent of the state the
+  // increment converged to with the initial-stress terms of its own stresses (controls 1 and 2;
+  // -1 when not formed), and a fall of the work of the forces along the increment's path.
+  std::int32_t convergedNegative = -1;
+  PathLoss path;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -553,8 +573,8 @@ struct IncrementOutcome {
 // of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
-                                      const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-                                      ConstraintsSeen &seen);
+                                      const AnalysisControls &ac, std::int32_t nonForce,
+                                      bool loadControl, Trace tr, ConstraintsSeen &seen);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

@@ -406,6 +406,21 @@ void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negativ
          icase, istep, negative);
 }
 
+// An increment under load control whose converged tangent is positive definite, as was the one
+// before, but along whose path the work of the forces on its displacement falls (lodinc's
+// PathLoss): it passed a limit point and the unstable branch beyond it within itself, and lies on
+// another branch (a snap-through in one increment). Says so on the screen and the listing.
+void warnPathLoss(std::int32_t icase, std::int32_t istep, const PathLoss &p) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** load case',i5,' increment',i5,': the stiffness along the increment',"
+         "' is below zero between',f7.4,' and',f7.4,' of it (the work of the forces on its',"
+         "' displacement falls from',1p,e11.3,' to',e11.3,'):',/,"
+         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
+         "' here on may lie on another branch than the one it loaded along')",
+         icase, istep, p.from, p.to, p.workFrom, p.workTo);
+}
+
 // Runs the load cases from the start point; ckrun.print is the model print that a check point
 // carries.
 CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers,
@@ -477,7 +492,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, seen);
+      const IncrementOutcome inc =
+          lodinc(m, a, take, workers, neqns, ac, nonForce, loadControl, tr, seen);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
@@ -486,10 +502,17 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
-      if (loadControl && inc.reachedNegative > 0 &&
-          (negative < 0 ? inc.firstNegative : negative) == 0)
-        warnLimitPoint(icase, istep, inc.reachedNegative);
-      negative = inc.negative;
+      // The tangent of the converged state: the one with its own stresses that lodinc formed
+      // under controls 1 and 2, or the committing pass's (control 0).
+      const std::int32_t converged =
+          inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
+      if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
+        if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
+          warnLimitPoint(icase, istep, lost);
+        else if (inc.path.lost)
+          warnPathLoss(icase, istep, inc.path);
+      }
+      negative = converged;
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
       // stiffness for balchk; then dload holds the scale of the reactions.
       balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows);

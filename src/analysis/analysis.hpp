@@ -27,6 +27,7 @@ namespace tamos {
 
 class TakeHistory;
 class Workers;
+struct ModelParts;
 
 // Factorizes stiff in place into L D L^T: the diagonal addresses receive the pivots d(n), the
 // other addresses the multipliers of L. A pivot of magnitude 1e-20 or less is replaced by 1.0
@@ -56,9 +57,11 @@ struct SkylineOptions {
   // stops. Empty: none.
   Span<double> forward{};
   // Receives the number of negative pivots of a factorization that finished, beyond what rounding
-  // leaves of a zero pivot (below -1e-8 of the diagonal term the equation had before the
-  // factorization: a pivot of -8 where the stiffness of a bar 1e14 times as stiff as the rest
-  // cancels is none); null: none asked. The listing counts every negative pivot.
+  // leaves of a zero pivot (below -1e-13 of the diagonal term the equation had before the
+  // factorization, some 450 times the rounding of that term: the pivot of -8 that a bar 1e14
+  // times as stiff as the rest leaves, 2e-16 of its diagonal, is none; the pivot of -5 of a truss
+  // past its limit point with a rider 1e12 times as stiff is one); null: none asked. The listing
+  // counts every negative pivot.
   std::int32_t *negative = nullptr;
   // No listing lines: neither the pivot summary nor the equations constrained automatically.
   bool quiet = false;
@@ -528,14 +531,36 @@ struct ConstraintsSeen {
   std::int64_t last = 0;
 };
 
-// A stiffness below zero on the path of an increment: the work of the elements' forces on the
-// increment's displacement du, at the state u0 + s du (u0 the state it started from), falls from
-// workFrom at s = from to workTo at s = to; passes: the force passes the search took.
+// A stiffness below zero on the path of an increment: in connected part `part`, the work of its
+// elements' forces on the increment's displacement du, at the state u0 + s du (u0 the state it
+// started from), falls from workFrom at s = from to workTo at s = to; passes: the force passes the
+// search took.
 struct PathLoss {
   bool lost = false;
+  std::int32_t part = 0;
   double from = 0.0, to = 0.0;
   double workFrom = 0.0, workTo = 0.0;
   int passes = 0;
+};
+
+// What the search along an increment's path keeps of each connected part (see pathLoss): the work
+// of the first correction on the first residual (first), of the first residual on the increment
+// (along), the rise of the work of the part's forces on the increment (rise) and that work at its
+// end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
+// and the work at each sample with what its residual comes to along the increment (lies, energy).
+struct PathRow {
+  static constexpr int kRefinements = 3;
+  static constexpr int kSamples = 5 + kRefinements;
+  double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
+  bool watched = false;
+  double g[kSamples] = {};
+  double lies = 0.0, energy = 0.0;
+};
+// The parts of the model and a row for each, which the incremental driver sizes once for the
+// analysis.
+struct PathWatch {
+  const ModelParts &parts;
+  std::span<PathRow> rows;
 };
 
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
@@ -565,16 +590,43 @@ struct IncrementOutcome {
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
-// the increment with 9999. On return solv holds, by equation number, the magnitudes of the
-// committing pass's element forces (the sum over the elements of |f_e| there, restrained numbers
-// included). an.stiff must cover the profile of an.maxa. tr: the increment's print
-// level. seen: what the factorizations of the load case have constrained automatically so far
-// (the first that constrains any reports them, see ConstraintsSeen). workers: the helper threads
-// of the solver and of the passes over the elements.
+// the increment with 9999; so does a committing pass whose correction, its work ratio above rtold,
+// carried a fibre cell past its ultimate strain (a line names the cause and the cure), where one
+// within the tolerance keeps the cell's -10 or -11. On return solv holds, by equation number, the
+// magnitudes of the committing pass's element forces (the sum over the elements of |f_e| there,
+// restrained numbers included) and dload the diagonal of its stiffness. an.stiff must cover the
+// profile of an.maxa. watch: under load control (null otherwise), once the ratios are met and
+// before the committing pass, the tangent of the converged state with its own stresses is
+// factorized under controls 1 and 2 (convergedNegative) and the increment's path is searched
+// (pathLoss, in the parts of watch); the trial state is then formed again as it was. tr: the
+// increment's print level. seen: what the factorizations of the load case have constrained
+// automatically so far (the first that constrains any reports them, see ConstraintsSeen).
+// workers: the helper threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce,
-                                      bool loadControl, Trace tr, ConstraintsSeen &seen);
+                                      const PathWatch *watch, Trace tr, ConstraintsSeen &seen);
+
+// The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
+// pass (du1 in solv, the first residual r0 in resid): each part's work r0 . du1, du1 . K0 du1, the
+// stiffness of the part along du1 where the increment starts (the rows anew).
+void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+// pathLoss, when the increment has converged under load control (the increment du in edvec, the
+// first residual r0 in dload, the residual and forces of the converged state in resid and fint,
+// the factors of a tangent of the converged state in an.stiff), looks along its path for a
+// stiffness below zero that its iteration jumped across: in each part, the work g(s) of the
+// part's forces on du at u0 + s du must rise from the state u0 the increment started from to the
+// one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
+// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
+// by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
+// part's g rises least is halved, PathRow::kRefinements times at most. A part's samples count
+// only where its path follows its equilibrium, its residual there lying along du in the energy of
+// the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
+// part whose g falls, and the force passes taken (0 when none was searched). The trial state is
+// that of the last sample: the caller forms the converged one again. x: scratch of 6 numnp
+// words; resid and fint are overwritten.
+PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                  std::int32_t neqns, const Pass &pass, const PathWatch &w, Span<double> x);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

@@ -410,15 +410,19 @@ void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negativ
 // before, but along whose path the work of the forces on its displacement falls (lodinc's
 // PathLoss): it passed a limit point and the unstable branch beyond it within itself, and lies on
 // another branch (a snap-through in one increment). Says so on the screen and the listing.
-void warnPathLoss(std::int32_t icase, std::int32_t istep, const PathLoss &p) {
+void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, std::int32_t istep,
+                  const PathLoss &p) {
+  std::int32_t node = 1;
+  while (node < m.cp->numnp && parts.of(node) != p.part) ++node;
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
          "(' ** warning ** load case',i5,' increment',i5,': the stiffness along the increment',"
-         "' is below zero between',f7.4,' and',f7.4,' of it (the work of the forces on its',"
-         "' displacement falls from',1p,e11.3,' to',e11.3,'):',/,"
+         "' is below zero in the part of node id',i10,', between',f7.4,' and',f7.4,' of it',"
+         "' (the work of the part''s forces on its displacement falls from',1p,e11.3,' to',"
+         "e11.3,'):',/,"
          "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
          "' here on may lie on another branch than the one it loaded along')",
-         icase, istep, p.from, p.to, p.workFrom, p.workTo);
+         icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
 }
 
 // Runs the load cases from the start point; ckrun.print is the model print that a check point
@@ -439,6 +443,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   const ModelParts parts = modelParts(m);
   const std::vector<double> sizes = partSizes(m, parts);
   std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
+  std::vector<PathRow> pathRows(partRows.size());
+  const PathWatch watch{.parts = parts, .rows = pathRows};
   // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
   std::int32_t negative = -1;
   icase = start[0];
@@ -492,8 +498,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc =
-          lodinc(m, a, take, workers, neqns, ac, nonForce, loadControl, tr, seen);
+      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
+                                          loadControl ? &watch : nullptr, tr, seen);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
@@ -510,7 +516,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
         if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
           warnLimitPoint(icase, istep, lost);
         else if (inc.path.lost)
-          warnPathLoss(icase, istep, inc.path);
+          warnPathLoss(m, parts, icase, istep, inc.path);
       }
       negative = converged;
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its

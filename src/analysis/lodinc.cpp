@@ -311,129 +311,6 @@ std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take,
   return negative;
 }
 
-// x . K x for the factors L D L^T of skydcmp in stiff (neqns equations): the sum of d_i y_i^2,
-// y = L^T x (into y).
-double factoredForm(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
-                    Span<const double> x, Span<double> y) {
-  std::copy_n(x.begin(), neqns, y.begin());
-  // Column k holds L(k, j) of the rows j above its diagonal at maxa(k) + (k - j).
-  for (std::int32_t k = 2; k <= neqns; ++k) {
-    if (x(k) == 0.0) continue;
-    const std::int32_t height = maxa(k + 1) - maxa(k) - 1;
-    for (std::int32_t j = 1; j <= height; ++j) y(k - j) += stiff(maxa(k) + j) * x(k);
-  }
-  double form = 0.0;
-  for (std::int32_t k = 1; k <= neqns; ++k) form += stiff(maxa(k)) * y(k) * y(k);
-  return form;
-}
-
-// Whether the cubic of the work g(s) along an increment, with g(1) - g(0) = secant and the slopes
-// start and end at its ends, falls somewhere between them: the cubic's slope, a quadratic in s,
-// goes below zero in (0, 1).
-bool cubicFalls(double start, double end, double secant) {
-  if (!(secant > 0.0) || !(end > 0.0)) return true;
-  const double a = 3 * start + 3 * end - 6 * secant, b = 6 * secant - 4 * start - 2 * end;
-  if (!(a > 0.0)) return false; // the slope is least at an end
-  const double t = -b / (2 * a);
-  return t > 0.0 && t < 1.0 && start + t * (b + a * t) < 0.0;
-}
-
-// The work of the elements' forces on the increment du = edvec at the state u0 + s du, u0 the one
-// the increment started from: du . fint(u0 + s du) over the free equations, from a force pass
-// without commit (`pass`) at that state (rotations: the turn of the increment about its axis, s
-// times its angle). x: scratch of 6 numnp words. ierr: the force pass's fault.
-double workAlong(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                 const Pass &pass, double s, Span<double> x, std::int32_t &ierr) {
-  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
-  for (std::int64_t e = 1; e <= nd; ++e) x(e) = s * an.edvec(e);
-  slvdisp(an.ddisp, x, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, pass.trace);
-  std::fill_n(an.fint.begin(), nd, 0.0);
-  sforce(m, an, take, neqns, pass, ierr);
-  double g = 0.0;
-  for (std::int32_t e = 1; e <= neqns; ++e) g += an.edvec(e) * an.fint(e);
-  return g;
-}
-
-// Samples of the work along the increment: kPathSamples - 1 evenly inside it, then kPathRefinements
-// halvings of the interval where it rises least.
-constexpr int kPathSamples = 4;
-constexpr int kPathRefinements = 3;
-// The work along a straight path speaks of the stiffness of the structure only where the path
-// follows its equilibrium: where the residual at a state of the path lies along the increment,
-// its cosine with the increment at least this (in the energy of the converged tangent, see
-// pathLoss). A large turn or a bow of a slender member strains a straight path across its length
-// instead (cosines below 0.45 in the test decks, against 1.0 on a snap-through).
-constexpr double kAlongPath = 0.9;
-
-// Looks along the path of a converged increment under load control for a stiffness below zero:
-// the work g(s) of the elements' forces on the increment du = edvec at u0 + s du (workAlong) must
-// rise from the state u0 the increment started from (s = 0) to the one it converged to (s = 1,
-// gEnd), and where it falls the increment passed a limit point within itself. Sampled at
-// kPathSamples intervals, each interval where it rises least halved again, up to kPathRefinements
-// times; the middle first. A sample counts only where the path follows the equilibrium of the load
-// that goes with it, rload - (1 - s) r0 (r0 the first residual, in dload): its residual r there,
-// taken into the converged tangent K (its factors in an.stiff, `along` = du . K du), lies along
-// du, |du . r| >= kAlongPath sqrt((du . K du)(r . K^-1 r)); where it does not, the search ends
-// without a finding. The trial state of the converged state is formed again at the end (the force
-// pass `pass` at edvec, as it was). x: scratch of 6 numnp words; resid is used as scratch too.
-// ierr: the fault of the pass that forms the converged state again; a sample whose force pass
-// fails ends the search.
-PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                  std::int32_t neqns, const Pass &pass, double gEnd, double along, Span<double> x,
-                  std::int32_t &ierr) {
-  double s[kPathSamples + 1 + kPathRefinements], g[kPathSamples + 1 + kPathRefinements];
-  int n = 0;
-  PathLoss out;
-  // Adds the sample at `at` (in order); false where its force pass fails or its residual does not
-  // lie along the path.
-  auto sample = [&](double at) {
-    std::int32_t fault = 0;
-    const double w = workAlong(m, an, take, neqns, pass, at, x, fault);
-    ++out.passes;
-    if (fault != 0 || !std::isfinite(w)) return false;
-    if (at > 0.0) {
-      for (std::int32_t e = 1; e <= neqns; ++e)
-        an.resid(e) = an.unbal(e) - (1.0 - at) * an.dload(e) - an.fint(e);
-      std::copy_n(an.resid.begin(), neqns, x.begin());
-      redbak(an.stiff, x, an.maxa, neqns, &workers);
-      double lies = 0.0, energy = 0.0;
-      for (std::int32_t e = 1; e <= neqns; ++e) {
-        lies += an.edvec(e) * an.resid(e);
-        energy += an.resid(e) * x(e);
-      }
-      if (!(std::abs(lies) >= kAlongPath * std::sqrt(std::abs(along * energy)))) return false;
-    }
-    int k = n++;
-    for (; k > 0 && s[k - 1] > at; --k) s[k] = s[k - 1], g[k] = g[k - 1];
-    s[k] = at, g[k] = w;
-    return true;
-  };
-  // The interval where the work rises least for its length: its first point.
-  auto flattest = [&]() {
-    int at = 0;
-    for (int k = 1; k + 1 < n; ++k)
-      if ((g[k + 1] - g[k]) / (s[k + 1] - s[k]) < (g[at + 1] - g[at]) / (s[at + 1] - s[at])) at = k;
-    return at;
-  };
-  bool sampled = sample(0.5) && sample(0.0);
-  for (int k = 1; k < kPathSamples && sampled; ++k)
-    if (2 * k != kPathSamples) sampled = sample(double(k) / kPathSamples);
-  if (sampled) {
-    s[n] = 1.0, g[n] = gEnd, ++n;
-    for (int r = 0; r < kPathRefinements; ++r) {
-      const int at = flattest();
-      if (g[at + 1] < g[at] || !sample(0.5 * (s[at] + s[at + 1]))) break;
-    }
-    const int at = flattest();
-    if (g[at + 1] < g[at]) out = {true, s[at], s[at + 1], g[at], g[at + 1], out.passes};
-  }
-  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
-          pass.trace);
-  ierr = forcesAndResidual(m, an, take, neqns, pass);
-  ++out.passes;
-  return out;
-}
-
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -453,7 +330,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        bool loadControl, Trace tr, ConstraintsSeen &seen) {
+                        const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -475,8 +352,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
   std::int32_t jcheck = 0;
   ierr = 0;
-  int overshot = 0;       // passes of the increment whose correction overshot
-  double firstWork = 0.0; // the work of the first correction on the first residual
+  int overshot = 0; // passes of the increment whose correction overshot
   std::int32_t i = 1;
   for (; i <= ac.niter; ++i) {
     fput(listing(), "(/,' iteration=',i5)", i);
@@ -510,11 +386,12 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     else
       out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
-    // The first pass's residual stays in dload (free until the committing pass), and the work of
-    // its correction on it: du1 . K0 du1, the stiffness the increment starts with along du1.
-    if (i == 1) {
+    // The first pass's residual r0 stays in dload (free until the committing pass), and each
+    // part keeps the work of the first correction du1 on it, du1 . K0 du1: the stiffness of the
+    // part along du1 where the increment starts.
+    if (i == 1 && watch != nullptr) {
       std::copy_n(an.resid.begin(), neqns, an.dload.begin());
-      firstWork = s0;
+      firstWorks(m, an, neqns, *watch);
     }
     // The work ratio of the committing pass's correction: within the work tolerance, the state it
     // commits is the one the iteration converged to.
@@ -583,31 +460,22 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
-    if (converged && loadControl) {
+    if (converged && watch != nullptr) {
       if (ac.kanal > 0) {
         out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
         if (ierr != 0) return out;
       }
-      // Along the increment du (edvec) the stiffness goes from du . K0 du at its start (at least
-      // (r0 . du)^2 / (r0 . du1), the part along the first correction du1) to du . K du at its
-      // end (the factors in an.stiff: the tangent above, or the last pass's), and the
-      // work of the forces on du rises by du . (r0 - r) in all. Where a cubic with those slopes
-      // and that rise falls in between, the path is searched for a fall.
-      if (out.reachedNegative == 0 && out.convergedNegative <= 0 && firstWork > 0.0) {
-        double along = 0.0, rise = 0.0, atEnd = 0.0;
-        for (std::int32_t e = 1; e <= neqns; ++e) {
-          along += an.dload(e) * an.edvec(e);
-          rise += (an.dload(e) - an.resid(e)) * an.edvec(e);
-          atEnd += an.fint(e) * an.edvec(e);
-        }
-        const double end = factoredForm(an.stiff, an.maxa, neqns, an.edvec, du);
-        if (cubicFalls(along * along / firstWork, end, rise)) {
-          out.path = pathLoss(m, an, take, workers, neqns, pass, atEnd, end, du, ierr);
+      if (out.reachedNegative == 0 && out.convergedNegative <= 0) {
+        out.path = pathLoss(m, an, take, workers, neqns, pass, *watch, du);
+        if (out.path.passes > 0) {
+          // The trial state of the converged state again, as its force pass left it.
+          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+          ierr = forcesAndResidual(m, an, take, neqns, pass);
           if (ierr != 0) return out;
           fput(listing(),
                "(' the path of the increment searched for a stiffness below zero in',i2,"
                "' force passes')",
-               out.path.passes);
+               out.path.passes + 1);
         }
       }
     }

@@ -57,7 +57,7 @@ struct PivotWatch {
   std::int64_t nbig = 1, nsmall = 1;
   std::int32_t negative = 0, beyondRounding = 0;
 };
-constexpr double kRoundedZero = 1e-8;
+constexpr double kRoundedZero = 1e-13;
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
 // 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before

@@ -28,6 +28,7 @@
 #include "common/deckmask.hpp"
 #include "common/fields.hpp"
 #include "common/replace.hpp"
+#include "common/runfiles.hpp"
 #include "control/control.hpp"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,27 @@ std::FILE *openPending(int k, const std::string &target, std::string &tmp) {
   return f;
 }
 
+// Why line `line` (its text without its line end) is no card: the columns beyond the 160 of a
+// card, and their cause where it can be told.
+std::string longLine(const std::string &text, long line) {
+  const std::string where = "line " + std::to_string(line) + " is " + std::to_string(text.size()) +
+                            " columns long, longer than a card (160 columns)";
+  // Carriage returns inside a line: its lines end in CR alone, which no line end follows here.
+  if (const std::size_t cr = text.find('\r'); cr != std::string::npos)
+    return where + ": it holds carriage returns (CR) that end no line, the first in column " +
+           std::to_string(cr + 1) +
+           ": the deck's lines end in CR alone, as some old editors write them; give it line ends"
+           " of LF (tr '\\r' '\\n' < OLD.dat > NEW.dat) and mask that";
+  std::string beyond = text.substr(160, 20);
+  for (char &c : beyond)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  const std::string columns = text.size() == 161
+                                  ? "column 161 holds"
+                                  : "columns 161 to " + std::to_string(text.size()) + " hold";
+  return where + ": " + columns + " \"" + beyond + (text.size() > 180 ? "...\"" : "\"") +
+         "; shorten the line to 160 columns (a card's fields end there)";
+}
+
 // Removes the temporary files that are not in place.
 void removeAllPending() {
   for (int k = 0; k < 2; ++k)
@@ -122,8 +144,15 @@ int main(int argc, char **argv) {
   if (stem.find_first_of(" \t\n") != std::string::npos)
     return fail("the deck file name " + name + " may not hold blanks");
 
-  std::FILE *in = std::fopen(deckPath.c_str(), "rb");
-  if (!in) return fail("cannot open " + deckPath.string() + ": " + std::strerror(errno));
+  // A named pipe or a device is refused before it is read: it would make tamos-mask wait, or read
+  // without end.
+  const OpenedFile opened = openInput(deckPath.string());
+  std::FILE *in = opened.fd >= 0 ? ::fdopen(opened.fd, "rb") : nullptr;
+  if (!in) {
+    if (opened.fd >= 0) ::close(opened.fd);
+    return fail("cannot read " + deckPath.string() + ": " +
+                (opened.fd >= 0 ? std::string(std::strerror(errno)) : opened.why));
+  }
   const fs::path dir = deckPath.parent_path();
   const fs::path mskPath = dir / (stem + ".msk");
   const fs::path runPath = dir / "run.dat";
@@ -208,7 +237,7 @@ int main(int argc, char **argv) {
     }
     if (text.size() > 160) {
       ok = false;
-      why = "line " + std::to_string(line) + " is longer than 160 columns";
+      why = longLine(text, line);
       break;
     }
     unsigned char rec[kMaskedRecordBytes];

@@ -250,8 +250,14 @@ void eqfor(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns, 
 
 // ---- node loads and constraints (every increment: no allocation, no output unless kdebug > 0)
 
+// The gathdof code of a nodal load on node n: 11 (node 1 transformed, and an extension group
+// that puts its values at its own free dofs) for the slave of a rigid link or of a constraint,
+// whose record turns the load onto its master; 0 for any other node, a node equality's slave
+// included: its tied dofs carry their master's numbers and the others its own, each value once.
+std::int32_t nodeLoadCode(const Model &m, std::int32_t n);
+
 // Adds the nodal forces of the slot, each divided by nincr, into dload at the node's equation
-// numbers (through gathdof: slaves load their masters).
+// numbers (through gathdof with nodeLoadCode: slaves load their masters).
 void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
             Span<const std::int32_t> idof, const Model &m, Trace tr);
 
@@ -767,49 +773,91 @@ struct Balance {
 Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
                 std::int32_t neqns, const LoadScale &s);
 
-// The statics of the whole, about the centre of the box of the nodes' current coordinates: the
-// resultant force and moment of the loads and the reactions less what the free equations keep
-// unbalanced, that is of the internal forces fint at every equation (each at the node that owns
-// it: a tied dof's forces are in its master's equation, a rigid link's offsets in its master's
-// moments), which leave a resultant where an element's own end forces or a tie between nodes
-// apart do not balance; and the scales it is measured by: the sums of the magnitudes of the loads
-// (rload) and the reactions (fint less rload at the restrained equations), as forces (a moment
-// as a pair of forces across the model's size) and as moments (a force times its distance from
-// the centre). Loads and reactions below what rounding leaves of the stiffness times the
-// displacement at a free dof count at that floor.
+// The statics of one connected part of a model (modelParts), about the centre of the box of its
+// nodes' current coordinates: the resultant force and moment of its loads and its reactions less
+// what its free equations keep unbalanced, that is of the internal forces fint at its equations
+// (each at the node that owns it: a tied dof's forces are in its master's equation, a rigid
+// link's offsets in its master's moments), with the nodal forces on the slaves of node equalities
+// and constraints taken at their own nodes; it is not zero where an element's own end forces or a
+// tie between nodes apart do not balance. The scales it is measured by: the sums of the
+// magnitudes of the part's loads and reactions (fint less rload at the restrained equations), as
+// forces (a moment as a pair of forces across the part's size) and as moments (a force times its
+// distance from the centre); loads and reactions below what rounding leaves of the statics of its
+// elements' forces (kStaticsRounding of the magnitudes of those forces, by equation) count at that
+// floor. And what explains a miss:
+// the sum of the couples that the part's springs, links and trusses leave by their formulation
+// (in global components), the element of the largest (its id, couple and the distance of its
+// nodes) and how many leave one above kStaticsMiss of the moment scale, and whether the part has
+// a node equality of a translation or a constraint between nodes apart. `node` is the lowest
+// node id of the part. Nodes that no element or tie holds are in no part.
 struct Statics {
   double force[3] = {}, moment[3] = {};
   double forceScale = 0.0, momentScale = 0.0;
   double centre[3] = {};
+  double size = 0.0;
+  double couples[3] = {};
+  std::int32_t worst = 0, count = 0;
+  double couple = 0.0, length = 0.0;
+  bool tiesApart = false;
+  std::int32_t node = 0;
 };
-Statics statics(const Model &m, const Analysis &a, std::int32_t neqns);
+// Every part's statics (part p at p - 1) for load case icase of the linear analysis (istep 0) or
+// its increment istep, whose loads on the slaves of ties it takes from the load cases;
+// `magnitudes` holds, by equation, the sums over the elements of the magnitudes of their forces.
+std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts &parts,
+                             std::int32_t neqns, Span<const double> magnitudes, std::int32_t icase,
+                             std::int32_t istep);
+// Each element's end forces balance to the rounding of their own magnitudes (1e-16 of them), and
+// the sums at the equations add as much of theirs: of the magnitudes of the elements' forces this
+// share leaves the rounding of a part's statics a millionth of it (kStaticsMiss). It does not grow
+// with a stiff member that moves as a whole, as its pivot times its displacement does.
+inline constexpr double kStaticsRounding = 1e-8;
 
-// The reactions balance the loads when the resultant force and moment of both (statics) are within
-// this fraction of the sums of their magnitudes.
+// What nothing explains (rounding aside) is a miss above kStaticsMiss of the part's scales. A
+// spring, link or truss between nodes apart, and a tie between nodes apart, leaves by its
+// formulation the couple of its force across its length: a modelling approximation, a miss where
+// one element's couple, all of them together, or the ties' is above kStaticsCouple of the moments
+// of the part's loads and reactions. A reaction moment is then in error by up to about that share
+// of the largest moment the part carries (its moment scale counts each moment twice, as a load and
+// as a reaction), a tenth of a per cent, below what a support's design reads: a spring 1 long in
+// a cantilever 4,100 long leaves 1.2e-4, one 100 long 1.2e-2.
 inline constexpr double kStaticsMiss = 1e-6;
+inline constexpr double kStaticsCouple = 1e-3;
 
-// Where the reactions of a load case (istep 0: the linear analysis) or of an increment do not
-// balance its loads (kStaticsMiss), says by how much on the screen and the listing, with the
-// element whose own end forces leave the largest couple (a spring across a length) and how many
-// leave one. Returns whether it said so.
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
-                 std::int32_t istep);
+// A part's shares of its scales: the force and the moment it misses by, the largest couple of an
+// element, and the moment that no element's couple explains; and whether that is a miss.
+struct StaticsVerdict {
+  double force = 0.0, moment = 0.0, element = 0.0, rest = 0.0;
+  bool miss = false;
+};
+StaticsVerdict staticsVerdict(const Statics &s);
 
-// A node that moves by more than this fraction of the model's size is far outside
+// Where the reactions of a part do not balance its loads (staticsVerdict) in a load case (istep
+// 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
+// the element whose own end forces leave the largest couple (a spring across a length) and how
+// many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
+// it said so for any part.
+bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
+
+// A node that moves by more than this fraction of its part's size is far outside
 // small-displacement theory: members turned by the order of a radian, whose answer under small
 // displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
 // under a tip force moves about a fifth less).
 inline constexpr double kLargeDisplacement = 0.5;
 
-// Where a node of the beams, trusses and shells moves (its translation, disp) by more than
-// kLargeDisplacement of the model's size (the diagonal of the box of those nodes' initial
+// Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
+// shells moves (its translation, disp), beyond the translation that all of those nodes share, by
+// more than kLargeDisplacement of the part's size (the diagonal of the box of those nodes' initial
 // coordinates; nothing when they all stand at one point), names the node that moves most, with
-// its displacement, its ratio to that size and the cure, on the screen and the listing, for load
-// case icase (istep 0: the linear analysis) or its increment istep. Springs and links, which act
-// in the frame of their first coordinates under every control, are not measured. Returns whether
-// it said so.
+// its displacement, its ratio to that size and the part's size, on the screen and the listing,
+// for load case icase (istep 0: the linear analysis) or its increment istep; then, where the case
+// or increment ends on a mechanism or a load that nothing carries (`mechanism`), that this is the
+// motion the run ends on, otherwise the cure (the units, or large displacements). Springs and
+// links, which act in the frame of their first coordinates under every control, are not measured:
+// a part of springs and links alone is not. Returns whether it said so for any part.
 bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase,
-                           std::int32_t istep);
+                           std::int32_t istep, bool mechanism);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).
@@ -823,7 +871,5 @@ std::string statusFileName(std::string_view deckText);
 // Writes the three lines " ierr=", " icase=", " istep=" (I8 each); a file that cannot be written
 // stops the run.
 void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, std::int32_t istep);
-// Removes a status file left by an earlier run.
-void rmstat(std::string_view deckText);
 
 } // namespace tamos

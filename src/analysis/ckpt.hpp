@@ -166,6 +166,7 @@ struct RestartRead {
   bool continuing = true;              // in: the run goes on after the saved step (/rest)
   std::int32_t kanal = 0;              // in: the deck's analysis control
   std::array<std::int32_t, 6> isets{}; // in: the deck's /sets digits (part of the model print)
+  std::string request{};               // in: the file and its card, "NAME (/rest on line N)"
   std::array<std::int32_t, 2> saved{}; // out: the saved step (set once the header is sound)
   double forceScale = 0.0;             // out: that word of record 30 (0 without the record)
 };

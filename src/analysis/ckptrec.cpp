@@ -326,13 +326,12 @@ std::int32_t firstRecordLength(std::FILE *f) {
   return head;
 }
 
-void otherModel(std::int32_t &ierr) {
+void otherModel(std::int32_t &ierr, const std::string &request) {
   ierr = code(TermCode::restartOtherModel);
-  for (const char *line :
-       {" *** error *** ", "do not change structure", " check point file parameter **"}) {
-    lput(listing(), line);
-    lput(screen(), line);
-  }
+  both(" ** error ** the restart file " + (request.empty() ? std::string() : request + " ") +
+       "does not fit this deck, as the lines above say: restart from it with the deck that wrote"
+       " it (with /rest, changed in nothing but the load cases after its saved step), or run"
+       " this deck from its start with a /ckpo card to write a new check point");
 }
 
 void both(const std::string &line) {

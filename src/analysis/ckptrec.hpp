@@ -144,9 +144,10 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
                     const SetupResults &rows, const NodeMap *map, RestartRead &io,
                     std::int32_t &ierr);
 
-// The lines of a refused file, each to the listing and then to the screen: " *** error *** "
-// and, for another model, "do not change structure" and " check point file parameter **".
-void otherModel(std::int32_t &ierr);
+// The line that ends the lines of a file of another model (ierr -2), to the listing and then to
+// the screen: it names the file and the card that names it (`request`, as RestartRead holds it;
+// empty when not known) and the cure.
+void otherModel(std::int32_t &ierr, const std::string &request = {});
 // A line to the listing and then to the screen.
 void both(const std::string &line);
 // " *** error *** " and the line that says what is wrong with the file; ierr -3.

@@ -529,8 +529,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       const bool lost = lostLoads(m, a, neqns, a.solv);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, icase, istep);
-      if (ac.kanal < 2 && !said.large) said.large = warnLargeDisplacement(m, a, icase, istep);
+      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+      if (ac.kanal < 2 && !said.large)
+        said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));

@@ -1,9 +1,11 @@
 // Displacements that small-displacement theory cannot answer for. The linear analysis and the
 // incremental analysis under controls 0 and 1 take every beam, truss and shell at its first
 // geometry (control 1 adds the p-delta moments only): a node of theirs that moves by a sizeable
-// part of the model's size has an answer that no longer follows from the model. Springs and links
-// act on the deformation between their nodes in the frame of their first coordinates under every
-// control, whatever their nodes move: their nodes are not measured.
+// part of the size of the structure it belongs to has an answer that no longer follows from the
+// model. Each connected part is measured on its own, against its own size and beyond its own
+// shared translation: a part beside it, far or near, fixed or moving, changes nothing. Springs and
+// links act on the deformation between their nodes in the frame of their first coordinates under
+// every control, whatever their nodes move: their nodes are not measured.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -75,31 +77,50 @@ struct Reach {
 } // namespace
 
 bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase,
-                           std::int32_t istep) {
+                           std::int32_t istep, bool mechanism) {
   const ControlParameters &cp = *m.cp;
-  Reach r;
+  const ModelParts parts = modelParts(m);
+  std::vector<Reach> reach(static_cast<std::size_t>(parts.count));
+  const auto meet = [&](std::int32_t n) {
+    if (const std::int32_t p = parts.of(n); p > 0)
+      reach[static_cast<std::size_t>(p - 1)].meet(m, a, n);
+  };
   for (std::int32_t e = 1; e <= cp.numel; ++e)
     if (hasGeometry(m.prop(m.elementRef(e).property()).kind()))
-      for (const std::int32_t n : m.elementNodes(e)) r.meet(m, a, n);
+      for (const std::int32_t n : m.elementNodes(e)) meet(n);
   for (std::int32_t q = 1; q <= cp.numqb; ++q)
-    for (const std::int32_t n : m.qbeamNodes(q)) r.meet(m, a, n);
+    for (const std::int32_t n : m.qbeamNodes(q)) meet(n);
   for (std::int32_t s = 1; s <= cp.numels; ++s)
-    for (const std::int32_t n : m.shellNodes(s)) r.meet(m, a, n);
-  r.measure(a);
-  const double size = r.size();
-  // Nodes all at one point leave nothing to measure against.
-  if (!(size > 0.0) || !(r.moved > kLargeDisplacement * size)) return false;
-  const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
-                                      : fstr("(' load case',i5)", icase);
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning **',a,': node id',i10,' moves by',1p,e11.3,',',e10.2,' times the size of',"
-         "' the model (',e10.3,', the diagonal of the box of its beams'', trusses'' and shells''',"
-         "' nodes):',/,' ** warning ** beyond',0p,f5.2,' of it the answer of small displacements',"
-         "' is far from the model''s; check the units (a modulus in GPa with lengths in mm?),',"
-         "' or use analysis control 2 for large displacements')",
-         where, m.idnp(r.node), r.moved, r.moved / size, size, kLargeDisplacement);
-  return true;
+    for (const std::int32_t n : m.shellNodes(s)) meet(n);
+  bool said = false;
+  for (Reach &r : reach) {
+    r.measure(a);
+    const double size = r.size();
+    // A part of springs and links alone, or of nodes all at one point, leaves nothing to measure
+    // against.
+    if (!(size > 0.0) || !(r.moved > kLargeDisplacement * size)) continue;
+    said = true;
+    const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
+                                        : fstr("(' load case',i5)", icase);
+    for (TextUnit *u : {&screen(), &listing()}) {
+      fput(*u,
+           "(' ** warning **',a,': node id',i10,' moves by',1p,e11.3,',',e10.2,' times the size',"
+           "' of its part (',e10.3,', the diagonal of the box of the part''s beam, truss and',"
+           "' shell nodes):')",
+           where, m.idnp(r.node), r.moved, r.moved / size, size);
+      if (mechanism)
+        fput(*u, "(a)",
+             " ** warning ** this is the motion of a mechanism, or of a load that no element"
+             " carries, on which the run ends: see the error that follows");
+      else
+        fput(*u,
+             "(' ** warning ** beyond',f5.2,' of it the answer of small displacements is far',"
+             "' from the model''s; check the units (a modulus in GPa with lengths in mm?), or',"
+             "' use analysis control 2 for large displacements')",
+             kLargeDisplacement);
+    }
+  }
+  return said;
 }
 
 } // namespace tamos

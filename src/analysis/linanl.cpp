@@ -745,8 +745,8 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
   // The statics of the reactions and the size of the displacements, from the committing pass's
   // forces, before the exact scale below may put the state back to the case's start.
-  warnStatics(m, a, neqns, icase, 0);
-  warnLargeDisplacement(m, a, icase, 0);
+  warnStatics(m, a, neqns, magnitudes, icase, 0);
+  warnLargeDisplacement(m, a, icase, 0, false);
 
   // Where the lower bounds of s_i do not show the residual small, s_i itself (the results are
   // written: the state may go back to the case's start).

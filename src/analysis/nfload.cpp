@@ -19,6 +19,11 @@ void itemLine(std::int32_t id, const double (&w)[6]) {
 
 } // namespace
 
+std::int32_t nodeLoadCode(const Model &m, std::int32_t n) {
+  const std::int32_t master = m.msnd(n);
+  return master > 0 || (master < 0 && -master <= m.cp->nummpc) ? 11 : 0;
+}
+
 void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
             Span<const std::int32_t> idof, const Model &m, Trace tr) {
   const bool debug = tr.at(1);
@@ -32,7 +37,7 @@ void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
     assert(d >= 1 && d <= 6);
     double w[6] = {};
     w[d - 1] = it.value() / nincr;
-    const std::int32_t code = m.msnd(n) != 0 ? 11 : 0;
+    const std::int32_t code = nodeLoadCode(m, n);
     double v[12];
     std::int32_t eq[12], count = 0;
     const std::int32_t node[1] = {n};

@@ -19,8 +19,9 @@ std::string baseName(std::string_view deckText) {
   return std::string(deckText.substr(0, static_cast<std::size_t>(lentrim(deckText, kMaxName))));
 }
 
-[[noreturn]] void openFailed(const std::string &name) {
-  stopRun(StopTo::both, {" ** file error: cannot open the result file " + name});
+[[noreturn]] void openFailed(const RecordFile &f) {
+  stopRun(StopTo::both,
+          {" ** file error: cannot open the result file " + f.path() + ": " + f.whyNot()});
 }
 
 Span<std::uint32_t> bufferOf(ResultSet &rs, int slot) {
@@ -34,7 +35,7 @@ void openSet(ResultSet &rs, std::string_view deckText, const char *first,
              std::int32_t numcel) {
   std::fill_n(rs.counter, kStreams, 0);
   const std::string base = baseName(deckText);
-  if (!rs.unit[0].create(base + first)) openFailed(base + first);
+  if (!rs.unit[0].create(base + first)) openFailed(rs.unit[0]);
   for (int slot = 2; slot <= 12; ++slot) {
     const char *ext = kBlockFileSuffixes[slot - 2];
     if (ext2to5 && slot <= 5) ext = ext2to5[slot - 2];
@@ -50,7 +51,7 @@ void openSet(ResultSet &rs, std::string_view deckText, const char *first,
 
 void opnblk(RecordFile &f, std::int32_t &counter, const std::string &name) {
   counter = 0;
-  if (!f.create(name)) openFailed(name);
+  if (!f.create(name)) openFailed(f);
 }
 
 void opnres(ResultSet &rs, std::string_view deckText, std::int32_t numels, std::int32_t numns,

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include "analysis/ckpt.hpp"
 #include "analysis/ckptrec.hpp"
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
+#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
@@ -231,8 +235,10 @@ std::vector<std::string> printDifferences(const ModelPrint &file, const ModelPri
                                   saved[0]));
     else
       lines.push_back(head + fstr("('the loads applied up to its saved step (load case',i8,"
-                                  "', increment',i8,') are not the deck''s')",
-                                  saved[0], saved[1]));
+                                  "', increment',i8,') are not the deck''s: the load sets and',"
+                                  "' increments of load cases 1 to ',i0,' (/anal) or the load',"
+                                  "' cards of their sets differ')",
+                                  saved[0], saved[1], saved[0]));
   }
   return lines;
 }
@@ -269,6 +275,7 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
   bool still = true, moved = moves; // the readings that remain possible
   std::int64_t badNode = -1;
   double xyz[3 * kNodes], u[6 * kNodes];
+  double fileAt[3] = {}; // the file's coordinates of that node (less its translations: `moves`)
   for (std::int64_t n0 = 0; n0 < np && badNode < 0; n0 += kNodes) {
     const std::int64_t nn = std::min(kNodes, np - n0);
     if (!readAt(unit, fr.pos[2] + 24 * n0, xyz, 24 * nn) ||
@@ -284,14 +291,58 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
         if (moved && !(std::fabs(x - d - x0) <= kRel * (extent + std::fabs(d)))) moved = false;
         if (!still && !moved) {
           badNode = n0 + j;
+          for (int k = 0; k < 3; ++k) fileAt[k] = xyz[3 * j + k] - (moves ? u[6 * j + k] : 0.0);
           break;
         }
       }
   }
   if (badNode < 0) return {};
+  const Span<const double> deckAt = m.xyz0(badNode + 1);
   return fstr("(' restart file of another model: the coordinates of node id',i10,"
-              "' are not the deck''s')",
-              m.idnp[badNode]);
+              "' are not the deck''s: (',1p,e11.4,',',e11.4,',',e11.4,') in the file',a,', (',"
+              "e11.4,',',e11.4,',',e11.4,') in the deck')",
+              m.idnp[badNode], fileAt[0], fileAt[1], fileAt[2],
+              moves ? " less its saved translations" : "", deckAt(1), deckAt(2), deckAt(3));
+}
+
+// When the file holds the deck's node ids, but in another order, the line that says that the
+// nodes were numbered otherwise (the renumbering, /debu columns 31-40, on in one run and off in the
+// other: the model print, of node numbers, then differs in its elements, supports and loads too,
+// which are not the cause); "" when the order is the deck's or the ids are not all the deck's.
+// Sets `unreadable` at a read error.
+std::string otherNumbering(std::FILE *unit, const Framing &fr, const Model &m, bool &unreadable) {
+  const std::int64_t np = m.cp->numnp;
+  constexpr std::int64_t kNodes = 512; // node ids read at a time
+  std::int32_t ids[kNodes];
+  std::int64_t at = -1; // the first node whose id differs
+  for (std::int64_t n0 = 0; n0 < np && at < 0; n0 += kNodes) {
+    const std::int64_t nn = std::min(kNodes, np - n0);
+    if (!readAt(unit, fr.pos[1] + 4 * n0, ids, 4 * nn)) {
+      unreadable = true;
+      return {};
+    }
+    for (std::int64_t j = 0; j < nn && at < 0; ++j)
+      if (ids[j] != m.idnp[n0 + j]) at = n0 + j;
+  }
+  if (at < 0) return {};
+  // A file that is refused: its ids are compared whole.
+  std::vector<std::int32_t> file(static_cast<std::size_t>(np)), deck(static_cast<std::size_t>(np));
+  if (!readAt(unit, fr.pos[1], file.data(), 4 * np)) {
+    unreadable = true;
+    return {};
+  }
+  const std::int32_t fileId = file[static_cast<std::size_t>(at)];
+  for (std::int64_t n = 0; n < np; ++n) deck[static_cast<std::size_t>(n)] = m.idnp[n];
+  std::sort(file.begin(), file.end());
+  std::sort(deck.begin(), deck.end());
+  if (file != deck) return {};
+  const bool off = m.cp->noren != 0;
+  return fstr("(' restart file of another node numbering: it holds the deck''s node ids in',"
+              "' another order (node id',i10,' where the deck has',i10,'): the deck ',a,"
+              "' (/debu, columns 31-40), and the run that wrote the check point most likely',"
+              "' did ',a,'; restart with the /debu card of that run')",
+              fileId, m.idnp[at], off ? "has the renumbering off" : "renumbers its nodes",
+              off ? "renumber them" : "not");
 }
 
 // Whether the model data that shape the saved state are the deck's: the model print, when the
@@ -299,6 +350,17 @@ std::string checkNodes(std::FILE *unit, const Framing &fr, const Model &m, bool 
 // the lines of another model (-2) are written, or those of a damaged file (-3).
 bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const Model &m,
                    const RestartRead &io, std::int32_t &ierr) {
+  bool unreadable = false;
+  const std::string numbering = otherNumbering(unit, fr, m, unreadable);
+  if (unreadable) {
+    damaged(" restart file could not be read", ierr);
+    return false;
+  }
+  if (!numbering.empty()) {
+    both(numbering);
+    otherModel(ierr, io.request);
+    return false;
+  }
   if (tags.print != 0) {
     unsigned char bytes[kPrintBytes];
     ModelPrint file;
@@ -314,11 +376,10 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
     const std::vector<std::string> lines = printDifferences(file, deck, m, io.saved, io.continuing);
     if (!lines.empty()) {
       for (const std::string &line : lines) both(line);
-      otherModel(ierr);
+      otherModel(ierr, io.request);
       return false;
     }
   }
-  bool unreadable = false;
   const std::string other = checkNodes(unit, fr, m, io.kanal > 0, unreadable);
   if (unreadable) {
     damaged(" restart file could not be read", ierr);
@@ -326,7 +387,7 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
   }
   if (!other.empty()) {
     both(other);
-    otherModel(ierr);
+    otherModel(ierr, io.request);
     return false;
   }
   return true;
@@ -454,7 +515,7 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
       if (cc.numels > 0 && fc.lshsta != cc.lshsta)
         fput(*u, "(2(a,i8))", " kshsta=", fc.lshsta, " lshsta=", cc.lshsta);
     }
-    return otherModel(ierr);
+    return otherModel(ierr, io.request);
   }
   // Equal counts are not the same model (a reader that carries node rows by id takes another
   // model by design).
@@ -535,10 +596,23 @@ void rstart(Model &m, Analysis &an, TakeHistory &take, const SetupResults &rows,
     ierr = code(TermCode::restartMissing);
     return;
   }
-  std::FILE *f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) return damaged(" restart file could not be opened: " + name, ierr);
+  // A named pipe or a device would make the run wait, or read without end.
+  const OpenedFile opened = openInput(name);
+  if (opened.fd < 0 && opened.err == 0)
+    stopRun(StopTo::both,
+            {" ** file error: cannot read the restart file " + name + ": " + opened.why});
+  std::FILE *f = opened.fd >= 0 ? ::fdopen(opened.fd, "rb") : nullptr;
+  if (f == nullptr) {
+    if (opened.fd >= 0) ::close(opened.fd);
+    return damaged(" restart file could not be opened: " + name, ierr);
+  }
   lput(listing(), " restart(initial) file=", field);
-  RestartRead io{.continuing = irest == 1, .kanal = ac.kanal, .isets = rb.isets};
+  const char *card = irest == 1 ? "/rest" : "/init";
+  RestartRead io{.continuing = irest == 1,
+                 .kanal = ac.kanal,
+                 .isets = rb.isets,
+                 .request = name + " (" + card +
+                            (rb.restLine > 0 ? fstr("(' on line ',i0)", rb.restLine) : "") + ")"};
   rdckpt(f, m, an, take, rows, io, ierr);
   std::fclose(f);
   if (ierr != 0) return;

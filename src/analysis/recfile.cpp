@@ -1,6 +1,5 @@
 #include "analysis/recfile.hpp"
 
-#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 
 namespace tamos {
@@ -62,14 +62,18 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::create(const std::string &path) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const OpenedFile f = openOutput(path, {.mode = 0644});
+  fd_ = f.fd;
+  whyNot_ = f.why;
   path_ = path;
   return fd_ >= 0;
 }
 
 bool RecordFile::openRead(const std::string &path) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const OpenedFile f = openInput(path);
+  fd_ = f.fd;
+  whyNot_ = f.why;
   path_ = path;
   return fd_ >= 0;
 }

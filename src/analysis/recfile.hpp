@@ -23,10 +23,13 @@ public:
   RecordFile(const RecordFile &) = delete;
   RecordFile &operator=(const RecordFile &) = delete;
 
-  // Creates the file, or empties an existing one. False when it cannot be opened.
+  // Creates the file, or empties an existing one, as openOutput opens it (a regular file of one
+  // name, not reached through a symbolic link). False when it cannot be opened (whyNot says why).
   bool create(const std::string &path);
-  // Opens an existing file for reading. False when it cannot be opened.
+  // Opens an existing regular file for reading (openInput). False when it cannot be opened.
   bool openRead(const std::string &path);
+  // Why the last create or openRead failed, said after the file's name and a colon.
+  const std::string &whyNot() const { return whyNot_; }
   bool isOpen() const { return fd_ >= 0; }
   const std::string &path() const { return path_; }
 
@@ -42,6 +45,7 @@ private:
   [[noreturn]] void fail(const char *what) const;
   int fd_ = -1;
   std::string path_;
+  std::string whyNot_;
 };
 
 } // namespace tamos

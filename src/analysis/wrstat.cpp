@@ -1,7 +1,4 @@
 // The status file of the incremental analysis: how it ended, and where.
-#include <filesystem>
-#include <system_error>
-
 #include "analysis/analysis.hpp"
 #include "common/fortfmt.hpp"
 #include "common/runfiles.hpp"
@@ -21,14 +18,10 @@ void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, st
   const std::string name = statusFileName(deckText);
   TextUnit f;
   if (!f.openWrite(name))
-    stopRun(StopTo::both, {" ** file error: cannot write the status file " + name});
+    stopRun(StopTo::both,
+            {" ** file error: cannot write the status file " + name + ": " + f.whyNot()});
   fput(f, "(' ierr=',i8,/,' icase=',i8,/,' istep=',i8)", ierr, icase, istep);
   f.close();
-}
-
-void rmstat(std::string_view deckText) {
-  std::error_code ec;
-  std::filesystem::remove(statusFileName(deckText), ec);
 }
 
 } // namespace tamos

@@ -153,7 +153,9 @@ void badField(const Card &card, int col, int width) {
                 col, col + width - 1, static_cast<long long>(card.line));
   std::string text(card.view());
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  stopRun(StopTo::both, {head, text});
+  const std::string odd = oddChar(card, col, width);
+  if (odd.empty()) stopRun(StopTo::both, {head, text});
+  stopRun(StopTo::both, {head, text, odd});
 }
 
 Range makeRange(std::int32_t from, std::int32_t to, std::int32_t step, ToDefault rule) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/card.hpp"
@@ -43,6 +44,12 @@ void passOver(const Card &card, int col, int width);
 std::int32_t intAt(const Card &card, int col, int width);
 double realAt(const Card &card, int col, int width, int implied = 0, bool *scaled = nullptr);
 [[noreturn]] void badField(const Card &card, int col, int width);
+// The line that names what field col..col+width-1 of the card holds that no number has and the
+// echo of the card may not show: the first control character, or the first character outside
+// ASCII (by its code point and its UTF-8 bytes, each of which takes a column, with what to write
+// in its place for the look-alikes of a minus, a plus, a blank or a point). Empty when the field
+// holds neither.
+std::string oddChar(const Card &card, int col, int width);
 
 // Reads a card field after field in the order of its layout, e.g. (2I10, 4R10, 12I1, 3X, I5):
 //   FieldCursor f(card); id = f.i(10); mat = f.i(10); area = f.r(10); ...; f.skip(3);

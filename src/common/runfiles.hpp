@@ -1,9 +1,15 @@
 // The files of a run by name: those run.dat names, and those the run writes beside the deck text
-// file.
+// file; and how the run opens them: regular files only (a listing may be the null device), never
+// waiting on what is no file, and no output over one of the run's own files.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,5 +42,69 @@ inline constexpr std::array<std::string_view, 13> kDeckTextSuffixes = [] {
   all[n++] = kStatusFileSuffix;
   return all;
 }();
+
+// How the messages name the file that the run writes beside the deck text file with `suffix` (one
+// of kDeckTextSuffixes, or "" for the deck text file itself): "the deck text file", "the model
+// file", "the result file", "the status file".
+std::string_view deckTextFileKind(std::string_view suffix);
+
+// The identity of a file on the file system: its device and inode.
+struct FileId {
+  std::uint64_t dev = 0, ino = 0;
+  bool operator==(const FileId &) const = default;
+};
+
+// A file of the run that no output may be, with how the messages name it ("the deck file d.dat").
+struct RunFile {
+  FileId id;
+  std::string named;
+};
+
+// The devices that an output may be. A device is no file: it may wait for ever (a terminal, a
+// named pipe's reader) or destroy what it holds (a disk). The null device takes every write at
+// once and keeps nothing; the full device refuses every write at once, as a full disk does.
+enum class Devices {
+  none,
+  discarding // /dev/null and /dev/full
+};
+
+// What the file of `st` is when it is no regular file, said after its name ("is a named pipe
+// (fifo), not a regular file"); empty for a regular file and for a device that `devices` lets
+// through.
+std::string notRegular(const struct stat &st, Devices devices);
+
+// A file opened for the run: its descriptor, or -1 with the reason.
+struct OpenedFile {
+  int fd = -1;
+  int err = 0;     // the system's error number of an open that failed; 0 when the file was refused
+  std::string why; // why not, said after the name and a colon ("it is a named pipe (fifo), not
+                   // a regular file", or the system's reason)
+  FileId id;       // the file opened
+};
+
+// Opens an input for reading: a regular file, reached through symbolic links. A name that leads to
+// something else (a named pipe, a device, a directory, a socket) is refused before it is opened
+// for reading, so that the run never waits on it nor reads without end.
+OpenedFile openInput(const std::string &name);
+
+// How an output is opened.
+struct OutputRules {
+  bool follow = false;                    // a symbolic link is written through (else refused)
+  Devices devices = Devices::none;        // the devices it may be
+  std::span<const RunFile> notOneOf = {}; // the run's files that it must not be
+  mode_t mode = 0666;                     // of a file made new (less the process's umask)
+};
+
+// Opens an output for writing, empty: an existing regular file of one name, or a new one. Refused,
+// before anything in it changes: a name that leads to no regular file (a named pipe, a device
+// that `rules` does not let through, a directory, a socket), a symbolic link unless `rules`
+// follows links, a file of more than one name (a hard link: another name of it may be another
+// run's file), and one of the files `rules` names (by device and inode). It is never opened so
+// that the open waits.
+OpenedFile openOutput(const std::string &name, const OutputRules &rules = {});
+
+// The path that writing through `name` reaches: the name itself or, when it is a symbolic link
+// (through any number of links), the path that the last link holds, whether that exists or not.
+std::string writtenPath(const std::string &name);
 
 } // namespace tamos

@@ -21,6 +21,13 @@ enum class StopTo { screen, listing, both };
 [[noreturn]] void stopRun(StopTo where, std::initializer_list<std::string_view> lines);
 [[noreturn]] void stopRun(StopTo where, std::span<const std::string_view> lines);
 
+// Stops the run (as stopRun, on the screen and the listing) when the system gives it no more
+// memory: says so, with what was wanted (`what`, "the work areas", or empty when it is not known)
+// and the process's limit of address space (ulimit -v) with what a run reserves, and what to do.
+// Allocates nothing, so that it can answer a failed allocation; the lines of a thread whose lines
+// are captured go straight to the units.
+[[noreturn]] void memoryStop(const char *what);
+
 struct RunStopped {
   int status = kExitStop;
 };

@@ -32,18 +32,35 @@ TextUnit::~TextUnit() {
   if (next_) next_->prev_ = prev_;
 }
 
+namespace {
+
+// A stream on the descriptor of an opened file; null (the descriptor closed, the reason in `why`)
+// when it cannot be made.
+std::FILE *streamOf(const OpenedFile &opened, const char *mode, std::string &why) {
+  why = opened.why;
+  if (opened.fd < 0) return nullptr;
+  std::FILE *f = ::fdopen(opened.fd, mode);
+  if (f == nullptr) {
+    why = std::strerror(errno);
+    ::close(opened.fd);
+  }
+  return f;
+}
+
+} // namespace
+
 bool TextUnit::openRead(const std::string &path) {
   close();
-  f_ = std::fopen(path.c_str(), "rb");
+  f_ = streamOf(openInput(path), "rb", whyNot_);
   if (!f_) return false;
   owned_ = true;
   std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
   return true;
 }
 
-bool TextUnit::openWrite(const std::string &path) {
+bool TextUnit::openWrite(const std::string &path, const OutputRules &rules) {
   close();
-  f_ = std::fopen(path.c_str(), "wb");
+  f_ = streamOf(openOutput(path, rules), "wb", whyNot_);
   if (!f_) return false;
   owned_ = true;
   writing_ = true;
@@ -216,6 +233,10 @@ LineCapture::Scope::~Scope() {
 
 LineCapture *LineCapture::active() {
   return t_capture;
+}
+
+void LineCapture::release() {
+  t_capture = nullptr;
 }
 
 void LineCapture::keep(TextUnit *unit, std::string_view line) {

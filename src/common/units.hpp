@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/card.hpp"
+#include "common/runfiles.hpp"
 
 namespace tamos {
 
@@ -28,10 +29,15 @@ public:
   TextUnit(const TextUnit &) = delete;
   TextUnit &operator=(const TextUnit &) = delete;
 
+  // A regular file (openInput).
   bool openRead(const std::string &path);
-  // Created or overwritten. A line that cannot be written (a full device, an I/O error), here or
-  // when the unit is flushed or closed, stops the run with the file's name and the reason.
-  bool openWrite(const std::string &path);
+  // Created or emptied, as openOutput opens it under `rules`. A line that cannot be written (a full
+  // device, an I/O error), here or when the unit is flushed or closed, stops the run with the
+  // file's name and the reason.
+  bool openWrite(const std::string &path, const OutputRules &rules = {});
+  // Why the last openRead or openWrite failed, said after the file's name and a colon ("it is a
+  // named pipe (fifo), not a regular file", or the system's reason).
+  const std::string &whyNot() const { return whyNot_; }
   // An unnamed file that disappears when it is closed. Each line carries the deck line number
   // of its card after column 160, so that cards read back still know where they came from.
   bool openScratch();
@@ -62,6 +68,7 @@ private:
   bool owned_ = false;
   bool writing_ = false; // an owned file opened for writing: its writes are checked
   std::string name_;
+  std::string whyNot_;
   bool scratch_ = false;
   bool capturing_ = false;
   std::string buf_;
@@ -93,6 +100,9 @@ public:
   };
   // The capture set on the calling thread, or none.
   static LineCapture *active();
+  // Takes the capture off the calling thread: a stop that must not allocate (memoryStop) writes its
+  // lines to the units at once.
+  static void release();
 
   // The lines that follow belong to item k (items are taken in increasing order).
   void item(std::int64_t k) { item_ = k; }

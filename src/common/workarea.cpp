@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+
+#include "common/stop.hpp"
 
 namespace tamos {
 
@@ -17,10 +17,7 @@ void *mapArea(std::int64_t bytes, bool hugePages) {
   const std::int64_t span = hugePages ? bytes + kHuge : bytes;
   void *p = mmap(nullptr, static_cast<size_t>(span), PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) {
-    std::fputs(" ** cannot reserve the work areas\n", stderr);
-    std::_Exit(2);
-  }
+  if (p == MAP_FAILED) memoryStop("the work areas");
   if (!hugePages) return p;
   const auto at = reinterpret_cast<std::uintptr_t>(p);
   const auto start = (at + kHuge - 1) & ~static_cast<std::uintptr_t>(kHuge - 1);

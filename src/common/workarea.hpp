@@ -17,7 +17,7 @@ Span<double> realArea();
 Span<std::int32_t> intArea();
 
 // A zeroed anonymous mapping of `bytes` bytes, as the work areas are made, with 2 MB pages
-// requested when hugePages is set. Ends the process with status 2 when it cannot be reserved.
+// requested when hugePages is set. Stops the run (memoryStop) when it cannot be reserved.
 void *mapArea(std::int64_t bytes, bool hugePages);
 
 // Compares the required lengths of both work areas with what is available and reports both on

@@ -155,11 +155,9 @@ int WorkerRoom::reserve(int count, std::size_t words) {
     words_ = words;
   }
   while (static_cast<int>(slots_.size()) < count) {
-    try {
-      slots_.emplace_back(new double[words_]);
-    } catch (...) {
-      break;
-    }
+    auto *p = static_cast<double *>(std::malloc(std::max<std::size_t>(words_, 1) * sizeof(double)));
+    if (p == nullptr) break;
+    slots_.emplace_back(p);
   }
   return std::min(count, static_cast<int>(slots_.size()));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,12 @@ public:
   }
 
 private:
-  std::vector<std::unique_ptr<double[]>> slots_;
+  // From malloc, which fails quietly: the run's handler of a failed new stops the run, and a slot
+  // that cannot be made only leaves its worker out.
+  struct Free {
+    void operator()(double *p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<double[], Free>> slots_;
   std::size_t words_ = 0;
 };
 

@@ -1,12 +1,16 @@
 // Run control: the run set-up and the main driver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
+#include "common/runfiles.hpp"
 #include "common/span.hpp"
 #include "common/workers.hpp"
 #include "deck/deck.hpp"
@@ -26,6 +30,9 @@ struct DeckFileNote {
   std::int64_t unendedLine = 0; // the number of its last line when that has no line end, else 0
   std::string masked;           // the masked deck file, as run.dat names it
   bool undigested = false;      // the masked deck holds no digest of the deck file
+  // The run's files that none of its outputs may be: run.dat, the deck file, the masked deck file
+  // and the deck text file, each once it is open.
+  std::vector<RunFile> own;
 };
 
 // Advisory locks on the directories a run writes in, held while the object lives (the system
@@ -95,6 +102,19 @@ struct RunContext {
 // file and stops the run with status 2) instead of ending the process by the limit's signal.
 void reportFileSizeLimit();
 
+// A memory request that the system refuses (an allocation, a thread's stack) stops the run with a
+// message (memoryStop, status 2) instead of ending the process by a signal.
+void reportMemoryShortage();
+
+// The stack of every thread of the run, reserved by the program: the deepest chain of calls (a pass
+// over the shells, whose kernels keep a block of elements in their frames) takes about 200 KB, and
+// the system's limit of the main thread's stack (ulimit -s) may be smaller.
+inline constexpr std::size_t kRunStackBytes = std::size_t{8} << 20;
+// Runs body() on a thread whose stack of kRunStackBytes the program reserves, makes that the stack
+// of every thread that the run starts, and gives body's value. A stack that cannot be reserved
+// stops the run (memoryStop).
+int runOnOwnStack(int (*body)());
+
 // Writes the start-up box on the screen and keeps the edition name for the model-file header.
 void scrbox(RunBlocks &rb, const char *edition);
 // Writes the start-up box to the listing.
@@ -110,6 +130,31 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note,
 // The deck text file name: the deck file name up to its first ".dat", then ".ind" (".ind" alone
 // when ".dat" does not occur), blank-padded to 128 characters.
 std::string deckTextName(const std::string &deckName);
+
+// Checks the files that a run writes before it writes any, and stops the run (status 2, on the
+// screen) naming the file and what to do, when one of them cannot be the run's own: the deck text
+// file `textName` and the files written beside it must each be missing or a regular file (of any
+// number of names), and none of `inputs`; the listing (followed through its links) must be
+// missing, a regular file of one name that is none of `inputs` nor of the files beside the deck
+// text file, or the null or the full device.
+void chkfiles(const std::string &textName, const std::string &listing,
+              std::span<const RunFile> inputs);
+// Removes the deck text file `textName` and the files written beside it that an earlier run left,
+// so that none stands beside this run's listing as if it were this run's: only the names go (a
+// file of other names stays under them). A file that its directory does not let the run remove is
+// emptied instead; one that can be neither stops the run (status 2).
+void rmfiles(const std::string &textName);
+
+// Says, when the masked deck's digest record is not that of the deck file `deckName`, where the
+// two part: the first line of the deck file whose card the masked deck (its `cards` records, under
+// `mask`, read from `masked`) does not hold and the column where they differ, or that the numbers
+// of lines and cards differ, or that the cards are alike but the bytes of the deck file are not
+// (its line ends, or blanks at the ends of its lines). The lines of the stop's message.
+std::vector<std::string> mskdiff(const std::string &deckName, const std::string &maskedName,
+                                 std::FILE *masked, std::int64_t cards, std::uint32_t mask);
+// The key number that a digest record was masked with, when the last record `rec` (as read) is a
+// digest record under some mask; false when it is none.
+bool digestKey(const unsigned char *rec, std::int32_t &key);
 
 // Prompts on the screen for the name of an existing file, at most four tries; failure is 1
 // after the fourth miss. No path of the program reaches it.

@@ -24,19 +24,28 @@ namespace {
   std::exit(tamos::kExitStop);
 }
 
+// The run, from the start-up box to the termination line; the exit status.
+int runDeck() {
+  using namespace tamos;
+  const auto run = std::make_unique<RunContext>();
+  scrbox(run->rb, "tamos");
+  // Reserved before anything is written: a process that may not have them stops here.
+  const Span<double> a = realArea();
+  const Span<std::int32_t> ia = intArea();
+  std::string deckText, listName;
+  runset(deckText, listName, run->deckFile, &run->locks);
+  std::int32_t ierr = maindrv(*run, kRealCapacity, kIntCapacity, a, ia, deckText, listName);
+  flushAllUnits();
+  return ierr == 0 ? kExitNormal : kExitError;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   using namespace tamos;
   if (argc > 1) refuseArguments(argv[1]);
-  setFlushToZero();
+  setFlushToZero(); // the threads started from here on inherit it
   reportFileSizeLimit();
-  const auto run = std::make_unique<RunContext>();
-  scrbox(run->rb, "tamos");
-  std::string deckText, listName;
-  runset(deckText, listName, run->deckFile, &run->locks);
-  std::int32_t ierr =
-      maindrv(*run, kRealCapacity, kIntCapacity, realArea(), intArea(), deckText, listName);
-  flushAllUnits();
-  return ierr == 0 ? kExitNormal : kExitError;
+  reportMemoryShortage();
+  return runOnOwnStack(runDeck);
 }

@@ -30,15 +30,17 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   ControlParameters &cp = run.cp;
   RunBlocks &rb = run.rb;
   cp.lunit = 29;
-  // Only an incremental analysis writes a status file: one left by an earlier run must not
-  // stand for this one.
-  rmstat(deckText);
   TextUnit deck, scratch;
   if (!deck.openRead(trimmed(deckText)))
-    stopRun(StopTo::screen,
-            {" ** file error: cannot open the deck text file " + trimmed(deckText)});
-  if (!listing().openWrite(trimmed(listName)))
-    stopRun(StopTo::screen, {" ** file error: cannot write the listing file " + trimmed(listName)});
+    stopRun(StopTo::screen, {" ** file error: cannot open the deck text file " + trimmed(deckText) +
+                             ": " + deck.whyNot()});
+  // Written through its links; the null device discards it. None of the run's inputs, nor the
+  // deck text file (run set-up checked the names; the open checks the files it reaches).
+  if (!listing().openWrite(
+          trimmed(listName),
+          {.follow = true, .devices = Devices::discarding, .notOneOf = run.deckFile.own}))
+    stopRun(StopTo::screen, {" ** file error: cannot write the listing file " + trimmed(listName) +
+                             ": " + listing().whyNot()});
   if (!scratch.openScratch())
     stopRun(StopTo::both,
             {" ** file error: cannot create the scratch deck in the working directory"});
@@ -111,8 +113,10 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   modset(setup, model, rb, model.iwk.sub(0, intCap - first.reqInt), ierr);
   if (ierr != 0) return finish();
   chkmate(model, ierr);
+  chkarea(model, ierr);
   if (ierr != 0) return finish();
   chkacce(model);
+  chkdupl(model);
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
   // after the first placement.

@@ -1,6 +1,7 @@
-// What the run asks of the system for its process: one run to a directory at a time, and a
-// file-size limit reported as a write error.
+// What the run asks of the system for its process: one run to a directory at a time, a file-size
+// limit reported as a write error, and memory and stack that the system refuses reported too.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <tuple>
 
@@ -187,6 +189,46 @@ void RunLocks::take(const std::vector<std::string> &files, bool listingOpen) {
       cannotLock(directoryNamed(d.path, working), d.path, lk.err, listingOpen);
     }
   }
+}
+
+namespace {
+
+// The handler of an allocation that fails: instead of the exception, which no one catches and
+// which would end the process by abort without a word.
+void outOfMemory() {
+  memoryStop("");
+}
+
+struct RunThread {
+  int (*body)();
+  int status = 0;
+};
+
+extern "C" void *runThreadMain(void *arg) {
+  auto *t = static_cast<RunThread *>(arg);
+  t->status = t->body();
+  return nullptr;
+}
+
+} // namespace
+
+void reportMemoryShortage() {
+  std::set_new_handler(outOfMemory);
+}
+
+int runOnOwnStack(int (*body)()) {
+  // Every thread started from here on takes this stack, the helpers of the run too.
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kRunStackBytes) != 0)
+    memoryStop("the stack of the run");
+  (void)pthread_setattr_default_np(&attr);
+  RunThread run{body};
+  pthread_t thread;
+  const int err = pthread_create(&thread, &attr, runThreadMain, &run);
+  pthread_attr_destroy(&attr);
+  if (err != 0) memoryStop("the stack of the run");
+  pthread_join(thread, nullptr);
+  return run.status;
 }
 
 void reportFileSizeLimit() {

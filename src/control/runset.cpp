@@ -1,13 +1,17 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/deckmask.hpp"
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -60,9 +64,31 @@ std::int64_t unendedLastLine(std::FILE *f) {
   return std::ferror(f) ? 0 : ends + 1;
 }
 
+// A stream on an input of the run (openInput), null when it cannot be opened: the reason in
+// `opened`.
+std::FILE *openRunInput(const std::string &name, OpenedFile &opened) {
+  opened = openInput(name);
+  if (opened.fd < 0) return nullptr;
+  std::FILE *f = ::fdopen(opened.fd, "rb");
+  if (f == nullptr) {
+    opened.err = errno;
+    opened.why = std::strerror(errno);
+    ::close(opened.fd);
+  }
+  return f;
+}
+
+// An input that is no regular file: the run would wait on it, or read it without end.
+[[noreturn]] void notAFile(const std::string &what, const OpenedFile &opened) {
+  stopRun(StopTo::screen,
+          {" ** file error: cannot read " + what + ": " + opened.why,
+           "    A run reads run.dat, the deck file and the masked deck file from regular files."});
+}
+
 // The digest of every byte of a file; false when it cannot be read.
 bool fileDigest(const std::string &name, std::uint64_t &digest) {
-  std::FILE *f = std::fopen(name.c_str(), "rb");
+  OpenedFile opened;
+  std::FILE *f = openRunInput(name, opened);
   if (!f) return false;
   digest = kDigestBasis;
   unsigned char buf[1 << 16];
@@ -85,14 +111,24 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   // The working directory is the run's own before run.dat and the masked deck are read: where
   // tamos-mask is writing them, the run stops and says so instead of reading them half written.
   if (locks != nullptr) locks->take({"run.dat"});
-  std::FILE *run = std::fopen("run.dat", "rb");
-  if (!run) fileLayerStop("cannot open run.dat in the working directory");
+  std::vector<RunFile> inputs;
+  OpenedFile opened;
+  std::FILE *run = openRunInput("run.dat", opened);
+  if (!run) {
+    if (opened.err == 0) notAFile("run.dat in the working directory", opened);
+    fileLayerStop("cannot open run.dat in the working directory: " + opened.why);
+  }
+  inputs.push_back({opened.id, "run.dat"});
   std::string buf;
   if (readLine(run, buf, kMaxFileName) != 0) fileLayerStop("run.dat has no first line");
   std::string deckName = buf;
 
-  std::FILE *deck = std::fopen(trimmed(deckName).c_str(), "rb");
-  if (!deck) fileErrorStop(errno, deckName);
+  std::FILE *deck = openRunInput(trimmed(deckName), opened);
+  if (!deck) {
+    if (opened.err == 0) notAFile("the deck file " + trimmed(deckName), opened);
+    fileErrorStop(opened.err, deckName);
+  }
+  inputs.push_back({opened.id, "the deck file " + trimmed(deckName)});
   std::string first;
   int st = readLine(deck, first, 80);
   note.name = trimmed(deckName);
@@ -110,8 +146,12 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   if (st > 0) fileErrorStop(st, buf);
   if (st < 0) fileLayerStop("run.dat has no second line (the masked deck file)");
   std::string maskedName = trimmed(buf);
-  std::FILE *masked = std::fopen(maskedName.c_str(), "rb");
-  if (!masked) fileLayerStop("cannot open the masked deck file " + maskedName);
+  std::FILE *masked = openRunInput(maskedName, opened);
+  if (!masked) {
+    if (opened.err == 0) notAFile("the masked deck file " + maskedName, opened);
+    fileLayerStop("cannot open the masked deck file " + maskedName + ": " + opened.why);
+  }
+  inputs.push_back({opened.id, "the masked deck file " + maskedName});
   struct stat sb {};
   if (fstat(fileno(masked), &sb) != 0 || sb.st_size % kMaskedRecordBytes != 0) {
     std::fclose(masked);
@@ -127,9 +167,12 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   // masked deck with its digest record.
   const bool digestNamed = readLine(run, buf, kMaxFileName) == 0 && trimmed(buf) == kDigestLine;
   std::fclose(run);
-  // Nothing has been written yet: the directories the run writes in are its own from here on, or
-  // the run stops.
-  if (locks != nullptr) locks->take({"run.dat", trimmed(deckText), trimmed(listName)});
+  // Nothing has been written yet. The files the run writes must be its own, and the directories
+  // it writes them in (the listing's, through its links) are its own from here on, or the run
+  // stops.
+  const std::string textName = trimmed(deckText);
+  chkfiles(textName, trimmed(listName), inputs);
+  if (locks != nullptr) locks->take({"run.dat", textName, writtenPath(trimmed(listName))});
 
   // The last record of a masked deck written by tamos-mask holds the digest of the deck file it
   // masked: a deck file edited since would run as it was before the edit.
@@ -137,10 +180,11 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   std::int64_t cards = sb.st_size / kMaskedRecordBytes;
   note.masked = maskedName;
   bool digested = false;
-  if (unsigned char last[kMaskedRecordBytes];
-      cards > 0 &&
+  unsigned char last[kMaskedRecordBytes], raw[kMaskedRecordBytes];
+  if (cards > 0 &&
       std::fseek(masked, static_cast<long>((cards - 1) * kMaskedRecordBytes), SEEK_SET) == 0 &&
       std::fread(last, 1, kMaskedRecordBytes, masked) == kMaskedRecordBytes) {
+    std::memcpy(raw, last, sizeof raw);
     maskRecord(last, mask);
     std::uint64_t recorded = 0, now = 0;
     if (readDigestRecord(last, recorded)) {
@@ -151,18 +195,27 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
         fileLayerStop("cannot read the deck file " + note.name);
       }
       if (now != recorded) {
+        const std::vector<std::string> why = mskdiff(note.name, maskedName, masked, cards, mask);
         std::fclose(masked);
-        stopRun(StopTo::screen,
-                {" ** file error: " + note.name + " has changed since it was masked into " +
-                     maskedName + ": run tamos-mask " + note.name + " again",
-                 "    (the run would read the deck as it was when it was masked)"});
+        stopRun(StopTo::screen, std::vector<std::string_view>(why.begin(), why.end()));
       }
     }
   }
   // Without its digest record, a masked deck that run.dat gives as written with one was cut short
-  // (its cards whole up to a point) or replaced: its cards cannot be taken for the deck's.
+  // (its cards whole up to a point) or replaced: its cards cannot be taken for the deck's. One
+  // whose last record is a digest record under another key was masked from a deck of that key.
   if (!digested && digestNamed) {
     std::fclose(masked);
+    if (std::int32_t other = 0; cards > 0 && digestKey(raw, other))
+      stopRun(StopTo::screen,
+              {" ** file error: the masked deck file " + maskedName +
+                   " was masked from a deck file whose key number (columns 3-8 of its first"
+                   " line) is " +
+                   std::to_string(other) + ", " + note.name + "'s is " + std::to_string(key) +
+                   ": it was masked from another deck file, or the key of " + note.name +
+                   " has changed since",
+               "    Run tamos-mask " + note.name +
+                   " again (the run would read the cards unmasked with the wrong key)."});
     stopRun(StopTo::screen,
             {" ** file error: the masked deck file " + maskedName + " ends without the digest" +
                  " record that run.dat says it was written with: it was cut short or replaced;" +
@@ -175,12 +228,18 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
     fileLayerStop("cannot read the masked deck file " + maskedName);
   }
 
-  const std::string textName = trimmed(deckText);
-  std::FILE *out = std::fopen(textName.c_str(), "wb");
+  // The run starts to write: no file of an earlier run beside the deck text file stays to be taken
+  // for this run's.
+  rmfiles(textName);
+  opened = openOutput(textName, {.notOneOf = inputs});
+  std::FILE *out = opened.fd >= 0 ? ::fdopen(opened.fd, "wb") : nullptr;
   if (!out) {
+    if (opened.fd >= 0) ::close(opened.fd);
     std::fclose(masked);
-    fileLayerStop("cannot write the deck text file " + textName);
+    fileLayerStop("cannot write the deck text file " + textName + ": " + opened.why);
   }
+  inputs.push_back({opened.id, "the deck text file " + textName});
+  note.own = inputs;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
   std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
   unsigned char rec[kMaskedRecordBytes + 1];

@@ -39,6 +39,13 @@ struct CardCounter {
 void prescan(ControlParameters &cp, std::int32_t &mxcels, CardCounter &counter, TextUnit &deck,
              TextUnit &scratch, std::int32_t &ierr);
 
+// A deck that makes no model: no element, no load case, no load. Each writes its message to the
+// listing and counts one input error; the pre-scan says all that apply when the deck has no load
+// (an empty deck, or a title alone), the deck reader and chkempty the first two otherwise.
+void noElements(std::int32_t &ierr);
+void noLoadCase(std::int32_t &ierr);
+void noLoads(std::int32_t &ierr);
+
 // Sets the fixed record widths: lmreal 23, lpint 8, lpreal 24.
 void setwid(std::int32_t &lmreal, std::int32_t &lpint, std::int32_t &lpreal);
 

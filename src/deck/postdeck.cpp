@@ -325,13 +325,29 @@ void chkcrp(DeckState &s) {
   }
 }
 
+void noElements(std::int32_t &ierr) {
+  fput(listing(), "(' ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri',"
+                  "' card made one (a keyword the reader does not know drops its cards)')");
+  ++ierr;
+}
+
+void noLoadCase(std::int32_t &ierr) {
+  listing().putLine(" ** error ** no load case: the deck needs an /anal card that names at"
+                    " least one load case");
+  ++ierr;
+}
+
+void noLoads(std::int32_t &ierr) {
+  listing().putLine(" ** error ** the deck has no loads: no /forc, /endi, /ploa, /pres, /sufl,"
+                    " /stra, /cree, /stre or /acce card made a load item (a card whose range"
+                    " makes nothing makes none), and a load case of /anal applies the load set"
+                    " that such cards fill");
+  ++ierr;
+}
+
 void chkempty(const Model &m, std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
-  if (std::int64_t{cp.numel} + cp.numqb + cp.numels == 0) {
-    fput(listing(), "(' ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri',"
-                    "' card made one (a keyword the reader does not know drops its cards)')");
-    ++ierr;
-  }
+  if (std::int64_t{cp.numel} + cp.numqb + cp.numels == 0) noElements(ierr);
   if (cp.nmtab > 0) return;
   for (std::int32_t p = 1; p <= cp.nptab; ++p) {
     if (!takesMaterial(m.prop(p))) continue;

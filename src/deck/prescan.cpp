@@ -81,6 +81,7 @@ private:
   int kw_ = kNoKeyword;
   Card cont_{};
   std::int64_t dataLine_ = 0; // line of the data card being counted
+  std::int64_t analLine_ = 0; // line of the /anal card
   bool stopped_ = false;
   bool opened_[kNoKeyword + 1] = {};
   // The block being ignored: that of a keyword not in the table (its card kept here), or the
@@ -136,14 +137,13 @@ bool Prescan::getcont(int width, std::string_view what) {
     scratch_.putCard(cont_, width);
     return true;
   }
-  error({"** error **", " the parameter number of last command  is wrong", cont_.view()});
   std::string instead = "the deck ends";
   if (!ended) {
     instead = "the next card is the keyword card " + std::string(cont_.cols(1, 5));
     while (instead.back() == ' ') instead.pop_back();
     instead += fstr("(' on line',i8)", cont_.line);
   }
-  fput(listing(), "(' ** /',a,': ',a,' is missing: ',a)", kind().name, what, instead);
+  error({fstr("(' ** error ** /',a,': ',a,' is missing: ',a)", kind().name, what, instead)});
   // The card whose fields announced the continuation cards.
   putCardLine(dataLine_);
   return false;
@@ -190,8 +190,21 @@ bool Prescan::count(const Card &card) {
     break;
   case CountKind::materials: {
     const std::int32_t type = intAt(card, 11, 10);
+    std::int32_t id = 0;
+    tryInt(card, 1, 10, id); // for the message; the reader checks the field
     ++c_.nmtab;
-    ok = fetch(materialKind(type).cards, contWidth(rule.kind), "data cards of its type");
+    const MaterialKind &mk = materialKind(type);
+    // The type decides the data cards: a type and an id written in each other's columns, or a
+    // type that is none, take cards that are not there.
+    const std::string what =
+        mk.accepted
+            ? fstr("('data cards of type',i4,' (',a,'), in columns 11-20 of the card of material',"
+                   "' id=',i0,',')",
+                   type, mk.name, id)
+            : fstr("('data cards of material id=',i0,', whose type',i4,' (columns 11-20) is not a',"
+                   "' material type (the types are -1 to 15, 19, 20, 21, 30 and 31),')",
+                   id, type);
+    ok = fetch(mk.cards, contWidth(rule.kind), what);
     break;
   }
   case CountKind::sections:
@@ -284,9 +297,26 @@ bool Prescan::countNodalSpring(const Card &card) {
   ++c_.nptab;
   if (flag && !getcont(width, flagged(61))) return false;
   const std::int64_t q = std::max<std::int32_t>(points, 2);
-  const bool ok = fetch((q + 1) / 2, width, "cards of the curve points");
+  const std::int64_t cards = (q + 1) / 2;
+  const std::int64_t line = card.line; // card is the buffer of the next fetch
   c_.nsptab += q;
-  return ok;
+  for (std::int64_t k = 1; k <= cards; ++k) {
+    if (!getcont(width, fstr("('card',i6,' of the',i6,' cards of the curve points of the /nspr',"
+                             "' card on line ',i0,' (',i0,' points, two to a card: columns 1-30',"
+                             "' and 31-60)')",
+                             k, cards, line, q)))
+      return false;
+    // Points written one to a card leave the second point of a card blank, and the cards after
+    // them are read as springs of their own.
+    if ((k < cards || q % 2 == 0) && cont_.blankIn(31, 60)) {
+      error({fstr("(' ** error ** /nspr: the card on line',i8,' holds one curve point, in',"
+                  "' columns 1-30: the /nspr card on line',i8,' gives',i6,' points, which stand',"
+                  "' two to a card, in columns 1-30 and 31-60')",
+                  cont_.line, line, q)});
+      putCardLine(cont_.line);
+    }
+  }
+  return true;
 }
 
 bool Prescan::countShellSection(const Card &card) {
@@ -326,11 +356,17 @@ bool Prescan::countMpc(const Card &card) {
 // data card under /anal is an error.
 void Prescan::countAnalysis(const Card &card) {
   if (cnt_.n[kw_] != 0) {
-    error({fstr("(' ** error>number of load case invalid  (nlcase=',i5,' )')", clamp32(c_.nlcase)),
-           "      or next card is not control card(no /)"});
+    // A second /anal card, in this block or another, or a card after the load-case cards that
+    // the first one announces.
+    error({fstr("(' ** error ** /anal: the card on line',i8,' is not read: a deck has one /anal',"
+                "' card (line',i8,'), which names all its load cases: their number in columns',"
+                "' 41-50 (',i0,' there), the first three on it and seven to each card after it')",
+                card.line, analLine_, clamp32(c_.nlcase))});
+    putCardLine(card.line);
     return;
   }
   cnt_.n[kw_] = 1;
+  analLine_ = card.line;
   const std::int32_t v = intAt(card, 41, 10);
   c_.nlcase = v;
   if (v < 0) {
@@ -338,7 +374,10 @@ void Prescan::countAnalysis(const Card &card) {
     return;
   }
   if (v >= 4 && !fetch((v - 4) / 7 + 1, contWidth(CountKind::analysis),
-                       "cards of the load cases after the third"))
+                       fstr("('cards of the load cases after the third (',i0,' load cases in',"
+                            "' columns 41-50: three on the /anal card, seven to each card after',"
+                            "' it)')",
+                            v)))
     stopped_ = true;
 }
 
@@ -441,9 +480,13 @@ void Prescan::run(ControlParameters &cp, std::int32_t &mxcels) {
        cp.mxild, cp.mxrld);
   fput(lst, "(' mxlset=',i8)", cp.mxlset);
   fput(lst, "(' numndeq=',i6,4x,' nummpc=',i6)", cp.numndeq, cp.nummpc);
+  // A deck without loads cannot be read on (the load tables would have no room): what else it
+  // lacks is said here too, so that an empty deck, or one of a title alone, is told that it
+  // makes no model.
   if (mxlset <= 0) {
-    fput(lst, "('**error no load sets mxlset=',i8)", cp.mxlset);
-    ++ierr_;
+    if (c_.numel + c_.numqb + c_.numels == 0) noElements(ierr_);
+    if (c_.nlcase < 1) noLoadCase(ierr_);
+    noLoads(ierr_);
   }
 }
 

@@ -98,11 +98,7 @@ void rddeck(Model &m, AnalysisControls &ac, ControlParameters &cp, RunBlocks &rb
   }
   in.endBlocks();
 
-  if (!r.analRead || s.cp.nlcase < 1) {
-    listing().putLine(" ** error ** no load case: the deck needs an /anal card that names at"
-                      " least one load case");
-    ++ierr;
-  }
+  if (!r.analRead || s.cp.nlcase < 1) noLoadCase(ierr);
 
   midnod(s);
   chkdeck(s);

@@ -133,11 +133,13 @@ struct RangeCard {
   Range r;
 };
 
-RangeCard rangeCard(FieldCursor &f) {
+// A card whose range makes no item is warned about (noItems), naming the block's keyword.
+RangeCard rangeCard(FieldCursor &f, const Card &c, const CardStream &in) {
   RangeCard rc;
   rc.lset = f.i(10);
   const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10);
   rc.r = makeRange(from, to, step, ToDefault::whenZero);
+  if (rc.r.items() == 0) noItems(c, keywordKind(in.block()).name, rc.r);
   return rc;
 }
 
@@ -205,7 +207,7 @@ std::int32_t readCellLoad(CardStream &in, DeckState &s, std::int32_t ncard, cons
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t mid = f.i(10);
     const double value = f.r(10);
     double coef = f.r(10);
@@ -243,7 +245,7 @@ std::int32_t rdforc(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t dir = f.i(10);
     const double value = impliedReal(f, c, 10, 4, "load value");
     if (!dirValid(dir)) badDirection(s, c, rc.lset, rc.r.from, dir);
@@ -264,7 +266,7 @@ std::int32_t rdploa(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t dir = f.i(10);
     const double pa = f.r(10);
     double pb = f.r(10), a = f.r(10), bb = f.r(10);
@@ -303,7 +305,7 @@ std::int32_t rdpres(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t n = f.i(10);
     const std::int64_t m = std::max<std::int64_t>(std::abs(static_cast<std::int64_t>(n)), 1);
     iw.assign(PrestressItem::FirstNumber - 1, 0);
@@ -336,7 +338,7 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     double p[4];
     p[0] = f.r(10);
     const bool flag = intAt(c, 71, 5) != 0;
@@ -389,7 +391,7 @@ std::int32_t rdstre(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t comp = f.i(10);
     // The component and the points index the shell's stresses later on.
     if (comp < 1 || comp > 6) {
@@ -435,7 +437,7 @@ std::int32_t rdacce(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
     const Card c = in.next();
     FieldCursor f(c);
-    const RangeCard rc = rangeCard(f);
+    const RangeCard rc = rangeCard(f, c, in);
     const std::int32_t dir = f.i(10);
     double g = f.r(10);
     if (g == 0) g = -1.0;

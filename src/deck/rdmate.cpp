@@ -643,12 +643,33 @@ void rdmat20(CardStream &in, DeckState &s, Row row, std::int32_t id) {
 }
 
 // ---- types 21 and 30: non-symmetric laws (single precision)
-void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id) {
+
+// The breakpoint strains eps+ and eps- are magnitudes above 0. The modulus is
+// (sig+ + sig-) / (eps+ + eps-): a breakpoint with a stress at the strain 0 leaves the other side
+// alone to give it (twice the modulus of a symmetric card written with eps+ = 0), and a strain
+// below 0 lowers it. Each is an error naming the field; a side of strain 0 and stress 0, which
+// carries no stress past 0 (a law without tension, or without compression), is accepted.
+void twoSidedStrain(DeckState &s, std::int32_t id, std::int32_t type, int field, const char *what,
+                    float eps, float sig) {
+  if (eps > 0.0f || (eps == 0.0f && sig == 0.0f)) return;
+  const int col = 10 * (field - 1) + 1;
+  fput(listing(),
+       "(' ** error ** /mate id=',i8,' (type',i3,'): ',a,' (columns ',i0,'-',i0,')',1p,e12.4,"
+       "' is not above 0: it is the strain, a magnitude, at the stress',e12.4,' of columns ',"
+       "i0,'-',i0,', and the law''s modulus (sig+ + sig-) / (eps+ + eps-) would take it as',"
+       "' written')",
+       id, type, what, col, col + 9, dbl(eps), dbl(sig), col - 10, col - 1);
+  cardError(s);
+}
+
+void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t type) {
   FieldCursor f(in.next());
   const std::int64_t line = f.line();
   const float sigp = sgl(f.r(10)), epsp = sgl(f.r(10)), sigm = sgl(f.r(10)), epsm = sgl(f.r(10)),
               e2p = sgl(f.r(10)), e2m = sgl(f.r(10));
   float ult = sgl(f.r(10));
+  twoSidedStrain(s, id, type, 2, "eps+", epsp, sigp);
+  twoSidedStrain(s, id, type, 4, "eps-", epsm, sigm);
   // The law has no falling branch: a slope below 0 past a breakpoint is taken as 0.
   for (const auto &[field, slope, what] : {std::tuple{5, e2p, "E2+"}, std::tuple{6, e2m, "E2-"}})
     if (slope < 0.0f)
@@ -715,7 +736,7 @@ constexpr std::array<ReaderRow, kMatReaders> kReaders{{
     {MatReader::vonMisesCurve, byId<rdVonMisesCurve>},
     {MatReader::rambergOsgood, rowOnly<rdmat15>},
     {MatReader::nonlinearElastic, byId<rdmat20>},
-    {MatReader::twoSided, byId<rdmat21>},
+    {MatReader::twoSided, rdmat21},
     {MatReader::modulusRatio, rowOnly<rdRatio>},
 }};
 

@@ -23,11 +23,12 @@ namespace {
 constexpr double kShearFactor = 5.0 / 6.0;
 
 // One /cqua or /ctri range card: `nodes` holds nodes 1 to 4 of the first shell.
-void storeShells(DeckState &s, const Range &r, std::int32_t prop, const std::int32_t (&nodes)[4],
-                 const char *kw) {
+void storeShells(DeckState &s, const Card &c, const Range &r, std::int32_t prop,
+                 const std::int32_t (&nodes)[4], const char *kw) {
   Model &m = s.m;
   const std::int64_t first = s.c.shells;
   const std::int64_t n = r.items();
+  if (n == 0) noItems(c, kw, r);
   if (first + n > m.idsh.size() ||
       ElemRefView<std::int32_t>::kWords * (first + n) > m.lpros4.size() ||
       RowWords::kShellNodes * (first + n) > m.lnods4.size())
@@ -67,21 +68,23 @@ void ruleWarning(std::int32_t id, std::int64_t line, std::int32_t rule) {
 
 void rdcqua(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10), prop = f.i(10);
     std::int32_t nodes[4];
     for (std::int32_t &n : nodes) n = f.i(10);
-    storeShells(s, makeRange(from, to, step, ToDefault::whenNotPositive), prop, nodes, "cqua");
+    storeShells(s, c, makeRange(from, to, step, ToDefault::whenNotPositive), prop, nodes, "cqua");
   }
 }
 
 void rdctri(CardStream &in, DeckState &s, std::int32_t ncard) {
   for (std::int32_t j = 0; j < ncard; ++j) {
-    FieldCursor f(in.next());
+    const Card &c = in.next();
+    FieldCursor f(c);
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10), prop = f.i(10);
     const std::int32_t n1 = f.i(10), n2 = f.i(10), n3 = f.i(10);
     // A triangle is kept as a quadrilateral whose fourth node repeats the third.
-    storeShells(s, makeRange(from, to, step, ToDefault::whenNotPositive), prop, {n1, n2, n3, n3},
+    storeShells(s, c, makeRange(from, to, step, ToDefault::whenNotPositive), prop, {n1, n2, n3, n3},
                 "ctri");
   }
 }

@@ -41,15 +41,6 @@ void badCode(DeckState &s, const Card &c, const char *kw, const char *what, std:
   ++s.ierr;
 }
 
-// A range card whose count is not positive stores nothing; the card is most likely wrong.
-void noItems(const Card &c, const char *kw, const Range &r) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** /',a4,' card on line',i8,' generates nothing: from',i10,' to',i10,"
-         "' step',i10)",
-         kw, c.line, r.from, r.to, r.step);
-}
-
 void noteLines(Model &m, CardLines::Table t, std::int64_t first, std::int64_t n,
                std::int64_t line) {
   if (m.lines == nullptr) return;
@@ -104,6 +95,7 @@ void rdsupp(CardStream &in, DeckState &s, std::int32_t ncard) {
       code = 10 * code + v;
     }
     const Range r = makeRange(from, intAt(c, 21, 10), intAt(c, 31, 10), ToDefault::whenNotPositive);
+    if (r.items() == 0) noItems(c, "supp", r);
     if (!digitsOk) {
       fput(listing(), "(' ** error ** /supp node',i10,': restraint digits ',a6,' must be 0 or 1')",
            from, c.cols(11, 16));
@@ -152,6 +144,7 @@ void rdcqli(CardStream &in, DeckState &s, std::int32_t ncard) {
     const std::int32_t from = f.i(10), to = f.i(10), step = f.i(10);
     const std::int32_t prop = f.i(10), n1 = f.i(10), n2 = f.i(10), mid = f.i(10);
     const Range r = makeRange(from, to, step, ToDefault::whenNotPositive);
+    if (r.items() == 0) noItems(c, "cqli", r);
     checkRoom(s.c.beams, r.items(), m.idqb.size(), "cqli");
     noteLines(m, CardLines::elements, m.idel.size() + s.c.beams + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
@@ -185,6 +178,7 @@ void rdndeq(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (code < 1) code = 123456;
     if (!dofCodeValid(code)) badCode(s, c, "ndeq", "dof code", from, code);
     const Range r = makeRange(from, to, step, ToDefault::whenZero);
+    if (r.items() == 0) noItems(c, "ndeq", r);
     checkRoom(s.c.ndeqs, r.items(), m.ndeqtb.size() / 3, "ndeq");
     noteLines(m, CardLines::ndeqs, s.c.ndeqs + 1, r.items(), c.line);
     for (std::int64_t k = 0; k < r.items(); ++k) {
@@ -221,6 +215,7 @@ void rdmpc(CardStream &in, DeckState &s, std::int32_t ncard) {
       for (int col = 0; col < cols; ++col) block[r][col] = realAt(c, 11 + 10 * col, 10);
     }
     const Range rg = makeRange(from, to, step, ToDefault::whenZero);
+    if (rg.items() == 0) noItems(head, "mpc ", rg);
     checkRoom(s.c.mpcs, rg.items(), m.mpcnd.size() / 3, "mpc ");
     noteLines(m, CardLines::mpcs, s.c.mpcs + 1, rg.items(), head.line);
     for (std::int64_t k = 0; k < rg.items(); ++k) {

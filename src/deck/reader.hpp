@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "common/card.hpp"
 #include "common/control.hpp"
+#include "common/fields.hpp"
 #include "common/layout.hpp"
 #include "common/units.hpp"
 #include "deck/deck.hpp"
@@ -31,6 +33,8 @@ public:
   void endBlock();
   // Warns of the text of a card of the block outside the columns read.
   void check(const Card &card, const ColumnsRead &read);
+  // The keyword of the block (kNoKeyword: none).
+  int block() const { return kw_; }
 
 private:
   int kw_ = kNoKeyword;
@@ -63,6 +67,8 @@ public:
   }
   // The deck has ended: the last block's count of cards with stray text.
   void endBlocks() { startBlock(kNoKeyword); }
+  // The keyword of the block being read (kNoKeyword: none).
+  int block() const { return stray_.block(); }
 
 private:
   // Checks the card a reader took, once it is done with it.
@@ -132,6 +138,12 @@ struct DeckReader {
   // warning on the screen and the listing.
   void notRead(const KeywordKind &kind);
 };
+
+// A range card whose count is 0 or less (its `to` lies before its `from` in the direction of its
+// step) stores nothing, and a load, a support or an element it was meant to make is left out
+// without a word: a warning on the screen and the listing names the keyword `kw` (four letters),
+// the card's line and its range. The run goes on.
+void noItems(const Card &c, std::string_view kw, const Range &r);
 
 // Counts an input error about the card last read, naming its line after the message.
 inline void cardError(DeckState &s) {

@@ -77,7 +77,8 @@ void rdthis(std::int32_t &nhist, std::int32_t &ntime, std::int32_t &nval, Span<s
 
   TextUnit file; // closed when it goes out of scope
   if (!name.empty() && !file.openRead(name))
-    stopRun(StopTo::both, {" ** file error: cannot open the time-history file " + name});
+    stopRun(StopTo::both,
+            {" ** file error: cannot open the time-history file " + name + ": " + file.whyNot()});
   Source src = name.empty() ? caller : Source{file, "the time-history file " + name};
 
   nextDataLine(src, card);

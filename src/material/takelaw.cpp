@@ -14,6 +14,7 @@
 
 #include "common/fortfmt.hpp"
 #include "common/records.hpp"
+#include "common/stop.hpp"
 #include "common/units.hpp"
 #include "material/material.hpp"
 
@@ -35,7 +36,7 @@ TakeHistory::TakeHistory() {
 void TakeHistory::clear() {
   // calloc hands out zero pages that are only touched when a row is.
   rows_.reset(static_cast<TakeRecord *>(std::calloc(kTakeRows, sizeof(TakeRecord))));
-  if (!rows_) std::abort();
+  if (!rows_) memoryStop("the history of the take links");
   spare_ = TakeRecord{};
 }
 

@@ -73,6 +73,15 @@ void mpcexp(Model &m);
 // (hasModulus) whose modulus is not above 0, one counted error naming the /mate card. Adds to
 // ierr.
 void chkmate(const Model &m, std::int32_t &ierr);
+// The area of a general truss (with a material in a component) or an axial member that a
+// two-node element uses must not be 0 (a blank field): such an element carries nothing. One
+// counted error per property, naming its card and its first element; adds to ierr. An elastic
+// beam of area 0 carries its moments alone: a warning on the screen and the listing.
+void chkarea(const Model &m, std::int32_t &ierr);
+// Two elements of one family (two-node, three-node, shell) on the same nodes with the same
+// property, rigid links apart: most likely a card copied with new ids. A warning on the screen
+// and the listing naming both elements and their cards (a few per card, the others counted).
+void chkdupl(const Model &m);
 // /acce cards none of whose elements has a material with a specific gravity (field 3) load
 // nothing: a warning on the screen and in the listing for each, naming its line.
 void chkacce(const Model &m);

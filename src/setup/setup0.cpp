@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/cardmsgs.hpp"
 #include "common/control.hpp"
@@ -316,7 +318,9 @@ void rigidLink(Model &m, std::int32_t k, std::int32_t p, CardMessages &msgs, std
 }
 
 // State rows and rigid groups of the two-node elements; msnd first holds the rigid group of
-// each node of a rigid link. Returns the cell rows of the fibre beams.
+// each node of a rigid link. A two-node element whose property is a shell section is an error
+// naming its card (it would have no orientation vector, and no kernel of its own). Returns the
+// cell rows of the fibre beams.
 std::int64_t twoNodeRows(SetupResults &res, Model &m, std::int32_t &ierr) {
   res.numcel = res.numns = res.numgap = res.numrod = res.numtru = res.nrlink = 0;
   for (std::int32_t i = 1; i <= m.cp->numnp; ++i) m.msnd(i) = 0;
@@ -326,6 +330,18 @@ std::int64_t twoNodeRows(SetupResults &res, Model &m, std::int32_t &ierr) {
     const std::int32_t p = m.elementRef(k).property();
     const ElementKind &kind = kindOf(m.prop(p).type());
     std::int32_t &row = m.elementRef(k).stateRow();
+    if (kind.nodes != 2) {
+      msgs.error(ierr, cardLine(m.lines, CardLines::elements, k), "property of another kind",
+                 [&](LineSink &out) {
+                   fput(out,
+                        "(' ** error ** element id=',i8,': its property id=',i8,' is a ',a,"
+                        "' section, which a two-node element (/elem) cannot take; /elem takes',"
+                        "' a beam, truss, spring, link or rigid-link property, and a shell',"
+                        "' section goes with ',a)",
+                        m.idel(k), m.idpro(p), kind.name, kind.nodes == 4 ? "/cqua" : "/ctri");
+                 });
+      continue;
+    }
     if (kind.rows == RowFamily::cells) {
       row = storedRows(cellRows);
       cellRows += sectionCells(m, p);
@@ -387,22 +403,53 @@ const Format &slaveMaster() {
   return f;
 }
 
-// Rigid groups into master node numbers; a master stays independent, and must not be the slave
-// of another group.
+// The rigid group (/rigi property) whose master is node n; 0 when none.
+std::int32_t groupOfMaster(const Model &m, std::int32_t n) {
+  for (std::int32_t p = 1; p <= m.cp->nptab; ++p)
+    if (m.prop(p).kind().form == Formulation::rigidLink && m.prop(p).word(PropInt::Master) == n)
+      return p;
+  return 0;
+}
+
+// A master that is a slave: the equation numbering would tie the slaves to numbers that are
+// themselves tied. One message per slave of the group (a few per /rigi card, the others
+// counted), saying whose slave the master is (`tie`), naming the /rigi card of the group.
+void masterIsASlave(const Model &m, CardMessages &msgs, std::int32_t group, std::int32_t master,
+                    const std::string &tie, std::int32_t &ierr) {
+  msgs.error(ierr, cardLine(m.lines, CardLines::props, group), "master node a slave",
+             [&](LineSink &out) {
+               fput(out, slaveMaster(), m.idnp(master));
+               fput(out,
+                    "(' ** it is the master of /rigi id=',i8,' and ',a,': a master must not be',"
+                    "' a slave; tie the nodes to one master, or give /rigi id=',i8,' a master',"
+                    "' of its own')",
+                    m.idpro(group), tie, m.idpro(group));
+             });
+}
+
+// Rigid groups into master node numbers; a master stays independent (a master on its own group's
+// links too), and must not be the slave of another group.
 void rigidMasters(Model &m, std::int32_t &ierr) {
   const std::int32_t numnp = m.cp->numnp;
+  // The group of every node of a rigid link, before msnd takes the masters' numbers.
+  std::vector<std::int32_t> group(static_cast<std::size_t>(numnp) + 1, 0);
   for (std::int32_t i = 1; i <= numnp; ++i) {
     const std::int32_t p = m.msnd(i);
     if (p <= 0) continue;
+    group[static_cast<std::size_t>(i)] = p;
     const std::int32_t master = m.prop(p).word(PropInt::Master);
     m.msnd(i) = master == i ? 0 : master;
   }
+  CardMessages msgs;
   for (std::int32_t i = 1; i <= numnp; ++i) {
     const std::int32_t master = m.msnd(i);
-    if (master > 0 && m.msnd(master) != 0) {
-      ++ierr;
-      fput(listing(), slaveMaster(), m.idnp(master));
-    }
+    if (master <= 0 || m.msnd(master) == 0) continue;
+    const std::int32_t other = group[static_cast<std::size_t>(master)];
+    masterIsASlave(m, msgs, group[static_cast<std::size_t>(i)], master,
+                   fstr("('a node of the links of /rigi id=',i8,', a slave of its master node',"
+                        "' id=',i8)",
+                        m.idpro(other), m.idnp(m.msnd(master))),
+                   ierr);
   }
 }
 
@@ -447,10 +494,16 @@ void mastersNotSlaves(const Model &m, std::int32_t &ierr) {
   }
   for (std::int32_t i = 1; i <= m.cp->numnp; ++i) {
     const std::int32_t master = m.msnd(i);
-    if (master > 0 && m.msnd(master) < 0) {
-      ++ierr;
-      fput(listing(), slaveMaster(), m.idnp(master));
-    }
+    if (master <= 0 || m.msnd(master) >= 0) continue;
+    // The record that makes the master a slave: an MPC record, or a node equality after them.
+    const std::int32_t r = -m.msnd(master);
+    const bool mpc = r <= nummpc;
+    const std::int64_t line = mpc ? cardLine(m.lines, CardLines::mpcs, r)
+                                  : cardLine(m.lines, CardLines::ndeqs, r - nummpc);
+    masterIsASlave(m, msgs, groupOfMaster(m, master), master,
+                   std::string("the slave of the ") + (mpc ? "/mpc" : "/ndeq") +
+                       (line > 0 ? fstr("(' on line',i8)", line) : " record"),
+                   ierr);
   }
 }
 

@@ -24,6 +24,28 @@
 namespace tamos {
 namespace {
 
+// Whether the last lines of `got` begin with the lines of `want`, one for one: the lines that
+// say what differs go on with the values that differ.
+::testing::AssertionResult endsWithLinesBeginning(const std::vector<std::string> &got,
+                                                  const std::vector<std::string> &want) {
+  if (got.size() < want.size()) return ::testing::AssertionFailure() << "too few lines";
+  const std::size_t from = got.size() - want.size();
+  for (std::size_t k = 0; k < want.size(); ++k)
+    if (got[from + k].compare(0, want[k].size(), want[k]) != 0)
+      return ::testing::AssertionFailure() << "line " << from + k << ": \"" << got[from + k]
+                                           << "\" does not begin with \"" << want[k] << "\"";
+  return ::testing::AssertionSuccess();
+}
+
+// The line that ends the lines of a restart file of another model, as rstart writes it for the
+// file ckpt.bin of restart mode irest (a deck line it does not know).
+std::string otherModelLine(std::int32_t irest, const std::string &name = "ckpt.bin") {
+  return " ** error ** the restart file " + name + (irest == 1 ? " (/rest)" : " (/init)") +
+         " does not fit this deck, as the lines above say: restart from it with the deck that"
+         " wrote it (with /rest, changed in nothing but the load cases after its saved step), or"
+         " run this deck from its start with a /ckpo card to write a new check point";
+}
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -558,8 +580,7 @@ TEST_F(Ckpt, FileOfAnotherModelIsRefusedAndChangesNothing) {
     EXPECT_TRUE(r.ia == beforeIa);
     EXPECT_EQ(start, (std::array<std::int32_t, 2>{-1, -1}));
 
-    std::vector<std::string> tail = {"  *** error *** ", " do not change structure",
-                                     "  check point file parameter **"};
+    std::vector<std::string> tail = {otherModelLine(1)};
     if (c.extra) tail.insert(tail.begin(), c.extra);
     for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
       ASSERT_GE(lines.size(), 7 + tail.size());
@@ -820,9 +841,7 @@ TEST_F(Ckpt, SavedStepIsCheckedAsFarAsTheFileAllows) {
         EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
                   (std::vector<std::string>{"  *** error *** ", c.line}));
       } else if (c.ierr == -2) {
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-                  (std::vector<std::string>{c.line, "  *** error *** ", " do not change structure",
-                                            "  check point file parameter **"}));
+        EXPECT_TRUE(endsWithLinesBeginning(lines, {c.line, otherModelLine(c.irest)}));
       }
     }
     if (c.ierr != 0) {
@@ -909,9 +928,7 @@ TEST_F(Ckpt, CorruptedWordsAndRecordsAndOtherNodesAreRefused) {
         EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
                   (std::vector<std::string>{"  *** error *** ", c.line}));
       else
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-                  (std::vector<std::string>{c.line, "  *** error *** ", " do not change structure",
-                                            "  check point file parameter **"}));
+        EXPECT_TRUE(endsWithLinesBeginning(lines, {c.line, otherModelLine(c.irest)}));
     }
   }
 }
@@ -985,8 +1002,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
        moved,
        0,
        -2,
-       {otherCoords, "  *** error *** ", " do not change structure",
-        "  check point file parameter **"}},
+       {otherCoords, otherModelLine(1)}},
       {"a deck of control 0",
        true,
        thisOne,
@@ -994,7 +1010,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
        0,
        -2,
        {" restart file of another model: it was saved under analysis control  2, the deck's is  0",
-        "  *** error *** ", " do not change structure", "  check point file parameter **"}},
+        otherModelLine(1)}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -1019,9 +1035,7 @@ TEST_F(Ckpt, SoundVariantsAreReadAsFarAsTheDeckAdmitsThem) {
     EXPECT_EQ(ierr, c.ierr) << listing().captured();
     const std::vector<std::string> scr = screenLines(), lst = listingLines();
     ASSERT_GE(scr.size(), c.screenTail.size());
-    EXPECT_EQ(
-        std::vector<std::string>(scr.end() - static_cast<long>(c.screenTail.size()), scr.end()),
-        c.screenTail);
+    EXPECT_TRUE(endsWithLinesBeginning(scr, c.screenTail));
     if (c.ierr != 0) continue;
     EXPECT_EQ(start, (std::array<std::int32_t, 2>{1, 3}));
     // The listing: the same lines, then the end of the reading.
@@ -1188,13 +1202,9 @@ TEST_F(Ckpt, ModelPrintNamesWhatDiffers) {
     EXPECT_TRUE(r.a == beforeA);
     EXPECT_TRUE(r.ia == beforeIa);
     std::vector<std::string> tail = c.lines;
-    tail.insert(tail.end(), {"  *** error *** ", " do not change structure",
-                             "  check point file parameter **"});
-    for (const std::vector<std::string> &lines : {listingLines(), screenLines()}) {
-      ASSERT_GE(lines.size(), tail.size());
-      EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()),
-                tail);
-    }
+    tail.push_back(otherModelLine(c.irest));
+    for (const std::vector<std::string> &lines : {listingLines(), screenLines()})
+      EXPECT_TRUE(endsWithLinesBeginning(lines, tail));
   }
 }
 

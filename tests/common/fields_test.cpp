@@ -156,6 +156,63 @@ TEST(FieldReaderDeathTest, FieldThatDoesNotConvertStopsWithItsPlace) {
       testing::ExitedWithCode(2), "columns 11-20 of line 57 of the deck text file");
 }
 
+// A field that does not convert because of a character that the echo of its card does not show
+// as it is (a form feed, a typographic minus copied from a document) once stopped the run with no
+// word of that character. oddChar names the first such character, its column and its cure.
+TEST(FieldReader, OddCharacterOfAFieldIsNamed) {
+  struct Case {
+    const char *name;
+    std::string text; // columns 1 on
+    int col, width;
+    std::string line; // "" when the field holds nothing odd
+  };
+  const std::string minus = "\xe2\x88\x92"; // U+2212, three bytes
+  const Case cases[] = {
+      {"a letter shows in the echo", "      1x0.", 1, 10, ""},
+      {"a form feed", " \f-10000.", 1, 10,
+       " ** column 2 holds a form feed (character code 12), which no number has and the card"
+       " above may show as a blank or not at all: delete it"},
+      {"a tab", "\t  5.", 1, 10, " ** column 1 holds a tab (character code 9)"},
+      {"a minus sign", "  " + minus + "10000.", 1, 10,
+       " ** column 3 holds the character U+2212 (minus sign), outside ASCII: its 3 bytes of UTF-8"
+       " (e2 88 92) take a column each, so the fields after it stand 2 columns to the right; write"
+       " the hyphen-minus - in its place"},
+      {"a minus sign begun in the field before", "        1" + minus + "5.", 11, 10,
+       " ** column 10 holds the character U+2212 (minus sign)"},
+      {"a no-break space", "\xc2\xa0 12.5", 1, 10,
+       " ** column 1 holds the character U+00A0 (no-break space), outside ASCII: its 2 bytes of"
+       " UTF-8 (c2 a0) take a column each, so the fields after it stand 1 column to the right;"
+       " write a blank in its place"},
+      {"a character of no look-alike", "   \xc3\xa9", 1, 10,
+       " ** column 4 holds the character U+00E9, outside ASCII: its 2 bytes of UTF-8 (c3 a9) take"
+       " a column each, so the fields after it stand 1 column to the right; write the field in"
+       " plain ASCII"},
+      {"a byte that is no UTF-8", "  \xff 1.", 1, 10,
+       " ** column 3 holds the byte 0xff, outside ASCII (and not a character of UTF-8), which no"
+       " number has: write the field in plain ASCII"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = oddChar(cardOf(c.text), c.col, c.width);
+    if (c.line.empty())
+      EXPECT_EQ(got, "");
+    else
+      EXPECT_EQ(got.substr(0, c.line.size()), c.line) << got;
+  }
+}
+
+TEST(FieldReaderDeathTest, OddCharacterIsNamedWhenTheRunStops) {
+  Card c = cardOf("         1        \xe2\x88\x92"
+                  "10.");
+  c.line = 29;
+  EXPECT_EXIT(
+      {
+        screen().attach(stderr);
+        realAt(c, 11, 10);
+      },
+      testing::ExitedWithCode(2), "column 19 holds the character U\\+2212 \\(minus sign\\)");
+}
+
 struct RangeCase {
   std::int32_t from, to, step;
   ToDefault rule;

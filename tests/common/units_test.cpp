@@ -11,6 +11,9 @@
 namespace tamos {
 namespace {
 
+// The null and the full device, which a listing may be.
+const OutputRules kDevices{.follow = true, .devices = Devices::discarding};
+
 // A text file that cannot be written (here a full device) stops the run with its name and the
 // reason: when a line first fails to reach the file, at the latest when the unit is closed.
 TEST(TextUnitDeathTest, WriteErrorsStopTheRun) {
@@ -19,7 +22,7 @@ TEST(TextUnitDeathTest, WriteErrorsStopTheRun) {
       {
         screen().attach(stderr);
         TextUnit u;
-        if (!u.openWrite("/dev/full")) std::_Exit(9);
+        if (!u.openWrite("/dev/full", kDevices)) std::_Exit(9);
         u.putLine(" a line that stays in the buffer");
         u.close();
         std::_Exit(0);
@@ -29,7 +32,7 @@ TEST(TextUnitDeathTest, WriteErrorsStopTheRun) {
       {
         screen().attach(stderr);
         TextUnit u;
-        if (!u.openWrite("/dev/full")) std::_Exit(9);
+        if (!u.openWrite("/dev/full", kDevices)) std::_Exit(9);
         const std::string line(1000, 'x');
         for (int k = 0; k < 5000; ++k) u.putLine(line); // more than the buffer holds
         std::_Exit(0);
@@ -39,7 +42,7 @@ TEST(TextUnitDeathTest, WriteErrorsStopTheRun) {
       {
         screen().attach(stderr);
         TextUnit u;
-        if (!u.openWrite("/dev/full")) std::_Exit(9);
+        if (!u.openWrite("/dev/full", kDevices)) std::_Exit(9);
         u.putLine(" one line");
         u.flush();
         std::_Exit(0);
@@ -49,7 +52,7 @@ TEST(TextUnitDeathTest, WriteErrorsStopTheRun) {
 
 TEST(TextUnit, FileThatTakesItsLinesClosesQuietly) {
   TextUnit u;
-  ASSERT_TRUE(u.openWrite("/dev/null"));
+  ASSERT_TRUE(u.openWrite("/dev/null", kDevices));
   u.putLine(" a line");
   u.flush();
   u.close();

@@ -155,7 +155,9 @@ TEST(Prescan, NonlinearSpringPointCards) {
     DeckText d;
     d.card("/nspr").card(at(at("         1", 51, 10, std::to_string(c.points)), 61, 5, "1"));
     d.card("   vvec card");
-    for (int k = 0; k < c.cards; ++k) d.card("   0.1  0.2   0.3  0.4");
+    // Two points to a card, in columns 1-30 and 31-60.
+    for (int k = 0; k < c.cards; ++k)
+      d.card("       0.1       0.2       0.3       0.4       0.5       0.6");
     Scan s = prescanOf(withLoad(d));
     EXPECT_EQ(s.ierr, 0) << s.listing;
     EXPECT_EQ(s.cp.nsptab, c.rows);
@@ -304,10 +306,76 @@ TEST(Prescan, MissingContinuationCardStopsThePrescan) {
   d.card("/forc").ints({1, 1, 0, 0, 3, 100});
   Scan s = prescanOf(d);
   EXPECT_EQ(s.ierr, 1);
-  EXPECT_NE(s.listing.find("** error **\n the parameter number of last command  is wrong\n/forc"),
+  EXPECT_NE(s.listing.find(" ** error ** /prop: the continuation card that columns  76-80 announce"
+                           " is missing: the next card is the keyword card /forc on line       3\n"
+                           " ** card on line       2 of the deck text file\n"),
             std::string::npos)
       << s.listing;
   EXPECT_EQ(s.listing.find("control parameters"), std::string::npos);
+}
+
+// The continuation cards that a card's fields announce and that are not there name what
+// announced them: the type of a material (an id and a type written in each other's columns, a
+// type that is none), the number of load cases of /anal, the curve points of /nspr (two to a
+// card: a point a card is an error of its own, and leaves the last cards to be read as springs of
+// their own).
+TEST(Prescan, MissingContinuationCardsNameWhatAnnouncedThem) {
+  struct Case {
+    const char *name;
+    DeckText deck;
+    std::string message;
+    std::int32_t ierr = 1;
+  };
+  const Case cases[] = {
+      {"a type that is none", DeckText().card("/mate").ints({1, 16}),
+       " ** error ** /mate: card     1 of the     1 data cards of material id=1, whose type  16"
+       " (columns 11-20) is not a material type (the types are -1 to 15, 19, 20, 21, 30 and 31),"
+       " is missing: the next card is the keyword card /forc on line       3\n"
+       " ** card on line       2 of the deck text file\n"},
+      {"an id and a type written in each other's columns", DeckText().card("/mate").ints({-1, 1}),
+       " ** error ** /mate: card     1 of the     2 data cards of type   1 (concrete), in columns"
+       " 11-20 of the card of material id=-1, is missing: the next card is the keyword card /forc"
+       " on line       3\n"},
+      {"a load case that needs a card after the /anal card",
+       DeckText().card("/anal").ints({0, -1, 0, 0, 4}),
+       " ** error ** /anal: card     1 of the     1 cards of the load cases after the third (4 load"
+       " cases in columns 41-50: three on the /anal card, seven to each card after it) is missing:"
+       " the next card is the keyword card /forc on line       3\n"},
+      {"curve points written one to a card, three of them",
+       DeckText()
+           .card("/nspr")
+           .ints({1, 1, 0, 0, 0, 3})
+           .card("     0.001        1.        1.")
+           .card("      0.01        1.        1.")
+           .card("       0.1        1.        1."),
+       " ** error ** /nspr: the card on line       3 holds one curve point, in columns 1-30: the"
+       " /nspr card on line       2 gives     3 points, which stand two to a card, in columns 1-30"
+       " and 31-60\n ** card on line       3 of the deck text file\n"
+       // The third point's card is read as a spring of its own, of 2 points.
+       " ** error ** /nspr: card     1 of the     1 cards of the curve points of the /nspr card on"
+       " line 5 (2 points, two to a card: columns 1-30 and 31-60) is missing: the next card is the"
+       " keyword card /forc on line       6\n ** card on line       5 of the deck text file\n",
+       2},
+      {"curve points written one to a card, four of them",
+       DeckText()
+           .card("/nspr")
+           .ints({1, 1, 0, 0, 0, 4})
+           .card("     0.001        1.        1.")
+           .card("      0.01        1.        1.")
+           .card("       0.1        1.        1.")
+           .card("        1.        1.        1."),
+       " ** error ** /nspr: the card on line       3 holds one curve point, in columns 1-30: the"
+       " /nspr card on line       2 gives     4 points, which stand two to a card, in columns 1-30"
+       " and 31-60\n ** card on line       3 of the deck text file\n",
+       3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeckText d = c.deck;
+    const Scan s = prescanOf(d.card("/forc").ints({1, 1, 0, 0, 3, 100}));
+    EXPECT_EQ(s.ierr, c.ierr) << s.listing;
+    EXPECT_NE(s.listing.find(c.message), std::string::npos) << s.listing;
+  }
 }
 
 // A counted field that does not convert (letters, a sign or a point without digits) stops the run
@@ -357,10 +425,19 @@ TEST(Prescan, AnalysisCardAndItsContinuations) {
   twice.card("/anal").ints({0, -1, 0, 0, 1}).ints({0, -1, 0, 0, 1});
   Scan t = prescanOf(withLoad(twice));
   EXPECT_EQ(t.ierr, 1);
-  EXPECT_NE(t.listing.find(" ** error>number of load case invalid  (nlcase=    1 )\n"
-                           "      or next card is not control card(no /)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      t.listing.find(" ** error ** /anal: the card on line       3 is not read: a deck has one"
+                     " /anal card (line       2), which names all its load cases: their"
+                     " number in columns 41-50 (1 there), the first three on it and seven to"
+                     " each card after it\n ** card on line       3 of the deck text file\n"),
+      std::string::npos)
       << t.listing;
+
+  // A second /anal block is the same fault.
+  DeckText second;
+  second.card("/anal").ints({0, -1, 0, 0, 1}).card("/anal").ints({0, 0, 0, 0, 1});
+  EXPECT_NE(prescanOf(withLoad(second)).listing.find("/anal: the card on line       4 is not read"),
+            std::string::npos);
 
   DeckText negative;
   negative.card("/anal").ints({0, -1, 0, 0, -2});
@@ -384,12 +461,52 @@ TEST(Prescan, SecondBlockOfAKeywordIsAnError) {
   EXPECT_EQ(prescanOf(withLoad(ok)).ierr, 0);
 }
 
+// A deck without a load item cannot be read on; the pre-scan says what else it lacks, so that an
+// empty deck, or a title alone, is told that it makes no model.
 TEST(Prescan, NoLoadItemIsAnError) {
-  DeckText d;
-  d.card("/node").ints({1, 0, 0});
-  Scan s = prescanOf(d);
-  EXPECT_EQ(s.ierr, 1);
-  EXPECT_NE(s.listing.find("**error no load sets mxlset=       0"), std::string::npos);
+  const std::string noElements = " ** error ** the model has no elements: no /elem, /cqli, /cqua"
+                                 " or /ctri card made one (a keyword the reader does not know drops"
+                                 " its cards)\n";
+  const std::string noCase = " ** error ** no load case: the deck needs an /anal card that names"
+                             " at least one load case\n";
+  const std::string noLoads = " ** error ** the deck has no loads: no /forc, /endi, /ploa, /pres,"
+                              " /sufl, /stra, /cree, /stre or /acce card made a load item (a card"
+                              " whose range makes nothing makes none), and a load case of /anal"
+                              " applies the load set that such cards fill\n";
+  struct Case {
+    const char *name;
+    DeckText deck;
+    std::string listing;
+    std::int32_t ierr;
+  };
+  const Case cases[] = {
+      {"an empty deck", DeckText(), noElements + noCase + noLoads, 3},
+      {"a title alone", DeckText().card("/titl").card("title"), noElements + noCase + noLoads, 3},
+      {"a model and a load case without a load",
+       DeckText()
+           .card("/node")
+           .ints({1, 2, 1})
+           .card("/elem")
+           .ints({1, 0, 0, 1, 1, 2})
+           .card("/anal")
+           .ints({0, -1, 0, 0, 1}),
+       noLoads, 1},
+      {"a load card whose range makes nothing",
+       DeckText()
+           .card("/elem")
+           .ints({1, 0, 0, 1, 1, 2})
+           .card("/forc")
+           .ints({1, 5, 4, 1, 3, 100})
+           .card("/anal")
+           .ints({0, -1, 0, 0, 1}),
+       noLoads, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scan s = prescanOf(c.deck);
+    EXPECT_EQ(s.ierr, c.ierr) << s.listing;
+    EXPECT_NE(s.listing.find(c.listing), std::string::npos) << s.listing;
+  }
 }
 
 TEST(Prescan, SummaryLines) {

@@ -265,6 +265,56 @@ TEST(Rddeck, AnalysisControlOutsideItsFourValuesIsAnError) {
   }
 }
 
+// A range card whose to lies before its from (11 to 6, step 1, meant as 6 to 11) makes nothing:
+// a second /forc card so written once dropped its load without a word. Every keyword whose cards
+// carry a range says so, naming the keyword and the line; a range of one item (to 0) is a card
+// like any other.
+TEST(Rddeck, EveryRangeCardThatMakesNothingIsWarnedAbout) {
+  struct Case {
+    const char *kw;
+    std::string card; // the card, whose range runs from 11 to 6 step 1
+  };
+  const Case cases[] = {
+      {"node", ints({11, 6, 1})},
+      {"supp", card(CardText().at(1, 10, 11).at(11, 6, "111111").at(21, 10, 6).at(31, 10, 1))},
+      {"elem", ints({11, 6, 1, 1, 1, 2})},
+      {"cqli", ints({11, 6, 1, 1, 1, 2, 0})},
+      {"ndeq", ints({11, 6, 1, 2, 0})},
+      {"mpc ", ints({11, 6, 1, 2, 1}) + card(CardText().at(1, 10, 1).at(11, 10, "1."))},
+      {"cqua", ints({11, 6, 1, 1, 1, 2, 3, 4})},
+      {"ctri", ints({11, 6, 1, 1, 1, 2, 3})},
+      {"forc", ints({1, 11, 6, 1, 3, 100})},
+      {"endi", ints({1, 11, 6, 1, 3, 100})},
+      {"ploa", ints({1, 11, 6, 1, 3, 100})},
+      {"pres", ints({1, 11, 6, 1, 1, 100, 1})},
+      {"sufl", ints({1, 11, 6, 1, 100})},
+      {"stra", ints({1, 11, 6, 1, 1, 100})},
+      {"cree", ints({1, 11, 6, 1, 1, 100})},
+      {"stre", ints({1, 11, 6, 1, 1}) + ints({1})},
+      {"acce", ints({1, 11, 6, 1, 3})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kw);
+    // Lines 1 and 2 a block of one card, line 3 the keyword of the case.
+    const std::string before =
+        std::string(c.kw) == "node" ? "/titl\nranges\n" : "/node\n" + ints({1, 0, 0});
+    // The /forc card of the load case joins the block of a /forc case.
+    const std::string load = std::string(c.kw) == "forc" ? kLoad.substr(6) : kLoad;
+    ReadDeck r(before + "/" + c.kw + "\n" + c.card + load);
+    char want[160];
+    std::snprintf(want, sizeof want,
+                  " ** warning ** /%s card on line       4 generates nothing: from        11 to"
+                  "         6 step         1 (to lies below from, and a step above 0 counts up)\n",
+                  c.kw);
+    EXPECT_NE(r.listing.find(want), std::string::npos) << r.listing;
+  }
+  // A range of one item, and a range that counts down, make their items without a word.
+  ReadDeck one("/node\n" + ints({1, 2, 1}) + "/forc\n" + ints({1, 2, 0, 0, 3, 100}) +
+               ints({1, 2, 1, -1, 3, 100}) + kLoad.substr(6));
+  EXPECT_EQ(one.listing.find("generates nothing"), std::string::npos) << one.listing;
+  EXPECT_EQ(one.ierr, 0) << one.listing;
+}
+
 // Materials, properties and elements of every kind are looked up by id: a second record with the
 // same id, anywhere in its table, is an input error, as for nodes and supports.
 TEST(Rddeck, DuplicateIdsOfMaterialsPropertiesAndElementsAreErrors) {

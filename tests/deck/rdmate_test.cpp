@@ -570,8 +570,15 @@ TEST(Rdmate, ZeroDivisorsAreCountedErrors) {
        {card({"33", "20"}), card({"100.", ".001", "200.", ".001"})},
        " ** error mat id=      33  eps2 - eps1 must not be 0\n",
        {{1, 99999.9921875}}},
-      {"type 21: eps+ + eps- = 0",
+      {"type 21: eps+ + eps- = 0, a law of no stress at all",
+       {card({"34", "21", "", "", "", ""}), card({"0.", "0.", "0.", "0."})},
+       " ** error mat id=      34  eps+ + eps- must not be 0\n",
+       {{1, 0.}}},
+      {"type 21: eps- below 0, a strain written with its sign",
        {card({"34", "21", "", "", "", ""}), card({"100.", ".001", "200.", "-.001"})},
+       " ** error ** /mate id=      34 (type 21): eps- (columns 31-40) -1.0000E-03 is not above"
+       " 0: it is the strain, a magnitude, at the stress  2.0000E+02 of columns 21-30, and the"
+       " law's modulus (sig+ + sig-) / (eps+ + eps-) would take it as written\n"
        " ** error mat id=      34  eps+ + eps- must not be 0\n",
        {{1, 0.}, {13, -200.}}},
       {"Poisson's ratio -1",

@@ -101,14 +101,16 @@ TEST(Rdshell, QuadrilateralAndTriangleRangesFillOneShellTable) {
          {CardText{"10", "14", "2", "3", "1", "2", "3", "4"},
           // to 0 and step 0: one shell
           CardText{"20", "0", "0", "4", "9", "10", "11", "12"},
-          // to below from: no shell
+          // to below from: no shell, and a warning naming the card
           CardText{"30", "25", "1", "4", "1", "2", "3", "4"}},
          3);
   // Columns 71-80 of a triangle card are not read.
   t.read(rdctri, {CardText{"40", "41", "1", "5", "5", "6", "7"}.at(71, "x")}, 1);
 
   EXPECT_EQ(t.ierr, 0);
-  EXPECT_EQ(t.listing, "");
+  EXPECT_EQ(t.listing, " ** warning ** /cqua card on line       3 generates nothing: from        30"
+                       " to        25 step         1 (to lies below from, and a step above 0"
+                       " counts up)\n");
   EXPECT_EQ(t.s.c.shells, 6);
   EXPECT_EQ(t.idsh, (std::vector<std::int32_t>{10, 12, 14, 20, 40, 41}));
   EXPECT_EQ(t.lpros4, (std::vector<std::int32_t>{3, -1, 3, -1, 3, -1, 4, -1, 5, -1, 5, -1}));

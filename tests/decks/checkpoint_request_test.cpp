@@ -76,7 +76,8 @@ TEST(CheckpointRequest, NameOfOneOfTheRunsOwnFilesIsAnInputError) {
   ASSERT_EQ(first.status, 0) << first.out;
   ASSERT_TRUE(holdsCheckPoint(dir / "cp.ckp"));
   fs::create_symlink("cp.lst", dir / "link.lst");
-  fs::create_hard_link(dir / "cp.ind.dis", dir / "hard.dis");
+  // A run makes its result files anew: a hard link stays the run's file only to one of its inputs.
+  fs::create_hard_link(dir / "cp.dat", dir / "hard.dat");
 
   struct Row {
     std::string name, what; // the /ckpo name, and what the message calls the file
@@ -94,7 +95,7 @@ TEST(CheckpointRequest, NameOfOneOfTheRunsOwnFilesIsAnInputError) {
       {"./cp.lst", "the listing cp.lst"},
       {"sub/../cp.ind.frc", "a result file cp.ind.frc"},
       {"link.lst", "the listing cp.lst"},
-      {"hard.dis", "a result file cp.ind.dis"},
+      {"hard.dat", "the deck file cp.dat"},
   };
   // The name field has 40 columns.
   if (const std::string abs = (dir / "cp.ind.rld").string(); abs.size() <= 40)

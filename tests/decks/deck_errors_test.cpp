@@ -177,9 +177,8 @@ TEST(DeckErrors, WrongValuesAndTrapsEndInAnErrorOrAWarning) {
        edited("quad-plate-ss.dat", "         1         1       256         1        1.",
               "         1         1       256         1        1.                        1"),
        1,
-       {" the parameter number of last command  is wrong\n/anal",
-        " ** /sufl: the continuation card that columns  71-75 announce is missing: the next card"
-        " is the keyword card /anal on line     585\n ** card on line     584"},
+       {" ** error ** /sufl: the continuation card that columns  71-75 announce is missing: the"
+        " next card is the keyword card /anal on line     585\n ** card on line     584"},
        {},
        {}},
       {"a /sect wall of no thickness",
@@ -348,6 +347,159 @@ TEST(DeckErrors, MaterialValuesThatTheLawReplacesOrCannotTake) {
        {},
        {},
        {"invalid G"}},
+  };
+  expectCases(cases);
+}
+
+// Inputs that once ran to a normal end with another answer and no word:
+// - a two-sided law (types 21 and 30) written with eps+ = 0 took its modulus from the compression
+//   side alone and ran at twice the modulus. A strain of a breakpoint is a magnitude above 0; a
+//   side of strain and stress 0 carries nothing past 0 (no tension) and stays accepted;
+// - an axial member or a truss (truss-bar-without-area.dat) whose area was left blank carried
+//   nothing. An elastic beam of no area still carries its moments: a warning. A property that no
+//   element uses may keep it;
+// - an /elem card pasted again with new ids put a second member on the same nodes with the same
+//   property, and the tip deflection halved: a warning naming both elements and cards, for shells
+//   too. Members of different properties, and rigid links, are passed over.
+TEST(DeckErrors, InputsThatRanWrongWithoutAWord) {
+  const std::string twoSided = "         1        30       0.3\n";
+  const std::string kElem = "/elem\n         1         2         1         1         1         2";
+  const std::string copied =
+      " ** warning ** element id=      11 has the nodes and the property (id="
+      "       1) of element id=       1 (card on line      23): the two act"
+      " side by side, as stiff as both; if a card was copied, delete it\n"
+      " ** card on line      24";
+  const Case cases[] = {
+      {"an axial member without area",
+       edited("axial-member-linear.dat", "  200000.     2000.                 50.",
+              "  200000.     2000.                    "),
+       1,
+       {" ** error ** property id=       1 (axial member (extr)): its area (columns 51-60) is 0,"
+        " and element id=       1 uses it: an element of no area carries no force; write the area"
+        " (a blank field reads 0)\n ** card on line      36"},
+       {},
+       {}},
+      {"a truss of no area that no element uses",
+       edited(kCantilever, "/elem", "/gtru\n         2         1         0         0\n/elem"),
+       0,
+       {},
+       {},
+       {"its area"}},
+      {"an elastic beam of no area beside the cantilever's first beam",
+       edit(edited(kCantilever, kElem,
+                   kElem + "\n         3         0         0         2         1         2"),
+            "/prop\n         1         1      100.     1000.     1000.     2000.",
+            "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+            "         2         1        0.     1000.     1000.     2000."),
+       0,
+       {},
+       {" ** warning ** property id=       2 (elastic beam (prop, gpro)) on line      22: its area"
+        " (columns 21-30) is 0, and element id=       3 uses it: the beam carries no axial force"
+        " and no shear (its shear area is the area times the shear factor), its moments alone; a"
+        " blank field reads 0\n"},
+       {"side by side"}},
+      {"an elastic beam of no area that no element uses",
+       edited(kCantilever, "/prop\n         1         1      100.     1000.     1000.     2000.",
+              "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+              "         2         1        0.     1000.     1000.     2000."),
+       0,
+       {},
+       {},
+       {"its area"}},
+      {"an /elem card copied with new ids",
+       edited(kCantilever, kElem,
+              kElem + "\n        11        12         1         1         1         2"),
+       0,
+       {copied},
+       {copied},
+       {}},
+      {"a member on the same nodes the other way round",
+       edited(kCantilever, kElem,
+              kElem + "\n        11         0         0         1         2         1"),
+       0,
+       {" ** warning ** element id=      11 has the nodes and the property (id=       1) of element"
+        " id=       1"},
+       {},
+       {}},
+      {"a shell copied with its corners taken from another one",
+       edited("quad-plate-ss.dat",
+              "         1         0         0         1         1         2        19        18\n",
+              "         1         0         0         1         1         2        19        18\n"
+              "      1001         0         0         1         2        19        18         1\n"),
+       0,
+       {},
+       {" ** warning ** element id=    1001 has the nodes and the property (id=       1) of element"
+        " id=       1 (card on line     327): the two act side by side, as stiff as both; if a"
+        " card was copied, delete it\n ** card on line     328"},
+       {}},
+      {"members side by side of two properties",
+       edit(edited(kCantilever, kElem,
+                   kElem + "\n        11         0         0         2         1         2"),
+            "/prop\n         1         1      100.     1000.     1000.     2000.",
+            "/prop\n         1         1      100.     1000.     1000.     2000.\n"
+            "         2         1      100.     1000.     1000.     2000."),
+       0,
+       {},
+       {},
+       {"side by side"}},
+      {"type 30 with eps+ = 0",
+       edited(kCantilever, kMate,
+              twoSided + "      250.        0.      250.   0.00125        0.        0."),
+       1,
+       {" ** error ** /mate id=       1 (type 30): eps+ (columns 11-20)  0.0000E+00 is not above"
+        " 0: it is the strain, a magnitude, at the stress  2.5000E+02 of columns 1-10, and the"
+        " law's modulus (sig+ + sig-) / (eps+ + eps-) would take it as written\n ** card on line"
+        "      20"},
+       {},
+       {"eps- (columns"}},
+      {"type 21 with eps- below 0",
+       edited(kCantilever, kMate,
+              "         1        21       0.3\n      250.   0.00125      250.  -0.00125"),
+       2, // and the modulus of eps+ + eps- = 0
+       {" ** error ** /mate id=       1 (type 21): eps- (columns 31-40) -1.2500E-03 is not above"
+        " 0"},
+       {},
+       {"eps+ ("}},
+      {"type 30 without tension: sig+ and eps+ 0",
+       edited(kCantilever, kMate,
+              twoSided + "        0.        0.      250.   0.00125        0.        0."),
+       0,
+       {},
+       {},
+       {"is not above 0"}},
+  };
+  expectCases(cases);
+}
+
+// Messages that once named no line or another cause: an /elem on a shell section was told its
+// V-vector was zero; an empty deck, or a title alone, "no load sets mxlset= 0"; a /mate type of
+// no law "the parameter number of last command is wrong".
+TEST(DeckErrors, MessagesNameTheLineAndTheCause) {
+  const Case cases[] = {
+      {"an /elem on a shell section",
+       edited("quad-plate-ss.dat", "/cqua\n",
+              "/elem\n      5000         0         0         1         1         2\n/cqua\n"),
+       1,
+       {" ** error ** element id=    5000: its property id=       1 is a four-node shell (pshe)"
+        " section, which a two-node element (/elem) cannot take; /elem takes a beam, truss,"
+        " spring, link or rigid-link property, and a shell section goes with /cqua\n ** card on"
+        " line     327"},
+       {},
+       {"V-vector"}},
+      {"an empty deck",
+       "$ 000017\n",
+       3,
+       {" ** error ** the model has no elements", " ** error ** no load case",
+        " ** error ** the deck has no loads"},
+       {},
+       {"no load sets"}},
+      {"a /mate type of no law",
+       edited(kCantilever, kMate, "         1        16       0.3"),
+       1,
+       {" ** error ** /mate: card     1 of the     1 data cards of material id=1, whose type  16"
+        " (columns 11-20) is not a material type"},
+       {},
+       {"parameter number"}},
   };
   expectCases(cases);
 }

@@ -605,9 +605,11 @@ TEST(IncrementalRestart, CheckPointOfAnotherDeckOrDamagedIsRefused) {
     std::string message; // on the screen
   };
   const std::vector<Row> rows = {
+      // Node 2 stands at 1100 / 10 in the file, at 1000 / 10 in the deck.
       {"another deck", -2,
-       " restart file of another model: the coordinates of node id         2 are not the deck's\n"
-       "  *** error *** \n"},
+       " restart file of another model: the coordinates of node id         2 are not the deck's:"
+       " ( 1.1000E+02, 0.0000E+00, 0.0000E+00) in the file, ( 1.0000E+02, 0.0000E+00, 0.0000E+00)"
+       " in the deck\n ** error ** the restart file save.ckp (/rest on line "},
       {"a changed byte", -3,
        "  *** error *** \n restart file damaged: its records do not match its checksum\n"},
       {"an increment overwritten", -3,
@@ -644,15 +646,16 @@ TEST(IncrementalRestart, CheckPointOfAnotherDeckOrDamagedIsRefused) {
 }
 
 // A check point of the same mesh and counts from another model: another section, doubled loads,
-// another analysis control, a thicker shell strip. Each is refused before any state is restored
-// (-2, without result files and without status file), with lines that name what differs.
+// another increment count of the saved case, another analysis control, a thicker shell strip.
+// Each is refused before any state is restored (-2, without result files and without status
+// file), with lines that name what differs, and one that names the file, its card and the cure.
 TEST(IncrementalRestart, CheckPointOfTheSameMeshFromAnotherModelIsRefused) {
   // The column of restartDeck with its section, its axial force and its analysis control.
-  auto column = [](double iy, double force, int kanal) {
+  auto column = [](double iy, double force, int kanal, int increments = 4) {
     Beam b;
     b.n = 10, b.len = 1000, b.e = 2e5, b.area = 1000, b.iy = iy, b.iz = 1e4, b.tor = 2e4;
     return model(b) + "/forc\n" + item(1, 11, 11, 1, force) + item(2, 11, 11, 2, 1.) +
-           anal(16, kanal, {{1, 0, 4}, {2, 0, 3}});
+           anal(16, kanal, {{1, 0, increments}, {2, 0, 3}});
   };
   const std::string strip = readFile(test::testDeck("quad-strip-kanal2.dat"));
   std::string thicker = strip;
@@ -673,7 +676,14 @@ TEST(IncrementalRestart, CheckPointOfTheSameMeshFromAnotherModelIsRefused) {
        column(1e4, -4000., 0),
        column(1e4, -2000., 0),
        {head + "the loads applied up to its saved step (load case       1, increment       2) "
-               "are not the deck's"}},
+               "are not the deck's: the load sets and increments of load cases 1 to 1 (/anal) or"
+               " the load cards of their sets differ"}},
+      {"five increments saved, four restarting",
+       column(1e4, -2000., 0, 5),
+       column(1e4, -2000., 0),
+       {head + "the loads applied up to its saved step (load case       1, increment       2) "
+               "are not the deck's: the load sets and increments of load cases 1 to 1 (/anal) or"
+               " the load cards of their sets differ"}},
       {"control 2 saved, control 0 restarting",
        column(1e4, -2000., 2),
        column(1e4, -2000., 0),
@@ -694,11 +704,65 @@ TEST(IncrementalRestart, CheckPointOfTheSameMeshFromAnotherModelIsRefused) {
     EXPECT_NE(r.out.find(errorLine(-2)), std::string::npos) << r.out;
     std::string want;
     for (const std::string &line : row.lines) want += line + "\n";
-    want += "  *** error *** \n do not change structure\n";
+    want += " ** error ** the restart file save.ckp (/rest on line ";
     EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(") does not fit this deck, as the lines above say: restart from it with"
+                         " the deck that wrote it (with /rest, changed in nothing but the load"
+                         " cases after its saved step), or run this deck from its start with a"
+                         " /ckpo card to write a new check point\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("do not change structure"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(part / "cp.ind.sts"));
     EXPECT_FALSE(fs::exists(part / "cp.ind.dis"));
     // The deck that wrote it reads it.
+    TempDir same;
+    fs::copy_file(full / "save.ckp", same / "save.ckp");
+    EXPECT_EQ(test::runDeck(same, "cp", row.saving + kRest).status, 0);
+  }
+}
+
+// A restart whose deck numbers its nodes otherwise than the run that wrote the check point (the
+// renumbering of /debu, columns 31-40, on in one and off in the other) was told that the file was
+// of another model, its elements and loads not the deck's. The line says what differs: the
+// deck's node ids in another order. The cantilever's nodes stand on their cards in the order of
+// their ids, 1 to 5, and its elements join them 1-4-2-5-3: renumbered, the nodes follow the
+// chain, so that the second node is node 4 where the cards' order has node 2.
+TEST(IncrementalRestart, RestartWithAnotherNodeNumberingSaysSo) {
+  const std::string cantilever =
+      test::keyLine(17) + "/node\n" + test::node(1, 0, 0, 0) + test::node(2, 2000, 0, 0) +
+      test::node(3, 4000, 0, 0) + test::node(4, 1000, 0, 0) + test::node(5, 3000, 0, 0) +
+      "/supp\n" + test::supp(1, "111111") + "/mate\n" + test::linearMaterial(1, 2.05e5, 0.3) +
+      "/prop\n" + test::prop(1, 1, 5000, 4.57e7, 4.57e7, 9e7) + "/elem\n" + test::elem(1, 1, 1, 4) +
+      test::elem(2, 1, 4, 2) + test::elem(3, 1, 2, 5) + test::elem(4, 1, 5, 3) + "/forc\n" +
+      item(1, 3, 3, 3, -10000.) + anal(16, 0, {{1, 0, 2}});
+  // A card blank in columns 1-30 is dropped: the print level 0 is written.
+  const std::string off = "/debu\n" + card(CardText().ints({0, 0, 0, 1}));
+  struct Row {
+    const char *what;
+    std::string saving, restarting;
+    std::string line;
+  } rows[] = {
+      {"renumbered when saved, as they stand when restarting", cantilever, cantilever + off,
+       " restart file of another node numbering: it holds the deck's node ids in another order"
+       " (node id         4 where the deck has         2): the deck has the renumbering off"
+       " (/debu, columns 31-40), and the run that wrote the check point most likely did renumber"
+       " them; restart with the /debu card of that run\n"},
+      {"as they stand when saved, renumbered when restarting", cantilever + off, cantilever,
+       " (node id         2 where the deck has         4): the deck renumbers its nodes (/debu,"
+       " columns 31-40), and the run that wrote the check point most likely did not;"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir full, part;
+    ASSERT_EQ(test::runDeck(full, "cp", row.saving + ckpoCard(1, 1)).status, 0);
+    fs::copy_file(full / "save.ckp", part / "save.ckp");
+    const RunResult r = test::runDeck(part, "cp", row.restarting + kRest);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(errorLine(-2)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(row.line), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("of another model"), std::string::npos) << r.out;
+    // With the numbering of the run that wrote it, the deck restarts from it.
     TempDir same;
     fs::copy_file(full / "save.ckp", same / "save.ckp");
     EXPECT_EQ(test::runDeck(same, "cp", row.saving + kRest).status, 0);
@@ -713,7 +777,7 @@ TEST(IncrementalRestart, RunsThatWriteNoStatusFileLeaveNone) {
   };
   const std::vector<Row> rows = {
       {"missing", 2222, ""},
-      {"another model", -2, " *** error *** \n do not change structure\n"},
+      {"another model", -2, " ** error ** the restart file save.ckp (/rest on line "},
       {"linear", 0, ""},
   };
   for (const Row &row : rows) {

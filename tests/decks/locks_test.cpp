@@ -120,7 +120,11 @@ TEST(Locks, EveryDirectoryARunWritesInIsItsOwn) {
        "../shared/x.lst\n",
        other, "", false},
       {"the listing a device", "../shared/x.dat\n../shared/x.msk\n/dev/null\n", "/dev", "", false},
+      // Written through its link, into shared: that directory is locked, not the link's.
+      {"the listing a symbolic link into shared", "w.dat\nw.msk\nlinked.lst\n", shared,
+       busy + fs::canonical(shared).string() + ", where this run writes its files", false},
   };
+  fs::create_symlink("../shared/w.lst", work / "linked.lst");
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     writeFile(work / "run.dat", row.runDat);

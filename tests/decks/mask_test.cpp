@@ -183,14 +183,16 @@ TEST(MaskedDeck, EveryPairAKillCanLeaveIsRefusedOrWhole) {
   }
 }
 
-// A pipe as the deck file lets a test stop tamos-mask at a known point of its write: once its
-// temporary masked deck exists and part of the deck has gone through.
-class MaskOnAPipe {
+// tamos-mask held at a known point of its write: a deck large enough that masking it takes a good
+// while, and the process stopped (SIGSTOP) as soon as its temporary masked deck holds part of the
+// cards, before it is renamed into place. (A named pipe as the deck would hold it at any point,
+// but tamos-mask refuses a deck that is no regular file.)
+class MaskStopped {
 public:
   // ignoreInterrupt: started as a job in the background is, with SIGINT ignored.
-  MaskOnAPipe(const fs::path &dir, const std::string &head, bool ignoreInterrupt = false)
+  MaskStopped(const fs::path &dir, const std::string &deck, bool ignoreInterrupt = false)
       : dir_(dir) {
-    EXPECT_EQ(mkfifo((dir / "c.dat").c_str(), 0600), 0);
+    writeFile(dir / "c.dat", deck);
     pid_ = fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
@@ -201,25 +203,32 @@ public:
       execl(TAMOS_MASK_EXE, TAMOS_MASK_EXE, "c.dat", static_cast<char *>(nullptr));
       _exit(127);
     }
-    fd_ = ::open((dir / "c.dat").c_str(), O_WRONLY);
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::write(fd_, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-    // The temporary masked deck is made before the deck is read.
-    for (int k = 0; k < 2000 && temporaries().empty(); ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Stopped once some records are in its temporary masked deck.
+    for (int k = 0; k < 2000000; ++k) {
+      const std::vector<std::string> tmp = temporaries();
+      std::error_code ec;
+      if (tmp.size() == 1 && fs::file_size(dir / tmp[0], ec) >= 160 * 1000 && !ec) {
+        kill(pid_, SIGSTOP);
+        break;
+      }
+    }
+    // Still before its renames: its temporary file is there, and no masked deck of its own.
     EXPECT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "tamos-mask ended before it was stopped";
   }
-  ~MaskOnAPipe() {
-    if (fd_ >= 0) ::close(fd_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  ~MaskStopped() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
-  MaskOnAPipe(const MaskOnAPipe &) = delete;
-  MaskOnAPipe &operator=(const MaskOnAPipe &) = delete;
-  // Sends the signal and waits for the process: its exit status, or 128 + the signal.
+  MaskStopped(const MaskStopped &) = delete;
+  MaskStopped &operator=(const MaskStopped &) = delete;
+  // Sends the signal, lets the process go on and waits for it: its exit status, or 128 + the
+  // signal.
   int stop(int sig) {
     kill(pid_, sig);
-    ::close(fd_);
-    fd_ = -1;
+    kill(pid_, SIGCONT);
     int st = 0;
     waitpid(pid_, &st, 0);
     pid_ = -1;
@@ -235,7 +244,6 @@ public:
 private:
   fs::path dir_;
   pid_t pid_ = -1;
-  int fd_ = -1;
 };
 
 // tamos-mask stopped while it writes, by a signal that can be caught (Ctrl-C, a terminal that
@@ -244,7 +252,8 @@ private:
 // fails (a card too long, a full device) leaves the pair found and no temporary file either.
 TEST(MaskedDeck, StoppedOrFailingMaskLeavesThePairItFound) {
   const std::string oldDeck = cantilever(10, "1."), newDeck = cantilever(400, "2.");
-  const std::string half = newDeck.substr(0, newDeck.size() / 2);
+  // Some 20 MB, masked into 60 MB.
+  const std::string large = cantilever(400000, "2.");
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -253,7 +262,7 @@ TEST(MaskedDeck, StoppedOrFailingMaskLeavesThePairItFound) {
     fs::remove(dir / "c.dat");
     std::map<std::string, std::string> found = filesOf(dir.path());
     {
-      MaskOnAPipe mask(dir.path(), half);
+      MaskStopped mask(dir.path(), large);
       EXPECT_EQ(mask.stop(sig), 128 + sig);
       EXPECT_EQ(mask.temporaries().size(), sig == SIGKILL ? 1u : 0u);
     }
@@ -269,7 +278,7 @@ TEST(MaskedDeck, StoppedOrFailingMaskLeavesThePairItFound) {
   // pair whole.
   {
     TempDir dir;
-    MaskOnAPipe mask(dir.path(), half, true);
+    MaskStopped mask(dir.path(), large, true);
     EXPECT_EQ(mask.stop(SIGINT), 0);
     EXPECT_TRUE(mask.temporaries().empty());
     EXPECT_TRUE(fs::exists(dir / "c.msk"));
@@ -286,7 +295,8 @@ TEST(MaskedDeck, StoppedOrFailingMaskLeavesThePairItFound) {
        newDeck + std::string(161, 'x') + "\n",
        {},
        "tamos-mask: c.dat: line " + std::to_string(test::splitLines(newDeck).size() + 1) +
-           " is longer than 160 columns"},
+           " is 161 columns long, longer than a card (160 columns): column 161 holds \"x\";"
+           " shorten the line to 160 columns (a card's fields end there)\n"},
       {"a full device", newDeck,
        [] {
          std::signal(SIGXFSZ, SIG_IGN);

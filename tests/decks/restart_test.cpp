@@ -66,10 +66,13 @@ std::string listingFrom(const std::string &lst, int c, int i) {
 // restarted run has not said them before and says them at its first increment that has them, where
 // the run in one go may have said them before the check point.
 std::string withoutCaseNotes(const std::string &lst) {
-  static const char *const notes[] = {
-      "the reactions do not balance the loads", "passes a force across the line of its nodes",
-      "no spring or truss leaves a couple of its own", "times the size of the model",
-      "the answer of small displacements is far from the model's"};
+  static const char *const notes[] = {"the reactions do not balance the loads",
+                                      "passes a force across the line of its nodes",
+                                      "pass their forces without the couple of their distance",
+                                      "no spring, link, truss or tie between nodes apart leaves it",
+                                      "times the size of its part",
+                                      "the answer of small displacements is far from the model's",
+                                      "this is the motion of a mechanism"};
   std::string out;
   for (std::size_t at = 0; at < lst.size();) {
     const std::size_t end = std::min(lst.find('\n', at), lst.size());

@@ -89,14 +89,22 @@ TEST(Run, KeyWrittenWithLeadingZerosOrBlanksIsTheSame) {
   EXPECT_EQ(readFile(a / "run.dat"), "k.dat\nk.msk\nk.lst\ntamos-mask digest fnv1a64\n");
 }
 
+// A deck of one node makes no model: the pre-scan, which finds no load, says all it lacks.
 TEST(Run, PrescanErrorEndsWithErrorTermination) {
   TempDir dir;
   RunResult r = test::runDeck(dir, "noload", "$ 1\n/node\n         1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(errorLine(1)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(errorLine(3)), std::string::npos) << r.out;
   const std::string lst = readFile(dir / "noload.lst");
-  EXPECT_NE(lst.find("**error no load sets mxlset=       0\n"), std::string::npos);
-  EXPECT_EQ(lst.substr(lst.size() - errorLine(1).size()), errorLine(1));
+  EXPECT_NE(lst.find(" ** error ** the model has no elements: no /elem, /cqli, /cqua or /ctri card"
+                     " made one (a keyword the reader does not know drops its cards)\n"
+                     " ** error ** no load case: the deck needs an /anal card that names at least"
+                     " one load case\n"
+                     " ** error ** the deck has no loads: no /forc, /endi, /ploa, /pres, /sufl,"
+                     " /stra, /cree, /stre or /acce card made a load item"),
+            std::string::npos)
+      << lst;
+  EXPECT_EQ(lst.substr(lst.size() - errorLine(3).size()), errorLine(3));
 }
 
 TEST(Run, InsufficientStorageEndsWithMinusOne) {
@@ -248,8 +256,13 @@ TEST(Run, DeckEditedAfterMaskingIsRefusedUntilMaskedAgain) {
   const std::map<std::string, std::string> before = filesOf(dir.path());
   const RunResult stale = runTamos(dir.path());
   EXPECT_EQ(stale.status, 2) << stale.out;
-  EXPECT_NE(stale.out.find(" ** file error: sc.dat has changed since it was masked into sc.msk:"
-                           " run tamos-mask sc.dat again\n"),
+  // The load of line 25 ("       10." in columns 51-60) now reads 20.: its card differs from
+  // column 58 on.
+  EXPECT_NE(stale.out.find(" ** file error: sc.dat has changed since it was masked into sc.msk, or"
+                           " sc.msk was masked from another deck file: line 25 of sc.dat is not"
+                           " the card masked for it (they differ from column 58 on)\n"
+                           "    Run tamos-mask sc.dat again (the run would read the deck as it was"
+                           " when it was masked).\n"),
             std::string::npos)
       << stale.out;
   EXPECT_EQ(stale.out.find("termination"), std::string::npos) << stale.out;
@@ -278,6 +291,81 @@ TEST(Run, DeckEditedAfterMaskingIsRefusedUntilMaskedAgain) {
   EXPECT_NE(readFile(dir / "sc.lst").find(warning), std::string::npos);
   EXPECT_NE(readFile(dir / "sc.ind").find(load.substr(0, load.size() - 3) + "20."),
             std::string::npos);
+}
+
+// A masked deck that is not the deck file's (a copy of another deck's, say) was taken for a deck
+// file changed since it was masked, with no word of where. The stop now names the first line whose
+// card differs and the column, or the counts of lines and cards, or says that only the bytes
+// differ; one masked under another key names both keys.
+TEST(Run, MaskedDeckOfAnotherDeckSaysWhereTheyPart) {
+  const std::string deck = readFile(test::testDeck("sound-cantilever.dat")); // 27 lines
+  std::string crlf;
+  for (const char c : deck) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string head = " ** file error: sc.dat has changed since it was masked into sc.msk, or"
+                           " sc.msk was masked from another deck file: ";
+  struct Row {
+    const char *what;
+    std::string other; // the deck file that sc.msk was masked from
+    std::string line;
+  } rows[] = {
+      {"a card more", deck + "$ a comment\n", head + "sc.dat has 27 lines, sc.msk holds 28 cards"},
+      {"line ends of CR LF", crlf,
+       head + "its cards are those masked, but its bytes are not (its line ends, or blanks at the"
+              " ends of its lines, have changed)"},
+      {"a title of another deck", std::string(deck).replace(deck.find("/titl") + 6, 1, "#"),
+       head + "line 13 of sc.dat is not the card masked for it (they differ from column 1 on)"},
+      {"another key", "$ 000018" + deck.substr(8),
+       " ** file error: the masked deck file sc.msk was masked from a deck file whose key number"
+       " (columns 3-8 of its first line) is 18, sc.dat's is 17: it was masked from another deck"
+       " file, or the key of sc.dat has changed since"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    writeFile(dir / "sc.dat", row.other);
+    ASSERT_EQ(runIn(dir.path(), TAMOS_MASK_EXE, {"sc.dat"}).status, 0);
+    writeFile(dir / "sc.dat", deck);
+    const std::map<std::string, std::string> before = filesOf(dir.path());
+    const RunResult r = runTamos(dir.path());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(row.line + "\n    Run tamos-mask sc.dat again (the run would read "),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(filesOf(dir.path()) == before) << "a file was written";
+  }
+}
+
+// A line longer than a card is named with its length and what the columns beyond 160 hold; a
+// deck whose lines end in a carriage return alone is one line to tamos-mask, which says so.
+TEST(Run, MaskToolSaysWhyALineIsNoCard) {
+  const std::string deck = readFile(test::testDeck("sound-cantilever.dat"));
+  std::string cr = deck;
+  for (char &c : cr)
+    if (c == '\n') c = '\r';
+  const std::string wide = "$ 1\n" + std::string(160, ' ') + "abc\n";
+  struct Row {
+    const char *what;
+    std::string deck, message;
+  } rows[] = {
+      {"three columns too many", wide,
+       "tamos-mask: w.dat: line 2 is 163 columns long, longer than a card (160 columns): columns"
+       " 161 to 163 hold \"abc\"; shorten the line to 160 columns (a card's fields end there)\n"},
+      {"lines that end in CR alone", cr,
+       "tamos-mask: w.dat: line 1 is " + std::to_string(cr.size() - 1) +
+           " columns long, longer than a card (160 columns): it holds carriage returns (CR) that"
+           " end no line, the first in column 9: the deck's lines end in CR alone, as some old"
+           " editors write them; give it line ends of LF (tr '\\r' '\\n' < OLD.dat > NEW.dat)"
+           " and mask that\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    writeFile(dir / "w.dat", row.deck);
+    const RunResult m = runIn(dir.path(), TAMOS_MASK_EXE, {"w.dat"});
+    EXPECT_EQ(m.status, 1);
+    EXPECT_NE(m.out.find(row.message), std::string::npos) << m.out;
+    EXPECT_FALSE(fs::exists(dir / "run.dat"));
+  }
 }
 
 TEST(Run, MaskToolRefusesNamesRunDatCannotCarry) {
@@ -338,7 +426,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
                             "  elapsed +[0-9]+\\.[0-9]{2} s");
   const std::regex normal(" Normal termination   elapsed +[0-9]+\\.[0-9]{2} s");
   const std::regex error(
-      " Error termination \\*\\* error code=     1  elapsed +[0-9]+\\.[0-9]{2} s");
+      " Error termination \\*\\* error code=     3  elapsed +[0-9]+\\.[0-9]{2} s");
   // A bar along x, pulled in four increments.
   const std::string deck = "$ 1\n/node\n         1         0         0             0.\n"
                            "         2         0         0          1000.\n"
@@ -368,7 +456,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
             std::string::npos);
   EXPECT_NE(test::withoutElapsed(r.out).find(kNormal), std::string::npos);
 
-  TempDir bad; // no load set: one input error
+  TempDir bad; // no element, no load case, no load: three input errors
   test::writeFile(bad / "e.dat", "$ 1\n/node\n         1\n");
   ASSERT_EQ(runIn(bad.path(), TAMOS_MASK_EXE, {"e.dat"}).status, 0);
   const RunResult e = runIn(bad.path(), TAMOS_EXE);
@@ -377,7 +465,7 @@ TEST(Run, ScreenLinesTellTheElapsedTimeAfterTheirTexts) {
   for (const std::string &line : test::splitLines(e.out))
     errorLines += std::regex_match(line, error);
   EXPECT_EQ(errorLines, 1) << e.out;
-  EXPECT_NE(test::withoutElapsed(e.out).find(errorLine(1)), std::string::npos);
+  EXPECT_NE(test::withoutElapsed(e.out).find(errorLine(3)), std::string::npos);
   EXPECT_EQ(readFile(bad / "e.lst").find("elapsed"), std::string::npos);
 }
 

@@ -230,9 +230,9 @@ TEST(RdthisDeathTest, AMalformedFileStops) {
   test::writeFile(dir / "bin.dat", std::string(bytes, sizeof bytes - 1));
   EXPECT_EXIT(readOne({nameLine(1, bin)}), testing::ExitedWithCode(2),
               "columns 6-10 of line 1 of the time-history file .*bin.dat does not convert");
-  // A directory opens but gives no line.
+  // A directory is no file to read.
   EXPECT_EXIT(readOne({nameLine(1, dir.path().string())}), testing::ExitedWithCode(2),
-              "end of the time-history file .* inside a time history");
+              "cannot open the time-history file .*: it is a directory");
 }
 
 TEST(RdthisDeathTest, AFieldThatDoesNotConvertStops) {

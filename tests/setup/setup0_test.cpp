@@ -357,6 +357,29 @@ TEST(Setup0, MastersThatAreSlaves) {
   }
 }
 
+// The master of a rigid group that is a slave is named with its group and whose slave it is.
+TEST(Setup0, RigidMasterThatIsASlaveSaysWhoseSlave) {
+  struct Case {
+    TieCase tie;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"rigid master is a rigid slave", {}, {}, {{6, 6, 5}, {5, 1, 2}}, {5, 5}},
+       " ** it is the master of /rigi id=      92 and a node of the links of /rigi id=      91, a"
+       " slave of its master node id=       6: a master must not be a slave; tie the nodes to one"
+       " master, or give /rigi id=      92 a master of its own"},
+      {{"rigid master is a node-equality slave", {}, {{3, 5}}, {{5, 5, 1}}, {5}},
+       " ** it is the master of /rigi id=      91 and the slave of the /ndeq record: a master must"
+       " not be a slave"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tie.name);
+    std::unique_ptr<Tables> t;
+    const SetupRun run = tieModel(c.tie, t);
+    EXPECT_EQ(linesWith(run.text, c.line).size(), c.tie.reported.size()) << run.text;
+  }
+}
+
 TEST(Setup0, MasterTableOfConstraints) {
   LayoutCounts c;
   c.numnp = 4, c.nummpc = 1, c.numndeq = 1;

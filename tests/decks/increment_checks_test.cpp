@@ -309,10 +309,16 @@ std::string rightCantilever(const Variant &v, int kanal, double farLoad) {
   d.loads = "/forc\n" + test::force(1, 21, 3, u.force(0.5 * 2.0e9 / 1.0e6));
   d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 4}});
   std::string deck = placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
-  // The far part's load: 1e5 in the deck builder, scaled here.
+  // The far part's load: 1e5 in the deck builder, scaled here. A heavier load comes with a
+  // modulus as much higher, so that the far part moves as little (3.6 at its tip) and stays a
+  // right model of small displacements itself.
   const std::string far = test::force(1, 905, 3, u.force(1.0e5));
   if (const auto at = deck.find(far); at != std::string::npos)
     deck.replace(at, far.size(), test::force(1, 905, 3, u.force(farLoad)));
+  const std::string farMaterial = test::linearMaterial(9, u.stress(2.05e5), 0.3);
+  if (const auto at = deck.find(farMaterial); at != std::string::npos && farLoad > 1.0e5)
+    deck.replace(at, farMaterial.size(),
+                 test::linearMaterial(9, u.stress(2.05e5 * farLoad / 1.0e5), 0.3));
   return deck;
 }
 
@@ -325,7 +331,7 @@ TEST(IncrementChecks, RightModelsAtTheExtremesGetNoneOfTheirLines) {
       {"lengths and forces 1e-4 of mm and N", {.name = "", .mm = 1e-4, .n = 1e-4}},
       {"lengths and forces 1e4 of mm and N", {.name = "", .mm = 1e4, .n = 1e4}},
       {"a rider 1e12 times as stiff as the tip", {.name = "", .rider = true}},
-      {"beside a part loaded with 1e6 times its force", {.name = "", .far = true}, 1.0e8},
+      {"beside a part loaded with 1e6 times its force", {.name = "", .far = true}, 1.0e9},
       {"beside a part loaded with 1e-6 times its force", {.name = "", .far = true}, 1.0e-3},
   };
   for (const Setting &s : settings)

@@ -729,11 +729,17 @@ struct PartRow {
 // A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
 // that carries little may keep all it carries (a free end), and one that carries much a few per
 // cent of it (a column near its buckling load about 1 %).
+// corotational: the members take their lengths from the current coordinates (control 2), whose
+// rounding leaves kPositionRounding of a node's stiffness times its largest coordinate: the
+// elements' forces of the stiff half of a cantilever 1e12 times as stiff as its other half keep
+// 0.37 and 0.51 of the machine epsilon of it, which this clears some 20 times over.
 inline constexpr double kUnbalanceIncrement = 0.25;
 inline constexpr double kUnbalanceFloor = 0.2;
+inline constexpr double kPositionRounding = 1e-14;
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
-            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows);
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
+            bool corotational);
 // What the load case of an increment loads each part with (`rows`, one per part of `parts`): the
 // most that a force dof and a moment dof of the part carry of the loads at the case's start and
 // at its end, from the loads so far (rload, this increment's included) and this increment's share

@@ -91,8 +91,8 @@ void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std:
 
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
-            std::span<const double> sizes, std::span<const PartRow> loads,
-            std::span<PartRow> rows) {
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
+            bool corotational) {
   const std::int32_t numnp = m.cp->numnp;
   std::copy(loads.begin(), loads.end(), rows.begin());
   auto partOf = [&](std::int32_t n) { return static_cast<std::size_t>(parts.of(n)); };
@@ -112,17 +112,20 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   for (std::int32_t n = 1; n <= numnp; ++n) {
     const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
     // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
-    // rotation taken as a length by the size of its part.
+    // rotation taken as a length by the size of its part; and where the members' lengths are
+    // taken from the current coordinates, its stiffness times the rounding of where it stands.
     const double size = sizes[partOf(n)];
-    double stiffness = 0.0, moved = 0.0;
+    double stiffness = 0.0, moved = 0.0, position = 0.0;
     for (int c = 1; c <= 6; ++c) {
       const double length = c <= 3 ? 1.0 : size;
       const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
       moved = std::max(moved, d * length);
+      if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
       if (eqs(c) >= 1 && eqs(c) <= neqns)
         stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
     }
-    const double rounding = kRoundingFloor * stiffness * moved;
+    const double rounding =
+        stiffness * (kRoundingFloor * moved + (corotational ? kPositionRounding * position : 0.0));
     const PartRow &r = rows[partOf(n)];
     for (int c = 1; c <= 6; ++c) {
       const std::int32_t e = eqs(c);

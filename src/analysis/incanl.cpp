@@ -521,7 +521,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       negative = converged;
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
       // stiffness for balchk; then dload holds the scale of the reactions.
-      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows);
+      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows,
+             ac.kanal == 2);
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
                                          partRows, a.dload.sub(0, nd), ierr);

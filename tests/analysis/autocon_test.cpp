@@ -139,6 +139,7 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
     double size;         // the size of part 1
     double caseLoad;     // the most a force dof of part 1 is loaded with by the case
     const char *warning; // "" when none
+    bool corotational = false; // lengths from the current coordinates (control 2)
   } cases[] = {
       {"a dof that carries much keeps 20 %", 1, 1000.0, 0.0, 200.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
       {"it keeps 30 %", 1, 1000.0, 0.0, 300.0, 0.0, 0, 0.0, 1, 1.0, 0.0,
@@ -170,6 +171,17 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
        " ** warning ** unbalance  1.0000E-07 at node id       102 dof 5 is above 2.5E-01 times"
        " what it carries  1.0000E-07"},
       {"nothing loaded, nothing moves", 4, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
+      // Under control 2 the members' lengths round with where their ends stand: 1e-14 of the
+      // diagonal times node 2's coordinate, 1e-11, counts there, and not under control 0 or 1.
+      {"control 2: the rounding of where the node stands", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1,
+       1.0, 0.0, "", true},
+      {"control 0 or 1: no such rounding", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  2.0000E-12 at node id       102 dof 1 is above 2.5E-01 times"
+       " what it carries  1.0000E-20"},
+      {"control 2: an unbalance above it", 1, 1e-20, 0.0, 1e-10, 0.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  1.0000E-10 at node id       102 dof 1 is above 2.5E-01 times"
+       " what it carries  1.0000E-11",
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +201,7 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
     loads[1].force = c.caseLoad;
     const bool warns = *c.warning != '\0';
     EXPECT_EQ(balchk(s.t.m, an, 6, kUnbalanceIncrement, Span<const double>(magnitudes).sub(1, 12),
-                     Span<const double>(diagonal).sub(1, 6), parts, sizes, loads, rows),
+                     Span<const double>(diagonal).sub(1, 6), parts, sizes, loads, rows, c.corotational),
               !warns);
     const std::string warning =
         warns ? std::string(c.warning) +

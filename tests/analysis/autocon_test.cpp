@@ -201,7 +201,8 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
     loads[1].force = c.caseLoad;
     const bool warns = *c.warning != '\0';
     EXPECT_EQ(balchk(s.t.m, an, 6, kUnbalanceIncrement, Span<const double>(magnitudes).sub(1, 12),
-                     Span<const double>(diagonal).sub(1, 6), parts, sizes, loads, rows, c.corotational),
+                     Span<const double>(diagonal).sub(1, 6), parts, sizes, loads, rows,
+                     c.corotational),
               !warns);
     const std::string warning =
         warns ? std::string(c.warning) +

@@ -561,13 +561,32 @@ struct PathRow {
   bool watched = false;
   double g[kSamples] = {};
   double lies = 0.0, energy = 0.0;
+  double moved = 0.0; // how far the pivots of the part's equations moved (see pivotsMoved)
 };
 // The parts of the model and a row for each, which the incremental driver sizes once for the
-// analysis.
+// analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
+// tangent of the increment before (logPivots; known: whether there was one).
 struct PathWatch {
   const ModelParts &parts;
   std::span<PathRow> rows;
+  std::span<double> logPivots;
+  bool &known;
 };
+
+// Whether the tangent of a converged increment under control 2 may have lost its positive
+// definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
+// control 2 the iteration's tangent takes the stresses the increment started from, those of the
+// increment before, so its pivots move as the initial-stress terms do (and the geometry and the
+// materials). In some part of the model, the sum over its equations of how far ln |d| of their
+// pivots moved from the last iteration's tangent of the increment before to that of this one
+// (its factors in an.stiff) is kPivotsMoved or more. A part whose compressive forces approach a
+// bifurcation in equal increments moves 1/i or more at the i-th increment before it; a frame far
+// from any moves 1e-9. The increment before is then assumed to be like this one. None before:
+// false (the run's first increment under load control: a bifurcation that it passes is said at
+// the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
+// increment into the watch.
+inline constexpr double kPivotsMoved = 1e-3;
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
 
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
 // the analysis), its passes including the committing one, the largest free residual at the start

@@ -444,7 +444,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   const std::vector<double> sizes = partSizes(m, parts);
   std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
   std::vector<PathRow> pathRows(partRows.size());
-  const PathWatch watch{.parts = parts, .rows = pathRows};
+  std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
+  bool pivotsKnown = false;
+  const PathWatch watch{
+      .parts = parts, .rows = pathRows, .logPivots = logPivots, .known = pivotsKnown};
   // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
   std::int32_t negative = -1;
   icase = start[0];
@@ -546,7 +549,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
         ierr = mechanismEnd(icase, istep, uncarried || lost);
         return out;
       }
-      out.saved |= ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
+      if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
+        out.saved = true;
+        // A run restarted from here knows no pivots of an increment before: neither does this
+        // one, so that both take the same increments' tangents (see pivotsMoved).
+        pivotsKnown = false;
+      }
     }
   }
   return out;

@@ -461,7 +461,9 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
     if (converged && watch != nullptr) {
-      if (ac.kanal > 0) {
+      // Under control 2 only where the iteration's pivots moved (see pivotsMoved); under
+      // control 1, whose iteration forms no initial-stress terms, always.
+      if (ac.kanal == 1 || (ac.kanal == 2 && pivotsMoved(m, an, neqns, *watch))) {
         out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
         if (ierr != 0) return out;
       }

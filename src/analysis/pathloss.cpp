@@ -99,6 +99,27 @@ void alongPath(const Model &m, Analysis &an, Workers &workers, std::int32_t neqn
 
 } // namespace
 
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w) {
+  for (PathRow &r : w.rows) r.moved = 0.0;
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  for (std::int64_t k = 1; k <= nd; ++k) {
+    double &last = w.logPivots[static_cast<std::size_t>(k)];
+    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) {
+      const double now = std::log(std::abs(an.stiff(an.maxa(e))));
+      // A dof free now and not before (or the reverse) counts as moved.
+      rowOf(w, nodeOf(k)).moved += std::isnan(last) ? HUGE_VAL : std::abs(now - last);
+      last = now;
+    } else {
+      if (!std::isnan(last)) rowOf(w, nodeOf(k)).moved = HUGE_VAL;
+      last = std::nan("");
+    }
+  }
+  const bool known = w.known;
+  w.known = true;
+  return known && std::any_of(w.rows.begin(), w.rows.end(),
+                              [](const PathRow &r) { return r.moved >= kPivotsMoved; });
+}
+
 void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w) {
   std::fill(w.rows.begin(), w.rows.end(), PathRow{});
   for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)

@@ -107,7 +107,8 @@ bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const P
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) {
       const double now = std::log(std::abs(an.stiff(an.maxa(e))));
       // A dof free now and not before (or the reverse) counts as moved.
-      rowOf(w, nodeOf(k)).moved += std::isnan(last) ? HUGE_VAL : std::abs(now - last);
+      double &moved = rowOf(w, nodeOf(k)).moved;
+      moved = std::max(moved, std::isnan(last) ? HUGE_VAL : std::abs(now - last));
       last = now;
     } else {
       if (!std::isnan(last)) rowOf(w, nodeOf(k)).moved = HUGE_VAL;

@@ -561,7 +561,7 @@ struct PathRow {
   bool watched = false;
   double g[kSamples] = {};
   double lies = 0.0, energy = 0.0;
-  double moved = 0.0; // the most a pivot of the part moved (see pivotsMoved)
+  double moved = 0.0; // how far ln |det| of the part's tangent moved (see pivotsMoved)
 };
 // The parts of the model and a row for each, which the incremental driver sizes once for the
 // analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
@@ -577,12 +577,15 @@ struct PathWatch {
 // definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
 // control 2 the iteration's tangent takes the stresses the increment started from, those of the
 // increment before, so its pivots move as the initial-stress terms do (and the geometry and the
-// materials). In some part of the model, ln |d| of the pivot of one of its equations moved by
-// kPivotsMoved or more from the last iteration's tangent of the increment before to that of this
-// one (its factors in an.stiff): the increment before is then taken to be like this one, and
-// near enough a bifurcation to look. A cantilever column loaded in steps of 0.4 of its Euler load
-// moves 0.43 to 1.2, a portal frame under p-delta 0.023 to 0.06 in the increments before its
-// bifurcation, the frame of bench/framedeck.py 10 10 100 2 5, far from any, 4.5e-6. None before:
+// materials). In some part of the model, ln |det| of the part's block of that tangent, the sum of
+// ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
+// tangent of the increment before to that of this one (its factors in an.stiff): the increment
+// before is then taken to be like this one, and near enough a bifurcation to look. The
+// determinant does not change when the part turns as a rigid body, as single pivots do. Measured:
+// a cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
+// under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
+// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most, the frame
+// of bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before:
 // false (the run's first increment under load control: a bifurcation that it passes is said at
 // the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
 // increment into the watch.

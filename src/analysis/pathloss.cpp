@@ -107,8 +107,7 @@ bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const P
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) {
       const double now = std::log(std::abs(an.stiff(an.maxa(e))));
       // A dof free now and not before (or the reverse) counts as moved.
-      double &moved = rowOf(w, nodeOf(k)).moved;
-      moved = std::max(moved, std::isnan(last) ? HUGE_VAL : std::abs(now - last));
+      rowOf(w, nodeOf(k)).moved += std::isnan(last) ? HUGE_VAL : now - last;
       last = now;
     } else {
       if (!std::isnan(last)) rowOf(w, nodeOf(k)).moved = HUGE_VAL;
@@ -118,7 +117,7 @@ bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const P
   const bool known = w.known;
   w.known = true;
   return known && std::any_of(w.rows.begin(), w.rows.end(),
-                              [](const PathRow &r) { return r.moved >= kPivotsMoved; });
+                              [](const PathRow &r) { return std::abs(r.moved) >= kPivotsMoved; });
 }
 
 void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w) {

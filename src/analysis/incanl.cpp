@@ -179,16 +179,16 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
   const auto eqs = c.listed();
   // Equations beyond the list cannot be followed: the motion is taken to run through them.
   if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
-  // scratch(n): 1 at a node of a constrained equation whose part takes no reaction.
+  // scratch(n): 1 at node n of a constrained equation whose part takes no reaction.
   std::fill_n(scratch.begin(), cp.numnp, 0.0);
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = a.idof(k);
         e >= 1 && e <= neqns && std::binary_search(eqs.begin(), eqs.end(), e) &&
         rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force == 0.0)
-      scratch(nodeOf(k) - 1) = 1.0;
+      scratch(nodeOf(k)) = 1.0;
   auto marked = [&](Span<const std::int32_t> nodes) {
     for (const std::int32_t n : nodes)
-      if (n >= 1 && n <= cp.numnp && scratch(n - 1) != 0.0) return true;
+      if (n >= 1 && n <= cp.numnp && scratch(n) != 0.0) return true;
     return false;
   };
   for (std::int32_t e = 1; e <= cp.numel; ++e)

@@ -27,6 +27,8 @@ namespace tamos {
 
 class TakeHistory;
 class Workers;
+struct ModelParts;
+struct PartRow;
 
 // Factorizes stiff in place into L D L^T: the diagonal addresses receive the pivots d(n), the
 // other addresses the multipliers of L. A pivot of magnitude 1e-20 or less is replaced by 1.0
@@ -55,11 +57,18 @@ struct SkylineOptions {
   // and redbakAfterForward finishes the solution. Left partly reduced when the factorization
   // stops. Empty: none.
   Span<double> forward{};
-  // Receives the number of negative pivots of a factorization that finished; null: none asked.
+  // Receives the number of negative pivots of a factorization that finished, beyond what rounding
+  // leaves of a zero pivot (below -1e-13 of the diagonal term the equation had before the
+  // factorization, some 450 times the rounding of that term: the pivot of -8 that a bar 1e14
+  // times as stiff as the rest leaves, 2e-16 of its diagonal, is none; the pivot of -5 of a truss
+  // past its limit point with a rider 1e12 times as stiff is one); null: none asked. The listing
+  // counts every negative pivot.
   std::int32_t *negative = nullptr;
   // Receives the diagonal terms as they were before the factorization (neqns values, by
   // equation from 1: words 1..neqns), for the ratio of each pivot to them; empty: none asked.
   Span<double> diagonal{};
+  // No listing lines: neither the pivot summary nor the equations constrained automatically.
+  bool quiet = false;
 };
 // The equations whose pivots a factorization under automatic constraint replaced by 1.0: how
 // many, and their numbers in increasing order as far as eqs reaches.
@@ -527,7 +536,68 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 struct ConstraintsSeen {
   bool reported = false;
   bool coupled = false;
+  // The equations that the last factorization constrained automatically (listed in an.iwk as far
+  // as it reaches, see AutoConstrained).
+  std::int64_t last = 0;
 };
+
+// A stiffness below zero on the path of an increment: in connected part `part`, the work of its
+// elements' forces on the increment's displacement du, at the state u0 + s du (u0 the state it
+// started from), falls from workFrom at s = from to workTo at s = to; passes: the force passes the
+// search took.
+struct PathLoss {
+  bool lost = false;
+  std::int32_t part = 0;
+  double from = 0.0, to = 0.0;
+  double workFrom = 0.0, workTo = 0.0;
+  int passes = 0;
+};
+
+// What the search along an increment's path keeps of each connected part (see pathLoss): the work
+// of the first correction on the first residual (first), of the first residual on the increment
+// (along), the rise of the work of the part's forces on the increment (rise) and that work at its
+// end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
+// and the work at each sample with what its residual comes to along the increment (lies, energy).
+struct PathRow {
+  static constexpr int kRefinements = 3;
+  static constexpr int kSamples = 5 + kRefinements;
+  double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
+  bool watched = false;
+  double g[kSamples] = {};
+  double lies = 0.0, energy = 0.0;
+  double moved = 0.0; // how far ln |det| of the part's tangent moved (see pivotsMoved)
+};
+// The parts of the model and a row for each, which the incremental driver sizes once for the
+// analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
+// tangent of the increment before (logPivots; known: whether there was one).
+struct PathWatch {
+  const ModelParts &parts;
+  std::span<PathRow> rows;
+  std::span<double> logPivots;
+  bool &known;
+  // The first pass's residual r0 of the increment, by equation (word e for equation e), kept
+  // until the search along its path.
+  std::span<double> firstResidual;
+};
+
+// Whether the tangent of a converged increment under control 2 may have lost its positive
+// definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
+// control 2 the iteration's tangent takes the stresses the increment started from, those of the
+// increment before, so its pivots move as the initial-stress terms do (and the geometry and the
+// materials). In some part of the model, ln |det| of the part's block of that tangent, the sum of
+// ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
+// tangent of the increment before to that of this one (its factors in an.stiff): the increment
+// before is then taken to be like this one, and near enough a bifurcation to look. The
+// determinant does not change when the part turns as a rigid body, as single pivots do. Measured:
+// a cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
+// under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
+// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most, the frame
+// of bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before:
+// false (the run's first increment under load control: a bifurcation that it passes is said at
+// the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
+// increment into the watch.
+inline constexpr double kPivotsMoved = 1e-3;
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
 
 // What the iteration of one load increment ends with: its error word (0, or the code that ends
 // the analysis), its passes including the committing one, the largest free residual at the start
@@ -546,6 +616,11 @@ struct IncrementOutcome {
   // automatically: how many; an.iwk holds their numbers, as far as neqns words reach, and an.dload
   // that factorization's diagonal terms before it, by equation.
   std::int64_t constrained = 0;
+  // Under load control (see lodinc): the negative pivots of the tangent of the state the
+  // increment converged to with the initial-stress terms of its own stresses (controls 1 and 2;
+  // -1 when not formed), and a fall of the work of the forces along the increment's path.
+  std::int32_t convergedNegative = -1;
+  PathLoss path;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -555,16 +630,43 @@ struct IncrementOutcome {
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
-// the increment with 9999. On return solv holds, by equation number, the magnitudes of the
-// committing pass's element forces (the sum over the elements of |f_e| there, restrained numbers
-// included). an.stiff must cover the profile of an.maxa. tr: the increment's print
-// level. seen: what the factorizations of the load case have constrained automatically so far
-// (the first that constrains any reports them, see ConstraintsSeen). workers: the helper threads
-// of the solver and of the passes over the elements.
+// the increment with 9999; so does a committing pass whose correction, its work ratio above rtold,
+// carried a fibre cell past its ultimate strain (a line names the cause and the cure), where one
+// within the tolerance keeps the cell's -10 or -11. On return solv holds, by equation number, the
+// magnitudes of the committing pass's element forces (the sum over the elements of |f_e| there,
+// restrained numbers included) and dload the diagonal of its stiffness. an.stiff must cover the
+// profile of an.maxa. watch: under load control (null otherwise), once the ratios are met and
+// before the committing pass, the tangent of the converged state with its own stresses is
+// factorized under controls 1 and 2 (convergedNegative) and the increment's path is searched
+// (pathLoss, in the parts of watch); the trial state is then formed again as it was. tr: the
+// increment's print level. seen: what the factorizations of the load case have constrained
+// automatically so far (the first that constrains any reports them, see ConstraintsSeen).
+// workers: the helper threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
-                                      const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-                                      ConstraintsSeen &seen);
+                                      const AnalysisControls &ac, std::int32_t nonForce,
+                                      const PathWatch *watch, Trace tr, ConstraintsSeen &seen);
+
+// The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
+// pass (du1 in solv, the first residual r0 in resid): each part's work r0 . du1, du1 . K0 du1, the
+// stiffness of the part along du1 where the increment starts (the rows anew).
+void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+// pathLoss, when the increment has converged under load control (the increment du in edvec, the
+// first residual r0 in dload, the residual and forces of the converged state in resid and fint,
+// the factors of a tangent of the converged state in an.stiff), looks along its path for a
+// stiffness below zero that its iteration jumped across: in each part, the work g(s) of the
+// part's forces on du at u0 + s du must rise from the state u0 the increment started from to the
+// one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
+// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
+// by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
+// part's g rises least is halved, PathRow::kRefinements times at most. A part's samples count
+// only where its path follows its equilibrium, its residual there lying along du in the energy of
+// the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
+// part whose g falls, and the force passes taken (0 when none was searched). The trial state is
+// that of the last sample: the caller forms the converged one again. x: scratch of 6 numnp
+// words; resid and fint are overwritten.
+PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                  std::int32_t neqns, const Pass &pass, const PathWatch &w, Span<double> x);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 
@@ -605,22 +707,6 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 // The linear analysis's unbalance warning: the committing pass's residual above this fraction of
 // what a dof's forces and loads come to there.
 inline constexpr double kUnbalanceLinear = 1e-3;
-
-// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
-// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
-// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
-// kUnbalanceFloor of the most that any dof has carried in the analysis so far (`scale`, in and
-// out; 0 at its start, kept in check points) nor than what rounding leaves of the forces
-// (roundingFloor). Above tol at a dof, warns on the screen and the listing, naming the dof of the
-// largest share, that the model is unstable or ill-conditioned (or that its forces do not follow
-// its stiffness) and returns false. A converged increment leaves what its tolerances allow: its
-// ratios weigh the whole, so a dof that carries little may keep all it carries (a free end, up to
-// 3e-3 of the most any dof carries in the right decks), and one that carries much a few per cent
-// of it (a column near its buckling load about 1 %).
-inline constexpr double kUnbalanceIncrement = 5e-2;
-inline constexpr double kUnbalanceFloor = 0.2;
-bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
-            Span<const double> magnitudes, double &scale);
 
 // A nodal load that a converged increment leaves to no element: at a free dof whose load (above
 // what rounding leaves of the forces at that dof, roundingOf(max(sum |f_e|, |K_ii u_i|)), K_ii from
@@ -711,6 +797,13 @@ Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32
 // fewer than half the digits of double precision: it may be what rounding left of a zero, and
 // its equation move along a mechanism that only rounding holds. Refinement steps there decide.
 inline constexpr double kNoisePivot = 1e-8;
+// A pivot that rounding alone can leave of a zero one: below 1e-13 of its diagonal, some 450
+// times the rounding of that term. A converged increment's residual is its tolerance's, not
+// rounding's, so that one refinement step from it moves a dof at a pivot of a sound stiffness
+// contrast (a rider 1e12 times as stiff leaves 1.1e-12 past a truss's limit point) by a share of
+// the increment, as it moves one held by rounding alone (a beam without Iz: 3.1e-16): the
+// incremental verdict takes only the latter for a mechanism.
+inline constexpr double kRoundedPivot = 1e-13;
 // A refinement step that moves such an equation by kMechanism of its value or more moves it
 // along a mechanism.
 inline constexpr double kMechanism = 0.1;
@@ -750,17 +843,22 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // (constrainedKeeps: `constrained`), a free dof whose load no element's force carries
 // (lostLoads), and an equation whose pivot fell below kNoisePivot of its diagonal (`diag`, by
 // equation, before the last factorization, whose factors an.stiff holds) that one more
-// refinement step, solved for the increment's residual, moves by kMechanism of the increment or
-// more (a motion along a mechanism that rounding alone holds: the tolerance of the iteration does
-// not excuse it). `forces` holds the magnitudes of the committing pass's element forces by
-// equation; `scratch` and `room` 6 numnp words each of room. An axial member's force, which the
-// committing pass drops, comes from a force pass without commit (its forces into `room`). Says
-// each on the screen and the listing (level " ** error **"); true when one holds (or a pass failed:
-// ierr): the increment ends the analysis with -12 after its results.
+// refinement step, solved for the increment's residual, moves by kMechanism or more of how far
+// the increment moved the dof's part (`parts`, `sizes`: translations, and rotations times the
+// part's size) (a motion along a mechanism that rounding alone holds: the tolerance of the
+// iteration does not excuse it), at a dof whose residual is no unbalance that balchk reports
+// (`rows` as balchk left them): where the increment keeps a share of the forces, the step moves
+// the dof by that share of its stiffness, and balchk says so. `forces` holds the magnitudes of the
+// committing pass's element forces by equation; `scratch` and `room` 6 numnp words each of room. An
+// axial member's force, which the committing pass drops, comes from a force pass without commit
+// (its forces into `room`). Says each on the screen and the listing (level " ** error **"); true
+// when one holds (or a pass failed: ierr): the increment ends the analysis with -12 after its
+// results.
 bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
                       Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, std::int32_t &ierr);
+                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
+                      std::span<const PartRow> rows, std::int32_t &ierr);
 
 // The connected parts of a model: nodes that a two-node element of any kind (springs and links
 // included), a three-node beam, a shell, a rigid link, an MPC or a node equality joins, directly
@@ -774,6 +872,62 @@ struct ModelParts {
   std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
 };
 ModelParts modelParts(const Model &m);
+
+// The size of each part of `parts`: the diagonal of the box of its nodes' coordinates, row p for
+// part p (1 for a part of one point, and for row 0, the nodes that no element holds).
+std::vector<double> partSizes(const Model &m, const ModelParts &parts);
+
+// What the checks of a converged increment measure in each part, one row per part (row 0 for the
+// nodes that no element holds): the most at its force dofs and at its moment dofs of what they
+// measure, and what rounding leaves there. The driver sizes the rows once for the analysis; each
+// check fills them anew.
+struct PartRow {
+  double force = 0.0, moment = 0.0;
+  double forceFloor = 0.0, momentFloor = 0.0;
+};
+
+// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
+// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
+// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
+// kUnbalanceFloor of the most that a dof of the same part carries in this increment, supports
+// included, nor than what rounding leaves there (kRoundingFloor of the largest product of a free
+// dof's pivot and its displacement over the part's dofs); for a force dof a moment counts as a
+// force over the size of the part (`sizes`, partSizes), for a moment dof a force as a moment
+// times it. Nothing of another part or of an earlier increment counts. `rows` (one per part of
+// `parts`) is the scratch of those scales. Above tol at a dof,
+// warns on the screen and the listing, naming the dof of the largest share, that the model is
+// unstable or ill-conditioned (or that its forces do not follow its stiffness) and returns false.
+// A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
+// that carries little may keep all it carries (a free end), and one that carries much a few per
+// cent of it (a column near its buckling load about 1 %).
+// corotational: the members take their lengths from the current coordinates (control 2), whose
+// rounding leaves kPositionRounding of a node's stiffness times its largest coordinate: the
+// elements' forces of the stiff half of a cantilever 1e12 times as stiff as its other half keep
+// 0.37 and 0.51 of the machine epsilon of it, which this clears some 20 times over.
+inline constexpr double kUnbalanceIncrement = 0.25;
+inline constexpr double kUnbalanceFloor = 0.2;
+inline constexpr double kPositionRounding = 1e-14;
+// The share of what a dof carries that the residual at node n, dof `dof` keeps, as balchk
+// measures it (`rows` as balchk left them), and what it is measured against; 0 at a dof without a
+// free equation or a residual.
+struct UnbalanceShare {
+  double share = 0.0, carried = 0.0;
+};
+UnbalanceShare unbalanceShare(const Model &m, const Analysis &an, std::int32_t neqns,
+                              Span<const double> magnitudes, Span<const double> diagonal,
+                              const ModelParts &parts, std::span<const double> sizes,
+                              std::span<const PartRow> rows, bool corotational, std::int32_t n,
+                              std::int32_t dof);
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
+            bool corotational);
+// What the load case of an increment loads each part with (`rows`, one per part of `parts`): the
+// most that a force dof and a moment dof of the part carry of the loads at the case's start and
+// at its end, from the loads so far (rload, this increment's included) and this increment's share
+// (dload by equation) of a case of nincr equal increments, istep of them applied.
+void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
+               std::int32_t nincr, std::span<PartRow> rows);
 
 // The box of the nodes' coordinates: its centre and its diagonal (1 for a model of one point).
 struct NodeBox {

@@ -88,29 +88,84 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
   return any;
 }
 
+void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
+               std::int32_t nincr, std::span<PartRow> rows) {
+  std::fill(rows.begin(), rows.end(), PartRow{});
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1) continue;
+    PartRow &r = rows[static_cast<std::size_t>(parts.of(nodeOf(k)))];
+    double &most = dofOf(k) <= 3 ? r.force : r.moment;
+    most = std::max({most, std::fabs(an.rload(k) - istep * an.dload(e)),
+                     std::fabs(an.rload(k) + (nincr - istep) * an.dload(e))});
+  }
+}
+
+UnbalanceShare unbalanceShare(const Model &m, const Analysis &an, std::int32_t neqns,
+                              Span<const double> magnitudes, Span<const double> diagonal,
+                              const ModelParts &parts, std::span<const double> sizes,
+                              std::span<const PartRow> rows, bool corotational, std::int32_t n,
+                              std::int32_t dof) {
+  const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+  const std::int32_t e = eqs(dof);
+  if (e < 1 || e > neqns || an.resid(e) == 0.0) return {};
+  const auto part = static_cast<std::size_t>(parts.of(n));
+  // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
+  // rotation taken as a length by the size of its part; and where the members' lengths are taken
+  // from the current coordinates, its stiffness times the rounding of where it stands.
+  const double size = sizes[part];
+  double stiffness = 0.0, moved = 0.0, position = 0.0;
+  for (int c = 1; c <= 6; ++c) {
+    const double length = c <= 3 ? 1.0 : size;
+    const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
+    moved = std::max(moved, d * length);
+    if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
+    if (eqs(c) >= 1 && eqs(c) <= neqns)
+      stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
+  }
+  const double rounding =
+      stiffness * (kRoundingFloor * moved + (corotational ? kPositionRounding * position : 0.0));
+  const PartRow &r = rows[part];
+  const std::int64_t k = 6 * std::int64_t{n - 1} + dof;
+  const double length = dof <= 3 ? 1.0 : size;
+  const double s = std::max({magnitudes(e) + std::fabs(an.rload(k)),
+                             kUnbalanceFloor * (dof <= 3 ? r.force : r.moment), rounding * length});
+  return {.share = std::fabs(an.resid(e)) / s, .carried = s};
+}
+
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
-            Span<const double> magnitudes, double &scale) {
-  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
-  for (std::int64_t k = 1; k <= nd; ++k)
-    if (const std::int32_t e = an.idof(k); e >= 1)
-      scale = std::max(scale, magnitudes(e) + std::fabs(an.rload(k)));
-  const RoundingFloor r = roundingFloor(m, an, neqns);
+            Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
+            bool corotational) {
+  const std::int32_t numnp = m.cp->numnp;
+  std::copy(loads.begin(), loads.end(), rows.begin());
+  auto partOf = [&](std::int32_t n) { return static_cast<std::size_t>(parts.of(n)); };
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp}; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1) continue;
+    PartRow &r = rows[partOf(nodeOf(k))];
+    (dofOf(k) <= 3 ? r.force : r.moment) =
+        std::max(dofOf(k) <= 3 ? r.force : r.moment, magnitudes(e) + std::fabs(an.rload(k)));
+  }
+  // A moment as a force over the size of its part, a force as a moment times it.
+  for (std::size_t p = 0; p < rows.size(); ++p)
+    rows[p] = {std::max(rows[p].force, rows[p].moment / sizes[p]),
+               std::max(rows[p].moment, rows[p].force * sizes[p])};
   double share = 0.0, carried = 0.0;
   std::int64_t at = 0;
-  for (std::int64_t k = 1; k <= nd; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1 || e > neqns || an.resid(e) == 0.0) continue;
-    const double s = std::max({magnitudes(e) + std::fabs(an.rload(k)), kUnbalanceFloor * scale,
-                               dofOf(k) <= 3 ? r.force : r.moment});
-    if (const double q = std::fabs(an.resid(e)) / s; q > share) share = q, carried = s, at = k;
-  }
+  for (std::int32_t n = 1; n <= numnp; ++n)
+    for (std::int32_t c = 1; c <= 6; ++c)
+      if (const UnbalanceShare q = unbalanceShare(m, an, neqns, magnitudes, diagonal, parts, sizes,
+                                                  rows, corotational, n, c);
+          q.share > share)
+        share = q.share, carried = q.carried, at = 6 * std::int64_t{n - 1} + c;
   if (!(share > tol)) return true;
   const std::int32_t e = an.idof(at);
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
          "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
          "' times what it carries',e12.4,' (its load and its elements'' forces, at least',0p,"
-         "f4.1,' of the most a dof carries):',/,"
+         "f4.1,' of the most a dof of its part carries):',/,"
          "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
          "' follow its stiffness')",
          std::fabs(an.resid(e)), m.idnp(nodeOf(at)), dofOf(at), tol, carried, kUnbalanceFloor);

@@ -133,8 +133,10 @@ ModelPrint modelPrint(const Model &m, const std::array<std::int32_t, 6> &isets, 
 
 // What a check point carries beside the state arrays.
 struct CheckPointRun {
-  ModelPrint print;        // the print of the model that writes it, for its request
-  double forceScale = 0.0; // the most a dof has carried in the analysis so far (balchk's scale)
+  ModelPrint print; // the print of the model that writes it, for its request
+  // The word of record 30 that an earlier edition's unbalance warning took its scale from (the
+  // most a dof had carried in the analysis so far); the incremental driver writes 0 there.
+  double forceScale = 0.0;
 };
 
 // ---- what the incremental driver calls
@@ -166,7 +168,7 @@ struct RestartRead {
   std::array<std::int32_t, 6> isets{}; // in: the deck's /sets digits (part of the model print)
   std::string request{};               // in: the file and its card, "NAME (/rest on line N)"
   std::array<std::int32_t, 2> saved{}; // out: the saved step (set once the header is sound)
-  double forceScale = 0.0;             // out: the saved run's scale of balchk (0 without record 30)
+  double forceScale = 0.0;             // out: that word of record 30 (0 without the record)
 };
 
 // Restores the analysis state from the restart file rb.rstfil for restart mode ac.irest (1, 2 or

@@ -58,40 +58,146 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
 // A reaction at most this fraction of what the elements' forces at its dof come to counts as
 // none: the force that the rounding of a mechanism's motion leaves.
 constexpr double kNoReaction = 1e-6;
+// An element whose increment departs from a rigid motion by at most this fraction of how far it
+// moves is not deformed: what rounding leaves of a rigid motion.
+constexpr double kNotDeformed = 1e-6;
+
+// How far the increment (ddisp, on the coordinates it started from) departs from a rigid motion of
+// two-node element e, as a fraction of how far the element moves (0 when it does not move): for a
+// beam the difference of its end rotations times its length and the move of one end against the
+// other less the turn of the chord by their mean rotation (to first order under control 0,
+// exactly under controls 1 and 2, which turn the nodes by their rotation vectors); for a truss or
+// an axial member the change of its length; for a spring or link the move of one end against the
+// other, which is what it deforms by. A rigid link moves rigidly.
+double deformedShare(const Model &m, const Analysis &a, std::int32_t e, std::int32_t kanal) {
+  const Formulation form = m.prop(m.elementRef(e).property()).kind().form;
+  if (form == Formulation::rigidLink || form == Formulation::none) return 0.0;
+  const std::int32_t na = m.elementNodes(e)(1), nb = m.elementNodes(e)(2);
+  const Span<const double> ua = nodeDofs(a.ddisp, na), ub = nodeDofs(a.ddisp, nb);
+  double c[3], du[3], ta[3], tb[3], mean[3];
+  for (int i = 0; i < 3; ++i) {
+    c[i] = m.xyz(nb)(i + 1) - m.xyz(na)(i + 1);
+    du[i] = ub(i + 1) - ua(i + 1);
+    ta[i] = ua(i + 4);
+    tb[i] = ub(i + 4);
+    mean[i] = 0.5 * (ta[i] + tb[i]);
+  }
+  const double len = std::sqrt(dot3(c, c));
+  const double moved =
+      std::sqrt(dot3(ua.data(), ua.data())) + std::sqrt(dot3(ub.data(), ub.data()));
+  const double turned = (std::sqrt(dot3(ta, ta)) + std::sqrt(dot3(tb, tb))) * len;
+  double off = 0.0;
+  switch (form) {
+  case Formulation::fibreBeam:
+  case Formulation::elasticBeam: {
+    double rigid[3];
+    if (kanal > 0) {
+      Mat<3, 3> r;
+      rotmat(r, mean);
+      for (int i = 0; i < 3; ++i) rigid[i] = c[i];
+      rotvec(Span<double>(rigid), r);
+      for (int i = 0; i < 3; ++i) rigid[i] -= c[i];
+    } else {
+      cross3(mean, c, rigid);
+    }
+    double d2 = 0.0, t2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      d2 += (du[i] - rigid[i]) * (du[i] - rigid[i]);
+      t2 += (tb[i] - ta[i]) * (tb[i] - ta[i]);
+    }
+    off = std::sqrt(d2) + std::sqrt(t2) * len;
+    break;
+  }
+  case Formulation::truss:
+  case Formulation::linkTruss:
+  case Formulation::axialMember:
+    if (kanal > 0) {
+      double end[3];
+      for (int i = 0; i < 3; ++i) end[i] = c[i] + du[i];
+      off = std::abs(std::sqrt(dot3(end, end)) - len);
+    } else {
+      off = std::abs(dot3(c, du)) / len;
+    }
+    break;
+  default: {
+    double t2 = 0.0;
+    for (int i = 0; i < 3; ++i) t2 += (tb[i] - ta[i]) * (tb[i] - ta[i]);
+    off = std::sqrt(dot3(du, du)) + std::sqrt(t2) * len;
+    break;
+  }
+  }
+  const double moves = moved + turned;
+  return moves > 0.0 ? off / moves : 0.0;
+}
 
 // Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
 // free equations moved, the factorizations of the case constrained automatically an equation
-// coupled to others (`coupled`: the model is singular there), and no restrained equation
-// (support or enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the
-// stiffness pass's |K_e| x_e at the state the increment committed, x_e the increment's
-// displacements raised to each element's energy level; into `scale`, 6 numnp words): nothing
-// resists the motion. A mechanism moved rigidly leaves reactions at the rounding of its
-// elements' forces; a structure bent by the displacements takes reactions of the order of its
-// forces, whatever the stiffness of other members. Equations that stand apart (the rotations of
-// truss nodes) leave the others a stiffness of their own: a structure that the displacements
-// move as a rigid body (a support of a determinate truss that settles) takes no reaction and is
-// sound. ierr: the stiffness pass's fault.
+// coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
+// last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
+// mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
+// or a shell there counts as deformed) while no restrained equation of its part (support or
+// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
+// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
+// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
+// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
+// order of its forces, whatever the stiffness of other members, and a part of the model that
+// carries loads of its own does not speak for another. A structure that the displacements move as
+// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
+// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
+// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
+// stiffness pass's fault.
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                    std::int32_t neqns, std::int32_t kanal, bool coupled, Span<double> scale,
+                    std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
+                    const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
                     std::int32_t &ierr) {
-  if (!coupled) return false;
+  if (!seen.coupled) return false;
+  const ControlParameters &cp = *m.cp;
+  const std::int64_t nd = 6 * std::int64_t{cp.numnp};
   double enforced = 0.0, moved = 0.0;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+  for (std::int64_t k = 1; k <= nd; ++k) {
     const std::int32_t e = a.idof(k);
     if (e <= 0) continue;
     double &largest = e <= neqns ? moved : enforced;
     largest = std::max(largest, std::abs(a.edvec(e)));
   }
   if (enforced == 0.0 || moved == 0.0) return false;
-  std::fill_n(scale.begin(), 6 * std::int64_t{m.cp->numnp}, 0.0);
-  if ((ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, scale,
+  std::fill_n(scratch.begin(), nd, 0.0);
+  if ((ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, scratch,
                                   Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
     return false;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
+  // rows[p].force: 1 where a restrained dof of part p takes a reaction.
+  std::fill(rows.begin(), rows.end(), PartRow{});
+  bool resisted = true;
+  for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = a.idof(k);
-        e > neqns && std::abs(a.resid(e)) > kNoReaction * scale(e))
-      return false;
-  return true;
+        e > neqns && std::abs(a.resid(e)) > kNoReaction * scratch(e))
+      rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force = 1.0;
+  for (std::size_t p = 1; p < rows.size(); ++p) resisted = resisted && rows[p].force != 0.0;
+  if (resisted) return false;
+  const AutoConstrained c{.count = seen.last,
+                          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  const auto eqs = c.listed();
+  // Equations beyond the list cannot be followed: the motion is taken to run through them.
+  if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
+  // scratch(n): 1 at node n of a constrained equation whose part takes no reaction.
+  std::fill_n(scratch.begin(), cp.numnp, 0.0);
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = a.idof(k);
+        e >= 1 && e <= neqns && std::binary_search(eqs.begin(), eqs.end(), e) &&
+        rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force == 0.0)
+      scratch(nodeOf(k)) = 1.0;
+  auto marked = [&](Span<const std::int32_t> nodes) {
+    for (const std::int32_t n : nodes)
+      if (n >= 1 && n <= cp.numnp && scratch(n) != 0.0) return true;
+    return false;
+  };
+  for (std::int32_t e = 1; e <= cp.numel; ++e)
+    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kNotDeformed) return true;
+  for (std::int32_t q = 1; q <= cp.numqb; ++q)
+    if (marked(m.qbeamNodes(q))) return true;
+  for (std::int32_t q = 1; q <= cp.numels; ++q)
+    if (marked(m.shellNodes(q))) return true;
+  return false;
 }
 
 // What the loads of an increment come to: the number of loads other than forces among them, and
@@ -300,10 +406,27 @@ void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negativ
          icase, istep, negative);
 }
 
-// Runs the load cases from the start point. ckrun.forceScale is the largest load and element
-// forces of a dof so far (balchk's scale; 0 at the start of an analysis, the saved one after a
-// restart)
-// and goes on with the run; ckrun.print is the model print that a check point carries.
+// An increment under load control whose converged tangent is positive definite, as was the one
+// before, but along whose path the work of the forces on its displacement falls (lodinc's
+// PathLoss): it passed a limit point and the unstable branch beyond it within itself, and lies on
+// another branch (a snap-through in one increment). Says so on the screen and the listing.
+void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, std::int32_t istep,
+                  const PathLoss &p) {
+  std::int32_t node = 1;
+  while (node < m.cp->numnp && parts.of(node) != p.part) ++node;
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** warning ** load case',i5,' increment',i5,': the stiffness along the increment',"
+         "' is below zero in the part of node id',i10,', between',f7.4,' and',f7.4,' of it',"
+         "' (the work of the part''s forces on its displacement falls from',1p,e11.3,' to',"
+         "e11.3,'):',/,"
+         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
+         "' here on may lie on another branch than the one it loaded along')",
+         icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
+}
+
+// Runs the load cases from the start point; ckrun.print is the model print that a check point
+// carries.
 CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       AnalysisTables &t, const SetupResults &setup, const StateRows &rows,
                       const AnalysisControls &ac, const RunBlocks &rb, std::int64_t realFree,
@@ -316,7 +439,19 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   // The print level in force: the deck's until the first case; then each case's, and within it
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
-  double &forceScale = ckrun.forceScale;
+  // The checks of a converged increment measure the connected part they speak of.
+  const ModelParts parts = modelParts(m);
+  const std::vector<double> sizes = partSizes(m, parts);
+  std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
+  std::vector<PathRow> pathRows(partRows.size());
+  std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
+  std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
+  bool pivotsKnown = false;
+  const PathWatch watch{.parts = parts,
+                        .rows = pathRows,
+                        .logPivots = logPivots,
+                        .known = pivotsKnown,
+                        .firstResidual = firstResidual};
   // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
   std::int32_t negative = -1;
   icase = start[0];
@@ -366,10 +501,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const std::int32_t nonForce = loads.nonForce;
 
       addLoads(a, neqns, nd);
+      caseLoads(m, a, parts, istep, nincr, loaded);
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, seen);
+      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
+                                          loadControl ? &watch : nullptr, tr, seen);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
@@ -378,28 +515,35 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
              "' epi=',e12.4)",
              inc.passes, inc.ewi, inc.epi);
-      if (loadControl && inc.reachedNegative > 0 &&
-          (negative < 0 ? inc.firstNegative : negative) == 0)
-        warnLimitPoint(icase, istep, inc.reachedNegative);
-      negative = inc.negative;
-      // The checks of the linear verdict, before dload (the diagonal of the last factorization)
-      // serves movesMechanism and the coordinates move; iterv and unbal are free until the
-      // results.
+      // The tangent of the converged state: the one with its own stresses that lodinc formed
+      // under controls 1 and 2, or the committing pass's (control 0).
+      const std::int32_t converged =
+          inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
+      if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
+        if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
+          warnLimitPoint(icase, istep, lost);
+        else if (inc.path.lost)
+          warnPathLoss(m, parts, icase, istep, inc.path);
+      }
+      negative = converged;
+      // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
+      // stiffness for balchk and the checks of the linear verdict (an.stiff its factors); then
+      // dload holds the scale of the reactions. iterv and unbal are free until the results.
+      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows,
+             ac.kanal == 2);
       const AutoConstrained lastConstrained{
           .count = inc.constrained,
           .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const bool lost = incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained,
-                                         a.dload, a.solv, a.iterv, a.unbal.sub(0, nd), ierr);
+      const bool lost =
+          incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
+                           a.iterv, a.unbal.sub(0, nd), parts, sizes, partRows, ierr);
       if (ierr != 0) return out;
-      // The scale of the reactions goes in dload, free once the increment's loads are added
-      // (solv keeps the magnitudes of the committing pass for balchk).
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
-                          movesMechanism(m, a, take, workers, neqns, ac.kanal, seen.coupled,
-                                         a.dload.sub(0, nd), ierr);
+                          movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
+                                         partRows, a.dload.sub(0, nd), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, forceScale);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
       if (ac.kanal < 2 && !said.large)
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
@@ -416,7 +560,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
         ierr = mechanismEnd(icase, istep, uncarried || lost);
         return out;
       }
-      out.saved |= ckpsave(m, a, take, setup, rb, ckrun, icase, istep);
+      if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
+        out.saved = true;
+        // A run restarted from here knows no pivots of an increment before: neither does this
+        // one, so that both take the same increments' tangents (see pivotsMoved).
+        pivotsKnown = false;
+      }
     }
   }
   return out;
@@ -443,7 +592,11 @@ std::int32_t incanl(Model &m, Analysis &an, const SetupResults &setup, const Ana
   // A run of this deck that was killed while it wrote its check point left the file it wrote.
   if (rb.ckpoLine > 0) ckpclean(rb);
   std::array<std::int32_t, 2> start{1, 1};
-  if (!startState(m, an, take, setup, rows, rb, ac, start, ckrun.forceScale, ierr)) {
+  // A check point keeps the word from which an earlier edition's unbalance warning took its scale
+  // (the most a dof had carried in the analysis so far). The warning now measures each increment
+  // on its own, so the word is written as 0 and a restart leaves it unread.
+  double unread = 0.0;
+  if (!startState(m, an, take, setup, rows, rb, ac, start, unread, ierr)) {
     warnUnsaved(rb, false);
     return ierr;
   }

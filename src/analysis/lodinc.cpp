@@ -248,6 +248,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
+  seen.last = constrained.count;
   if (constrained.count > 0 && !seen.reported) {
     autocon(m, an, neqns, constrained, an.dload);
     seen.reported = true;
@@ -270,6 +271,48 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   return 0;
 }
 
+// The codes of a fibre cell past its ultimate strain, which a force pass finds in the strains it
+// commits.
+bool ultimateStrain(std::int32_t ierr) {
+  return ierr == code(TermCode::ultimateCompression) || ierr == code(TermCode::ultimateTension);
+}
+
+// A committing pass whose correction did more work than the tolerance allows, and carried a fibre
+// cell past its ultimate strain: the state it committed is not the one the iteration converged to
+// but where its last correction ran to. Says so, with the cure, on the listing and the screen.
+void ranAway(double lastWork, double rtold) {
+  for (TextUnit *u : {&listing(), &screen()})
+    fput(*u,
+         "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
+         "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
+         "' did not converge to that state; take smaller increments')",
+         lastWork, rtold);
+}
+
+// The negative pivots, beyond rounding, of the tangent of the state the iteration converged to
+// (ddisp and the trial state of its last force pass) with the initial-stress terms of its own
+// stresses: the tangent of control 1 leaves those terms out and that of control 2 takes them from
+// the stresses the increment started from, so that neither shows a bifurcation that the increment
+// passed. The elements form the tangent of control 2 with the stresses of the pass
+// (Pass::trialStresses); as that of the iteration, it leaves out the turn of the beams' end
+// moments with their frames, whose symmetric part alone would take a cantilever rolled up by an
+// end moment, stable out of its plane, for unstable. The matrix is factorized quietly in an.stiff,
+// which the committing pass forms again. ierr: the stiffness pass's fault.
+std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t iteration, std::int32_t &ierr) {
+  std::int32_t cleared = 0, negative = 0;
+  ierr = sstiff(m, an, take, neqns,
+                Pass{.iteration = iteration,
+                     .kanal = 2,
+                     .trialStresses = true,
+                     .workers = &workers,
+                     .cleared = &cleared});
+  if (ierr != 0) return 0;
+  skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
+          SkylineOptions{.workers = &workers, .negative = &negative, .quiet = true});
+  return negative;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -289,7 +332,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        Trace tr, ConstraintsSeen &seen) {
+                        const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -328,6 +371,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;
+    // The committing pass keeps its stiffness's diagonal in dload (the increment's loads are in
+    // the residual by now), for balchk.
+    if (jcheck == 1)
+      for (std::int32_t e = 1; e <= neqns; ++e) an.dload(e) = an.stiff(an.maxa(e));
 
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
@@ -341,6 +388,17 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     else
       out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
+    // The first pass's residual r0 is kept in the watch, and each
+    // part keeps the work of the first correction du1 on it, du1 . K0 du1: the stiffness of the
+    // part along du1 where the increment starts.
+    if (i == 1 && watch != nullptr) {
+      std::copy_n(an.resid.begin(), neqns, watch->firstResidual.begin() + 1);
+      firstWorks(m, an, neqns, *watch);
+    }
+    // The work ratio of the committing pass's correction: within the work tolerance, the state it
+    // commits is the one the iteration converged to.
+    double lastWork = 0.0, unused = 0.0;
+    if (jcheck == 1) convrat(lastWork, unused, dispeq, an.edvec, an.resid, p, du, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
     if (tr.at(1)) listIncrement(m, an);
@@ -357,6 +415,11 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                     .workers = &workers,
                     .magnitudes = magnitudes};
     ierr = forcesAndResidual(m, an, take, neqns, pass);
+    if (jcheck == 1 && ultimateStrain(ierr) && lastWork > ac.rtold) {
+      ranAway(lastWork, ac.rtold);
+      ierr = code(TermCode::noConvergence);
+      return out;
+    }
     if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
       const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
       if (ierr != 0) return out;
@@ -399,6 +462,27 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
+    if (converged && watch != nullptr) {
+      // Under control 2 only where the iteration's pivots moved (see pivotsMoved); under
+      // control 1, whose iteration forms no initial-stress terms, always.
+      if (ac.kanal == 1 || (ac.kanal == 2 && pivotsMoved(m, an, neqns, *watch))) {
+        out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
+        if (ierr != 0) return out;
+      }
+      if (out.reachedNegative == 0 && out.convergedNegative <= 0) {
+        out.path = pathLoss(m, an, take, workers, neqns, pass, *watch, du);
+        if (out.path.passes > 0) {
+          // The trial state of the converged state again, as its force pass left it.
+          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+          ierr = forcesAndResidual(m, an, take, neqns, pass);
+          if (ierr != 0) return out;
+          fput(listing(),
+               "(' the path of the increment searched for a stiffness below zero in',i2,"
+               "' force passes')",
+               out.path.passes + 1);
+        }
+      }
+    }
   }
   out.passes = i;
   if (out.passes > ac.niter) {

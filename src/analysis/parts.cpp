@@ -1,6 +1,9 @@
 // The connected parts of a model: the nodes that elements and ties join into one body. A check
 // that speaks of a structure (its statics, its size, what its dofs carry) measures the part it
 // speaks of, not the model beside it.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <numeric>
 
 #include "analysis/analysis.hpp"
@@ -84,6 +87,26 @@ ModelParts modelParts(const Model &m) {
     out.part[static_cast<std::size_t>(n)] = p;
   }
   return out;
+}
+
+std::vector<double> partSizes(const Model &m, const ModelParts &parts) {
+  const auto rows = static_cast<std::size_t>(parts.count) + 1;
+  std::vector<std::array<double, 6>> box(
+      rows, {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    std::array<double, 6> &b = box[static_cast<std::size_t>(parts.of(n))];
+    for (int c = 0; c < 3; ++c) {
+      b[c] = std::min(b[c], m.xyz(n)(c + 1));
+      b[3 + c] = std::max(b[3 + c], m.xyz(n)(c + 1));
+    }
+  }
+  std::vector<double> size(rows, 1.0);
+  for (std::size_t p = 1; p < rows; ++p) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) d2 += (box[p][3 + c] - box[p][c]) * (box[p][3 + c] - box[p][c]);
+    if (d2 > 0.0) size[p] = std::sqrt(d2);
+  }
+  return size;
 }
 
 } // namespace tamos

@@ -49,25 +49,30 @@ private:
   const std::int32_t *maxa_;
 };
 
-// Largest and smallest pivot so far, with their equations, and the negative pivots kept.
+// Largest and smallest pivot so far, with their equations, and the negative pivots kept: all of
+// them, and those beyond what rounding leaves of a zero pivot (below -kRoundedZero of the diagonal
+// term the equation had before the factorization).
 struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
-  std::int32_t negative = 0;
+  std::int32_t negative = 0, beyondRounding = 0;
 };
+constexpr double kRoundedZero = 1e-13;
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
 // 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before
 // any replacement. Every pivot passes here once, in equation order. Returns false when the
 // factorization has to stop at this column.
 bool acceptPivot(std::int64_t n, double &p, std::int32_t autoConstraint, PivotWatch &w,
-                 AutoConstrained *constrained) {
+                 AutoConstrained *constrained, bool quiet) {
   if (p > w.big) w.big = p, w.nbig = n;
   if (p < w.small) w.small = p, w.nsmall = n;
   if (std::fabs(p) > kZeroPivot) return true;
   if (autoConstraint != 0) {
-    fput(listing(), "(a)", " automatical constrains **");
-    fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", p);
+    if (!quiet) {
+      fput(listing(), "(a)", " automatical constrains **");
+      fput(listing(), "(a,i10,a,e20.12)", " pivot for eqation ", n, "  pivot=", p);
+    }
     p = 1.0;
     if (constrained != nullptr) {
       if (constrained->count < constrained->eqs.size())
@@ -96,9 +101,9 @@ class Factorization {
 public:
   // x: the right-hand side to reduce forward (1-based, x[1] .. x[neqns]), or null.
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
-                std::int32_t autoConstraint, AutoConstrained *constrained, double *x)
+                std::int32_t autoConstraint, AutoConstrained *constrained, double *x, bool quiet)
       : sk_(sk), kern_(kern), neqns_(neqns), autoConstraint_(autoConstraint),
-        constrained_(constrained), w_{sk.diag(1), sk.diag(1)}, x_(x) {}
+        constrained_(constrained), w_{sk.diag(1), sk.diag(1)}, x_(x), quiet_(quiet) {}
 
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
@@ -253,6 +258,7 @@ private:
   double *const x_;                    // the right-hand side reduced forward, or null
   std::int64_t forwarded_ = 0;         // its columns reduced so far, in order: held by the follower
   std::atomic<bool> following_{false}; // taken by the thread that runs the forward sweep
+  const bool quiet_;                   // no listing lines of automatic constraints
 };
 
 // Reduces the columns j0..j1 against the finished columns before them, row block by row block.
@@ -346,12 +352,14 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       double *row = pn.row(k);
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];
-      if (!acceptPivot(k, d, autoConstraint_, w_, constrained_)) {
+      const double before = sk_.diag(k); // the diagonal term until the pivot takes its place
+      if (!acceptPivot(k, d, autoConstraint_, w_, constrained_, quiet_)) {
         stop(k);
         return;
       }
       sk_.diag(k) = d;
       if (d < 0.0) ++w_.negative;
+      if (d < -kRoundedZero * std::fabs(before)) ++w_.beyondRounding;
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);
@@ -562,7 +570,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   if (!options.diagonal.empty())
     for (std::int32_t n = 1; n <= neqns; ++n) options.diagonal(n) = stiff(maxa(n));
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained,
-                  options.forward.empty() ? nullptr : options.forward.data() - 1);
+                  options.forward.empty() ? nullptr : options.forward.data() - 1, options.quiet);
   const int threads = threadCount(options, work, f.panels());
   // Each worker's room for its panels' copies, kept with the pool from call to call. Left as it
   // comes: a worker writes every word of its copy that it reads.
@@ -589,11 +597,13 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   // page, most of them from other workers' caches, on one thread, and took 2-3 % of a large
   // factorization on eight threads.
   const PivotWatch &w = f.watch();
-  fput(listing(), "(a)", "max diagonal term of stiffness (after decomp)");
-  fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nbig, " max diagnal term=", w.big);
-  fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
-  fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
-  if (options.negative != nullptr) *options.negative = w.negative;
+  if (!options.quiet) {
+    fput(listing(), "(a)", "max diagonal term of stiffness (after decomp)");
+    fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nbig, " max diagnal term=", w.big);
+    fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
+    fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
+  }
+  if (options.negative != nullptr) *options.negative = w.beyondRounding;
 }
 
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

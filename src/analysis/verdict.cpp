@@ -106,7 +106,8 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
 bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
                       Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, std::int32_t &ierr) {
+                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
+                      std::span<const PartRow> rows, std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -128,11 +129,11 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
            dof(w.at), w.q);
   }
 
-  // One refinement step at the pivots near zero: the increment's residual solved with the
-  // factors of its last tangent.
+  // One refinement step at the pivots that rounding alone can leave: the increment's residual
+  // solved with the factors of its last tangent.
   const auto noise = [&](std::int32_t e) {
     const double d = std::abs(diag(e));
-    return d > 0.0 && std::abs(an.stiff(an.maxa(e))) < kNoisePivot * d;
+    return d > 0.0 && std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * d;
   };
   bool anyNoise = false;
   for (std::int32_t e = 1; e <= neqns && !anyNoise; ++e) anyNoise = noise(e);
@@ -140,20 +141,46 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
     std::copy_n(an.resid.begin(), neqns, scratch.begin());
     redbak(an.stiff, scratch, an.maxa, neqns, &workers);
     if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr)) return true;
-    // A step's move against the node's total displacement of the same kind (translations or
-    // rotations, supported and enforced dofs included): the rounding of a stiff member's force
-    // moves a dof that is zero but for rounding by as much as itself.
-    const auto move = [&](std::int32_t e, std::int64_t k) {
-      const std::int64_t first = 6 * std::int64_t{nodeOf(k) - 1} + (dofOf(k) <= 3 ? 1 : 4);
-      double node = 0.0;
-      for (std::int64_t j = first; j < first + 3; ++j)
-        node = std::max(node, std::abs(an.disp(j) + an.ddisp(j)));
-      const double by = std::abs(scratch(e));
-      node = std::max(node, std::abs(an.disp(k) + an.ddisp(k) + scratch(e)));
-      return by == 0.0 ? 0.0 : (node > 0.0 ? by / node : HUGE_VAL);
+    // A step's move against how far the increment has moved the node's connected part: its
+    // largest translation, or rotation times the part's size (supported and enforced dofs
+    // included), so that rotations and translations are measured alike and a dof that stands
+    // still but for rounding (the rotations of a straight column) is not measured against
+    // itself. A motion along a mechanism moves a dof by many times its part's motion; the
+    // correction that the iteration's tolerance leaves moves it by a small share of it.
+    const std::int32_t numnp = m.cp->numnp;
+    const auto length = [&](std::int32_t n, std::int32_t dof) {
+      return dof <= 3 ? 1.0 : sizes[static_cast<std::size_t>(parts.of(n))];
     };
+    const Span<double> reach = room.sub(0, static_cast<std::int64_t>(parts.count) + 1);
+    std::fill_n(reach.begin(), parts.count + 1, 0.0);
+    for (std::int32_t n = 1; n <= numnp; ++n) {
+      double &r = reach(parts.of(n) + 1);
+      for (std::int32_t d = 1; d <= 6; ++d) {
+        const std::int64_t k = 6 * std::int64_t{n - 1} + d;
+        r = std::max(r, std::abs(an.disp(k) + an.ddisp(k)) * length(n, d));
+      }
+    }
+    const auto move = [&](std::int32_t e, std::int64_t k) {
+      const std::int32_t n = nodeOf(k);
+      const double l = length(n, dofOf(k));
+      const double by = std::abs(scratch(e)) * l;
+      const double part =
+          std::max(reach(parts.of(n) + 1), std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
+      return by == 0.0 ? 0.0 : (part > 0.0 ? by / part : HUGE_VAL);
+    };
+    // In a part where balchk reports an unbalance, the step moves the part by what its residual
+    // keeps, which balchk says: no mechanism.
+    const Span<double> unbalanced = room.sub(static_cast<std::int64_t>(parts.count) + 1,
+                                             static_cast<std::int64_t>(parts.count) + 1);
+    std::fill_n(unbalanced.begin(), parts.count + 1, 0.0);
+    for (std::int32_t n = 1; n <= numnp; ++n)
+      for (std::int32_t c = 1; c <= 6; ++c)
+        if (unbalanceShare(m, an, neqns, forces, diag, parts, sizes, rows, kanal == 2, n, c).share >
+            kUnbalanceIncrement)
+          unbalanced(parts.of(n) + 1) = 1.0;
     const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
+      return std::pair{noise(e) && unbalanced(parts.of(nodeOf(k)) + 1) == 0.0 ? move(e, k) : 0.0,
+                       0.0};
     });
     if (w.q >= kMechanism) {
       any = true;

@@ -53,10 +53,10 @@ namespace tamos {
        "a trilinear law (types 0, 2, 9) reversed its stress past the other side's yield stress within one increment (\" fatal error incremental stress ... larger than smax\")", \
        "take smaller increments (more of them on /anal), or give the material a law that takes the reversal (types 5, 19, 30)") \
   CODE(ultimateCompression, -10, \
-       "a fibre cell of a concrete law (types 1, 2, 3) passed its ultimate compressive strain; the listing names the element", \
+       "a fibre cell of a concrete law (types 1, 2, 3) passed its ultimate compressive strain at the state an increment converged to; the listing names the element", \
        "the section has crushed: the load is beyond the member's capacity, or the ultimate strain (card 2 of /mate) is too small") \
   CODE(ultimateTension, -11, \
-       "a fibre cell of a concrete law (types 1, 2, 3) passed its ultimate tensile strain; the listing names the element", \
+       "a fibre cell of a concrete law (types 1, 2, 3) passed its ultimate tensile strain at the state an increment converged to; the listing names the element", \
        "the load is beyond the member's capacity, or the ultimate tensile strain (card 2 of /mate) is too small") \
   CODE(mechanism, -12, \
        "the loads are carried by no element: a linear solution that leaves a load on an equation constrained automatically, that moves along a mechanism that rounding alone holds (refinement steps at a pivot near zero keep moving it), or that keeps more of what a dof's forces come to than their rounding where the model shows such a mechanism; a nodal force on a dof that no element stiffens (incremental analysis), or enforced displacements that move a mechanism of the model without any force; the step's results are written, and the screen and the listing say where", \
@@ -68,7 +68,7 @@ namespace tamos {
        "the restart file named on /rest or /init is not in the working directory", \
        "run the deck that writes the check point (/ckpo) first, in the same directory, or correct the file name") \
   CODE(noConvergence, 9999, \
-       "an increment did not converge within the passes allowed (columns 1-10 of /anal); the listing has each pass's residual", \
+       "an increment did not converge within the passes allowed (columns 1-10 of /anal), or its last correction, above the work tolerance, carried a fibre cell past its ultimate strain; the listing has each pass's residual", \
        "take smaller increments, allow more passes, or loosen the tolerances (/anal); a load beyond the structure's capacity never converges")
 // clang-format on
 

@@ -222,7 +222,10 @@ void celstr0(Span<double> eicel, Span<double> elinit, Span<const std::int32_t> l
 //          still holding the last increment: the line elements are formed at that predicted
 //          increment, the shells at the committed state;
 //   workers  the helper threads the pass may share its elements out to (none: the calling
-//          thread alone); the results are the same bits whatever the number of threads.
+//          thread alone); the results are the same bits whatever the number of threads;
+//   trialStresses  a stiffness pass whose beams under large displacements take the
+//          initial-stress terms (kanal 2) from their trial stresses, the state of the pass, rather
+//          than from the committed ones, as the other elements do.
 // The counts come from m.cp (numnp, numel, numqb, numels, nummpc, lpint, lpreal, lmreal); the
 // arrays from the model and analysis views. `take` is the history of the degrading take law.
 enum class MaterialMode { elastic, laws };
@@ -233,6 +236,7 @@ struct Pass {
   MaterialMode mode = MaterialMode::laws;
   Trace trace{};
   bool predicted = false;
+  bool trialStresses = false;
   Workers *workers = nullptr;
   // A stiffness pass into a profile not yet cleared: columns 1..*cleared are clear; the element
   // loops clear each later column just before they first add to it, and sstiff the rest at its

@@ -136,7 +136,7 @@ bool fibreStiffness(const LineElement &el, const LineFrames &fr, const Pass &pas
     Mat<12, 12> k12;
     double f12[12] = {};
     sfibcr(k12, Span<double>(f12), el.r, g, ft, cells, pass.iteration, el.id, pass.trace,
-           CellStress::committed);
+           pass.trialStresses ? CellStress::trial : CellStress::committed);
     motionStiffness(k, fr.motion, f12, k12, pass);
     return true;
   }
@@ -199,10 +199,12 @@ bool elasticBeamStiffness(const LineElement &el, const LineFrames &fr, const Pas
     // The beam in its co-rotational frame, at its initial straight configuration.
     const BeamFrame g = crlocal(fr.motion);
     double f12[12], s[6];
-    // The initial-stress terms take the committed section forces (motionStiffness).
+    // The initial-stress terms take the committed section forces (motionStiffness), or those of
+    // the increment of the pass.
     const double none[12] = {};
-    propfor(Span<double>(f12), Span<double>(s), mo.e, mo.g, el.reals(), Span<const double>(none),
-            Span<const double>(g.x), rodRow(el), g.t, Trace{});
+    propfor(Span<double>(f12), Span<double>(s), mo.e, mo.g, el.reals(),
+            Span<const double>(pass.trialStresses ? g.d : none), Span<const double>(g.x),
+            rodRow(el), g.t, Trace{});
     Mat<12, 12> k12;
     propstf(k12, mo.e, mo.g, el.reals(), Span<const double>(g.x), g.t, el.id, pass.trace);
     motionStiffness(k, fr.motion, f12, k12, pass);

@@ -120,10 +120,12 @@ TEST(CoupledAmong, TellsAMechanismFromAnEquationThatStandsApart) {
 }
 
 // An increment's unbalance dof by dof: the residual at a free dof against what it carries (its load
-// and the magnitudes of its elements' forces), at least kUnbalanceFloor of the most a dof has
-// carried in the analysis so far and what rounding leaves of a dof's stiffness times its
-// displacement (1e-12 of the pivot, 1000 here, times the displacement).
-TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofCarries) {
+// and the magnitudes of its elements' forces), at least kUnbalanceFloor of the most a dof of its
+// part carries in the increment or is loaded with by its load case (here node 1's restrained dof, a
+// support that takes the forces of node 2's elements), a moment counted as a force over the size of
+// the part, and what rounding leaves of the node's stiffness times how far it has moved (1e-12 of
+// the diagonal, 1000 here, times the displacement).
+TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
   struct Case {
     const char *what;
     int dof;             // of node 2 (equation dof), where the residual and the magnitudes are
@@ -131,57 +133,83 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofCarries) {
     double load;         // rload there
     double unbalance;    // resid there
     double disp;         // the displacement of every free dof (the rounding floor)
-    double scaleBefore;  // the most a dof carried before
-    double scaleAfter;   // and after this increment
+    int supportDof;      // node 1's dof that carries `support` (0: none)
+    double support;      // the magnitudes of the forces there
+    int supportPart;     // node 1's part (node 2 is of part 1)
+    double size;         // the size of part 1
+    double caseLoad;     // the most a force dof of part 1 is loaded with by the case
     const char *warning; // "" when none
+    bool corotational = false; // lengths from the current coordinates (control 2)
   } cases[] = {
-      {"a dof that carries much keeps 4 %", 1, 1000.0, 0.0, 40.0, 0.0, 0.0, 1000.0, ""},
-      {"it keeps 6 %", 1, 1000.0, 0.0, 60.0, 0.0, 0.0, 1000.0,
-       " ** warning ** unbalance  6.0000E+01 at node id       102 dof 1 is above 5.0E-02 times"
+      {"a dof that carries much keeps 20 %", 1, 1000.0, 0.0, 200.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
+      {"it keeps 30 %", 1, 1000.0, 0.0, 300.0, 0.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  3.0000E+02 at node id       102 dof 1 is above 2.5E-01 times"
        " what it carries  1.0000E+03"},
-      // 45 is 7.5 % of its elements' forces alone.
-      {"its load counts with its forces", 2, 600.0, 400.0, 45.0, 0.0, 0.0, 1000.0, ""},
+      // 200 is a third of its elements' forces alone.
+      {"its load counts with its forces", 2, 600.0, 400.0, 200.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
       // A free end keeps all its element's force where the ratios of the whole are met: it is
-      // measured against a fifth of the most a dof carries, here its own earlier 1000.
-      {"a free end keeps all it carries", 3, 9.0, 0.0, 9.0, 0.0, 1000.0, 1000.0, ""},
-      {"a free end that keeps 6 % of a fifth of the most", 3, 9.0, 0.0, 12.0, 0.0, 1000.0, 1000.0,
-       " ** warning ** unbalance  1.2000E+01 at node id       102 dof 3 is above 5.0E-02 times"
+      // measured against a fifth of the most a dof of its part carries, the support's 1000.
+      {"a free end keeps all it carries", 3, 9.0, 0.0, 9.0, 0.0, 1, 1000.0, 1, 1.0, 0.0, ""},
+      {"a free end that keeps 30 % of a fifth of the most", 3, 9.0, 0.0, 60.0, 0.0, 1, 1000.0, 1,
+       1.0, 0.0,
+       " ** warning ** unbalance  6.0000E+01 at node id       102 dof 3 is above 2.5E-01 times"
        " what it carries  2.0000E+02"},
+      {"the most is another part's", 3, 9.0, 0.0, 9.0, 0.0, 1, 1000.0, 2, 1.0, 0.0,
+       " ** warning ** unbalance  9.0000E+00 at node id       102 dof 3 is above 2.5E-01 times"
+       " what it carries  9.0000E+00"},
+      {"the most is what the case loads the part with", 3, 9.0, 0.0, 9.0, 0.0, 0, 0.0, 1, 1.0,
+       1000.0, ""},
+      // A moment of 1e6 is a force of 1000 across a part of 1000, of 1 across one of 1e6.
+      {"a moment over the size of the part", 3, 9.0, 0.0, 9.0, 0.0, 5, 1.0e6, 1, 1000.0, 0.0, ""},
+      {"a moment over a part far larger", 3, 9.0, 0.0, 9.0, 0.0, 5, 1.0e6, 1, 1.0e6, 0.0,
+       " ** warning ** unbalance  9.0000E+00 at node id       102 dof 3 is above 2.5E-01 times"
+       " what it carries  9.0000E+00"},
       // A structure that turns as a rigid body carries nothing but rounding: its residual is
       // measured against what rounding leaves of its stiffness times its displacement, 1e-7.
-      {"nothing but rounding", 5, 1e-20, 0.0, 2e-20, 100.0, 0.0, 1e-20, ""},
-      {"an unbalance above what rounding leaves", 5, 1e-20, 0.0, 1e-8, 100.0, 0.0, 1e-20,
-       " ** warning ** unbalance  1.0000E-08 at node id       102 dof 5 is above 5.0E-02 times"
+      {"nothing but rounding", 5, 1e-20, 0.0, 2e-20, 100.0, 0, 0.0, 1, 1.0, 0.0, ""},
+      {"an unbalance above what rounding leaves", 5, 1e-20, 0.0, 1e-7, 100.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  1.0000E-07 at node id       102 dof 5 is above 2.5E-01 times"
        " what it carries  1.0000E-07"},
-      {"nothing loaded, nothing moves", 4, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, ""},
+      {"nothing loaded, nothing moves", 4, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
+      // Under control 2 the members' lengths round with where their ends stand: 1e-14 of the
+      // diagonal times node 2's coordinate, 1e-11, counts there, and not under control 0 or 1.
+      {"control 2: the rounding of where the node stands", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1,
+       1.0, 0.0, "", true},
+      {"control 0 or 1: no such rounding", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  2.0000E-12 at node id       102 dof 1 is above 2.5E-01 times"
+       " what it carries  1.0000E-20"},
+      {"control 2: an unbalance above it", 1, 1e-20, 0.0, 1e-10, 0.0, 0, 0.0, 1, 1.0, 0.0,
+       " ** warning ** unbalance  1.0000E-10 at node id       102 dof 1 is above 2.5E-01 times"
+       " what it carries  1.0000E-11",
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TwoNodes s;
     Analysis &an = s.t.an;
-    std::vector<double> magnitudes(13, 0.0);
-    for (std::int32_t e = 1; e <= 6; ++e) {
-      an.maxa(e) = e; // the pivots on a diagonal of their own
-      an.stiff(e) = 1000.0;
-      an.disp(6 + e) = c.disp;
-    }
-    an.maxa(7) = 7;
+    std::vector<double> magnitudes(13, 0.0), diagonal(7, 1000.0);
+    for (std::int32_t e = 1; e <= 6; ++e) an.disp(6 + e) = c.disp;
     magnitudes[static_cast<std::size_t>(c.dof)] = c.magnitude;
+    if (c.supportDof > 0) magnitudes[static_cast<std::size_t>(6 + c.supportDof)] = c.support;
     an.rload(6 + c.dof) = c.load;
     an.resid(c.dof) = c.unbalance;
-    double scale = c.scaleBefore;
+    ModelParts parts;
+    parts.part = {0, c.supportPart, 1};
+    parts.count = 2;
+    const std::vector<double> sizes = {1.0, c.size, 1.0};
+    std::vector<PartRow> loads(3), rows(3);
+    loads[1].force = c.caseLoad;
     const bool warns = *c.warning != '\0';
-    EXPECT_EQ(
-        balchk(s.t.m, an, 6, kUnbalanceIncrement, Span<const double>(magnitudes).sub(1, 12), scale),
-        !warns);
-    EXPECT_EQ(scale, c.scaleAfter);
+    EXPECT_EQ(balchk(s.t.m, an, 6, kUnbalanceIncrement, Span<const double>(magnitudes).sub(1, 12),
+                     Span<const double>(diagonal).sub(1, 6), parts, sizes, loads, rows,
+                     c.corotational),
+              !warns);
     const std::string warning =
-        warns
-            ? std::string(c.warning) +
-                  " (its load and its elements' forces, at least 0.2 of the most a dof carries):\n"
-                  " ** warning ** the model is unstable or ill-conditioned, or its forces do not"
-                  " follow its stiffness\n"
-            : "";
+        warns ? std::string(c.warning) +
+                    " (its load and its elements' forces, at least 0.2 of the most a dof of its"
+                    " part carries):\n ** warning ** the model is unstable or ill-conditioned,"
+                    " or its forces do not follow its stiffness\n"
+              : "";
     EXPECT_EQ(screen().captured(), warning);
     EXPECT_EQ(listing().captured(), warning);
   }

@@ -185,5 +185,23 @@ TEST(FibreDecks, SteelCantileverUnderATipForceFlowsAtTheCollapseLoad) {
   }
 }
 
+// tests/decks/concrete-pushover-runs-away.dat ends 9999: the committing pass of its first large
+// increment ran to a strain that no converged state of the cantilever reaches. Driven to its
+// converged states (tolerances of 1e-10), or in 60 increments with the default tolerances, the
+// same push-over passes no ultimate strain and ends normally.
+TEST(FibreDecks, ConcretePushoverReachesNoUltimateStrainOnItsConvergedStates) {
+  const std::string deck = test::readFile(test::testDeck("concrete-pushover-runs-away.dat"));
+  const std::string three = "         10        3\n";
+  ASSERT_NE(deck.find(three), std::string::npos);
+  std::string sixty = deck;
+  sixty.replace(deck.find(three), three.size(), "         10       60\n");
+  for (const std::string &variant : {test::withAnalysis(deck, 100, 0, 1e-10), sixty}) {
+    TempDir dir;
+    const DeckRun r = test::runDeckIn(dir, "pushover", variant);
+    EXPECT_TRUE(r.normal()) << r.run.out;
+    EXPECT_EQ(r.listing.find("ultimate strain("), std::string::npos);
+  }
+}
+
 } // namespace
 } // namespace tamos

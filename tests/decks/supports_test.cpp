@@ -21,7 +21,15 @@ std::size_t count(const std::string &text, const std::string &what) {
 TEST(SupportDecks, RubberBearingWritesItsStateOnceAndItsEchoInEveryPass) {
   const test::DeckRun r = test::expectDeck(test::exampleDeck("bearing.dat"));
   EXPECT_EQ(count(r.listing, "--QUIT:      KST=  3"), 1u);
-  EXPECT_EQ(count(r.listing, "KIND OF BEARING =         2\n"), 2 * count(r.listing, " iteration="));
+  // A stiffness pass and a force pass each iteration, and the force passes of a search along the
+  // path of an increment.
+  std::size_t searched = 0;
+  const std::string search = " the path of the increment searched for a stiffness below zero in";
+  for (auto at = r.listing.find(search); at != std::string::npos;
+       at = r.listing.find(search, at + 1))
+    searched += std::stoul(r.listing.substr(at + search.size(), 2));
+  EXPECT_EQ(count(r.listing, "KIND OF BEARING =         2\n"),
+            2 * count(r.listing, " iteration=") + searched);
 }
 
 } // namespace

@@ -1,0 +1,360 @@
+// The checks of a converged increment measure the part of the model they speak of: a shallow truss
+// that snaps through in one increment, a straight column past its Euler load under controls 1 and
+// 2, an axial member that keeps its load, a fibre cantilever that enforced displacements move as a
+// mechanism and a simply supported beam that a settling support turns as a rigid body (which ends
+// normally, its free twist left alone) give one verdict each: alone, beside a far part that
+// carries loads a hundred times theirs, with a stiff rider (a stub 1e12 times as stiff as their
+// members, hanging free from one of their nodes), and in kN and m. Right models at the extremes
+// (units scaled by 1e-4 and 1e4, a stiffness contrast of 1e12, 100,000 beams, loads of 1e-6 and
+// 1e6 side by side) get none of these lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/deckbuild.hpp"
+#include "support/deckrun.hpp"
+#include "support/testutil.hpp"
+
+namespace tamos {
+namespace {
+
+using test::card;
+using test::CardText;
+using test::real;
+
+bool holds(const std::string &text, const std::string &what) {
+  return text.find(what) != std::string::npos;
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// One setting of a model: its units (a model length unit of `mm` millimetres, a force unit of `n`
+// newtons) and what stands beside it.
+struct Variant {
+  const char *name;
+  double mm = 1.0, n = 1.0;
+  bool far = false;   // a cantilever far away under a tip force of 1e5 (N), in the same case
+  bool rider = false; // a stub 1e12 times as stiff as the model where it hangs (at node `host`)
+};
+
+const Variant kVariants[] = {
+    {.name = "alone"},
+    {.name = "beside a far part", .far = true},
+    {.name = "with a stiff rider", .rider = true},
+    {.name = "in kN and m", .mm = 1000.0, .n = 1000.0},
+    {.name = "in kN and m, beside a far part, with a stiff rider",
+     .mm = 1000.0,
+     .n = 1000.0,
+     .far = true,
+     .rider = true},
+};
+
+// Values in N and mm, written in the variant's units.
+struct Units {
+  double mm, n;
+  double len(double v) const { return v / mm; }
+  double force(double v) const { return v / n; }
+  double stress(double v) const { return v * mm * mm / n; }
+  double area(double v) const { return v / (mm * mm); }
+  double inertia(double v) const { return v / (mm * mm * mm * mm); }
+};
+
+// A model's cards by block, and what the variant adds to them: the far cantilever (nodes 901-905,
+// material and property 9, elements 901-904, its load in load set 1) and the rider (node 999,
+// material and property 8, element 999, from node `host` along z, 100 long, of area 1000): its
+// modulus makes its axial stiffness 1e12 times `hostStiffness`, the model's stiffness there (in
+// N / mm), the contrast that double precision still holds beside the model's own.
+struct Deck {
+  // The cards of /mate and /prop (elastic beams), the other property blocks with their keywords,
+  // the load block with its keyword and the /anal block.
+  std::string nodes, supports, materials, beams, sections, elements, loads, analysis;
+  std::string text(const Variant &v, long long host, double hostStiffness) const {
+    const Units u{v.mm, v.n};
+    std::string n = nodes, s = supports, mt = materials, pr = beams, el = elements, ld = loads;
+    if (v.far) {
+      n += test::nodes(901, 905, 1, 0, u.len(1.0e5), 0, u.len(250), 0, 0);
+      s += test::supp(901, "111111");
+      mt += test::linearMaterial(9, u.stress(2.05e5), 0.3);
+      pr += test::prop(9, 9, u.area(5000), u.inertia(4.57e7), u.inertia(4.57e7), u.inertia(9.0e7));
+      el += test::elems(901, 904, 1, 9, 901, 902);
+      // In the model's /forc block, or in one of its own beside an /endi block.
+      ld += (ld.starts_with("/forc") ? "" : "/forc\n") + test::force(1, 905, 3, u.force(1.0e5));
+    }
+    if (v.rider) {
+      n += test::node(999, 0, 0, 0); // placed by placeRider, over the host
+      mt += test::linearMaterial(8, u.stress(1e12 * hostStiffness * 100 / 1000), 0.3);
+      pr += test::prop(8, 8, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4),
+                       {1.0, 0.0, 0.0});
+      el += test::elem(999, 8, host, 999);
+    }
+    return test::keyLine(17) + "/titl\nincrement checks\n/node\n" + n + "/supp\n" + s +
+           (mt.empty() ? "" : "/mate\n" + mt) + (pr.empty() ? "" : "/prop\n" + pr) + sections +
+           "/elem\n" + el + ld + analysis;
+  }
+};
+
+// The rider's node stands 100 (mm) above its host.
+std::string placeRider(std::string deck, const Units &u, double x, double y, double z) {
+  const std::string at = test::node(999, 0, 0, 0);
+  const auto p = deck.find(at);
+  if (p != std::string::npos) deck.replace(p, at.size(), test::node(999, x, y, z + u.len(100)));
+  return deck;
+}
+
+// The shallow two-bar truss of tests/decks/shallow-truss-snap-one-increment.dat (apex node 3 at
+// (0, 0, 50), EA 1e6), its apex loaded down by `load` in `incr` increments under control 2.
+std::string snapTruss(const Variant &v, double load, int incr) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::node(1, u.len(-1000), 0, 0) + test::node(2, u.len(1000), 0, 0) +
+            test::node(3, 0, 0, u.len(50));
+  d.supports = test::supp(1, "111111") + test::supp(2, "111111") + test::supp(3, "010111");
+  d.materials = test::linearMaterial(1, u.stress(1.0e6), 0.3);
+  d.sections = "/gtru\n" + card(CardText().ints({1, 1, 0, 0}).at(41, 10, real(u.area(1.0))));
+  d.elements = test::elem(1, 1, 1, 3) + test::elem(2, 1, 2, 3);
+  d.loads = "/forc\n" + test::force(1, 3, 3, -u.force(load));
+  d.analysis = test::anal(50, 2, {{.lset = 1, .incr = incr}});
+  // The apex's stiffness along z: 2 EA h^2 / L0^3 = 5.0.
+  return placeRider(d.text(v, 3, 5.0), u, 0, 0, u.len(50));
+}
+
+// The straight cantilever column of tests/decks/column-past-euler-kanal1.dat: twice its Euler
+// load in five increments under control `kanal`.
+std::string column(const Variant &v, int kanal) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::nodes(1, 21, 1, 0, 0, 0, u.len(50), 0, 0);
+  d.supports = test::supp(1, "111111");
+  d.materials = test::linearMaterial(1, u.stress(2.0e5), 0.3);
+  d.beams = test::prop(1, 1, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4));
+  d.elements = test::elems(1, 20, 1, 1, 1, 2);
+  d.loads = "/forc\n" + test::force(1, 21, 1, -u.force(9869.60));
+  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 5}});
+  // The tip's stiffness across the column: 3 E I / L^3 = 6.
+  return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
+}
+
+// The axial member of tests/decks/axial-member-beside-cantilever.dat, alone: its force is reset
+// at each commit, and its load of 60 up stays unbalanced at node 10.
+std::string axialMember(const Variant &v) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::node(9, u.len(400), 0, 0) + test::node(10, u.len(400), 0, u.len(100));
+  d.supports = test::supp(9, "111111") + test::supp(10, "110111");
+  d.sections = "/extr\n" +
+               card(CardText()
+                        .ints({7, 1})
+                        .at(21, 10, real(u.stress(2.0e5)))
+                        .at(31, 10, real(u.stress(2000)))
+                        .at(41, 10, "0.")
+                        .at(51, 10, real(u.area(1.0)))
+                        .at(61, 10, real(u.stress(100)))
+                        .at(81, 5, 1)) +
+               card(CardText().at(1, 10, "1.").at(11, 10, "0.").at(21, 10, "0."));
+  d.elements = test::elem(5, 7, 9, 10);
+  d.loads = "/forc\n" + test::force(1, 10, 3, u.force(60));
+  d.analysis = test::anal(30, 0, {{.lset = 1, .incr = 4}});
+  // Node 10's stiffness: E A / L = 2000.
+  return placeRider(d.text(v, 10, 2000.0), u, u.len(400), 0, u.len(100));
+}
+
+// The fibre cantilever of tests/decks/singular-fibre-one-cell-across.dat: every cell on the axis of
+// the bending that its enforced tip displacement asks for.
+std::string fibreMechanism(const Variant &v) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::nodes(1, 11, 1, 0, 0, 0, u.len(100), 0, 0);
+  d.supports = test::supp(1, "111111");
+  d.materials = card(CardText().ints({1, 0}).at(21, 10, real(u.stress(76923.0769)))) +
+                card(CardText()
+                         .at(1, 10, real(u.stress(250)))
+                         .at(11, 10, "0.00125")
+                         .at(21, 10, real(u.stress(250)))
+                         .at(31, 10, "0.1")
+                         .at(41, 10, real(u.stress(250)))
+                         .at(51, 10, "0.2"));
+  d.sections =
+      "/sect\n" +
+      card(CardText().ints({1, 1, 1, 0}).at(66, 10, "0.").at(76, 10, "0.").at(86, 10, "1.")) +
+      card(CardText()
+               .ints({1, 8})
+               .at(21, 10, real(u.len(-50)))
+               .at(31, 10, "0.")
+               .at(41, 10, real(u.len(50)))
+               .at(51, 10, "0.")
+               .at(61, 10, real(u.len(200)))
+               .at(71, 10, real(u.len(200))));
+  d.elements = test::elems(1, 10, 1, 1, 1, 2);
+  d.loads = "/endi\n" + test::force(1, 11, 3, -u.len(40));
+  d.analysis = test::anal(30, 0, {{.lset = 1, .incr = 10}});
+  // The tip's stiffness along y, across the cells' row: about 3 E I / L^3 = 1e3.
+  return placeRider(d.text(v, 11, 1e3), u, u.len(1000), 0, 0);
+}
+
+// The simply supported beam of tests/decks/beam-support-settles.dat: its roller lowered by 10,
+// its ends free to twist.
+std::string settlingBeam(const Variant &v) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::nodes(1, 11, 1, 0, 0, 0, u.len(400), 0, 0);
+  d.supports = test::supp(1, "111000") + test::supp(11, "011000");
+  d.materials = test::linearMaterial(1, u.stress(2.0e5), 0.3);
+  d.beams = test::prop(1, 1, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4));
+  d.elements = test::elems(1, 10, 1, 1, 1, 2);
+  d.loads = "/endi\n" + test::force(1, 11, 3, -u.len(10));
+  d.analysis = test::anal(20, 0, {{.lset = 1, .incr = 2}});
+  // The stiffness at mid-span: 48 E I / L^3 = 1.5.
+  return placeRider(d.text(v, 6, 1.5), u, u.len(2000), 0, 0);
+}
+
+test::DeckRun run(const test::TempDir &dir, const std::string &deck) {
+  return test::runDeckIn(dir, "checks", deck);
+}
+
+const std::string kPassed = " ** warning ** the load has passed a limit or bifurcation point";
+
+TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndTheUnits) {
+  for (const Variant &v : kVariants) {
+    SCOPED_TRACE(v.name);
+    {
+      SCOPED_TRACE("a truss loaded to 20.8 times its limit load in one increment");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, snapTruss(v, 1000.0, 1));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    1: the stiffness"
+                                   " along the increment is below zero in the part of node id"
+                                   "         1,"))
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+      EXPECT_NEAR(r.disp(3, r.stepIndex())[2] * v.mm, -158.780, 0.002);
+    }
+    {
+      SCOPED_TRACE("the truss loaded to 1.5 times its limit load in one increment");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, snapTruss(v, 72.0, 1));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    1: the tangent"
+                                   " stiffness lost its positive definiteness"))
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+    }
+    {
+      // 45 is below the limit load 48.01 (w = 21.15): the increment stays on the near branch.
+      SCOPED_TRACE("the truss loaded to 0.94 times its limit load in one increment");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, snapTruss(v, 45.0, 1));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
+      EXPECT_GT(r.disp(3, r.stepIndex())[2] * v.mm, -21.15);
+    }
+    for (const int kanal : {1, 2}) {
+      SCOPED_TRACE("a column past its Euler load under control " + std::to_string(kanal));
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, column(v, kanal));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    3: the tangent"
+                                   " stiffness lost its positive definiteness (       2 negative"
+                                   " pivots"))
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+    }
+    {
+      SCOPED_TRACE("an axial member that keeps its load");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, axialMember(v));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_EQ(count(r.run.out, " at node id        10 dof 3 is above 2.5E-01 times what it"
+                                 " carries"),
+                4u)
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, "unbalance"), 4u) << r.run.out;
+    }
+    {
+      SCOPED_TRACE("a fibre cantilever moved as a mechanism");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, fibreMechanism(v));
+      EXPECT_EQ(r.errorCode(), -12) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** error ** load case    1 increment    1: its enforced"
+                                   " displacements move the model without any force"))
+          << r.run.out;
+    }
+    {
+      SCOPED_TRACE("a simply supported beam turned by a settling support");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, settlingBeam(v));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_FALSE(holds(r.run.out, "error **")) << r.run.out;
+      EXPECT_FALSE(holds(r.run.out, "unbalance")) << r.run.out;
+      EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * v.mm, -5.0, 1e-6);
+    }
+  }
+}
+
+// A right cantilever (20 elastic beams along x, 1000 long, E 2e5, A 1000, I 1e4, J 2e4, clamped
+// at node 1) under a tip force across it of P = 0.5 E I / L^2 in four increments, under controls 0,
+// 1 and 2: in units scaled by 1e-4 and 1e4, with a rider 1e12 times as stiff as its tip, beside a
+// far part loaded 1e6 times as much or 1e-6 times as much. None of the checks speaks.
+std::string rightCantilever(const Variant &v, int kanal, double farLoad) {
+  const Units u{v.mm, v.n};
+  Deck d;
+  d.nodes = test::nodes(1, 21, 1, 0, 0, 0, u.len(50), 0, 0);
+  d.supports = test::supp(1, "111111");
+  d.materials = test::linearMaterial(1, u.stress(2.0e5), 0.3);
+  d.beams = test::prop(1, 1, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4));
+  d.elements = test::elems(1, 20, 1, 1, 1, 2);
+  d.loads = "/forc\n" + test::force(1, 21, 3, u.force(0.5 * 2.0e9 / 1.0e6));
+  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 4}});
+  std::string deck = placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
+  // The far part's load: 1e5 in the deck builder, scaled here. A heavier load comes with a
+  // modulus as much higher, so that the far part moves as little (3.6 at its tip) and stays a
+  // right model of small displacements itself.
+  const std::string far = test::force(1, 905, 3, u.force(1.0e5));
+  if (const auto at = deck.find(far); at != std::string::npos)
+    deck.replace(at, far.size(), test::force(1, 905, 3, u.force(farLoad)));
+  const std::string farMaterial = test::linearMaterial(9, u.stress(2.05e5), 0.3);
+  if (const auto at = deck.find(farMaterial); at != std::string::npos && farLoad > 1.0e5)
+    deck.replace(at, farMaterial.size(),
+                 test::linearMaterial(9, u.stress(2.05e5 * farLoad / 1.0e5), 0.3));
+  return deck;
+}
+
+TEST(IncrementChecks, RightModelsAtTheExtremesGetNoneOfTheirLines) {
+  struct Setting {
+    const char *name;
+    Variant v;
+    double farLoad = 1.0e5;
+  } settings[] = {
+      {"lengths and forces 1e-4 of mm and N", {.name = "", .mm = 1e-4, .n = 1e-4}},
+      {"lengths and forces 1e4 of mm and N", {.name = "", .mm = 1e4, .n = 1e4}},
+      {"a rider 1e12 times as stiff as the tip", {.name = "", .rider = true}},
+      {"beside a part loaded with 1e6 times its force", {.name = "", .far = true}, 1.0e9},
+      {"beside a part loaded with 1e-6 times its force", {.name = "", .far = true}, 1.0e-3},
+  };
+  for (const Setting &s : settings)
+    for (const int kanal : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(s.name) + ", control " + std::to_string(kanal));
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, rightCantilever(s.v, kanal, s.farLoad));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
+    }
+  // 100,000 elastic beams of length 1 in a line (A 1, I 1e8, J 2e8), clamped at its first node,
+  // under a tip force across it of 1e-3 E I / L^2 (L = 1e5) in two increments of control 2.
+  const std::string chain =
+      test::keyLine(17) + "/titl\nchain\n/node\n" + test::nodes(1, 100001, 1, 0, 0, 0, 1, 0, 0) +
+      "/supp\n" + test::supp(1, "111111") + "/mate\n" + test::linearMaterial(1, 2.0e5, 0.3) +
+      "/prop\n" + test::prop(1, 1, 1.0, 1.0e8, 1.0e8, 2.0e8) + "/elem\n" +
+      test::elems(1, 100000, 1, 1, 1, 2) + "/forc\n" + test::force(1, 100001, 3, 2.0) +
+      test::anal(20, 2, {{.lset = 1, .incr = 2}});
+  test::TempDir dir;
+  const test::DeckRun r = run(dir, chain);
+  EXPECT_TRUE(r.normal()) << r.run.out;
+  EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
+}
+
+} // namespace
+} // namespace tamos

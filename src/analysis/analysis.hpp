@@ -25,6 +25,8 @@
 
 namespace tamos {
 
+class TextUnit;
+
 class TakeHistory;
 class Workers;
 
@@ -721,6 +723,31 @@ inline constexpr double kMechanism = 0.1;
 // dof is zero but for rounding, which a step may move by as much as itself.
 double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
                  Span<const double> du, std::int32_t e, std::int64_t k);
+
+// A refinement step at a pivot near zero that keeps moving its dof either moves the elements
+// rigidly (a mechanism: every element matrix K_e is positive semi-definite in a linear analysis,
+// so a null vector of K is a zero-energy mode of each) or deforms them (a pivot lost to
+// cancellation: the soft member that a stiff one carries along bends with the step). The
+// measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
+// a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
+// decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
+// decks). From kDeformed on, the step deforms the element.
+inline constexpr double kDeformed = 1e-6;
+
+// That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
+// into `into` (6 numnp words), at each equation the largest share over the element matrices
+// there, K_e as the stiffness pass `pass` forms it (the state must be the one the factorized
+// stiffness was formed at). No skyline is formed or touched. Returns the first element fault,
+// as sstiff.
+[[nodiscard]] std::int32_t stepEnergies(const Model &m, Analysis &an, TakeHistory &take,
+                                        std::int32_t neqns, Span<double> step, Span<double> into,
+                                        Pass pass);
+
+// The line of a dof (dof: its " node id ... dof ..." words) whose pivot was lost to
+// cancellation (the pivot against its diagonal; the share a refinement step moves it by), with
+// its cure, at the level given, on unit u.
+void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
+                  double move);
 
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the

@@ -163,12 +163,23 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       });
       const Worst &named = loaded.q >= kMechanism ? loaded : w;
       const std::int32_t e = an.idof(w.at);
+      // Whether the step deforms the elements it moves: a pivot lost to cancellation.
+      if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
+                               Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
+        return true;
+      const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
+                                return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
+                              }).q;
       for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
-             "' its diagonal holds it)')",
-             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+        if (deformed >= kDeformed)
+          sayLostPivot(*u, " ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
+                       named.q);
+        else
+          fput(*u,
+               "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+               "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+               "' its diagonal holds it)')",
+               dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
     }
   }
 

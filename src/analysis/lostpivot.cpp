@@ -26,12 +26,12 @@ std::int32_t stepEnergies(const Model &m, Analysis &an, TakeHistory &take, std::
 void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
                   double move) {
   fput(u,
-         "(a,a,': its pivot was lost to cancellation (a pivot of',1p,e10.2,' of its diagonal):',"
-         "' the stiffnesses that meet there differ by about what double precision holds, and a',"
-         "' refinement step still moves it by',e10.2,' of its value',/,"
-         "a,' make the stiff member rigid (a rigid link or /ndeq) or bring the contrast below',"
-         "' about 1e12')",
-         level, dof, pivot, move, level);
+       "(a,a,': its pivot was lost to cancellation (a pivot of',1p,e10.2,' of its diagonal):',"
+       "' the stiffnesses that meet there differ by about what double precision holds, and a',"
+       "' refinement step still moves it by',e10.2,' of its value',/,"
+       "a,' make the stiff member rigid (a rigid link or /ndeq) or bring the contrast below',"
+       "' about 1e12')",
+       level, dof, pivot, move, level);
 }
 
 } // namespace tamos

@@ -25,6 +25,8 @@
 
 namespace tamos {
 
+class TextUnit;
+
 class TakeHistory;
 class Workers;
 struct ModelParts;
@@ -815,6 +817,31 @@ inline constexpr double kMechanism = 0.1;
 double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
                  Span<const double> du, std::int32_t e, std::int64_t k);
 
+// A refinement step at a pivot near zero that keeps moving its dof either moves the elements
+// rigidly (a mechanism: every element matrix K_e is positive semi-definite in a linear analysis,
+// so a null vector of K is a zero-energy mode of each) or deforms them (a pivot lost to
+// cancellation: the soft member that a stiff one carries along bends with the step). The
+// measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
+// a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
+// decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
+// decks). From kDeformed on, the step deforms the element.
+inline constexpr double kDeformed = 1e-6;
+
+// That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
+// into `into` (6 numnp words), at each equation the largest share over the element matrices
+// there, K_e as the stiffness pass `pass` forms it (the state must be the one the factorized
+// stiffness was formed at). No skyline is formed or touched. Returns the first element fault,
+// as sstiff.
+[[nodiscard]] std::int32_t stepEnergies(const Model &m, Analysis &an, TakeHistory &take,
+                                        std::int32_t neqns, Span<double> step, Span<double> into,
+                                        Pass pass);
+
+// The line of a dof (dof: its " node id ... dof ..." words) whose pivot was lost to
+// cancellation (the pivot against its diagonal; the share a refinement step moves it by), with
+// its cure, at the level given, on unit u.
+void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
+                  double move);
+
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the
 // stiffness leaves apart). After the call |part(e)| is the first equation of e's part (part holds
@@ -846,19 +873,17 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // refinement step, solved for the increment's residual, moves by kMechanism or more of how far
 // the increment moved the dof's part (`parts`, `sizes`: translations, and rotations times the
 // part's size) (a motion along a mechanism that rounding alone holds: the tolerance of the
-// iteration does not excuse it), at a dof whose residual is no unbalance that balchk reports
-// (`rows` as balchk left them): where the increment keeps a share of the forces, the step moves
-// the dof by that share of its stiffness, and balchk says so. `forces` holds the magnitudes of the
-// committing pass's element forces by equation; `scratch` and `room` 6 numnp words each of room. An
-// axial member's force, which the committing pass drops, comes from a force pass without commit
-// (its forces into `room`). Says each on the screen and the listing (level " ** error **"); true
-// when one holds (or a pass failed: ierr): the increment ends the analysis with -12 after its
-// results.
+// iteration does not excuse it), at a pivot below kRoundedPivot of its diagonal. `forces` holds the
+// magnitudes of the committing pass's element forces by equation; `scratch` and `room` 6 numnp
+// words each of room. An axial member's force, which the committing pass drops, comes from a force
+// pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
+// error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
+// -12 after its results.
 bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                       std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
                       Span<const double> diag, Span<const double> forces, Span<double> scratch,
                       Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::span<const PartRow> rows, std::int32_t &ierr);
+                      std::int32_t &ierr);
 
 // The connected parts of a model: nodes that a two-node element of any kind (springs and links
 // included), a three-node beam, a shell, a rigid link, an MPC or a node equality joins, directly

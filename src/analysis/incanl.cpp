@@ -536,7 +536,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
           .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
       const bool lost =
           incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
-                           a.iterv, a.unbal.sub(0, nd), parts, sizes, partRows, ierr);
+                           a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,

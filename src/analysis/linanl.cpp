@@ -330,6 +330,9 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 struct Settled {
   Worst move, loaded;
   int steps = 0;
+  // Where the last step moves a dof by kMechanism or more: the most it deforms an element there
+  // (stepEnergies).
+  double deformed = 0.0;
 };
 
 // Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
@@ -405,6 +408,19 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     s0 = work();
     move(1.0);
     ++out.steps;
+  }
+  if (out.move.q >= kMechanism) {
+    // The last step against the one stiffness, at the state it was formed at.
+    if (!restartCase(m, a, rows, icase, ierr)) return out;
+    gapsAsFormed(m, a);
+    if ((ierr = stepEnergies(m, a, take, neqns, a.solv, a.fint,
+                             Pass{.iteration = 1, .kanal = 0, .workers = &workers})) != 0)
+      return out;
+    out.deformed = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+                     const bool moved =
+                         moveShare(a.idof, neqns, a.edvec, a.solv, e, k) >= kMechanism;
+                     return std::pair{moved ? a.fint(e) : 0.0, 0.0};
+                   }).q;
   }
   if (out.move.q >= kMechanism && out.steps > 0) {
     std::copy_n(first.begin(), neqns, a.edvec.begin());
@@ -607,7 +623,10 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
       fput(*u, "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
-    else if (const Worst &w = moving(v.settled); w.q >= kMechanism)
+    else if (const Worst &w = moving(v.settled);
+             w.q >= kMechanism && v.settled.deformed >= kDeformed)
+      sayLostPivot(*u, level, dof(w.at), pivot(v.settled.move.at), w.q);
+    else if (w.q >= kMechanism)
       fput(*u,
            "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
            "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",

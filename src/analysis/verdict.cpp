@@ -107,7 +107,7 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
                       std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
                       Span<const double> diag, Span<const double> forces, Span<double> scratch,
                       Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::span<const PartRow> rows, std::int32_t &ierr) {
+                      std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -168,19 +168,8 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
           std::max(reach(parts.of(n) + 1), std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
       return by == 0.0 ? 0.0 : (part > 0.0 ? by / part : HUGE_VAL);
     };
-    // In a part where balchk reports an unbalance, the step moves the part by what its residual
-    // keeps, which balchk says: no mechanism.
-    const Span<double> unbalanced = room.sub(static_cast<std::int64_t>(parts.count) + 1,
-                                             static_cast<std::int64_t>(parts.count) + 1);
-    std::fill_n(unbalanced.begin(), parts.count + 1, 0.0);
-    for (std::int32_t n = 1; n <= numnp; ++n)
-      for (std::int32_t c = 1; c <= 6; ++c)
-        if (unbalanceShare(m, an, neqns, forces, diag, parts, sizes, rows, kanal == 2, n, c).share >
-            kUnbalanceIncrement)
-          unbalanced(parts.of(n) + 1) = 1.0;
     const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      return std::pair{noise(e) && unbalanced(parts.of(nodeOf(k)) + 1) == 0.0 ? move(e, k) : 0.0,
-                       0.0};
+      return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
     });
     if (w.q >= kMechanism) {
       any = true;
@@ -190,12 +179,23 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       });
       const Worst &named = loaded.q >= kMechanism ? loaded : w;
       const std::int32_t e = an.idof(w.at);
+      // Whether the step deforms the elements it moves: a pivot lost to cancellation.
+      if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
+                               Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
+        return true;
+      const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
+                                return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
+                              }).q;
       for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
-             "' its diagonal holds it)')",
-             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+        if (deformed >= kDeformed)
+          sayLostPivot(*u, " ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
+                       named.q);
+        else
+          fput(*u,
+               "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+               "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+               "' its diagonal holds it)')",
+               dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
     }
   }
 

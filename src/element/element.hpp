@@ -251,6 +251,10 @@ struct Pass {
   // (see AssemblyTarget in elemloop.hpp).
   Span<double> magnitudes{};
   Span<const double> magnitudesOf{};
+  // With `magnitudesOf`: puts into `magnitudes` instead, at each number, the largest share over
+  // the element matrices there of |u_e^T K_e u_e| against |u_e|^T |K_e| |u_e| (the energies
+  // target in elemloop.hpp), u = magnitudesOf.
+  bool energies = false;
   // A stiffness pass into the skyline with `pairs` not empty (kPairWords words per equation, the
   // caller zeroes them) also adds there the pair sums of its element matrices (pairsRange in
   // elemloop.hpp): for two numbers a < b <= a + kPairWords of an element matrix, the sum over

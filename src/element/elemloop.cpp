@@ -96,6 +96,27 @@ void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
   }
 }
 
+void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
+                   Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
+  double energy = 0.0, made = 0.0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t a = std::abs(eq(i));
+    if (a == 0) continue;
+    for (std::int32_t j = 1; j <= n; ++j) {
+      const std::int32_t b = std::abs(eq(j));
+      if (b == 0) continue;
+      const double kij = i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n));
+      energy += u(a) * kij * u(b);
+      made += std::abs(u(a) * kij * u(b));
+    }
+  }
+  if (made == 0.0) return;
+  const double share = std::abs(energy) / made;
+  for (std::int32_t i = 1; i <= n; ++i)
+    if (const std::int32_t a = std::abs(eq(i)); a != 0 && a >= lo && a <= hi)
+      g(a) = std::max(g(a), share);
+}
+
 void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
                 Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
   constexpr std::int32_t kOrder = 48; // the largest piece of the loops
@@ -133,7 +154,8 @@ void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
 
 AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass) {
   if (!pass.magnitudesOf.empty())
-    return AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
+    return pass.energies ? AssemblyTarget::energies(pass.magnitudes, pass.magnitudesOf)
+                         : AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
   return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared, pass.pairs);
 }
 
@@ -349,6 +371,9 @@ private:
       case AssemblyTarget::Kind::magnitudes:
         magnitudesRange(target.g, target.u, v, eq, pc.n, lo, hi);
         break;
+      case AssemblyTarget::Kind::energies:
+        energiesRange(target.g, target.u, v, eq, pc.n, lo, hi);
+        break;
       }
     }
   }
@@ -392,6 +417,9 @@ void UnitOutput::put(std::int32_t n) {
       break;
     case AssemblyTarget::Kind::magnitudes:
       magnitudesRange(target_.g, target_.u, v, eq, n, 1, INT32_MAX);
+      break;
+    case AssemblyTarget::Kind::energies:
+      energiesRange(target_.g, target_.u, v, eq, n, 1, INT32_MAX);
       break;
     }
     return;

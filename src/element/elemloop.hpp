@@ -30,12 +30,17 @@ class Workers;
 // added). The level makes x_e the same in any units (sqrt(k_jj) u_j is the root of an energy):
 // at a dof where every force is zero by symmetry, |K_e| x_e measures the rounding of the
 // element's inner sums, which |K_e| |u_e| (zero there) does not.
+// Or, for a step u (energies), at each number of a packed matrix the largest over the matrices
+// there of |u_e^T K_e u_e| / (|u_e|^T |K_e| |u_e|) (0 where the denominator is), u_e the values of
+// `u` at the matrix's numbers (every number but 0, by its absolute value): how far the step
+// deforms the element against the magnitudes of the terms its energy is made of (at rounding level
+// for a rigid motion of the element, of order 1 where the step bends or stretches it).
 // A skyline may come with its columns 1..*cleared clear and the rest not yet: the pass then
 // clears each later column just before the first term lands in it, while its words are about to
 // be written anyway, and moves *cleared on; the columns that no term of the pass reaches are left
 // to the caller.
 struct AssemblyTarget {
-  enum class Kind { skyline, vector, magnitudes };
+  enum class Kind { skyline, vector, magnitudes, energies };
   Kind kind = Kind::skyline;
   Span<double> stiff;
   Span<const std::int32_t> maxa;
@@ -60,10 +65,14 @@ struct AssemblyTarget {
   static AssemblyTarget magnitudes(Span<double> g, Span<const double> u) {
     return {Kind::magnitudes, {}, {}, 0, g, {}, u, nullptr, {}};
   }
+  static AssemblyTarget energies(Span<double> g, Span<const double> u) {
+    return {Kind::energies, {}, {}, 0, g, {}, u, nullptr, {}};
+  }
 };
 
 // The target of a stiffness pass: the skyline an.stiff (equations 1..neqns, cleared as
-// pass.cleared says), or |K_e| x_e into pass.magnitudes where pass.magnitudesOf is not empty.
+// pass.cleared says), or |K_e| x_e into pass.magnitudes where pass.magnitudesOf is not empty (the
+// energies target there where pass.energies is set).
 // The target of a force pass: an.fint, and the magnitudes of the forces into pass.magnitudes
 // where that is not empty.
 AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass);
@@ -180,6 +189,12 @@ void asmvecRange(Span<double> g, Span<const std::int32_t> eq, Span<const double>
 // numbers 0 left out.
 void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
                      Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
+
+// The energies target's adder restricted to the rows at numbers lo..hi: g(|eq_i|) becomes the
+// larger of itself and |u_k^T k u_k| / (|u_k|^T |k| |u_k|), u_k the values of u at the numbers
+// |eq_j| (numbers 0 left out), k packed of order n.
+void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
+                   Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 
 // The pair sums of a skyline's element matrices: for two numbers a < b <= a + kPairWords of one
 // packed matrix k (both in 1..neqns, by their absolute values), sqrt(|k_pp| |k_qq|) at word

@@ -507,5 +507,64 @@ TEST(ClearColumns, ZeroesExactlyTheProfileSmallOrLargeOnAPoolOrNot) {
     }
 }
 
+// The energies target: a step's energy in each element matrix against the same sum with every
+// term positive, the largest over the matrices at a number. A rigid motion gives rounding, a
+// deformation a share of order 1 (hand values: a bar of stiffness k whose ends move by u1 and u2
+// gives k (u1 - u2)^2 against k (|u1| + |u2|)^2; a beam of length L bent by end rotations +t and
+// -t gives 4 EI t^2 / L against 12 EI t^2 / L, 1/3).
+TEST(EnergiesTarget, RigidMotionsAtRoundingDeformationsOfOrderOne) {
+  // Two bars in line at numbers 1-2 (E A / L = 1) and 2-3 (1e15), packed of order 2.
+  const double soft[] = {1.0, -1.0, 1.0}, stiff[] = {1e15, -1e15, 1e15};
+  const std::int32_t e12[] = {1, 2}, e23[] = {2, -3};
+  struct Case {
+    const char *name;
+    std::vector<double> u;
+    std::vector<double> share; // at numbers 1, 2, 3
+  } cases[] = {
+      {"both move rigidly", {0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}},
+      {"the stiff bar carried along, the soft one stretched", {0.0, 1.0, 1.0}, {1.0, 1.0, 0.0}},
+      {"both stretched", {0.0, 1.0, 3.0}, {1.0, 1.0, 0.25}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> g(3, 0.0);
+    energiesRange(Span<double>(g), Span<const double>(c.u), Span<const double>(soft),
+                  Span<const std::int32_t>(e12), 2, 1, INT32_MAX);
+    energiesRange(Span<double>(g), Span<const double>(c.u), Span<const double>(stiff),
+                  Span<const std::int32_t>(e23), 2, 1, INT32_MAX);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(g[static_cast<size_t>(i)], c.share[static_cast<size_t>(i)], 1e-15) << i + 1;
+  }
+
+  // A plane beam (w1, t1, w2, t2), L 1000, EI 9.3685e12: a rigid turn about its first end, and
+  // bending by opposite end rotations; numbers 2..5, number 1 untouched (0: left out).
+  const double l = 1000.0, ei = 9.3685e12, c = ei / (l * l * l);
+  const double full[4][4] = {{12 * c, 6 * l * c, -12 * c, 6 * l * c},
+                             {6 * l * c, 4 * l * l * c, -6 * l * c, 2 * l * l * c},
+                             {-12 * c, -6 * l * c, 12 * c, -6 * l * c},
+                             {6 * l * c, 2 * l * l * c, -6 * l * c, 4 * l * l * c}};
+  std::vector<double> k;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i; j < 4; ++j) k.push_back(full[i][j]);
+  const std::int32_t eq[] = {2, 3, 4, 5};
+  const double t = 1.7e-3;
+  const std::vector<double> turn = {9.0, 0.0, t, t * l, t}, bend = {9.0, 0.0, t, 0.0, -t};
+  std::vector<double> g(5, 0.0);
+  energiesRange(Span<double>(g), Span<const double>(turn), Span<const double>(k),
+                Span<const std::int32_t>(eq), 4, 1, INT32_MAX);
+  EXPECT_EQ(g[0], 0.0);
+  EXPECT_LT(g[1], 1e-15);
+  g.assign(5, 0.0);
+  energiesRange(Span<double>(g), Span<const double>(bend), Span<const double>(k),
+                Span<const std::int32_t>(eq), 4, 1, INT32_MAX);
+  EXPECT_NEAR(g[4], 1.0 / 3.0, 1e-15);
+  // Restricted to the rows at numbers 2..3, the others are left as they were.
+  g.assign(5, 0.0);
+  energiesRange(Span<double>(g), Span<const double>(bend), Span<const double>(k),
+                Span<const std::int32_t>(eq), 4, 2, 3);
+  EXPECT_NEAR(g[1], 1.0 / 3.0, 1e-15);
+  EXPECT_EQ(g[3], 0.0);
+}
+
 } // namespace
 } // namespace tamos

@@ -30,7 +30,6 @@ class TextUnit;
 class TakeHistory;
 class Workers;
 struct ModelParts;
-struct PartRow;
 
 // Factorizes stiff in place into L D L^T: the diagonal addresses receive the pivots d(n), the
 // other addresses the multipliers of L. A pivot of magnitude 1e-20 or less is replaced by 1.0
@@ -932,17 +931,6 @@ struct PartRow {
 inline constexpr double kUnbalanceIncrement = 0.25;
 inline constexpr double kUnbalanceFloor = 0.2;
 inline constexpr double kPositionRounding = 1e-14;
-// The share of what a dof carries that the residual at node n, dof `dof` keeps, as balchk
-// measures it (`rows` as balchk left them), and what it is measured against; 0 at a dof without a
-// free equation or a residual.
-struct UnbalanceShare {
-  double share = 0.0, carried = 0.0;
-};
-UnbalanceShare unbalanceShare(const Model &m, const Analysis &an, std::int32_t neqns,
-                              Span<const double> magnitudes, Span<const double> diagonal,
-                              const ModelParts &parts, std::span<const double> sizes,
-                              std::span<const PartRow> rows, bool corotational, std::int32_t n,
-                              std::int32_t dof);
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,

@@ -101,38 +101,6 @@ void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std:
   }
 }
 
-UnbalanceShare unbalanceShare(const Model &m, const Analysis &an, std::int32_t neqns,
-                              Span<const double> magnitudes, Span<const double> diagonal,
-                              const ModelParts &parts, std::span<const double> sizes,
-                              std::span<const PartRow> rows, bool corotational, std::int32_t n,
-                              std::int32_t dof) {
-  const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
-  const std::int32_t e = eqs(dof);
-  if (e < 1 || e > neqns || an.resid(e) == 0.0) return {};
-  const auto part = static_cast<std::size_t>(parts.of(n));
-  // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
-  // rotation taken as a length by the size of its part; and where the members' lengths are taken
-  // from the current coordinates, its stiffness times the rounding of where it stands.
-  const double size = sizes[part];
-  double stiffness = 0.0, moved = 0.0, position = 0.0;
-  for (int c = 1; c <= 6; ++c) {
-    const double length = c <= 3 ? 1.0 : size;
-    const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
-    moved = std::max(moved, d * length);
-    if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
-    if (eqs(c) >= 1 && eqs(c) <= neqns)
-      stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
-  }
-  const double rounding =
-      stiffness * (kRoundingFloor * moved + (corotational ? kPositionRounding * position : 0.0));
-  const PartRow &r = rows[part];
-  const std::int64_t k = 6 * std::int64_t{n - 1} + dof;
-  const double length = dof <= 3 ? 1.0 : size;
-  const double s = std::max({magnitudes(e) + std::fabs(an.rload(k)),
-                             kUnbalanceFloor * (dof <= 3 ? r.force : r.moment), rounding * length});
-  return {.share = std::fabs(an.resid(e)) / s, .carried = s};
-}
-
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
@@ -153,12 +121,35 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
                std::max(rows[p].moment, rows[p].force * sizes[p])};
   double share = 0.0, carried = 0.0;
   std::int64_t at = 0;
-  for (std::int32_t n = 1; n <= numnp; ++n)
-    for (std::int32_t c = 1; c <= 6; ++c)
-      if (const UnbalanceShare q = unbalanceShare(m, an, neqns, magnitudes, diagonal, parts, sizes,
-                                                  rows, corotational, n, c);
-          q.share > share)
-        share = q.share, carried = q.carried, at = 6 * std::int64_t{n - 1} + c;
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
+    // rotation taken as a length by the size of its part; and where the members' lengths are
+    // taken from the current coordinates, its stiffness times the rounding of where it stands.
+    const double size = sizes[partOf(n)];
+    double stiffness = 0.0, moved = 0.0, position = 0.0;
+    for (int c = 1; c <= 6; ++c) {
+      const double length = c <= 3 ? 1.0 : size;
+      const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
+      moved = std::max(moved, d * length);
+      if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
+      if (eqs(c) >= 1 && eqs(c) <= neqns)
+        stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
+    }
+    const double rounding =
+        stiffness * (kRoundingFloor * moved + (corotational ? kPositionRounding * position : 0.0));
+    const PartRow &r = rows[partOf(n)];
+    for (int c = 1; c <= 6; ++c) {
+      const std::int32_t e = eqs(c);
+      if (e < 1 || e > neqns || an.resid(e) == 0.0) continue;
+      const std::int64_t k = 6 * std::int64_t{n - 1} + c;
+      const double length = c <= 3 ? 1.0 : size;
+      const double s =
+          std::max({magnitudes(e) + std::fabs(an.rload(k)),
+                    kUnbalanceFloor * (c <= 3 ? r.force : r.moment), rounding * length});
+      if (const double q = std::fabs(an.resid(e)) / s; q > share) share = q, carried = s, at = k;
+    }
+  }
   if (!(share > tol)) return true;
   const std::int32_t e = an.idof(at);
   for (TextUnit *u : {&screen(), &listing()})

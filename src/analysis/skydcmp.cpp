@@ -50,14 +50,13 @@ private:
 };
 
 // Largest and smallest pivot so far, with their equations, and the negative pivots kept: all of
-// them, and those beyond what rounding leaves of a zero pivot (below -kRoundedZero of the diagonal
+// them, and those beyond what rounding leaves of a zero pivot (below -kRoundedPivot of the diagonal
 // term the equation had before the factorization).
 struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
   std::int32_t negative = 0, beyondRounding = 0;
 };
-constexpr double kRoundedZero = 1e-13;
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
 // 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before
@@ -359,7 +358,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       }
       sk_.diag(k) = d;
       if (d < 0.0) ++w_.negative;
-      if (d < -kRoundedZero * std::fabs(before)) ++w_.beyondRounding;
+      if (d < -kRoundedPivot * std::fabs(before)) ++w_.beyondRounding;
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);

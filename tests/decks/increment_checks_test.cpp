@@ -122,16 +122,23 @@ std::string snapTruss(const Variant &v, double load, int incr) {
   return placeRider(d.text(v, 3, 5.0), u, 0, 0, u.len(50));
 }
 
-// The straight cantilever column of tests/decks/column-past-euler-kanal1.dat: twice its Euler
-// load in five increments under control `kanal`.
-std::string column(const Variant &v, int kanal) {
-  const Units u{v.mm, v.n};
+// A cantilever of 20 elastic beams along x, 1000 long (E 2e5, A 1000, I 1e4, J 2e4), clamped at
+// node 1, tip at node 21: the nodes, support, material, property and elements of a deck.
+Deck cantilever(const Units &u) {
   Deck d;
   d.nodes = test::nodes(1, 21, 1, 0, 0, 0, u.len(50), 0, 0);
   d.supports = test::supp(1, "111111");
   d.materials = test::linearMaterial(1, u.stress(2.0e5), 0.3);
   d.beams = test::prop(1, 1, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4));
   d.elements = test::elems(1, 20, 1, 1, 1, 2);
+  return d;
+}
+
+// The straight cantilever column of tests/decks/column-past-euler-kanal1.dat: twice its Euler
+// load in five increments under control `kanal`.
+std::string column(const Variant &v, int kanal) {
+  const Units u{v.mm, v.n};
+  Deck d = cantilever(u);
   d.loads = "/forc\n" + test::force(1, 21, 1, -u.force(9869.60));
   d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 5}});
   // The tip's stiffness across the column: 3 E I / L^3 = 6.
@@ -300,12 +307,7 @@ TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndThe
 // far part loaded 1e6 times as much or 1e-6 times as much. None of the checks speaks.
 std::string rightCantilever(const Variant &v, int kanal, double farLoad) {
   const Units u{v.mm, v.n};
-  Deck d;
-  d.nodes = test::nodes(1, 21, 1, 0, 0, 0, u.len(50), 0, 0);
-  d.supports = test::supp(1, "111111");
-  d.materials = test::linearMaterial(1, u.stress(2.0e5), 0.3);
-  d.beams = test::prop(1, 1, u.area(1000), u.inertia(1e4), u.inertia(1e4), u.inertia(2e4));
-  d.elements = test::elems(1, 20, 1, 1, 1, 2);
+  Deck d = cantilever(u);
   d.loads = "/forc\n" + test::force(1, 21, 3, u.force(0.5 * 2.0e9 / 1.0e6));
   d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 4}});
   std::string deck = placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);

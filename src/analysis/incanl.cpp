@@ -254,15 +254,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   const ModelParts parts = modelParts(m);
   const std::vector<double> sizes = partSizes(m, parts);
   std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
-  std::vector<PathRow> pathRows(partRows.size());
-  std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
-  std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
-  bool pivotsKnown = false;
-  const PathWatch watch{.parts = parts,
-                        .rows = pathRows,
-                        .logPivots = logPivots,
-                        .known = pivotsKnown,
-                        .firstResidual = firstResidual};
+  // The watch for limit points: the parts of each case's equations, the pivots of the increment
+  // before, the estimate of control 1.
+  PathWatch watch;
   // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
   std::int32_t negative = -1;
   icase = start[0];
@@ -294,6 +288,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     ConstraintsSeen seen;
     CaseSaid said;
     const bool loadControl = underLoadControl(m, icase);
+    if (loadControl) watch.startCase(m, a.idof, neqns);
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -316,6 +311,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
+      watch.last = istep == nincr;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
                                           loadControl ? &watch : nullptr, tr, seen);
       ierr = inc.ierr;
@@ -334,7 +330,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
         if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
           warnLimitPoint(icase, istep, lost);
         else if (inc.path.lost)
-          warnPathLoss(m, parts, icase, istep, inc.path);
+          warnPathLoss(m, watch.parts, icase, istep, inc.path);
       }
       negative = converged;
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
@@ -355,7 +351,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+      if (!said.statics) said.statics = warnStatics(m, a, parts, neqns, a.solv, icase, istep);
       if (ac.kanal < 2 && !said.large)
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
@@ -373,9 +369,11 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
         out.saved = true;
-        // A run restarted from here knows no pivots of an increment before: neither does this
-        // one, so that both take the same increments' tangents (see pivotsMoved).
-        pivotsKnown = false;
+        // A run restarted from here knows no pivots of an increment before, nor an estimate of
+        // control 1: neither does this one, so that both take the same increments' tangents (see
+        // pivotsMoved and bifurcationNear).
+        watch.known = false;
+        watch.bifurcation.made = false;
       }
     }
   }

@@ -54,7 +54,8 @@ double smallestEigenvalue(const double *a, const double *b, int m) {
 
 double dot(const std::vector<double> &x, const std::vector<double> &y, std::int32_t n) {
   double s = 0.0;
-  for (std::int32_t e = 0; e < n; ++e) s += x[static_cast<std::size_t>(e)] * y[static_cast<std::size_t>(e)];
+  for (std::int32_t e = 0; e < n; ++e)
+    s += x[static_cast<std::size_t>(e)] * y[static_cast<std::size_t>(e)];
   return s;
 }
 
@@ -157,8 +158,8 @@ bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Wor
   const bool moved = pivotsMoved(m, an, neqns, w);
   if (kanal == 2) return moved || (!known && w.last);
   if (indefinite) return true; // B is no measure: the tangent itself
-  return bifurcationNear(m, an, take, workers, neqns, iteration, loads, fresh || moved,
-                         constrained, w.bifurcation, ierr);
+  return bifurcationNear(m, an, take, workers, neqns, iteration, loads, fresh || moved, constrained,
+                         w.bifurcation, ierr);
 }
 
 bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
@@ -167,9 +168,10 @@ bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &w
                      std::int32_t &ierr) {
   ierr = 0;
   // The share of the way the last estimate comes to at these loads.
-  const double grown = !w.made                      ? HUGE_VAL
-                       : w.loads > 0.0              ? w.near * loads / w.loads
-                       : loads > 0.0 ? HUGE_VAL : w.near;
+  const double grown = !w.made         ? HUGE_VAL
+                       : w.loads > 0.0 ? w.near * loads / w.loads
+                       : loads > 0.0   ? HUGE_VAL
+                                       : w.near;
   if (!fresh && grown < kBifurcationWatch) return false;
   w.near = estimate(m, an, take, workers, neqns, iteration, constrained, w, ierr);
   w.loads = loads;

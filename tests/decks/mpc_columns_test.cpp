@@ -166,8 +166,9 @@ TEST(MpcColumns, EveryColumnReachesTheMastersDofInEachFormAndAnalysis) {
             continue;
           }
           // The checks see a right model: no statics miss, no unstable model.
-          if (s.rigid || !l.onSlave)
+          if (s.rigid || !l.onSlave) {
             EXPECT_EQ(r.run.out.find("do not balance"), std::string::npos) << r.run.out;
+          }
           EXPECT_EQ(r.run.out.find("unstable"), std::string::npos) << r.run.out;
           const Tip t = tipMotion(l.px, l.pz, l.my);
           const int last = r.stepIndex();

@@ -34,27 +34,33 @@ struct Hold {
   std::int64_t line = 0; // the holding card's deck line (support and /endi)
 };
 
-// The dofs that the supports and the /sets digits hold, six per node. The /sets digits come last
-// and hold their dof at every node whatever the node's support card gives (setdof does the same).
-std::vector<Hold> fixedHolds(const Model &m, const RunBlocks &rb) {
-  const ControlParameters &cp = *m.cp;
-  std::vector<Hold> held(6 * static_cast<std::size_t>(cp.numnp));
-  for (std::int32_t k = 1; k <= cp.numspc; ++k) {
-    const std::int32_t node = m.support(k).node();
-    if (node < 1 || node > cp.numnp) continue;
-    std::int32_t code = m.support(k).code();
-    for (int d = 6; d >= 1; --d, code /= 10)
-      if (code % 10 != 0)
-        held[6 * static_cast<std::size_t>(node - 1) + d - 1] = {
-            Hold::support, cardLine(m.lines, CardLines::supports, k)};
+// What the supports and the /sets digits hold. The /sets digits hold their dof at every node
+// whatever the node's support card gives (setdof does the same).
+class FixedHolds {
+public:
+  FixedHolds(const Model &m, const RunBlocks &rb) : m_(m), rb_(rb) {
+    support_.assign(static_cast<std::size_t>(m.cp->numnp), 0);
+    for (std::int32_t k = 1; k <= m.cp->numspc; ++k) {
+      const std::int32_t node = m.support(k).node();
+      if (node >= 1 && node <= m.cp->numnp) support_[static_cast<std::size_t>(node - 1)] = k;
+    }
   }
-  for (int d = 1; d <= 6; ++d) {
-    if (rb.isets[static_cast<std::size_t>(d - 1)] == 0) continue;
-    for (std::int32_t n = 1; n <= cp.numnp; ++n)
-      held[6 * static_cast<std::size_t>(n - 1) + d - 1] = {Hold::sets, 0};
+  // What holds dof d of node n.
+  Hold at(std::int32_t n, std::int32_t d) const {
+    if (rb_.isets[static_cast<std::size_t>(d - 1)] != 0) return {Hold::sets, 0};
+    const std::int32_t k = support_[static_cast<std::size_t>(n - 1)];
+    if (k == 0) return {};
+    std::int32_t code = m_.support(k).code();
+    for (int e = 6; e > d; --e) code /= 10;
+    if (code % 10 == 0) return {};
+    return {Hold::support, cardLine(m_.lines, CardLines::supports, k)};
   }
-  return held;
-}
+
+private:
+  const Model &m_;
+  const RunBlocks &rb_;
+  std::vector<std::int32_t> support_; // per node: its support record, 0 none
+};
 
 // One load of a card as the message names it: its node, its dof and what holds it.
 struct HeldLoad {
@@ -139,7 +145,8 @@ Span<const std::int32_t> nodesOf(const Model &m, std::int32_t e) {
 void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac) {
   const ControlParameters &cp = *m.cp;
   if (cp.numnp < 1) return;
-  const std::vector<Hold> fixed = fixedHolds(m, rb);
+  if (m.ltypdir(kSlotForce) <= 0 && (kSlotAccel > cp.nltype || m.ltypdir(kSlotAccel) <= 0)) return;
+  const FixedHolds fixed(m, rb);
   auto items = [&](int slot, auto &&visit) {
     if (slot > cp.nltype) return;
     const std::int32_t count = m.ltypdir(slot), before = m.ltypdir(cp.nltype + slot);
@@ -168,8 +175,7 @@ void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac) {
       });
     auto hold = [&](std::int32_t n, std::int32_t d) {
       const auto e = enforced.find(at(n, d));
-      return e != enforced.end() ? Hold{Hold::enforced, e->second}
-                                 : fixed[static_cast<std::size_t>(at(n, d))];
+      return e != enforced.end() ? Hold{Hold::enforced, e->second} : fixed.at(n, d);
     };
 
     // Nodal forces: a card of value 0 loads nothing.

@@ -11,9 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "common/control.hpp"
@@ -57,16 +56,18 @@ V3 normalOf(const Model &m, std::int32_t s) {
   return len > 0 ? V3{v.x / len, v.y / len, v.z / len} : V3{0, 0, 0};
 }
 
-// An edge of a shell as it runs it: from node a to node b.
+// An edge of a shell as it runs it, from node a to node b; `key` names it whichever way it runs.
 struct Edge {
+  std::int64_t key;
   std::int32_t a, b, shell;
 };
 
-// A smooth edge between two shells: `same` when they run it the same way.
+// A smooth edge from one shell to another: `same` when they run it the same way; a, b the edge as
+// `shell` runs it.
 struct Link {
-  std::int32_t other;
+  std::int32_t shell, other;
   bool same;
-  std::int32_t a, b; // the edge as the shell runs it
+  std::int32_t a, b;
 };
 
 } // namespace
@@ -83,23 +84,19 @@ void chkorient(const Model &m) {
     const int corners = n(3) == n(4) ? 3 : 4;
     for (int k = 1; k <= corners; ++k) {
       const std::int32_t a = n(k), b = n(k % corners + 1);
-      if (a != b) edges.push_back({a, b, s});
+      const std::int64_t key = (std::int64_t{std::min(a, b)} << 32) | std::max(a, b);
+      if (a != b) edges.push_back({key, a, b, s});
     }
   }
-  // The shells of each edge, by its nodes in ascending order.
+  // The shells of each edge side by side, in the order of the shells.
   std::sort(edges.begin(), edges.end(), [](const Edge &p, const Edge &q) {
-    const auto key = [](const Edge &e) {
-      return std::pair{std::min(e.a, e.b), std::max(e.a, e.b)};
-    };
-    return key(p) != key(q) ? key(p) < key(q) : p.shell < q.shell;
+    return p.key != q.key ? p.key < q.key : p.shell < q.shell;
   });
-  std::unordered_map<std::int32_t, std::vector<Link>> links;
+  std::vector<Link> found;
+  found.reserve(edges.size());
   for (std::size_t i = 0; i < edges.size();) {
     std::size_t j = i + 1;
-    const auto lo = std::min(edges[i].a, edges[i].b), hi = std::max(edges[i].a, edges[i].b);
-    while (j < edges.size() && std::min(edges[j].a, edges[j].b) == lo &&
-           std::max(edges[j].a, edges[j].b) == hi)
-      ++j;
+    while (j < edges.size() && edges[j].key == edges[i].key) ++j;
     for (std::size_t p = i; p < j; ++p)
       for (std::size_t q = p + 1; q < j; ++q) {
         const Edge &e = edges[p], &f = edges[q];
@@ -108,27 +105,40 @@ void chkorient(const Model &m) {
         const double d = dot(normal[static_cast<std::size_t>(e.shell)],
                              normal[static_cast<std::size_t>(f.shell)]);
         if ((same ? -d : d) < kSmooth) continue; // a fold, or a shell of no area
-        links[e.shell].push_back({f.shell, same, e.a, e.b});
-        links[f.shell].push_back({e.shell, same, f.a, f.b});
+        found.push_back({e.shell, f.shell, same, e.a, e.b});
+        found.push_back({f.shell, e.shell, same, f.a, f.b});
       }
     i = j;
   }
-  if (links.empty()) return;
+  if (found.empty()) return;
+  // The links of shell s are links[first[s - 1] .. first[s] - 1], in the order of the edges.
+  std::vector<std::size_t> first(static_cast<std::size_t>(ns) + 1, 0);
+  for (const Link &l : found) ++first[static_cast<std::size_t>(l.shell)];
+  for (std::size_t s = 1; s < first.size(); ++s) first[s] += first[s - 1];
+  std::vector<Link> links(found.size());
+  {
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (const Link &l : found) links[next[static_cast<std::size_t>(l.shell - 1)]++] = l;
+  }
+  const auto linksOf = [&](std::int32_t s) {
+    return std::span<const Link>(links.data() + first[static_cast<std::size_t>(s - 1)],
+                                 links.data() + first[static_cast<std::size_t>(s)]);
+  };
 
   // Each group of shells joined by smooth edges: a side for each shell (+1 or -1) relative to its
   // first shell, by a walk across the edges.
   std::vector<std::int8_t> side(static_cast<std::size_t>(ns) + 1, 0);
   std::vector<std::int32_t> group, stack;
-  for (std::int32_t first = 1; first <= ns; ++first) {
-    if (side[static_cast<std::size_t>(first)] != 0 || links.find(first) == links.end()) continue;
+  for (std::int32_t start = 1; start <= ns; ++start) {
+    if (side[static_cast<std::size_t>(start)] != 0 || linksOf(start).empty()) continue;
     group.clear();
-    stack.assign(1, first);
-    side[static_cast<std::size_t>(first)] = 1;
+    stack.assign(1, start);
+    side[static_cast<std::size_t>(start)] = 1;
     while (!stack.empty()) {
       const std::int32_t s = stack.back();
       stack.pop_back();
       group.push_back(s);
-      for (const Link &l : links[s]) {
+      for (const Link &l : linksOf(s)) {
         auto &o = side[static_cast<std::size_t>(l.other)];
         if (o != 0) continue;
         o = static_cast<std::int8_t>(l.same ? -side[static_cast<std::size_t>(s)]
@@ -148,7 +158,7 @@ void chkorient(const Model &m) {
     std::sort(named.begin(), named.end());
     const std::int32_t s0 = named.front();
     const Link *edge = nullptr;
-    for (const Link &l : links[s0])
+    for (const Link &l : linksOf(s0))
       if (l.same && side[static_cast<std::size_t>(l.other)] != odd) {
         edge = &l;
         break;

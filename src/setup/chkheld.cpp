@@ -140,73 +140,67 @@ Span<const std::int32_t> nodesOf(const Model &m, std::int32_t e) {
   return m.shellNodes(e - cp.numel - cp.numqb);
 }
 
-} // namespace
-
-void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac) {
+// Calls visit(q) for every load item q of load slot `slot` in load set lset.
+template <class Visit> void eachItem(const Model &m, int slot, std::int32_t lset, Visit visit) {
   const ControlParameters &cp = *m.cp;
-  if (cp.numnp < 1) return;
-  if (m.ltypdir(kSlotForce) <= 0 && (kSlotAccel > cp.nltype || m.ltypdir(kSlotAccel) <= 0)) return;
-  const FixedHolds fixed(m, rb);
-  auto items = [&](int slot, auto &&visit) {
-    if (slot > cp.nltype) return;
-    const std::int32_t count = m.ltypdir(slot), before = m.ltypdir(cp.nltype + slot);
-    for (std::int32_t q = before + 1; q <= before + count; ++q) visit(q);
-  };
-  auto at = [](std::int32_t n, std::int32_t d) {
-    return 6 * static_cast<std::int64_t>(n - 1) + d - 1;
-  };
-  std::unordered_set<std::int64_t>
-      warned;             // each card is named once, at the first case that holds it
-  std::vector<bool> seen; // per node: met already by the /acce card being judged
-  for (std::int32_t c = 1; c <= cp.nlcase; ++c) {
-    const std::int32_t lset = m.lcset(c);
-    bool shaped = false; // element loads or pressures
-    for (const int slot : {kSlotElement, kSlotPressure})
-      items(slot, [&](std::int32_t q) { shaped = shaped || m.lsetno(q) == lset; });
-    if (shaped) continue;
+  if (slot > cp.nltype) return;
+  const std::int32_t count = m.ltypdir(slot), before = m.ltypdir(cp.nltype + slot);
+  for (std::int32_t q = before + 1; q <= before + count; ++q)
+    if (m.lsetno(q) == lset) visit(q);
+}
+
+// One load case: what holds each dof in it, and its /forc and /acce cards.
+class LoadCase {
+public:
+  LoadCase(const Model &m, const FixedHolds &fixed, std::int32_t c, bool incremental)
+      : m_(m), fixed_(fixed), case_(c), lset_(m.lcset(c)) {
     // The incremental analysis holds the dofs of the case's enforced displacements too.
-    std::unordered_map<std::int64_t, std::int64_t> enforced; // dof (at) -> /endi line
-    if (ac.kanal != -1)
-      items(kSlotEnforced, [&](std::int32_t q) {
-        if (m.lsetno(q) != lset) return;
-        const auto it = loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1);
-        if (it.node() >= 1 && it.node() <= cp.numnp && it.dof() >= 1 && it.dof() <= 6)
-          enforced.emplace(at(it.node(), it.dof()), cardLine(m.lines, CardLines::items, q));
+    if (incremental)
+      eachItem(m_, kSlotEnforced, lset_, [&](std::int32_t q) {
+        const auto it = loadItem<NodeLoadItem>(m_.ildat, m_.rldat, m_.ildpnt(q), m_.rldpnt(q), 1);
+        if (valid(it.node(), it.dof()))
+          enforced_.emplace(at(it.node(), it.dof()), cardLine(m_.lines, CardLines::items, q));
       });
-    auto hold = [&](std::int32_t n, std::int32_t d) {
-      const auto e = enforced.find(at(n, d));
-      return e != enforced.end() ? Hold{Hold::enforced, e->second} : fixed.at(n, d);
-    };
+  }
 
-    // Nodal forces: a card of value 0 loads nothing.
-    Cards forces;
-    items(kSlotForce, [&](std::int32_t q) {
-      if (m.lsetno(q) != lset) return;
-      const auto it = loadItem<NodeLoadItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1);
+  // Whether the case has element loads or pressures, which load the free dofs by their shapes.
+  bool shaped() const {
+    bool any = false;
+    for (const int slot : {kSlotElement, kSlotPressure})
+      eachItem(m_, slot, lset_, [&](std::int32_t) { any = true; });
+    return any;
+  }
+
+  // Nodal forces: a card of value 0 loads nothing.
+  void forces() {
+    eachItem(m_, kSlotForce, lset_, [&](std::int32_t q) {
+      const auto it = loadItem<NodeLoadItem>(m_.ildat, m_.rldat, m_.ildpnt(q), m_.rldpnt(q), 1);
       const std::int32_t n = it.node(), d = it.dof();
-      if (it.value() == 0.0 || n < 1 || n > cp.numnp || d < 1 || d > 6) return;
-      forces.of(cardLine(m.lines, CardLines::items, q), lset, d).note(n, hold(n, d));
+      if (it.value() != 0.0 && valid(n, d))
+        forces_.of(cardLine(m_.lines, CardLines::items, q), lset_, d).note(n, hold(n, d));
     });
+  }
 
-    // Accelerations: the mass of each element that weighs goes to its nodes along the direction.
-    Cards accels;
+  // Accelerations: the mass of each element that weighs goes to its nodes along the direction.
+  // `seen` marks the nodes met by the card being read.
+  void accelerations(std::vector<bool> &seen) {
+    const ControlParameters &cp = *m_.cp;
     const std::int32_t all = cp.numel + cp.numqb + cp.numels;
     std::int64_t card = -1; // the line whose nodes `seen` marks
-    items(kSlotAccel, [&](std::int32_t q) {
-      if (m.lsetno(q) != lset) return;
-      const auto it = loadItem<AccelItem>(m.ildat, m.rldat, m.ildpnt(q), m.rldpnt(q), 1);
+    eachItem(m_, kSlotAccel, lset_, [&](std::int32_t q) {
+      const auto it = loadItem<AccelItem>(m_.ildat, m_.rldat, m_.ildpnt(q), m_.rldpnt(q), 1);
       const std::int32_t e = it.element(), d = it.dof();
       if (d < 1 || d > 6) return;
-      const std::int64_t line = cardLine(m.lines, CardLines::items, q);
-      CardLoads &loads = accels.of(line, lset, d);
+      const std::int64_t line = cardLine(m_.lines, CardLines::items, q);
+      CardLoads &loads = accels_.of(line, lset_, d);
       if (line != card) {
         seen.assign(static_cast<std::size_t>(cp.numnp), false);
         card = line;
       }
       const auto load = [&](std::int32_t k) {
-        if (!setupdetail::weighs(m, k)) return;
-        for (const std::int32_t n : nodesOf(m, k)) {
-          if (n < 1 || n > cp.numnp || seen[static_cast<std::size_t>(n - 1)]) continue;
+        if (!setupdetail::weighs(m_, k)) return;
+        for (const std::int32_t n : nodesOf(m_, k)) {
+          if (!valid(n, d) || seen[static_cast<std::size_t>(n - 1)]) continue;
           seen[static_cast<std::size_t>(n - 1)] = true;
           loads.note(n, hold(n, d));
         }
@@ -216,20 +210,57 @@ void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac) {
       else if (e >= 1 && e <= all && !loads.free)
         load(e);
     });
+  }
 
-    // The dofs along which some load of the case lands on a free dof.
+  // Warns of each card whose loads lie along a dof along which no load of the case lands on a
+  // free dof; `warned` holds the cards named already.
+  void warn(std::unordered_set<std::int64_t> &warned) const {
     bool moves[7] = {};
-    for (const auto *cards : {&forces, &accels})
+    for (const Cards *cards : {&forces_, &accels_})
       for (const CardLoads &l : cards->list) moves[l.dof] = moves[l.dof] || l.free;
-    const auto judge = [&](const std::vector<CardLoads> &cards, const char *kw, const char *what) {
-      for (const CardLoads &l : cards) {
-        if (moves[l.dof] || l.loads.empty() || l.line <= 0) continue;
-        if (!warned.insert(l.line).second) continue;
-        warnCard(m, l, kw, c, what);
-      }
+    const auto judge = [&](const Cards &cards, const char *kw, const char *what) {
+      for (const CardLoads &l : cards.list)
+        if (!moves[l.dof] && !l.loads.empty() && l.line > 0 && warned.insert(l.line).second)
+          warnCard(m_, l, kw, case_, what);
     };
-    judge(forces.list, "forc", "each of its loads lands on");
-    judge(accels.list, "acce", "each node of the elements it loads takes its share along");
+    judge(forces_, "forc", "each of its loads lands on");
+    judge(accels_, "acce", "each node of the elements it loads takes its share along");
+  }
+
+private:
+  static std::int64_t at(std::int32_t n, std::int32_t d) {
+    return 6 * static_cast<std::int64_t>(n - 1) + d - 1;
+  }
+  bool valid(std::int32_t n, std::int32_t d) const {
+    return n >= 1 && n <= m_.cp->numnp && d >= 1 && d <= 6;
+  }
+  Hold hold(std::int32_t n, std::int32_t d) const {
+    const auto e = enforced_.find(at(n, d));
+    return e != enforced_.end() ? Hold{Hold::enforced, e->second} : fixed_.at(n, d);
+  }
+
+  const Model &m_;
+  const FixedHolds &fixed_;
+  std::int32_t case_, lset_;
+  std::unordered_map<std::int64_t, std::int64_t> enforced_; // dof (at) -> /endi line
+  Cards forces_, accels_;
+};
+
+} // namespace
+
+void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac) {
+  const ControlParameters &cp = *m.cp;
+  if (cp.numnp < 1) return;
+  if (m.ltypdir(kSlotForce) <= 0 && (kSlotAccel > cp.nltype || m.ltypdir(kSlotAccel) <= 0)) return;
+  const FixedHolds fixed(m, rb);
+  std::unordered_set<std::int64_t> warned; // each card is named once, at the first case it fits
+  std::vector<bool> seen;
+  for (std::int32_t c = 1; c <= cp.nlcase; ++c) {
+    LoadCase lc(m, fixed, c, ac.kanal != -1);
+    if (lc.shaped()) continue;
+    lc.forces();
+    lc.accelerations(seen);
+    lc.warn(warned);
   }
 }
 

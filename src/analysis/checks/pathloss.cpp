@@ -58,7 +58,10 @@ void factoredForms(const Model &m, const Analysis &an, std::int32_t neqns, PathW
 struct Moving {
   const PathWatch &w;
   Span<const char> parts; // by part, 1 where it moves (empty: every part)
-  bool operator()(std::int32_t n) const { return parts.empty() || parts[w.parts.of(n)] != 0; }
+  // The nodes of no part hold no free equation: their enforced displacements always move.
+  bool operator()(std::int32_t n) const {
+    return parts.empty() || w.parts.of(n) == 0 || parts[w.parts.of(n)] != 0;
+  }
 };
 
 // The work of each moving part's forces on the increment du = edvec at the state u0 + s du, u0
@@ -70,11 +73,16 @@ bool workAlong(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neq
                const Pass &pass, PathWatch &w, double s, int at, const Moving &moving,
                Span<double> x) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
-  std::fill_n(x.begin(), nd, 0.0);
-  for (std::int64_t k = 1; k <= nd; ++k)
-    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns && moving(nodeOf(k)))
-      x(e) = s * an.edvec(e);
-  slvdisp(an.ddisp, x, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, pass.trace);
+  if (moving.parts.empty()) {
+    for (std::int64_t e = 1; e <= nd; ++e) x(e) = s * an.edvec(e);
+  } else {
+    // The moving parts' equations, free and enforced; the others stay at u0.
+    std::fill_n(x.begin(), nd, 0.0);
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = an.idof(k); e >= 1 && moving(nodeOf(k))) x(e) = s * an.edvec(e);
+  }
+  slvdisp(an.ddisp, x, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, m.mpcnd,
+          pass.trace);
   std::fill_n(an.fint.begin(), nd, 0.0);
   std::int32_t ierr = 0;
   sforce(m, an, take, neqns, pass, ierr);

@@ -443,13 +443,11 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (converged && watch != nullptr) {
       // The tangent of the converged state where it may have lost its positive definiteness
       // (convergedTangentWanted), judged from the factors of this pass.
-      double loads = 0.0;
-      for (std::int32_t e = 1; e <= neqns; ++e) loads += std::abs(p(e));
       const Span<const std::int32_t> constrained =
           an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
       const bool wanted =
           convergedTangentWanted(m, an, take, workers, neqns, ac.kanal, i, out.negative > 0,
-                                 nonForce > 0, loads, constrained, *watch, ierr);
+                                 nonForce > 0, p, constrained, *watch, ierr);
       if (ierr != 0) return out;
       if (wanted) {
         out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);

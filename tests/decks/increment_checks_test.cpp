@@ -1,13 +1,13 @@
 // The checks of a converged increment measure the part of the model they speak of: a shallow truss
 // that snaps through in one increment (at 20.8 and at 1000 times its limit load), a straight
-// column past its Euler load under controls 1 and 2 (in five increments and in one), a strut that
-// buckles beside a tie that stiffens, an axial member that keeps its load, a fibre cantilever
-// that enforced displacements move as a mechanism and a simply supported beam that a settling
-// support turns as a rigid body (which ends normally, its free twist left alone) give one verdict
-// each: alone, beside a far part that carries loads a hundred times theirs, with a stiff rider (a
-// stub 1e12 times as stiff as their members, hanging free from one of their nodes), and in kN and
-// m. Right models at the extremes (units scaled by 1e-4 and 1e4, a stiffness contrast of 1e12,
-// 100,000 beams, loads of 1e-6 and 1e6 side by side) get none of these lines.
+// column past its Euler load under controls 1 and 2 (in five increments, in one, and after a case
+// of other loads), a strut that buckles beside a tie that stiffens, an axial member that keeps its
+// load, a fibre cantilever that enforced displacements move as a mechanism and a simply supported
+// beam that a settling support turns as a rigid body (which ends normally, its free twist left
+// alone) give one verdict each: alone, beside a far part that carries loads a hundred times theirs,
+// with a stiff rider (a stub 1e12 times as stiff as their members, hanging free from one of their
+// nodes), and in kN and m. Right models at the extremes (units scaled by 1e-4 and 1e4, a stiffness
+// contrast of 1e12, 100,000 beams, loads of 1e-6 and 1e6 side by side) get none of these lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,6 +143,25 @@ std::string column(const Variant &v, int kanal, int incr = 5) {
   d.loads = "/forc\n" + test::force(1, 21, 1, -u.force(9869.60));
   d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = incr}});
   // The tip's stiffness across the column: 3 E I / L^3 = 6.
+  return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
+}
+
+// The column above after a case of other loads: case 1 pulls a stub of its own (a bar 100 long
+// along y from node 30, clamped, to node 31, A 1000) by 1e5 along its axis, case 2 pushes the
+// column to 1.05 times its Euler load in 21 increments, 0.05 of it each, under control `kanal`.
+// The first increment past the Euler load is case 2's 21st, its last; the loads of case 2 are
+// those of case 1 with the column's added, no multiple of them, and the stub's load, held,
+// outweighs the column's throughout. The column only shortens, by P L / (E A) = 0.025908; the
+// stub stretches by T L / (E A) = 0.05.
+std::string columnAfterAnotherCase(const Variant &v, int kanal) {
+  const Units u{v.mm, v.n};
+  Deck d = cantilever(u);
+  d.nodes += test::node(30, 0, u.len(-200), 0) + test::node(31, 0, u.len(-100), 0);
+  d.supports += test::supp(30, "111111") + test::supp(31, "101111");
+  d.elements += test::elem(30, 1, 30, 31);
+  d.loads =
+      "/forc\n" + test::force(1, 31, 2, u.force(1.0e5)) + test::force(2, 21, 1, -u.force(5181.54));
+  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 1}, {.lset = 2, .incr = 21}});
   return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
 }
 
@@ -312,6 +331,21 @@ TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndThe
         EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
         EXPECT_NEAR(r.disp(21, r.stepIndex())[0] * v.mm, -0.049348, 1e-6);
       }
+    for (const int kanal : {1, 2}) {
+      SCOPED_TRACE("a column past its Euler load after a case of other loads under control " +
+                   std::to_string(kanal));
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, columnAfterAnotherCase(v, kanal));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    2 increment   21: the tangent"
+                                   " stiffness lost its positive definiteness ("))
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+      // Past the bifurcation, the rounding that the rider leaves starts the column's bow: its
+      // tip comes down the further by up to 6e-6 under control 2.
+      EXPECT_NEAR(r.disp(21, r.stepIndex())[0] * v.mm, -0.025908, 1e-5);
+      EXPECT_NEAR(r.disp(31, r.stepIndex())[1] * v.mm, 0.05, 1e-6);
+    }
     {
       SCOPED_TRACE("a strut past its Euler load beside a tie that stiffens");
       test::TempDir dir;

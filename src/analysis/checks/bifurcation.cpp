@@ -149,7 +149,7 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
 bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                             std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
-                            bool indefinite, bool fresh, double loads,
+                            bool indefinite, bool fresh, Span<const double> loads,
                             Span<const std::int32_t> constrained, PathWatch &w,
                             std::int32_t &ierr) {
   ierr = 0;
@@ -163,18 +163,28 @@ bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Wor
 }
 
 bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                     std::int32_t neqns, std::int32_t iteration, double loads, bool fresh,
-                     Span<const std::int32_t> constrained, BifurcationWatch &w,
+                     std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
+                     bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
                      std::int32_t &ierr) {
   ierr = 0;
-  // The share of the way the last estimate comes to at these loads.
-  const double grown = !w.made         ? HUGE_VAL
-                       : w.loads > 0.0 ? w.near * loads / w.loads
-                       : loads > 0.0   ? HUGE_VAL
-                                       : w.near;
+  double sum = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) sum += std::abs(loads(e));
+  // The share of the way the last estimate comes to at these loads, where they are those of the
+  // estimate scaled (the stresses, and mu with them, grow in proportion); loads of another
+  // pattern may take the model anywhere.
+  double grown = HUGE_VAL;
+  if (w.made && w.at.size() == static_cast<std::size_t>(neqns)) {
+    const double ratio = w.loads > 0.0 ? sum / w.loads : 0.0;
+    double off = 0.0;
+    for (std::int32_t e = 1; e <= neqns; ++e)
+      off += std::abs(loads(e) - ratio * w.at[static_cast<std::size_t>(e - 1)]);
+    if (off <= kProportionalLoads * sum && (w.loads > 0.0 || sum == 0.0))
+      grown = w.loads > 0.0 ? w.near * ratio : w.near;
+  }
   if (!fresh && grown < kBifurcationWatch) return false;
   w.near = estimate(m, an, take, workers, neqns, iteration, constrained, w, ierr);
-  w.loads = loads;
+  w.loads = sum;
+  w.at.assign(loads.begin(), loads.begin() + neqns);
   w.made = ierr == 0;
   return w.near >= kBifurcationNear;
 }

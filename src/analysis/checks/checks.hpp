@@ -90,9 +90,10 @@ struct PathRow {
 // The estimate of how near the tangent of a converged increment under control 1 is to losing its
 // positive definiteness, and when it was made (see bifurcation.cpp).
 struct BifurcationWatch {
-  bool made = false;  // an estimate of this load case, still good
-  double near = 0.0;  // its share of the way to a bifurcation, mu
-  double loads = 0.0; // the loads it was made at (the sum of their magnitudes)
+  bool made = false;      // an estimate of this load case, still good
+  double near = 0.0;      // its share of the way to a bifurcation, mu
+  double loads = 0.0;     // the loads it was made at (the sum of their magnitudes)
+  std::vector<double> at; // and those loads by equation (word e - 1 for equation e)
   // Its vectors, kept from estimate to estimate.
   std::vector<double> v0, v1, p0, p1, y, r, q;
 };
@@ -169,10 +170,12 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 // tangent of the converged state with its own stresses (formed element by element, not
 // assembled): whether that tangent must be factorized to count its negative pivots. Fresh at the
 // first increment of each load case, where the pivots of the iteration's tangent moved (as
-// pivotsMoved says), at an increment with loads other than forces, and where the loads (the sum
-// of their magnitudes, loads) have grown so far since the last estimate that a share of the way
-// kBifurcationWatch would have become one of kBifurcationNear; the tangent is factorized where
-// the estimate is kBifurcationNear or more. constrained: the equations the iteration's last
+// pivotsMoved says), at an increment with loads other than forces, where the loads (by equation,
+// words 1..neqns) are no longer those of the last estimate scaled (beyond kProportionalLoads of
+// the sum of their magnitudes: the loads of a later case added to an earlier one's), and where
+// they have grown so far since the last estimate that a share of the way kBifurcationWatch would
+// have become one of kBifurcationNear; the tangent is factorized where the estimate is
+// kBifurcationNear or more. constrained: the equations the iteration's last
 // factorization constrained automatically (which the estimate leaves out). iteration: the pass.
 // Returns true where the tangent is to be factorized; ierr: the stiffness pass's fault.
 // convergedTangentWanted: whether lodinc forms and factorizes the tangent of a converged
@@ -184,13 +187,17 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 // then). The other controls form none.
 bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                             std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
-                            bool indefinite, bool fresh, double loads,
+                            bool indefinite, bool fresh, Span<const double> loads,
                             Span<const std::int32_t> constrained, PathWatch &w, std::int32_t &ierr);
 inline constexpr double kBifurcationNear = 0.25;
 inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
+// Loads of a case's increments are its load set scaled: they differ from proportion by the
+// rounding of their sums, some 1e-16 an increment (a million increments stay far below this).
+inline constexpr double kProportionalLoads = 1e-9;
 bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                     std::int32_t neqns, std::int32_t iteration, double loads, bool fresh,
-                     Span<const std::int32_t> constrained, BifurcationWatch &w, std::int32_t &ierr);
+                     std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
+                     bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
+                     std::int32_t &ierr);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 

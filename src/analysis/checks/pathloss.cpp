@@ -212,6 +212,8 @@ void PathWatch::startCase(const Model &m, Span<const std::int32_t> idof, std::in
   const std::size_t words = 6 * static_cast<std::size_t>(m.cp->numnp) + 1;
   if (pivots.size() != words) pivots.assign(words, 0.0);
   if (firstResidual.size() != words) firstResidual.assign(words, 0.0);
+  // Each case's first increment estimates anew (its loads may be of another pattern).
+  bifurcation.made = false;
 }
 
 bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w) {

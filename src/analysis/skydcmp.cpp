@@ -60,6 +60,14 @@ struct PivotWatch {
   std::int64_t noisy = 0; // pivots below kNoisePivot of their diagonal terms
 };
 
+// Counts the pivot d that took the place of the diagonal term `before`: noisy, negative, negative
+// beyond rounding.
+void count(PivotWatch &w, double d, double before) {
+  if (std::fabs(d) < kNoisePivot * std::fabs(before)) ++w.noisy;
+  if (d < 0.0) ++w.negative;
+  if (d < -kRoundedPivot * std::fabs(before)) ++w.beyondRounding;
+}
+
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
 // 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before
 // any replacement. Every pivot passes here once, in equation order. Returns false when the
@@ -368,9 +376,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
         return;
       }
       sk_.diag(k) = d;
-      if (std::fabs(d) < kNoisePivot * std::fabs(before)) ++w_.noisy;
-      if (d < 0.0) ++w_.negative;
-      if (d < -kRoundedPivot * std::fabs(before)) ++w_.beyondRounding;
+      count(w_, d, before);
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);

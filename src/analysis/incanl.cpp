@@ -331,12 +331,16 @@ void warnUnsaved(const RunBlocks &rb, bool saved) {
 // started, on the screen.
 void announceIncrement(std::int32_t icase, std::int32_t istep, std::int32_t nincr,
                        const RunBlocks &rb) {
-  fput(listing(), "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
-       istep, nincr);
-  fput(screen(),
-       "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
-       "' s')",
-       icase, istep, nincr, rb.clock.elapsed());
+  // A case may have up to 999,999,999 increments (columns of 9 on the /anal card): counts beyond
+  // the fields are written in full.
+  static const Format lst("(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)",
+                          IntOverflow::widen);
+  static const Format scr(
+      "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
+      "' s')",
+      IntOverflow::widen);
+  fput(listing(), lst, icase, istep, nincr);
+  fput(screen(), scr, icase, istep, nincr, rb.clock.elapsed());
 }
 
 // What every increment starts from: no imposed cell strain, no load, residual or solution yet.
@@ -364,8 +368,10 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
 // listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
 // displacements that move a mechanism) and returns the code that ends the analysis.
 std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+  static const Format line("(' ** error ** load case',i5,' increment',i5,': ',a)",
+                           IntOverflow::widen);
   for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+    fput(*u, line, icase, istep,
          uncarried ? "no element carries the nodal forces named above"
                    : "its enforced displacements move the model without any force: every"
                      " reaction is zero where equations were constrained automatically");
@@ -398,12 +404,14 @@ bool underLoadControl(const Model &m, std::int32_t icase) {
 // another stable one (a snap-through). Says so on the screen and the listing.
 void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negative) {
   for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
-         "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
-         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
-         "' here on may lie on another branch than the one it loaded along')",
-         icase, istep, negative);
+    fput(
+        *u,
+        Format("(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
+               "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
+               "' ** warning ** the load has passed a limit or bifurcation point, and the answers"
+               " from',' here on may lie on another branch than the one it loaded along')",
+               IntOverflow::widen),
+        icase, istep, negative);
 }
 
 // An increment under load control whose converged tangent is positive definite, as was the one
@@ -416,12 +424,13 @@ void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, s
   while (node < m.cp->numnp && parts.of(node) != p.part) ++node;
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
-         "(' ** warning ** load case',i5,' increment',i5,': the stiffness along the increment',"
-         "' is below zero in the part of node id',i10,', between',f7.4,' and',f7.4,' of it',"
-         "' (the work of the part''s forces on its displacement falls from',1p,e11.3,' to',"
-         "e11.3,'):',/,"
-         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
-         "' here on may lie on another branch than the one it loaded along')",
+         Format("(' ** warning ** load case',i5,' increment',i5,': the stiffness along the"
+                " increment',' is below zero in the part of node id',i10,', between',f7.4,' and',"
+                "f7.4,' of it',' (the work of the part''s forces on its displacement falls from',"
+                "1p,e11.3,' to',e11.3,'):',/,' ** warning ** the load has passed a limit or"
+                " bifurcation point, and the answers from',' here on may lie on another branch"
+                " than the one it loaded along')",
+                IntOverflow::widen),
          icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
 }
 

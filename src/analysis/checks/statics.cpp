@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
@@ -306,8 +306,10 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
     const StaticsVerdict v = staticsVerdict(s);
     if (!v.miss) continue;
     said = true;
-    const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
-                                        : fstr("(' load case',i5)", icase);
+    const std::string where =
+        istep > 0
+            ? fstr(Format("(' load case',i5,' increment',i5)", IntOverflow::widen), icase, istep)
+            : fstr("(' load case',i5)", icase);
     double rest[3];
     for (int k = 0; k < 3; ++k) rest[k] = s.moment[k] - s.couples[k];
     for (TextUnit *u : {&screen(), &listing()}) {

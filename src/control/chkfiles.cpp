@@ -87,13 +87,15 @@ void restartApart(const RestartName &r, std::span<const Beside> beside) {
         where == whereWritten(b.name, false) || (exists && ::lstat(b.name.c_str(), &bs) == 0 &&
                                                  !S_ISLNK(bs.st_mode) && idOf(bs) == idOf(rs));
     if (!same) continue;
-    const std::string deckText = beside.front().name;
-    const std::string stem = deckText.substr(0, deckText.size() - 4); // the deck's name: r of r.ind
+    const std::string &deckText = beside.front().name;
+    std::string cure = "A file to restart from needs a name apart from the deck text file ";
+    cure += deckText;
+    cure += " and the files beside it (" + deckText + ".*): rename it (mv " + r.name + " ";
+    cure += deckText.substr(0, deckText.size() - 4); // r.ckp beside r.ind
+    cure += ".ckp, say) and name that on /" + std::string(r.keyword) + ".";
     stop("the restart file " + restartNamed(r) + " is " + std::string(b.kind) + " " + b.name +
              " of this run, which the run removes when it starts and then writes anew",
-         "A file to restart from needs a name apart from the deck text file " + deckText +
-             " and the files beside it (" + deckText + ".*): rename it (mv " + r.name + " " + stem +
-             ".ckp, say) and name that on /" + std::string(r.keyword) + ".");
+         cure);
   }
 }
 

@@ -159,6 +159,57 @@ bool fileDigest(const std::string &name, std::uint64_t &digest) {
   return ok;
 }
 
+// Writes the deck text file `textName` from the `cards` records of the masked deck (under `mask`),
+// made anew and none of `inputs`; returns it as one of the run's files, which no output may be. A
+// file that cannot be written, or a deck that cannot be read, stops the run: the file cut short is
+// removed (it must not pass for a whole deck).
+RunFile writeDeckText(std::FILE *masked, const std::string &maskedName, std::int64_t cards,
+                      std::uint32_t mask, const std::string &textName,
+                      std::span<const RunFile> inputs) {
+  const OpenedFile opened = openOutput(textName, {.notOneOf = inputs});
+  std::FILE *out = opened.fd >= 0 ? ::fdopen(opened.fd, "wb") : nullptr;
+  if (!out) {
+    const int err = opened.fd >= 0 ? errno : opened.err;
+    if (opened.fd >= 0) ::close(opened.fd);
+    std::fclose(masked);
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot write the deck text file " + textName + ": " +
+                        (opened.fd >= 0 ? std::string(std::strerror(err)) : opened.why),
+                    fileCure(err, textName, true));
+  }
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
+  std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
+  unsigned char rec[kMaskedRecordBytes + 1];
+  int readErr = 0, writeErr = 0;
+  for (std::int64_t k = 0; k < cards && readErr == 0 && writeErr == 0; ++k) {
+    errno = 0;
+    if (std::fread(rec, 1, kMaskedRecordBytes, masked) != kMaskedRecordBytes) {
+      readErr = std::ferror(masked) && errno != 0 ? errno : EIO;
+      break;
+    }
+    maskRecord(rec, mask);
+    rec[kMaskedRecordBytes] = '\n';
+    errno = 0;
+    if (std::fwrite(rec, 1, kMaskedRecordBytes + 1, out) != kMaskedRecordBytes + 1)
+      writeErr = errno != 0 ? errno : EIO;
+  }
+  std::fclose(masked);
+  errno = 0;
+  if (std::fclose(out) != 0 && writeErr == 0) writeErr = errno != 0 ? errno : EIO;
+  if (readErr != 0 || writeErr != 0) {
+    // A deck text file cut short must not pass for a whole deck.
+    std::remove(textName.c_str());
+    if (readErr != 0)
+      stopRun(StopTo::both, {" ** file error: cannot read the masked deck file " + maskedName +
+                             " (" + std::strerror(readErr) + ")"});
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot write the deck text file " + textName + " (" +
+                        std::strerror(writeErr) + ")",
+                    fileCure(writeErr, textName, true));
+  }
+  return {opened.id, "the deck text file " + textName};
+}
+
 } // namespace
 
 std::string deckTextName(const std::string &deckName) {
@@ -319,49 +370,8 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   }
   note.listingOpen = true;
   rmfiles(textName);
-  opened = openOutput(textName, {.notOneOf = inputs});
-  std::FILE *out = opened.fd >= 0 ? ::fdopen(opened.fd, "wb") : nullptr;
-  if (!out) {
-    const int err = opened.fd >= 0 ? errno : opened.err;
-    if (opened.fd >= 0) ::close(opened.fd);
-    std::fclose(masked);
-    stopRunWithCure(StopTo::both,
-                    " ** file error: cannot write the deck text file " + textName + ": " +
-                        (opened.fd >= 0 ? std::string(std::strerror(err)) : opened.why),
-                    fileCure(err, textName, true));
-  }
-  inputs.push_back({opened.id, "the deck text file " + textName});
+  inputs.push_back(writeDeckText(masked, maskedName, cards, mask, textName, inputs));
   note.own = inputs;
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
-  std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
-  unsigned char rec[kMaskedRecordBytes + 1];
-  int readErr = 0, writeErr = 0;
-  for (std::int64_t k = 0; k < cards && readErr == 0 && writeErr == 0; ++k) {
-    errno = 0;
-    if (std::fread(rec, 1, kMaskedRecordBytes, masked) != kMaskedRecordBytes) {
-      readErr = std::ferror(masked) && errno != 0 ? errno : EIO;
-      break;
-    }
-    maskRecord(rec, mask);
-    rec[kMaskedRecordBytes] = '\n';
-    errno = 0;
-    if (std::fwrite(rec, 1, kMaskedRecordBytes + 1, out) != kMaskedRecordBytes + 1)
-      writeErr = errno != 0 ? errno : EIO;
-  }
-  std::fclose(masked);
-  errno = 0;
-  if (std::fclose(out) != 0 && writeErr == 0) writeErr = errno != 0 ? errno : EIO;
-  if (readErr != 0 || writeErr != 0) {
-    // A deck text file cut short must not pass for a whole deck.
-    std::remove(textName.c_str());
-    if (readErr != 0)
-      stopRun(StopTo::both, {" ** file error: cannot read the masked deck file " + maskedName +
-                             " (" + std::strerror(readErr) + ")"});
-    stopRunWithCure(StopTo::both,
-                    " ** file error: cannot write the deck text file " + textName + " (" +
-                        std::strerror(writeErr) + ")",
-                    fileCure(writeErr, textName, true));
-  }
 }
 
 void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure) {

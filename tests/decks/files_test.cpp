@@ -569,7 +569,8 @@ TEST(Files, ALimitIsNamedWithItsCauseAndCure) {
   TempDir dir;
   ASSERT_EQ(test::runDeck(dir, "x", deck).status, 0);
   // Every open-file limit that stops the run names the file, the cause and the limit; one of them
-  // stops it at the deck.
+  // stops it at the deck. (The sanitizers' runtime needs files of its own to report with.)
+#ifndef __SANITIZE_ADDRESS__
   bool deckNamed = false;
   for (rlim_t n = 3; n <= 24; ++n) {
     SCOPED_TRACE("ulimit -n " + std::to_string(n));
@@ -594,6 +595,7 @@ TEST(Files, ALimitIsNamedWithItsCauseAndCure) {
             std::string::npos;
   }
   EXPECT_TRUE(deckNamed);
+#endif
   // Every file-size limit names the file, the cause and the limit, from the deck text file (of a
   // few KB) to the result files.
   for (const rlim_t kb : {1, 2, 4, 8, 16}) {

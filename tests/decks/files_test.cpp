@@ -328,10 +328,14 @@ std::function<void()> withFileEvents(std::vector<std::pair<std::string, std::str
 TEST(Files, AListingSwappedForALinkAtItsOpenIsRefused) {
   TempDir root;
   const fs::path a = root / "a", b = root / "b";
+  // Of two titles, so that either listing written over the other shows.
   const std::string deck = readFile(test::testDeck("sound-cantilever.dat"));
+  ASSERT_NE(deck.find("\nsilent faults\n"), std::string::npos);
   for (const fs::path &d : {a, b}) {
     fs::create_directory(d);
-    writeFile(d / "x.dat", deck);
+    std::string titled = deck;
+    titled.replace(titled.find("\nsilent faults\n") + 1, 13, "run " + d.filename().string());
+    writeFile(d / "x.dat", titled);
     ASSERT_EQ(test::runIn(d, TAMOS_MASK_EXE, {"x.dat"}).status, 0);
     ASSERT_EQ(tamosIn(d).status, 0);
   }

@@ -159,6 +159,9 @@ struct LoadSlot {
 std::int32_t caseIncrements(const Model &m, std::int32_t icase);
 // Slot k of load case icase.
 LoadSlot loadSlot(const Model &m, std::int32_t icase, std::int32_t k);
+// The load item of type `slot` whose first integer word stands at `first` (in m.ildat): its record
+// in the card-line tables (CardLines::items); 0 when none.
+std::int64_t itemRecord(const Model &m, std::int32_t slot, const std::int32_t *first);
 
 // ---- state initialisation
 
@@ -536,6 +539,8 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
 // of a node that only trusses meet) stands apart and moves nothing else.
 struct ConstraintsSeen {
   bool reported = false;
+  // The pass of the increment in which the case first constrained one (when reported).
+  std::int32_t firstPass = 0;
   bool coupled = false;
   // The equations that the last factorization constrained automatically (listed in an.iwk as far
   // as it reaches, see AutoConstrained).
@@ -680,6 +685,22 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 inline constexpr double kZeroPivotLimit = 1e-20;
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
              Span<const double> diag = {});
+
+// The equations of c named node by node, on the screen and the listing, once what stands at them
+// is known (the solution's internal forces fint, by equation): the first kNamed of those that
+// carry a load (rload) or the elements' forces, then the first of the others up to kNamed, each
+// with its node id and dof, what stands there and the line of the /node card that made the node;
+// then how many more there are and how many of those carry something. An equation that holds a
+// load or an element's force stands in for a support that the model lacks (one never written, a
+// /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
+// needs (the rotations of truss nodes). Nothing when c holds none.
+inline constexpr int kNamed = 10;
+// The elements' forces at an equation stand there above this fraction of the largest of the
+// model's: they are exactly 0 at a dof that no element stiffens, and where elements meet at a
+// mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of them.
+inline constexpr double kForceStands = 1e-9;
+void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
+                      const AutoConstrained &c, Span<const double> fint);
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an

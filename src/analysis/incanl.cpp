@@ -372,6 +372,54 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried
   return code(TermCode::mechanism);
 }
 
+// A case whose tangent held every free dof at its start (its first pass constrained none) and
+// that ends with loads that no element carries where an increment's tangent lost them: the
+// elements there yielded through within one step, which an increment that large brings about
+// where the load lies below what the structure carries. Says so, with the cure, after the error.
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
+         "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
+         "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
+         "' plateau of its law): a step that large is the likely cause; take smaller',"
+         "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
+         "' the structure carries')",
+         icase, firstStep, firstPass, nincr);
+}
+
+// The enforced rotations of load case icase above 1 radian, on the screen and the listing, once
+// the case has warned or failed: rotations are in radians, and a translation written on the
+// direction of a rotation (dof 5 for 3) reads as one. The first kShown items, then their count.
+void bigRotations(const Model &m, std::int32_t icase) {
+  constexpr int kShown = 3;
+  const LoadSlot enforced = loadSlot(m, icase, kSlotEnforced);
+  std::int64_t seen = 0;
+  for (std::int64_t k = 1; k <= enforced.count; ++k) {
+    const auto it = enforced.item<NodeLoadItem>(k);
+    if (it.dof() < 4 || !(std::abs(it.value()) > 1.0)) continue;
+    if (++seen > kShown) continue;
+    const std::int64_t line =
+        cardLine(m.lines, CardLines::items, itemRecord(m, kSlotEnforced, &it.node()));
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** load case',i5,': /endi card on line',i8,' enforces at node id',i10,"
+           "' a rotation of',1p,e12.4,' about ',a,' (direction',i2,', columns 41-50): above 1',"
+           "' radian (57 degrees), most likely a translation written on the direction of a',"
+           "' rotation (rotations are in radians)')",
+           icase, line, m.idnp(it.node()), it.value(),
+           it.dof() == 4   ? "x"
+           : it.dof() == 5 ? "y"
+                           : "z",
+           it.dof());
+  }
+  if (seen > kShown)
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u, "(' ** warning ** ... and',i8,' more enforced rotations above 1 radian')",
+           seen - kShown);
+}
+
 // What the increments of a load case have said once: that the reactions miss the loads, that a
 // node moved beyond small displacements.
 struct CaseSaid {
@@ -481,6 +529,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
     ConstraintsSeen seen;
+    std::int32_t firstConstrained = 0; // the increment that first constrained one automatically
+    const std::int32_t firstStep = istep;
     CaseSaid said;
     const bool loadControl = underLoadControl(m, icase);
 
@@ -505,10 +555,23 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
+      const bool constrainedBefore = seen.reported;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
                                           loadControl ? &watch : nullptr, tr, seen);
+      if (!constrainedBefore && seen.reported) {
+        firstConstrained = istep;
+        // Named once a case, with what stands at them where the increment ended.
+        constrainedNodes(
+            m, a, neqns,
+            AutoConstrained{.count = inc.constrained,
+                            .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
+            a.fint);
+      }
       ierr = inc.ierr;
-      if (ierr != 0) return out;
+      if (ierr != 0) {
+        bigRotations(m, icase);
+        return out;
+      }
 
       for (TextUnit *u : {&listing(), &screen()})
         fput(*u,
@@ -545,8 +608,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
-      if (ac.kanal < 2 && !said.large)
+      if (ac.kanal < 2 && !said.large) {
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
+        if (said.large) bigRotations(m, icase);
+      }
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
@@ -558,6 +623,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || lost || moving) {
         ierr = mechanismEnd(icase, istep, uncarried || lost);
+        if (!uncarried && lost && firstConstrained > 0 &&
+            (firstConstrained > firstStep || seen.firstPass > 1))
+          stepTooLarge(icase, nincr, firstConstrained, seen.firstPass);
+        if (!said.large) bigRotations(m, icase);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

@@ -755,6 +755,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   }
   const AutoConstrained &c = f.constrained;
+  constrainedNodes(m, a, neqns, c, a.fint);
   v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
   // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at

@@ -154,7 +154,7 @@ void badField(const Card &card, int col, int width) {
   std::string text(card.view());
   while (!text.empty() && text.back() == ' ') text.pop_back();
   std::string odd = oddChar(card, col, width);
-  if (odd.empty()) odd = oddCharBefore(card, col);
+  if (odd.empty()) odd = oddCharOnCard(card, col, width);
   if (odd.empty()) stopRun(StopTo::both, {head, text});
   stopRun(StopTo::both, {head, text, odd});
 }

@@ -762,7 +762,8 @@ void editFitting(Record &rec, const std::string &line, const Node &n, const Item
     rec.moveTo(at + static_cast<std::size_t>(n.w));
     return;
   }
-  putExp(rec, x, n.w, std::max(0, n.w - 8), 0, 1, 'E');
+  // d.dddE+ee with a blank before it: as many digits as the field holds beside its sign.
+  putExp(rec, x, n.w, std::max(0, n.w - 7 - (std::signbit(x) ? 1 : 0)), 0, 1, 'E');
 }
 
 void run(LineSink &out, const Format &fmt, std::span<const FmtArg> args) {

@@ -75,10 +75,10 @@ template <class T, std::size_t E> FmtArg fmtArg(std::span<T, E> s) {
 }
 
 // What a number wider than its field becomes. stars: asterisks, as Fortran writes them. fit (the
-// result tables, which never hide a value): a finite real in the exponent form of 1P,Ew.(w-8),
-// " -1.2346E+08" in 12 columns: the field's columns, with a blank before it and room for a sign
-// (in 7 columns without the blank; asterisks below 7); an integer in full, as I0 writes
-// it, running on past its field.
+// result tables, which never hide a value): a finite real in the exponent form of 1P,Ew.d with a
+// blank before it and as many digits as the field's columns hold beside its sign (" -1.2346E+08"
+// and "  2.50000E+09" in 12 columns; in 7 columns "-1.E+05", without the blank; asterisks below
+// 7), an integer in full, as I0 writes it, running on past its field.
 enum class Overflow : std::uint8_t { stars, fit };
 
 // A parsed layout. Parse once (e.g. as a function-local static) where a line is written often.

@@ -64,18 +64,20 @@ int firstOdd(const Card &card, int col, int width) {
 
 } // namespace
 
-std::string oddCharBefore(const Card &card, int col) {
-  const int at = firstOdd(card, 1, col - 1);
+std::string oddCharOnCard(const Card &card, int col, int width) {
+  int at = firstOdd(card, 1, col - 1);
+  if (at == 0) at = firstOdd(card, col + width, kCardCols);
   if (at == 0) return {};
   const auto c = static_cast<unsigned char>(card.text[at - 1]);
   if (c >= 0x80) return oddChar(card, at, 1);
   char line[400];
   std::snprintf(line, sizeof line,
-                " ** column %d, before the field, holds %s (character code %d): it takes one"
-                " column of the card, not the blanks that an editor shows for it, so the text"
-                " after it stands in other columns than it seems to; write the card with"
-                " blanks in place of %s",
-                at, controlName(c).c_str(), c, c == '\t' ? "tabs" : "it");
+                " ** column %d, %s the field, holds %s (character code %d): it takes one column"
+                " of the card, not the blanks that an editor shows for it, so the text around it"
+                " stands in other columns than it seems to; write the card with blanks in place"
+                " of %s",
+                at, at < col ? "before" : "after", controlName(c).c_str(), c,
+                c == '\t' ? "tabs" : "it");
   return line;
 }
 

@@ -266,7 +266,7 @@ TEST(Prtres, WideResultsFitAndSettledSupportsTakeReactions) {
   for (const std::string &l : got) all += l + "\n";
   auto has = [&](const std::string &line) { return all.find(line + "\n") != std::string::npos; };
   EXPECT_TRUE(
-      has("    1001        1.00        2.00        3.00        4.00 -1.2346E+08  2.5000E+09"))
+      has("    1001        1.00        2.00        3.00        4.00 -1.2346E+08 2.50000E+09"))
       << all;
   EXPECT_TRUE(
       has("reaction forces\nsupport node   rea(i=1,ndofn)\n"

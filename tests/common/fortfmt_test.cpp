@@ -432,8 +432,9 @@ TEST(FortFmtItems, ParsedFormatIsReusable) {
 }
 
 // A layout built to fit (the result tables): a number that the edit would leave as asterisks
-// keeps the columns of its field, a real in the exponent form of 1P,Ew.(w-8), an integer in full;
-// what fits is written as Fortran writes it.
+// keeps the columns of its field, a real in the exponent form of 1P,Ew.d with a blank before it
+// and the digits that its sign leaves room for, an integer in full; what fits is written as
+// Fortran writes it.
 TEST(FortFmtFit, WideNumbersKeepTheirColumns) {
   const auto fit = [](const char *layout, auto... v) {
     return fstr(layout, v...) + " | " + [&] {
@@ -445,10 +446,10 @@ TEST(FortFmtFit, WideNumbersKeepTheirColumns) {
   EXPECT_EQ(fit("(f12.2)", 1.0e8), "100000000.00 | 100000000.00");
   EXPECT_EQ(fit("(f12.2)", -1.0e8), "************ |  -1.0000E+08");
   EXPECT_EQ(fit("(f12.2)", -123456789.5), "************ |  -1.2346E+08");
-  EXPECT_EQ(fit("(f12.2)", 9.87654e12), "************ |   9.8765E+12");
-  EXPECT_EQ(fit("(f12.2)", 1.0e100), "************ |   1.0000+100");
+  EXPECT_EQ(fit("(f12.2)", 9.87654e12), "************ |  9.87654E+12");
+  EXPECT_EQ(fit("(f12.2)", 1.0e100), "************ |  1.00000+100");
   EXPECT_EQ(fit("(f7.2)", -1.0e5), "******* | -1.E+05");
-  EXPECT_EQ(fit("(f8.1)", 123456789.0), "******** |   1.E+08");
+  EXPECT_EQ(fit("(f8.1)", 123456789.0), "******** |  1.2E+08");
   EXPECT_EQ(fit("(f6.2)", 1.0e5), "****** | ******");
   EXPECT_EQ(fit("(f2.0)", kInf), "** | **");
   EXPECT_EQ(fit("(f12.2)", -0.004), "       -0.00 |        -0.00");

@@ -1054,6 +1054,42 @@ struct StaticsVerdict {
 };
 StaticsVerdict staticsVerdict(const Statics &s);
 
+// ---- elastic beams that deform mostly in shear although slender (shearbeam.cpp)
+
+// One elastic beam at the state of a solution: the larger of its two shear strains (rod row words
+// 2 and 3, V / (k G A)), the shear parameter 12 E I / (k G A L^2) of that plane, and the larger
+// of its end nodes' rotations square to its axis. All 0 for an element of another kind, or one
+// without a modulus, a shear modulus, an area or a length.
+struct ShearBeam {
+  double shear = 0.0, phi = 0.0, turn = 0.0;
+};
+ShearBeam shearBeam(const Model &m, const Analysis &a, std::int32_t e);
+// The share of the rotations at its nodes above which an element's shear strain is the wrong
+// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
+// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
+// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
+// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
+// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
+// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
+// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
+// limit, which is half the one-element member's least.
+inline constexpr double kShearBeamShare = 0.25;
+// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
+// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
+// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
+// good part, rightly.
+inline constexpr double kShearBeamSlender = 0.1;
+// Strains and rotations at most this share of the largest of the model's elastic beams are what
+// rounding leaves (a straight member under axial load alone): not compared.
+inline constexpr double kShearBeamFloor = 1e-9;
+inline constexpr int kShearBeamsNamed = 3;
+// Elastic beams whose shear strain is above kShearBeamShare of the rotations at their nodes while
+// their shear parameter is below kShearBeamSlender (and the strain above kShearBeamFloor of the
+// largest strain or rotation of the model's elastic beams, what rounding leaves): the first
+// kShearBeamsNamed on the screen and the listing, each with its /elem card and the cure, then how
+// many more. Load case icase, increment istep (0: the linear analysis). Returns whether any.
+bool warnShearBeams(const Model &m, const Analysis &a, std::int32_t icase, std::int32_t istep);
+
 // Where the reactions of a part do not balance its loads (staticsVerdict) in a load case (istep
 // 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
 // the element whose own end forces leave the largest couple (a spring across a length) and how

@@ -372,10 +372,12 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried
   return code(TermCode::mechanism);
 }
 
-// A case whose tangent held every free dof at its start (its first pass constrained none) and
-// that ends with loads that no element carries where an increment's tangent lost them: the
-// elements there yielded through within one step, which an increment that large brings about
-// where the load lies below what the structure carries. Says so, with the cure, after the error.
+// A case whose tangents held every free dof through its first increment (none was constrained
+// automatically) and that ends with loads that no element carries where a later increment's
+// tangent lost them: the elements there yielded through within one step, which an increment that
+// large brings about where the load lies below what the structure carries (a stiffness contrast
+// beyond what double precision holds loses its pivots in the first increment already). Says so,
+// with the cure, after the error.
 void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
                   std::int32_t firstPass) {
   for (TextUnit *u : {&screen(), &listing()})
@@ -424,6 +426,7 @@ void bigRotations(const Model &m, std::int32_t icase) {
 // node moved beyond small displacements.
 struct CaseSaid {
   bool statics = false;
+  bool shear = false; // elastic beams that deform mostly in shear
   bool large = false;
 };
 
@@ -608,6 +611,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+      if (!said.shear) said.shear = warnShearBeams(m, a, icase, istep);
       if (ac.kanal < 2 && !said.large) {
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
         if (said.large) bigRotations(m, icase);
@@ -623,8 +627,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || lost || moving) {
         ierr = mechanismEnd(icase, istep, uncarried || lost);
-        if (!uncarried && lost && firstConstrained > 0 &&
-            (firstConstrained > firstStep || seen.firstPass > 1))
+        if (!uncarried && lost && firstConstrained > firstStep)
           stepTooLarge(icase, nincr, firstConstrained, seen.firstPass);
         if (!said.large) bigRotations(m, icase);
         return out;

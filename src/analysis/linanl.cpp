@@ -782,6 +782,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // The statics of the reactions, from the committing pass's forces, before the exact scale
   // below may put the state back to the case's start.
   warnStatics(m, a, neqns, magnitudes, icase, 0);
+  warnShearBeams(m, a, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).

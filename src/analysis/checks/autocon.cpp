@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 

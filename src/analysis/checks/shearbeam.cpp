@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "common/units.hpp"

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -223,6 +224,28 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
     carried = scratch;
   }
   return lostLoads(m, an, neqns, carried, diag) || any;
+}
+
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+         uncarried ? "no element carries the nodal forces named above"
+                   : "its enforced displacements move the model without any force: every"
+                     " reaction is zero where equations were constrained automatically");
+  return code(TermCode::mechanism);
+}
+
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
+         "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
+         "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
+         "' plateau of its law): a step that large is the likely cause; take smaller',"
+         "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
+         "' the structure carries')",
+         icase, firstStep, firstPass, nincr);
 }
 
 } // namespace tamos

@@ -63,8 +63,9 @@ struct Decks {
 struct Twin {
   const char *name;
   std::string mistake, right;
-  std::vector<std::string> said; // each once, on the screen and the listing together
-  bool rightSilent = true;       // the twin says nothing (else: it runs normally)
+  std::vector<std::string> said;        // each once, on the screen and the listing together
+  bool rightSilent = true;              // the twin says nothing (else: it runs normally)
+  std::vector<std::string> unsaid = {}; // lines the mistake must not bring
 };
 
 void runTwins(const std::vector<Twin> &twins) {
@@ -75,6 +76,7 @@ void runTwins(const std::vector<Twin> &twins) {
       const test::DeckRun r = test::runDeckIn(dir, "wrong", t.mistake);
       const std::string all = r.run.out + "\n" + r.listing;
       for (const std::string &s : t.said) EXPECT_GE(count(all, s), 1) << s << "\n" << all;
+      for (const std::string &s : t.unsaid) EXPECT_EQ(count(all, s), 0) << s << "\n" << all;
     }
     test::TempDir dir;
     const test::DeckRun r = test::runDeckIn(dir, "right", t.right);
@@ -227,7 +229,9 @@ TEST(NamedMessages, EachNamesTheCardTheFieldAndTheCure) {
        d.bearingsApart,
        {" ** warning ** load case    1 increment    1, part of node id         1: element id    "
         "     1, rubber bearing (nsp2) between nodes  1.000E+00 apart, passes a force across the"
-        " line of its nodes without its couple ("}},
+        " line of its nodes without its couple ("},
+       true,
+       {" do not balance the loads", "moment misses by"}},
       {"a push-over in 4 increments whose base sections yield through in one",
        sub(d.pushover, "         1         1        40", "         1         1         4"),
        d.pushover,

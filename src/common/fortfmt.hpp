@@ -74,18 +74,26 @@ template <class T, std::size_t E> FmtArg fmtArg(std::span<T, E> s) {
   return fmtArg(Span<T>(s.data(), static_cast<std::int64_t>(s.size())));
 }
 
+// What an integer that its Iw field cannot hold is written as: asterisks, as a Fortran compiler
+// writes them, or the number in full, as wide as it needs (the line grows by what it takes beyond
+// w). A message or a progress line whose counts may outgrow their fields (an increment of a case of
+// a million, a storage need beyond ten digits) widens: a count in stars says nothing.
+enum class IntOverflow { stars, widen };
+
 // What a number wider than its field becomes. stars: asterisks, as Fortran writes them. fit (the
 // result tables, which never hide a value): a finite real in the exponent form of 1P,Ew.d with a
 // blank before it and as many digits as the field's columns hold beside its sign (" -1.2346E+08"
-// and "  2.50000E+09" in 12 columns; in 7 columns "-1.E+05", without the blank; asterisks below
-// 7), an integer in full, as I0 writes it, running on past its field.
+// and " 2.50000E+09" in 12 columns; in 7 columns "-1.E+05", without the blank; asterisks below
+// 7), an integer in full, as IntOverflow::widen writes it.
 enum class Overflow : std::uint8_t { stars, fit };
 
 // A parsed layout. Parse once (e.g. as a function-local static) where a line is written often.
 // A malformed layout is a programming error: the message goes to stderr and the process aborts.
 class Format {
 public:
-  explicit Format(std::string_view text, Overflow overflow = Overflow::stars);
+  explicit Format(std::string_view text, IntOverflow ints = IntOverflow::stars);
+  // A layout of the result tables (Overflow::fit): its integers widen as well.
+  Format(std::string_view text, Overflow overflow);
   Overflow overflow() const { return overflow_; }
 
   // One edit descriptor, text or group parenthesis of the layout, in the order written.
@@ -121,9 +129,11 @@ public:
   int reversionStart() const { return reversion_; }
   // Whether the part from reversionStart() on has a data edit descriptor.
   bool reversionHasData() const { return reversionHasData_; }
+  IntOverflow intOverflow() const { return ints_; }
 
 private:
   std::vector<Node> nodes_;
+  IntOverflow ints_ = IntOverflow::stars;
   int reversion_ = 0;
   bool reversionHasData_ = false;
   Overflow overflow_ = Overflow::stars;
@@ -145,6 +155,7 @@ template <class... Args> void fput(LineSink &out, std::string_view fmt, const Ar
 // The lines that fput would write, joined by '\n' (no final line end). For tests and for
 // building a piece of a line.
 template <class... Args> std::string fstr(std::string_view fmt, const Args &...args);
+template <class... Args> std::string fstr(const Format &fmt, const Args &...args);
 
 // List-directed (free-format) output: one record, a leading blank, integers in 12 columns,
 // reals in the compiler's default free form, texts as they stand.
@@ -170,6 +181,11 @@ private:
 };
 
 template <class... Args> std::string fstr(std::string_view fmt, const Args &...args) {
+  StringSink sink;
+  fput(sink, fmt, args...);
+  return sink.take();
+}
+template <class... Args> std::string fstr(const Format &fmt, const Args &...args) {
   StringSink sink;
   fput(sink, fmt, args...);
   return sink.take();

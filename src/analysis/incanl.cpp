@@ -345,9 +345,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const AutoConstrained lastConstrained{
           .count = inc.constrained,
           .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const bool lost =
+      const IncrementFault fault =
           incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
                            a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
+      const bool lost = fault != IncrementFault::none;
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
@@ -368,7 +369,13 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || lost || moving) {
-        ierr = mechanismEnd(icase, istep, uncarried || lost);
+        // Nodal forces that nothing carries first; then enforced displacements that move a
+        // mechanism, which the verdict may have named too.
+        const IncrementFault cause = uncarried || fault == IncrementFault::uncarried
+                                         ? IncrementFault::uncarried
+                                     : moving ? IncrementFault::enforced
+                                              : fault;
+        ierr = mechanismEnd(icase, istep, cause);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

@@ -258,6 +258,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
   std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
   bool pivotsKnown = false;
+  // Room for the test of an iteration that runs along a mechanism.
+  std::vector<double> roomA(6 * static_cast<std::size_t>(m.cp->numnp) + 1), roomB(roomA.size());
+  const IterationRoom room{.parts = parts, .sizes = sizes, .a = roomA, .b = roomB};
   const PathWatch watch{.parts = parts,
                         .rows = pathRows,
                         .logPivots = logPivots,
@@ -317,8 +320,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
-                                          loadControl ? &watch : nullptr, tr, seen);
+                                          loadControl ? &watch : nullptr, &room, tr, seen);
       ierr = inc.ierr;
+      // An iteration that ended on a mechanism has named it: the increment ends as a converged
+      // one that shows it does.
+      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
+        ierr = mechanismEnd(icase, istep, inc.cause);
       if (ierr != 0) return out;
 
       for (TextUnit *u : {&listing(), &screen()})
@@ -352,12 +359,14 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), ierr);
+                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
-      if (ac.kanal < 2 && !said.large)
+      // Only an analysis that keeps the first geometry (control 0) answers with small
+      // displacements; controls 1 and 2 follow the moving nodes.
+      if (ac.kanal < 1 && !said.large)
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)

@@ -320,6 +320,10 @@ inline constexpr double kModeRounding = 1e-8;
 struct PivotMechanism {
   Worst move;
   double pivot = 0.0;
+  // The loads push along the motion: their work on delta is above kBackwardError of the sum of
+  // the magnitudes of its terms (a mechanism that leaves the loads to nothing, not one that
+  // rounding alone moves while they are carried).
+  bool pushed = false;
 };
 PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                               std::int32_t neqns, Span<const double> diag, Span<const double> u,
@@ -375,6 +379,35 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
                                 std::int32_t &ierr);
+
+// The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
+// keeps the share `kept` of the forces there, on unit u.
+void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept);
+
+// The connected parts of the model with their sizes (partSizes), and two vectors of 6 numnp + 1
+// words of room, for the tests an increment makes of its own iteration (unconvergedMechanism).
+struct IterationRoom {
+  const ModelParts &parts;
+  std::span<const double> sizes;
+  Span<double> a, b;
+};
+
+// An iteration that does not converge because its corrections run along a mechanism, at the state
+// a pass reached (its factors in an.stiff, their diagonal before the factorization in an.dload,
+// its correction in an.solv, its residual in an.resid, the increment so far in an.ddisp): the
+// tests of the verdict that tell a mechanism, made there. With `constrained` (the increment ran
+// out of its passes), an equation that the pass's factorization constrained automatically
+// (`last`) keeps its load (constrainedKeeps at every such equation, loaded or not, against the
+// magnitudes of the elements' forces of a force pass without commit: the residual there is the
+// load that the elimination brings to it, which a converged increment leaves only to rounding);
+// and the correction moves along a mechanism that only pivots near zero hold (pivotMechanism,
+// against the increment so far). Says which on the screen and the listing, as the verdict does,
+// and returns the cause (none: neither). Without such an equation or pivot in the factorization
+// nothing is formed. ierr: a pass's fault.
+IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                    Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                    const AutoConstrained &last, const IterationRoom &room,
+                                    bool constrained, std::int32_t &ierr);
 
 // The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
@@ -531,21 +564,26 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
 // mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) while no restrained equation of its part (support or
-// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
-// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
-// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
-// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
-// order of its forces, whatever the stiffness of other members, and a part of the model that
-// carries loads of its own does not speak for another. A structure that the displacements move as
-// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
-// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
-// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
-// stiffness pass's fault.
+// or a shell there counts as deformed) and stores no energy in it (the increment's energy in each
+// element against the magnitudes of its terms, stepEnergies' measure at every number, the
+// enforced ones included, into `room` (6 numnp words): an element at every number of which that
+// share is kEvaluationRounding or more stores some; the beams of the settling beam of
+// tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store 6.4e-5
+// of it, the fibre beams that bend without a section's stiffness none) while no restrained equation
+// of its part (support or enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i
+// (the stiffness pass's |K_e| x_e at the state the increment committed, x_e the increment's
+// displacements raised to each element's energy level; into `scratch`, 6 numnp words). An element
+// deformed without any force deforms along a mechanism; a structure bent by the displacements takes
+// reactions of the order of its forces, whatever the stiffness of other members, and a part of the
+// model that carries loads of its own does not speak for another. A structure that the
+// displacements move as a rigid body beside a mechanism that they leave alone (a simply supported
+// beam whose support settles, its ends free to twist) deforms no element and is sound; so is one
+// whose constrained equations stand apart (the rotations of truss nodes). `rows`: one per part.
+// ierr: the stiffness pass's fault.
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                     std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
                     const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    std::int32_t &ierr);
+                    Span<double> room, std::int32_t &ierr);
 
 // An increment whose loads nothing carries, after its results: says why on the screen and the
 // listing (uncarried: nodal forces that no element carries; mechanism: a solution that moves

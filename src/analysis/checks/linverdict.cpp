@@ -288,7 +288,7 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
   for (TextUnit *u : {&screen(), &listing()}) {
     // A mechanism that no load pushes along: the loads are carried, the answer is not determined.
     if (v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
-        v.rigid.move.q > 0.0 && a.rload(v.rigid.move.at) == 0.0)
+        v.rigid.move.q > 0.0 && !v.rigid.pushed)
       fput(*u, "(a,' load case',i5,': the solution is not determined by the model:')", level,
            icase);
     else

@@ -81,6 +81,16 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
     return std::pair{an.rload(k) != 0.0 ? share(e, k) : 0.0, 0.0};
   });
   out.move = loaded.q >= kDigits ? loaded : w;
+  // Whether the loads push along the motion: their work on it against the magnitudes it is made
+  // of (a pressure all round a tube does none on its turn, a force across a beam without its
+  // inertia all of it).
+  double work = 0.0, made = 0.0;
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) {
+      work += an.rload(k) * delta(e);
+      made += std::abs(an.rload(k) * delta(e));
+    }
+  out.pushed = std::abs(work) > kBackwardError * made;
   out.pivot = HUGE_VAL;
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k);

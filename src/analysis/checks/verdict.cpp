@@ -124,11 +124,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                        scratch, true);
       w.q > kBackwardError) {
     uncarried = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
-           "' constrained automatically and no element carries its load')",
-           dof(w.at), w.q);
+    for (TextUnit *u : {&screen(), &listing()}) sayConstrainedKeeps(*u, dof(w.at), w.q);
   }
 
   // The motion that the pivots near zero alone give the increment, against its last tangent at
@@ -140,8 +136,8 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   if (rigid.move.q > 0.0) {
     for (TextUnit *u : {&screen(), &listing()})
       sayPivotMechanism(*u, " ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);
-    // A load that the mechanism moves is carried by nothing.
-    return an.rload(rigid.move.at) != 0.0 ? IncrementFault::uncarried : IncrementFault::mechanism;
+    // Loads that push along the mechanism are carried by nothing.
+    return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
 
   // One refinement step at the pivots that rounding alone can leave: the increment's residual

@@ -35,6 +35,13 @@ constexpr LoadKind kLoadOrder[] = {
     {kSlotForce, false},    {kSlotEnforced, true}, {kSlotPressure, false},
 };
 
+// Whether load case icase deforms elements by loads of their own: prestress, imposed strains,
+// creep or shell layer stresses.
+bool imposesDeformations(const Model &m, std::int32_t icase) {
+  return std::ranges::any_of(std::array{kSlotPrestress, kSlotStrain, kSlotCreep, kSlotLayer},
+                             [&](std::int32_t k) { return loadSlot(m, icase, k).count > 0; });
+}
+
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
 // A nodal force on a dof that stays restrained only because no element stiffens it is named, and
@@ -360,7 +367,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd), ierr);
+                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd),
+                                         imposesDeformations(m, icase), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);

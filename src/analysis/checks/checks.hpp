@@ -564,26 +564,27 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
 // mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) and stores no energy in it (the increment's energy in each
-// element against the magnitudes of its terms, stepEnergies' measure at every number, the
-// enforced ones included, into `room` (6 numnp words): an element at every number of which that
-// share is kEvaluationRounding or more stores some; the beams of the settling beam of
-// tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store 6.4e-5
-// of it, the fibre beams that bend without a section's stiffness none) while no restrained equation
-// of its part (support or enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i
-// (the stiffness pass's |K_e| x_e at the state the increment committed, x_e the increment's
-// displacements raised to each element's energy level; into `scratch`, 6 numnp words). An element
-// deformed without any force deforms along a mechanism; a structure bent by the displacements takes
-// reactions of the order of its forces, whatever the stiffness of other members, and a part of the
-// model that carries loads of its own does not speak for another. A structure that the
-// displacements move as a rigid body beside a mechanism that they leave alone (a simply supported
-// beam whose support settles, its ends free to twist) deforms no element and is sound; so is one
-// whose constrained equations stand apart (the rotations of truss nodes). `rows`: one per part.
-// ierr: the stiffness pass's fault.
+// or a shell there counts as deformed) and, where the case imposes deformations of its own
+// (`imposed`: prestress, imposed strains, creep or layer stresses), stores no energy in it (the
+// increment's energy in each element against the magnitudes of its terms, stepEnergies' measure
+// at every number, the enforced ones included, into `room` (6 numnp words): an element at every
+// number of which that share is kEvaluationRounding or more stores some; the beams of the settling
+// beam of tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store
+// 6.4e-5 of it; without such loads no element stores energy while nothing reacts) while no
+// restrained equation of its part (support or enforced dof) takes a reaction above kNoReaction of
+// its own (|K| x)_i (the stiffness pass's |K_e| x_e at the state the increment committed, x_e the
+// increment's displacements raised to each element's energy level; into `scratch`, 6 numnp words).
+// An element deformed without any force deforms along a mechanism; a structure bent by the
+// displacements takes reactions of the order of its forces, whatever the stiffness of other
+// members, and a part of the model that carries loads of its own does not speak for another. A
+// structure that the displacements move as a rigid body beside a mechanism that they leave alone (a
+// simply supported beam whose support settles, its ends free to twist) deforms no element and is
+// sound; so is one whose constrained equations stand apart (the rotations of truss nodes). `rows`:
+// one per part. ierr: the stiffness pass's fault.
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                     std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
                     const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    Span<double> room, std::int32_t &ierr);
+                    Span<double> room, bool imposed, std::int32_t &ierr);
 
 // An increment whose loads nothing carries, after its results: says why on the screen and the
 // listing (uncarried: nodal forces that no element carries; mechanism: a solution that moves

@@ -254,7 +254,8 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault
     break;
   }
   for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep, why);
+    fput(*u, Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen),
+         icase, istep, why);
   return code(TermCode::mechanism);
 }
 

@@ -35,6 +35,13 @@ constexpr LoadKind kLoadOrder[] = {
     {kSlotForce, false},    {kSlotEnforced, true}, {kSlotPressure, false},
 };
 
+// Whether load case icase deforms elements by loads of their own: prestress, imposed strains,
+// creep or shell layer stresses.
+bool imposesDeformations(const Model &m, std::int32_t icase) {
+  return std::ranges::any_of(std::array{kSlotPrestress, kSlotStrain, kSlotCreep, kSlotLayer},
+                             [&](std::int32_t k) { return loadSlot(m, icase, k).count > 0; });
+}
+
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
 // A nodal force on a dof that stays restrained only because no element stiffens it is named, and
@@ -232,14 +239,16 @@ struct CaseSaid {
 
 // The checks of a converged increment that speak once a case (solv: the magnitudes of the
 // committing pass's forces): the statics of the reactions, elastic beams that deform mostly in
-// shear, and under controls 0 and 1 large displacements, with the enforced rotations above a
+// shear, and under control 0 large displacements, with the enforced rotations above a
 // radian that may have made them. farOff: the increment's loads go nowhere (the large
 // displacement is a mechanism's).
 void warnOnce(CaseSaid &said, const Model &m, const Analysis &a, std::int32_t neqns,
               std::int32_t kanal, std::int32_t icase, std::int32_t istep, bool farOff) {
   if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
   if (!said.shear) said.shear = warnShearBeams(m, a, icase, istep);
-  if (kanal < 2 && !said.large) {
+  // Only an analysis that keeps the first geometry (control 0) answers with small displacements;
+  // controls 1 and 2 follow the moving nodes.
+  if (kanal < 1 && !said.large) {
     said.large = warnLargeDisplacement(m, a, icase, istep, farOff);
     if (said.large) bigRotations(m, icase);
   }
@@ -261,13 +270,14 @@ struct CaseConstraints {
                             .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
     constrainedNodes(m, a, neqns, c, a.fint);
   }
-  // The end of a case whose loads nothing carries (mechanismEnd), with the likely cause where an
-  // increment after the first lost the tangent that held them (not uncarried: a load lost, not
-  // one on a dof that no element stiffens). Returns the code that ends the analysis.
+  // The end of a case whose loads nothing carries (mechanismEnd, for `cause`), with the likely
+  // cause where an increment after the first lost the tangent that held them (lost: the verdict
+  // found loads that no element carries, none of them on a dof that no element stiffens).
+  // Returns the code that ends the analysis.
   std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
-                   bool uncarried, bool lost, bool saidLarge) const {
-    const std::int32_t ierr = mechanismEnd(icase, istep, uncarried || lost);
-    if (!uncarried && lost && first > firstStep) stepTooLarge(icase, nincr, first, seen.firstPass);
+                   IncrementFault cause, bool lost, bool saidLarge) const {
+    const std::int32_t ierr = mechanismEnd(icase, istep, cause);
+    if (lost && first > firstStep) stepTooLarge(icase, nincr, first, seen.firstPass);
     if (!saidLarge) bigRotations(m, icase);
     return ierr;
   }
@@ -330,6 +340,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
   std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
   bool pivotsKnown = false;
+  // Room for the test of an iteration that runs along a mechanism.
+  std::vector<double> roomA(6 * static_cast<std::size_t>(m.cp->numnp) + 1), roomB(roomA.size());
+  const IterationRoom room{.parts = parts, .sizes = sizes, .a = roomA, .b = roomB};
   const PathWatch watch{.parts = parts,
                         .rows = pathRows,
                         .logPivots = logPivots,
@@ -392,9 +405,13 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const bool reportedBefore = seen.reported;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
-                                          loadControl ? &watch : nullptr, tr, seen);
+                                          loadControl ? &watch : nullptr, &room, tr, seen);
       constraints.named(m, a, neqns, inc, reportedBefore, istep);
       ierr = inc.ierr;
+      // An iteration that ended on a mechanism has named it: the increment ends as a converged
+      // one that shows it does.
+      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
+        ierr = mechanismEnd(icase, istep, inc.cause);
       if (ierr != 0) {
         bigRotations(m, icase);
         return out;
@@ -416,13 +433,15 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const AutoConstrained lastConstrained{
           .count = inc.constrained,
           .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const bool lost =
+      const IncrementFault fault =
           incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
                            a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
+      const bool lost = fault != IncrementFault::none;
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), ierr);
+                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd),
+                                         imposesDeformations(m, icase), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
@@ -435,7 +454,14 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || lost || moving) {
-        ierr = constraints.end(m, icase, istep, nincr, uncarried, lost, said.large);
+        // Nodal forces that nothing carries first; then enforced displacements that move a
+        // mechanism, which the verdict may have named too.
+        const IncrementFault cause = uncarried || fault == IncrementFault::uncarried
+                                         ? IncrementFault::uncarried
+                                     : moving ? IncrementFault::enforced
+                                              : fault;
+        ierr = constraints.end(m, icase, istep, nincr, cause,
+                               !uncarried && fault == IncrementFault::uncarried, said.large);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

@@ -401,6 +401,12 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
 // The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
 // keeps the share `kept` of the forces there, on unit u.
 void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept);
+// The elements' forces at the state the last pass reached, by a force pass without commit (it
+// forms that trial state again; an's own forces and residual stay as they are): their magnitudes
+// are added into `magnitudes` and the forces themselves into `into` (both by equation).
+void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,
+                 std::int32_t neqns, std::int32_t kanal, Span<double> into, Span<double> magnitudes,
+                 std::int32_t &ierr);
 
 // The connected parts of the model with their sizes (partSizes), and two vectors of 6 numnp + 1
 // words of room, for the tests an increment makes of its own iteration (unconvergedMechanism).

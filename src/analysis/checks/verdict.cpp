@@ -220,17 +220,9 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
     axial = m.prop(p).kind().form == Formulation::axialMember;
   if (axial) {
     // The pass writes its forces into `room`: the committing pass's (an.fint) give the reactions.
-    Analysis b = an;
-    b.fint = room;
     std::fill_n(scratch.begin(), nd, 0.0);
     std::fill_n(room.begin(), nd, 0.0);
-    sforce(m, b, take, neqns,
-           Pass{.kanal = kanal,
-                .commit = false,
-                .mode = MaterialMode::laws,
-                .workers = &workers,
-                .magnitudes = scratch},
-           ierr);
+    trialForces(m, an, take, workers, neqns, kanal, room, scratch, ierr);
     if (ierr != 0) return IncrementFault::mechanism;
     for (std::int64_t e = 1; e <= nd; ++e) scratch(e) = std::max(scratch(e), forces(e));
     carried = scratch;

@@ -314,6 +314,15 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (v.noise) {
     v.settled = settle(m, a, rows, take, workers, neqns, icase, f.part, ierr);
     if (ierr != 0) return ierr;
+    // The motion that the pivots near zero alone give the solution, against the one stiffness at
+    // the state the case started with, where settle leaves it.
+    const ModelParts parts = modelParts(m);
+    const std::vector<double> sizes = partSizes(m, parts);
+    gapsAsFormed(m, a);
+    v.rigid =
+        pivotMechanism(m, a, take, workers, neqns, a.iterv, a.edvec, a.ddisp, parts, sizes, a.dload,
+                       a.fint, Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
+    if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
     again = true;
   }
   if (again) {
@@ -321,6 +330,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   }
   const AutoConstrained &c = f.constrained;
+  constrainedNodes(m, a, neqns, c, a.fint);
   v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
   // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
@@ -347,6 +357,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // The statics of the reactions, from the committing pass's forces, before the exact scale
   // below may put the state back to the case's start.
   warnStatics(m, a, neqns, magnitudes, icase, 0);
+  warnShearBeams(m, a, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).

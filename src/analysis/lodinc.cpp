@@ -224,6 +224,105 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
   return c;
 }
 
+// A correction that ran away (ewi above kRunaway) at a factorization with no pivot near zero. A
+// plastic hinge whose cells have all yielded under large displacements leaves the tangent next to
+// no stiffness along the member, of either sign (the initial-stress and frame terms of its yield
+// forces), while the small axial force that the turned members ask of the hinge comes only from a
+// cell that unloads: the correction runs along that mode many decades too far, or, where its
+// stiffness is below zero, the wrong way (its work on the residual s0 = du . r below zero).
+// The correction is taken along the direction that does positive work on the residual, and its
+// length is sought as cutBack does: fractions eta = 0.1, 0.01, ... (kRunawayDecades at most)
+// until the work s(eta) = du . r(eta) is no longer reversed, then regula falsi with the Illinois
+// halving between that fraction and the one before, to |s| <= kOvershoot |s0|; each value a force
+// pass without commit. With a fraction found, du is turned and scaled to the correction taken and
+// the increment, its residual and the trial states are left at it. Without one (the work stays
+// reversed down to the last fraction, or is not reversed at the first), the increment is put back
+// bit for bit from `saved` (neqns + 1 words) with its residual and trial states, and du as it was.
+// ierr: the error word of a pass that ended the increment.
+constexpr int kRunawayDecades = 16;
+struct RunawayCut {
+  bool taken = false;
+  double eta = 1; // the fraction of the correction taken (below zero: turned)
+  int passes = 0;
+};
+RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                          const Pass &pass, Span<double> du, double s0, Span<double> saved,
+                          std::int32_t &ierr) {
+  const auto forcesAt = [&]() {
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
+            m.mpcnd, pass.trace);
+    ierr = forcesAndResidual(m, an, take, neqns, pass);
+  };
+  double cur = 1;
+  const auto at = [&](double eta) {
+    addCorrection(m, an, neqns, pass.kanal, eta - cur, du);
+    cur = eta;
+    forcesAt();
+    return ierr == 0 ? work(du, an.resid, neqns) : 0.0;
+  };
+  std::copy_n(an.edvec.begin(), neqns + 1, saved.begin());
+  const double turn = s0 < 0 ? -1.0 : 1.0;
+  if (s0 < 0) { // the same increment, along the opposite direction
+    for (std::int32_t e = 1; e <= neqns; ++e) du(e) = -du(e);
+    cur = -1;
+  }
+  RunawayCut c;
+  const double w0 = std::abs(s0);
+  double lo = 0, slo = w0, hi = 0, shi = 0, eta = 0.1;
+  bool found = false;
+  for (int k = 0; k < kRunawayDecades && !found; ++k, eta /= 10) {
+    const double s = at(eta);
+    ++c.passes;
+    if (ierr != 0) return c;
+    if (s > 0) {
+      found = k > 0;
+      lo = eta;
+      slo = s;
+      if (k == 0) break;
+    } else {
+      hi = eta;
+      shi = s;
+    }
+  }
+  if (!found) { // as it was
+    std::copy_n(saved.begin(), neqns + 1, an.edvec.begin());
+    if (s0 < 0)
+      for (std::int32_t e = 1; e <= neqns; ++e) du(e) = -du(e);
+    forcesAt();
+    return c;
+  }
+  int side = 0;
+  for (int k = 0; k < kCutBackPasses; ++k) {
+    const double s = at(hi - shi * (hi - lo) / (shi - slo));
+    ++c.passes;
+    if (ierr != 0) return c;
+    if (std::abs(s) <= kOvershoot * w0) break;
+    if (s < 0) {
+      if (side < 0) slo /= 2;
+      hi = cur;
+      shi = s;
+      side = -1;
+    } else {
+      if (side > 0) shi /= 2;
+      lo = cur;
+      slo = s;
+      side = 1;
+    }
+  }
+  for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= cur;
+  c.taken = true;
+  c.eta = turn * cur;
+  return c;
+}
+
+// Whether a pivot of the factors in an.stiff is near zero against its diagonal before the
+// factorization (an.dload).
+bool pivotNearZero(const Analysis &an, std::int32_t neqns) {
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(an.dload(e))) return true;
+  return false;
+}
+
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
@@ -428,6 +527,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
              c.eta, c.passes);
         for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+        converged = ratiosMet();
+      }
+    }
+    // A correction that ran away where no pivot is near zero: along the mode of a hinge that has
+    // yielded through (runawayCutBack).
+    if (jcheck == 0 && !converged && i > 1 && room != nullptr &&
+        !(std::isfinite(ewi) && ewi <= kRunaway) && !pivotNearZero(an, neqns)) {
+      const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, room->a, ierr);
+      if (ierr != 0) return out;
+      if (c.taken) {
+        fput(listing(),
+             "(' correction that ran away taken',1p,e10.2,' of its length in',i3,' force passes')",
+             c.eta, c.passes);
         converged = ratiosMet();
       }
     }

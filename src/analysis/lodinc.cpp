@@ -323,6 +323,21 @@ bool pivotNearZero(const Analysis &an, std::int32_t neqns) {
   return false;
 }
 
+// The search of runawayCutBack for a pass whose correction ran away (work ratio ewi above
+// kRunaway) at a factorization with no pivot near zero; says on the listing what it took. True
+// when the correction was cut back (du is then the correction taken).
+bool cutRunaway(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                const Pass &pass, Span<double> du, double s0, double ewi, Span<double> saved,
+                std::int32_t &ierr) {
+  if ((std::isfinite(ewi) && ewi <= kRunaway) || pivotNearZero(an, neqns)) return false;
+  const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, saved, ierr);
+  if (ierr != 0 || !c.taken) return false;
+  fput(listing(),
+       "(' correction that ran away taken',1p,e10.2,' of its length in',i3,' force passes')", c.eta,
+       c.passes);
+  return true;
+}
+
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
@@ -533,16 +548,9 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // A correction that ran away where no pivot is near zero: along the mode of a hinge that has
     // yielded through (runawayCutBack).
     if (jcheck == 0 && !converged && i > 1 && room != nullptr &&
-        !(std::isfinite(ewi) && ewi <= kRunaway) && !pivotNearZero(an, neqns)) {
-      const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, room->a, ierr);
-      if (ierr != 0) return out;
-      if (c.taken) {
-        fput(listing(),
-             "(' correction that ran away taken',1p,e10.2,' of its length in',i3,' force passes')",
-             c.eta, c.passes);
-        converged = ratiosMet();
-      }
-    }
+        cutRunaway(m, an, take, neqns, pass, du, s0, ewi, room->a, ierr))
+      converged = ratiosMet();
+    if (ierr != 0) return out;
     // A correction that ran away: where the factorization that made it holds a pivot near zero,
     // whether it moves along a mechanism.
     if (jcheck == 0 && !converged && i > 1 && room != nullptr &&

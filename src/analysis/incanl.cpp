@@ -128,8 +128,8 @@ bool arcLength(std::int32_t icase, std::int32_t nonForce, bool &announced, std::
     return false;
   }
   if (!announced)
-    for (TextUnit *u : {&listing(), &screen()})
-      fput(*u, "(' ** load case',i5,': no arc length solver, solved by load increments')", icase);
+    fput(screenAndListing(),
+         "(' ** load case',i5,': no arc length solver, solved by load increments')", icase);
   announced = true;
   return true;
 }
@@ -177,11 +177,10 @@ struct CasesOutcome {
 void warnUnsaved(const RunBlocks &rb, bool saved) {
   if (saved || rb.ckpoLine == 0 || rb.ckpoUnmatched || rb.ickpo[0] < 1) return;
   const std::string name = rb.checkPointFile();
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** the check point ',a,' was not written: the run did not reach load"
-         " case',i5,', increment',i8,', at which /ckpo on line',i8,' asks for it')",
-         name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
+  fput(screenAndListing(),
+       "(' ** warning ** the check point ',a,' was not written: the run did not reach load"
+       " case',i5,', increment',i8,', at which /ckpo on line',i8,' asks for it')",
+       name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
 }
 
 // The progress line of an increment, on the listing and, with the time elapsed since the run
@@ -321,11 +320,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u,
-             "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
-             "' epi=',e12.4)",
-             inc.passes, inc.ewi, inc.epi);
+      fput(screenAndListing(),
+           "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
+           "' epi=',e12.4)",
+           inc.passes, inc.ewi, inc.epi);
       // The tangent of the converged state: the one with its own stresses that lodinc formed
       // under controls 1 and 2, or the committing pass's (control 0).
       const std::int32_t converged =

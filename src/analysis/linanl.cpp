@@ -54,9 +54,9 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
   } leftOut[] = {{kSlotStrain, "initial-strain loads"}, {kSlotLayer, "shell layer stresses"}};
   for (const auto &[slot, what] : leftOut)
     if (const std::int32_t count = loadSlot(m, icase, slot).count; count > 0)
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u, "(' ** warning ** load case',i5,': the linear analysis leaves out its',i8,1x,a)",
-             icase, count, what);
+      fput(screenAndListing(),
+           "(' ** warning ** load case',i5,': the linear analysis leaves out its',i8,1x,a)", icase,
+           count, what);
 }
 
 // Prestress and imposed cell strains act through the element state, not through the load
@@ -87,8 +87,7 @@ void warnNoCheckpoint(const RunBlocks &rb) {
                                             : nullptr};
   for (const char *what : ignored)
     if (what != nullptr)
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
+      fput(screenAndListing(), "(' ** warning ** the linear analysis ',a,' is ignored')", what);
 }
 
 // What the one factorization shows of the model: the equations it constrained automatically, and

@@ -282,12 +282,11 @@ bool ultimateStrain(std::int32_t ierr) {
 // cell past its ultimate strain: the state it committed is not the one the iteration converged to
 // but where its last correction ran to. Says so, with the cure, on the listing and the screen.
 void ranAway(double lastWork, double rtold) {
-  for (TextUnit *u : {&listing(), &screen()})
-    fput(*u,
-         "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
-         "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
-         "' did not converge to that state; take smaller increments')",
-         lastWork, rtold);
+  fput(screenAndListing(),
+       "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
+       "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
+       "' did not converge to that state; take smaller increments')",
+       lastWork, rtold);
 }
 
 } // namespace
@@ -463,8 +462,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   }
   out.passes = i;
   if (out.passes > ac.niter) {
-    for (TextUnit *u : {&listing(), &screen()})
-      fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
+    fput(screenAndListing(), "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = code(TermCode::noConvergence);
   }
   return out;

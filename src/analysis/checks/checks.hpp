@@ -289,9 +289,8 @@ inline constexpr double kDeformed = 1e-6;
 
 // The line of a dof (dof: its " node id ... dof ..." words) whose pivot was lost to
 // cancellation (the pivot against its diagonal; the share a refinement step moves it by), with
-// its cure, at the level given, on unit u.
-void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
-                  double move);
+// its cure, at the level given, on the screen and the listing.
+void sayLostPivot(const char *level, const std::string &dof, double pivot, double move);
 
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the

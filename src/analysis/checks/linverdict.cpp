@@ -250,13 +250,12 @@ bool mechanism(const Verdict &v) {
 // here, the residual by dof in a.unbal). Says so on the screen and the listing.
 void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
   if (w.q <= kUnbalanceLinear || w.at == 0) return;
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
-         "' times what its elements'' forces and loads come to there',e12.4,':',/,"
-         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
-         "' follow its stiffness')",
-         std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
+  fput(screenAndListing(),
+       "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
+       "' times what its elements'' forces and loads come to there',e12.4,':',/,"
+       "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
+       "' follow its stiffness')",
+       std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
 }
 
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
@@ -276,42 +275,42 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
   if (carries(v)) {
     const Worst &w = v.settled.move;
     if (w.q > kDigits)
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
-             "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
-             "' diagonal: a stiffness contrast near what double precision holds)')",
-             icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
+      fput(screenAndListing(),
+           "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
+           "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
+           "' diagonal: a stiffness contrast near what double precision holds)')",
+           icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
     return 0;
   }
   const bool error = mechanism(v);
   const char *level = error ? " ** error **" : " ** warning **";
-  for (TextUnit *u : {&screen(), &listing()}) {
-    fput(*u,
+  {
+    fput(screenAndListing(),
          "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,'):')",
          level, icase, steps);
     if (v.constrained.q > kBackwardError)
-      fput(*u,
+      fput(screenAndListing(),
            "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
            "' automatically and no element carries its load')",
            level, dof(v.constrained.at), v.constrained.q);
     else if (v.unlisted)
-      fput(*u, "(a,a)", level,
+      fput(screenAndListing(), "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
     else if (const Worst &w = moving(v.settled);
              w.q >= kMechanism && v.settled.deformed >= kDeformed)
-      sayLostPivot(*u, level, dof(w.at), pivot(v.settled.move.at), w.q);
+      sayLostPivot(level, dof(w.at), pivot(v.settled.move.at), w.q);
     else if (w.q >= kMechanism)
-      fput(*u,
+      fput(screenAndListing(),
            "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
            "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",
            level, dof(w.at), w.q, pivot(v.settled.move.at));
     else
-      fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
+      fput(screenAndListing(),
+           "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
            level, dof(v.backward.at), v.backward.q);
     if (!error)
-      fput(*u, "(a,a,/,a,a)", level,
+      fput(screenAndListing(), "(a,a,/,a,a)", level,
            " no equation constrained automatically keeps a load and no pivot is near zero:", level,
            " its elements' forces do not follow the stiffness of the linear analysis (a gap"
            " that the solution closes or opens, a link or support past its first branch): run"

@@ -310,8 +310,8 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
                                         : fstr("(' load case',i5)", icase);
     double rest[3];
     for (int k = 0; k < 3; ++k) rest[k] = s.moment[k] - s.couples[k];
-    for (TextUnit *u : {&screen(), &listing()}) {
-      fput(*u,
+    {
+      fput(screenAndListing(),
            "(' ** warning **',a,': the reactions do not balance the loads of the part of node',"
            "' id',i10,': about the centre of its box (',1p,3e11.3,') their moment misses by',"
            "e11.3,' (',e9.2,' of the moments of its loads and reactions), their force by',e11.3,"
@@ -319,7 +319,7 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
            where, s.node, Span<const double>(s.centre, 3), norm3(s.moment), v.moment,
            norm3(s.force), v.force);
       if (s.worst > 0)
-        fput(*u,
+        fput(screenAndListing(),
              "(' ** warning ** element id',i10,', ',a,' between nodes',1p,e11.3,' apart, passes',"
              "' a force across the line of its nodes without its couple (',e11.3,',',e9.2,"
              "' of those moments);',i8,' element(s) in all leave such a couple: see the /scal',"
@@ -327,13 +327,13 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
              m.idel(s.worst), m.prop(m.elementRef(s.worst).property()).kind().name, s.length,
              s.couple, v.element, s.count);
       if (v.rest > kStaticsMiss && s.tiesApart)
-        fput(*u,
+        fput(screenAndListing(),
              "(' ** warning ** node equalities or constraints between nodes apart pass their',"
              "' forces without the couple of their distance: they leave',1p,e11.3,' (',e9.2,"
              "' of those moments): see the /ndeq card in docs/cards.md')",
              norm3(rest), v.rest);
       else if (v.rest > kStaticsMiss || v.force > kStaticsMiss)
-        fput(*u,
+        fput(screenAndListing(),
              "(' ** warning ** no spring, link, truss or tie between nodes apart leaves it: the',"
              "' loads or the elements'' forces act elsewhere than the equations take them',"
              "' (moment',1p,e11.3,',',e9.2,' of those moments)')",

@@ -95,11 +95,10 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
         roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
     if (load <= floor || magnitudes(e) > kLostLoad * load) continue;
     any = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' element''s force there: nothing carries it')",
-           m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
+    fput(screenAndListing(),
+         "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+         "' element''s force there: nothing carries it')",
+         m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
   }
   return any;
 }
@@ -123,11 +122,10 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
                                        scratch, true);
       w.q > kBackwardError) {
     any = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
-           "' constrained automatically and no element carries its load')",
-           dof(w.at), w.q);
+    fput(screenAndListing(),
+         "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
+         "' constrained automatically and no element carries its load')",
+         dof(w.at), w.q);
   }
 
   // One refinement step at the pivots that rounding alone can leave: the increment's residual
@@ -187,16 +185,15 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                                 return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                               }).q;
-      for (TextUnit *u : {&screen(), &listing()})
-        if (deformed >= kDeformed)
-          sayLostPivot(*u, " ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
-                       named.q);
-        else
-          fput(*u,
-               "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-               "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
-               "' its diagonal holds it)')",
-               dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+      if (deformed >= kDeformed)
+        sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
+                     named.q);
+      else
+        fput(screenAndListing(),
+             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+             "' its diagonal holds it)')",
+             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
     }
   }
 
@@ -227,11 +224,10 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
 }
 
 std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
-         uncarried ? "no element carries the nodal forces named above"
-                   : "its enforced displacements move the model without any force: every"
-                     " reaction is zero where equations were constrained automatically");
+  fput(screenAndListing(), "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+       uncarried ? "no element carries the nodal forces named above"
+                 : "its enforced displacements move the model without any force: every"
+                   " reaction is zero where equations were constrained automatically");
   return code(TermCode::mechanism);
 }
 

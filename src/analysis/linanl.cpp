@@ -103,15 +103,8 @@ struct Factored {
   Span<const double> pairs;
 };
 
-// The refinement for accuracy: a solution is refined when one free dof keeps more than
-// kDofUnbalance of the loads or the resultant force and moment of what the free dofs keep are
-// beyond kWholeUnbalance of them (a long chain's first solution). One dof of a right solution
-// keeps what the rounding of its elements' forces leaves (up to 8e-5 of the load in a chain of
-// 200,000 beams, whatever the refinement does, and more beside a member far stiffer than its
-// neighbours: see kSettled); the whole keeps less. Whether the solution carries its loads is the
-// verdict's (kBackwardError), not these shares'.
-constexpr double kDofUnbalance = 1e-3;
-constexpr double kWholeUnbalance = 1e-6;
+// The refinement for accuracy (kDofUnbalance, kWholeUnbalance): a long chain's first solution.
+// Whether the solution carries its loads is the verdict's (kBackwardError), not these shares'.
 // The larger of the balance's shares, each against its bound: 1 or below needs no refinement. A
 // settled solution (kSettled) is held to the balance of the whole alone.
 double excess(const Balance &b, bool settled = false) {

@@ -108,9 +108,9 @@ double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
 // flat branches on either side of it. Each such step carries the work of the correction on the
 // residual, s = du . r, from s0 > 0 at its start to well below zero at its end: it overshoots the
 // point along du where the residual has no work left. A correction does that at most once in an
-// increment that converges as it should; from the second time on the correction is cut back.
-constexpr double kOvershoot = 0.5; // |s| above kOvershoot s0, reversed: an overshoot
-constexpr int kCutBackPasses = 8;  // force passes at most to cut one correction back
+// increment that converges as it should; from the second time on the correction is cut back
+// (kOvershoot: |s| above kOvershoot s0, reversed, is an overshoot).
+constexpr int kCutBackPasses = 8; // force passes at most to cut one correction back
 
 bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;

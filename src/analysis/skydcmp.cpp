@@ -12,7 +12,7 @@
 #endif
 
 #include "analysis/analysis.hpp"
-#include "analysis/checks/checks.hpp"
+#include "analysis/checks/limits.hpp"
 #include "analysis/skyline_kernels.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
@@ -23,7 +23,6 @@ namespace tamos {
 
 namespace {
 
-constexpr double kZeroPivot = 1e-20;
 constexpr std::int64_t kPanel = sky::kPanel;
 constexpr std::int64_t kBlock = sky::kBlock;
 // Row blocks before the panel are divided one by one but stored and added to the sums among the

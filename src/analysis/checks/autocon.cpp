@@ -31,7 +31,7 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
     // elimination cancelled it (a stiffness contrast beyond double precision) or the dof moves
     // along a mechanism of the elements that meet there.
     const double d = diag.empty() ? 0.0 : diag(e);
-    if (std::abs(d) > kZeroPivotLimit)
+    if (std::abs(d) > kZeroPivot)
       fput(screenAndListing(),
            "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,': its',"
            "' pivot was lost to cancellation or the dof moves along a mechanism (diagonal',"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/checks/limits.hpp"
 
 namespace tamos {
 
@@ -34,11 +35,9 @@ std::vector<double> partSizes(const Model &m, const ModelParts &parts);
 
 // What the checks of a converged increment measure in each part, one row per part (row 0 for the
 // nodes that no element holds): the most at its force dofs and at its moment dofs of what they
-// measure, and what rounding leaves there. The driver sizes the rows once for the analysis; each
-// check fills them anew.
+// measure. The driver sizes the rows once for the analysis; each check fills them anew.
 struct PartRow {
   double force = 0.0, moment = 0.0;
-  double forceFloor = 0.0, momentFloor = 0.0;
 };
 
 // What the factorizations of a load case constrained automatically: whether they have been
@@ -71,8 +70,7 @@ struct PathLoss {
 // end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
 // and the work at each sample with what its residual comes to along the increment (lies, energy).
 struct PathRow {
-  static constexpr int kRefinements = 3;
-  static constexpr int kSamples = 5 + kRefinements;
+  static constexpr int kSamples = 5 + kPathRefinements;
   double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
   bool watched = false;
   double g[kSamples] = {};
@@ -100,15 +98,10 @@ struct PathWatch {
 // ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
 // tangent of the increment before to that of this one (its factors in an.stiff): the increment
 // before is then taken to be like this one, and near enough a bifurcation to look. The
-// determinant does not change when the part turns as a rigid body, as single pivots do. Measured:
-// a cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
-// under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
-// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most, the frame
-// of bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before:
-// false (the run's first increment under load control: a bifurcation that it passes is said at
-// the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
-// increment into the watch.
-inline constexpr double kPivotsMoved = 1e-3;
+// determinant does not change when the part turns as a rigid body, as single pivots do. None
+// before: false (the run's first increment under load control: a bifurcation that it passes is
+// said at the next increment, whose iteration's tangent has its stresses). Takes the pivots of
+// this increment into the watch.
 bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
 
 // The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
@@ -123,7 +116,7 @@ void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const Pa
 // one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
 // both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
 // by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
-// part's g rises least is halved, PathRow::kRefinements times at most. A part's samples count
+// part's g rises least is halved, kPathRefinements times at most. A part's samples count
 // only where its path follows its equilibrium, its residual there lying along du in the energy of
 // the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
 // part whose g falls, and the force passes taken (0 when none was searched). The trial state is
@@ -138,9 +131,8 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 // and on the screen and the listing each one that carries a load (rload at its dof), by node and
 // dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
 // diag: the diagonal terms before the factorization, by equation (empty: not known); where the
-// term is above kZeroPivotLimit the elements stiffen the dof, and the line says that its pivot
-// was lost to cancellation or that the dof moves along a mechanism, with the term.
-inline constexpr double kZeroPivotLimit = 1e-20;
+// term is above kZeroPivot the elements stiffen the dof, and the line says that its pivot was
+// lost to cancellation or that the dof moves along a mechanism, with the term.
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
              Span<const double> diag = {});
 
@@ -157,10 +149,6 @@ bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::
 // carries that load.
 bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
 
-// The linear analysis's unbalance warning: the committing pass's residual above this fraction of
-// what a dof's forces and loads come to there.
-inline constexpr double kUnbalanceLinear = 1e-3;
-
 // A nodal load that a converged increment leaves to no element: at a free dof whose load (above
 // what rounding leaves of the forces at that dof, roundingOf(max(sum |f_e|, |K_ii u_i|)), K_ii from
 // `diag` by equation, before the last factorization, u = disp + ddisp: the total displacement
@@ -169,19 +157,8 @@ inline constexpr double kUnbalanceLinear = 1e-3;
 // constrained such an equation automatically (a moment on a node of trusses, a force square to a
 // bar that hangs free), and its load went nowhere, whatever its share of the loads. Says each on
 // the screen and the listing; true when there is one.
-inline constexpr double kLostLoad = 1e-6;
 bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
                Span<const double> magnitudes, Span<const double> diag);
-
-// What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
-// free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
-// (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it
-// are no measure of anything.
-inline constexpr double kRoundingFloor = 1e-12;
-struct RoundingFloor {
-  double force = 0.0, moment = 0.0;
-};
-RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
 
 // ---- the verdict on a solution, one for both analyses (verdict.cpp)
 //
@@ -191,24 +168,14 @@ RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neq
 // |f_i| (the load, net of those imposed forces), never against the whole model. What rounding
 // leaves of the residual, roundingOf((|K| x)_i + |f0|_i), is no measure of anything.
 
-// What rounding leaves of a residual at a dof, r_i = f_i - sum of the element forces f_e = K_e u_e
-// + f0_e (f0 the forces that imposed strains and prestress leave): the evaluation of f_e rounds by
-// a few eps (|K_e| |u_e| + |f0_e|) and the solution's own rounding adds to the first term only.
-// The evaluation: an element's force component is a sum of at most 48 terms (a condensed shell of
-// 8 nodes) formed in at most three stages of at most 12 terms each (strains, stresses, end forces
-// and their turns between frames), and the elements and the load that meet at a dof add at most
-// 13 more: 48 + 36 + 13 = 97 roundings, taken as 128 eps of |f0|_i (kEvaluationRounding). The
-// solution: the first solution of the factors is backward stable as a whole, not dof by dof, and
-// leaves at a dof up to n_w eps (|L||D||L^T| |x|)_i, n_w the terms of a column of the factors,
-// which exceeds (|K| x)_i where the elimination grows its terms (shells, whose membrane and
-// bending terms lie 1e6 apart, leave 2.9e6 eps (|K| x)_i at a dof of the right decks that carries
-// next to nothing; a refined solution would leave the 128 eps of the evaluation). Its share is
-// 1e-8 (4.5e7 eps) of (|K| x)_i (kResidualRounding): 15 times the most a right deck leaves, and 44
-// times below what a gap's push keeps beside a stiff member that rides along with it.
-inline constexpr double kResidualRounding = 1e-8;
-inline constexpr double kEvaluationRounding = 128 * 2.220446049250313e-16;
-// What rounding leaves of a residual at a dof whose forces are made of `made` ((|K| x)_i; its
-// lower bounds where that is not formed) and `imposed` (|f0|_i).
+// The one measure of what rounding leaves, for every check: at a dof whose forces are made of
+// `made` ((|K| x)_i, or its lower bounds where that is not formed: the magnitudes of the elements'
+// forces there, a diagonal term times its displacement) and `imposed` (|f0|_i, the magnitudes of
+// the forces that imposed strains and prestress leave, which only the evaluation rounds),
+// kResidualRounding of the first and kEvaluationRounding of the second. A residual at a dof, r_i =
+// f_i - sum of the element forces f_e = K_e u_e + f0_e, is no measure of anything within it; a part
+// rounds by the sum of what it leaves at the part's dofs (the statics of a part), an element by
+// kElementRounding of its own measure.
 double roundingOf(double made, double imposed = 0.0);
 // The share of s that a residual r keeps, 0 where |r| is within `floor` (what rounding leaves of
 // it), infinite where only s is 0.
@@ -233,9 +200,6 @@ Worst worstShare(const Model &m, Span<const std::int32_t> idof, std::int32_t neq
   return w;
 }
 
-// A solution carries its loads where no free equation keeps more than this share of s_i.
-inline constexpr double kBackwardError = 1e-6;
-
 // An equation constrained automatically (listed in `eqs`) that keeps its load: its residual
 // (resid, by equation) against the elements' forces there and its load (`forces` and `load`, by
 // equation), forces within the rounding of their own magnitudes counting as none. An equation
@@ -246,25 +210,10 @@ Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32
                        std::span<const std::int32_t> eqs, Span<const double> resid,
                        Span<const double> forces, Span<const double> load, bool loadedOnly = false);
 
-// A pivot below this share of the diagonal term its equation had before the factorization keeps
-// fewer than half the digits of double precision: it may be what rounding left of a zero, and
-// its equation move along a mechanism that only rounding holds. Refinement steps there decide.
-inline constexpr double kNoisePivot = 1e-8;
-// A pivot that rounding alone can leave of a zero one: below 1e-13 of its diagonal, some 450
-// times the rounding of that term. A converged increment's residual is its tolerance's, not
-// rounding's, so that one refinement step from it moves a dof at a pivot of a sound stiffness
-// contrast (a rider 1e12 times as stiff leaves 1.1e-12 past a truss's limit point) by a share of
-// the increment, as it moves one held by rounding alone (a beam without Iz: 3.1e-16): the
-// incremental verdict takes only the latter for a mechanism.
-inline constexpr double kRoundedPivot = 1e-13;
-// A refinement step that moves such an equation by kMechanism of its value or more moves it
-// along a mechanism.
-inline constexpr double kMechanism = 0.1;
-
 // How far a correction du moves the solution u at equation e (dof k): |du_e| against the larger
-// magnitude of u_e and u_e + du_e, or, where that is below 1e-4 of its node's (the largest over
-// the node's free dofs of the same kind, translations or rotations), against the node's: such a
-// dof is zero but for rounding, which a step may move by as much as itself.
+// magnitude of u_e and u_e + du_e, or, where that is below kZeroShare of its node's (the largest
+// over the node's free dofs of the same kind, translations or rotations), against the node's: such
+// a dof is zero but for rounding, which a step may move by as much as itself.
 double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
                  Span<const double> du, std::int32_t e, std::int64_t k);
 
@@ -275,8 +224,7 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
 // measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
 // a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
 // decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
-// decks). From kDeformed on, the step deforms the element.
-inline constexpr double kDeformed = 1e-6;
+// decks). Above kElementRounding, the step deforms the element.
 
 // That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
 // into `into` (6 numnp words), at each equation the largest share over the element matrices
@@ -339,23 +287,18 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
 // (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
 // kUnbalanceFloor of the most that a dof of the same part carries in this increment, supports
-// included, nor than what rounding leaves there (kRoundingFloor of the largest product of a free
-// dof's pivot and its displacement over the part's dofs); for a force dof a moment counts as a
-// force over the size of the part (`sizes`, partSizes), for a moment dof a force as a moment
-// times it. Nothing of another part or of an earlier increment counts. `rows` (one per part of
-// `parts`) is the scratch of those scales. Above tol at a dof,
-// warns on the screen and the listing, naming the dof of the largest share, that the model is
-// unstable or ill-conditioned (or that its forces do not follow its stiffness) and returns false.
-// A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
-// that carries little may keep all it carries (a free end), and one that carries much a few per
-// cent of it (a column near its buckling load about 1 %).
-// corotational: the members take their lengths from the current coordinates (control 2), whose
-// rounding leaves kPositionRounding of a node's stiffness times its largest coordinate: the
-// elements' forces of the stiff half of a cantilever 1e12 times as stiff as its other half keep
-// 0.37 and 0.51 of the machine epsilon of it, which this clears some 20 times over.
-inline constexpr double kUnbalanceIncrement = 0.25;
-inline constexpr double kUnbalanceFloor = 0.2;
-inline constexpr double kPositionRounding = 1e-14;
+// included, nor than what rounding leaves there (kRoundingFloor of the node's stiffness times how
+// far it has moved, a rotation taken as a length by the part's size); for a force dof a moment
+// counts as a force over the size of the part (`sizes`, partSizes), for a moment dof a force as a
+// moment times it. Nothing of another part or of an earlier increment counts. `rows` (one per part
+// of `parts`) is the scratch of those scales. Above tol at a dof, warns on the screen and the
+// listing, naming the dof of the largest share, that the model is unstable or ill-conditioned (or
+// that its forces do not follow its stiffness) and returns false. A converged increment leaves what
+// its tolerances allow: its ratios weigh the whole, so a dof that carries little may keep all it
+// carries (a free end), and one that carries much a few per cent of it (a column near its buckling
+// load about 1 %). corotational: the members take their lengths from the current coordinates
+// (control 2), whose rounding leaves kPositionRounding of a node's stiffness times its largest
+// coordinate.
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
@@ -409,7 +352,7 @@ Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double
 // magnitudes of the part's loads and reactions (fint less rload at the restrained equations), as
 // forces (a moment as a pair of forces across the part's size) and as moments (a force times its
 // distance from the centre); loads and reactions below what rounding leaves of the statics of its
-// elements' forces (kStaticsRounding of the magnitudes of those forces, by equation) count at that
+// elements' forces (roundingOf the magnitudes of those forces, by equation) count at that
 // floor. And what explains a miss:
 // the sum of the couples that the part's springs, links and trusses leave by their formulation
 // (in global components), the element of the largest (its id, couple and the distance of its
@@ -433,22 +376,12 @@ struct Statics {
 std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts &parts,
                              std::int32_t neqns, Span<const double> magnitudes, std::int32_t icase,
                              std::int32_t istep);
-// Each element's end forces balance to the rounding of their own magnitudes (1e-16 of them), and
-// the sums at the equations add as much of theirs: of the magnitudes of the elements' forces this
-// share leaves the rounding of a part's statics a millionth of it (kStaticsMiss). It does not grow
-// with a stiff member that moves as a whole, as its pivot times its displacement does.
-inline constexpr double kStaticsRounding = 1e-8;
-
-// What nothing explains (rounding aside) is a miss above kStaticsMiss of the part's scales. A
-// spring, link or truss between nodes apart, and a tie between nodes apart, leaves by its
-// formulation the couple of its force across its length: a modelling approximation, a miss where
-// one element's couple, all of them together, or the ties' is above kStaticsCouple of the moments
-// of the part's loads and reactions. A reaction moment is then in error by up to about that share
-// of the largest moment the part carries (its moment scale counts each moment twice, as a load and
-// as a reaction), a tenth of a per cent, below what a support's design reads: a spring 1 long in
-// a cantilever 4,100 long leaves 1.2e-4, one 100 long 1.2e-2.
-inline constexpr double kStaticsMiss = 1e-6;
-inline constexpr double kStaticsCouple = 1e-3;
+// A part's rounding is what roundingOf leaves of the magnitudes of its elements' forces, summed
+// over its dofs: each element's end forces balance to the rounding of their own magnitudes, and
+// the sums at the equations add as much of theirs. It does not grow with a stiff member that moves
+// as a whole, as its pivot times its displacement does. What nothing explains (rounding aside) is
+// a miss above kStaticsMiss of the part's scales; the couples that springs, links, trusses and
+// ties between nodes apart leave by their formulation, above kStaticsCouple.
 
 // A part's shares of its scales: the force and the moment it misses by, the largest couple of an
 // element, and the moment that no element's couple explains; and whether that is a miss.
@@ -465,12 +398,6 @@ StaticsVerdict staticsVerdict(const Statics &s);
 // it said so for any part.
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
-
-// A node that moves by more than this fraction of its part's size is far outside
-// small-displacement theory: members turned by the order of a radian, whose answer under small
-// displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
-// under a tip force moves about a fifth less).
-inline constexpr double kLargeDisplacement = 0.5;
 
 // Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
 // shells moves (its translation, disp), beyond the translation that all of those nodes share, by
@@ -489,8 +416,8 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // free equations moved, the factorizations of the case constrained automatically an equation
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
-// mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) while no restrained equation of its part (support or
+// mechanism: an element at its node deforms (deformedShare above kElementRounding; a three-node
+// beam or a shell there counts as deformed) while no restrained equation of its part (support or
 // enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
 // |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
 // each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
@@ -536,18 +463,6 @@ void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, s
 // which the committing pass forms again. ierr: the stiffness pass's fault.
 std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t iteration, std::int32_t &ierr);
-
-// A refinement step must take the unbalance, or that of the whole, below this fraction of the
-// step before; at most kRefinementSteps steps.
-inline constexpr double kRefinementGain = 0.5;
-inline constexpr int kRefinementSteps = 8;
-
-// A refinement step whose correction is at most this fraction of the solution (the largest
-// magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
-// elements' forces (the force of a very stiff member is the difference of two nearly equal
-// displacements), which no further step takes away; a mechanism's steps move it as far as its
-// solution.
-inline constexpr double kSettled = 1e-6;
 
 // ---- whether the solution carries its loads: the verdict
 //

@@ -15,16 +15,6 @@ namespace tamos {
 
 namespace {
 
-// At such an equation a refinement step that moves the solution by at most kSettled of its value
-// leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
-// their last move: below kDigits of its value, as many as the result files hold, no word; from
-// kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
-constexpr double kDigits = 1e-4;
-
-// A correction whose work on the residual it leaves is reversed and above this fraction of its
-// work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
-constexpr double kOvershoot = 0.5;
-
 // The dof that a solution moving along a mechanism is named by: one that carries a load and that
 // the step moves by kMechanism or more (the mechanism leaves that load to nothing), else the
 // equation of the pivot near zero that moves the most.
@@ -298,7 +288,7 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
     else if (const Worst &w = moving(v.settled);
-             w.q >= kMechanism && v.settled.deformed >= kDeformed)
+             w.q >= kMechanism && v.settled.deformed > kElementRounding)
       sayLostPivot(level, dof(w.at), pivot(v.settled.move.at), w.q);
     else if (w.q >= kMechanism)
       fput(screenAndListing(),

@@ -203,10 +203,10 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   // Every equation at the node that owns it (a tied dof carries minus its master's number, and a
   // rigid link's offsets are in its master's moments): its internal forces, the loads and the
   // reactions less what the free equations keep unbalanced, with the slaves' loads taken back to
-  // their own nodes below. A part's rounding: kStaticsRounding times the magnitudes of its
+  // their own nodes below. A part's rounding: what roundingOf leaves of the magnitudes of its
   // elements' forces.
   std::vector<double> moments(out.size(), 0.0);
-  std::vector<RoundingFloor> floors(out.size());
+  std::vector<PartRow> floors(out.size());
   const auto at = [&](const Statics &s, std::int32_t n, double(&x)[3]) {
     for (int c = 0; c < 3; ++c) x[c] = m.xyz(n)(c + 1) - s.centre[c];
   };
@@ -222,7 +222,7 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
     addTerm(*s, x, d, a.fint(e) - movedAt(e));
     addScale(*s, moments[i], x, d, a.rload(k) - movedAt(e));
     if (e > neqns) addScale(*s, moments[i], x, d, a.fint(e) - a.rload(k));
-    (d <= 3 ? floors[i].force : floors[i].moment) += kStaticsRounding * magnitudes(e);
+    (d <= 3 ? floors[i].force : floors[i].moment) += roundingOf(magnitudes(e));
   }
   for (const SlaveLoad &l : own) {
     Statics *s = of(l.node);
@@ -236,7 +236,7 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   // that rounding leaves count at what it leaves.
   for (std::size_t i = 0; i < out.size(); ++i) {
     Statics &s = out[i];
-    const RoundingFloor &r = floors[i];
+    const PartRow &r = floors[i];
     if (s.size > 0.0) s.forceScale += moments[i] / s.size;
     s.forceScale = std::max(s.forceScale, r.force + (s.size > 0.0 ? r.moment / s.size : 0.0));
     s.momentScale = std::max(s.momentScale, r.moment + r.force * s.size);
@@ -265,17 +265,6 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
     if (Statics *s = of(p); s != nullptr) s->tiesApart |= distance(m, p, q) > 0.0;
   }
   return out;
-}
-
-RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns) {
-  RoundingFloor r;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1 || e > neqns) continue;
-    double &f = dofOf(k) <= 3 ? r.force : r.moment;
-    f = std::max(f, kRoundingFloor * std::abs(an.stiff(an.maxa(e)) * an.disp(k)));
-  }
-  return r;
 }
 
 StaticsVerdict staticsVerdict(const Statics &s) {

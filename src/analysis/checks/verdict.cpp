@@ -44,7 +44,7 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
   for (std::int64_t j = first; j < first + 3; ++j)
     if (const std::int32_t ej = idof(j); ej >= 1 && ej <= neqns) node = std::max(node, larger(ej));
   const double own = larger(e);
-  const double scale = own >= 1e-4 * node ? own : node;
+  const double scale = own >= kZeroShare * node ? own : node;
   const double move = std::abs(du(e));
   if (move == 0.0) return 0.0;
   return scale > 0.0 ? move / scale : HUGE_VAL;
@@ -185,7 +185,7 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                                 return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                               }).q;
-      if (deformed >= kDeformed)
+      if (deformed > kElementRounding)
         sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
                      named.q);
       else

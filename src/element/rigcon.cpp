@@ -23,6 +23,7 @@ bool mpcCross(std::int32_t (&cross)[6], const MpcMasters &mm, Span<const double>
   for (std::int32_t &c : cross) c = 0;
   if (mm.mpcnd.size() < 3 * std::int64_t{j} || mm.idof.empty()) return false;
   const auto rec = pairRec(mm.mpcnd, j);
+  if (rec.master() < 1 || 6 * std::int64_t{rec.master()} > mm.idof.size()) return false;
   bool tied[6] = {};
   for (std::int32_t code = rec.code(); code > 0; code /= 10)
     if (const std::int32_t d = code % 10; d >= 1 && d <= 6) tied[d - 1] = true;

@@ -217,13 +217,6 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
     if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 }
 
-// What the increments of a load case have said once: that the reactions miss the loads, that a
-// node moved beyond small displacements.
-struct CaseSaid {
-  bool statics = false;
-  bool large = false;
-};
-
 // Whether load case icase is under load control: it carries forces (nodal, element, acceleration,
 // pressure) and no enforced displacements, which would control its path instead. A path under
 // displacement control may descend after a peak, with a tangent that is not positive definite
@@ -250,21 +243,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   // The print level in force: the deck's until the first case; then each case's, and within it
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
-  // The checks of a converged increment measure the connected part they speak of.
-  const ModelParts parts = modelParts(m);
-  const std::vector<double> sizes = partSizes(m, parts);
-  std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
-  std::vector<PathRow> pathRows(partRows.size());
-  std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
-  std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
-  bool pivotsKnown = false;
-  const PathWatch watch{.parts = parts,
-                        .rows = pathRows,
-                        .logPivots = logPivots,
-                        .known = pivotsKnown,
-                        .firstResidual = firstResidual};
-  // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
-  std::int32_t negative = -1;
+  // The checks of the run: what they keep from one increment to the next.
+  IncrementChecks checks(m, ac.kanal);
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
@@ -291,9 +271,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
-    ConstraintsSeen seen;
-    CaseSaid said;
-    const bool loadControl = underLoadControl(m, icase);
+    checks.startCase(underLoadControl(m, icase), uncarried);
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -312,12 +290,11 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const std::int32_t nonForce = loads.nonForce;
 
       addLoads(a, neqns, nd);
-      caseLoads(m, a, parts, istep, nincr, loaded);
+      checks.loadsApplied(m, a, istep, nincr);
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce,
-                                          loadControl ? &watch : nullptr, tr, seen);
+      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, checks);
       ierr = inc.ierr;
       if (ierr != 0) return out;
 
@@ -325,38 +302,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
            "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
            "' epi=',e12.4)",
            inc.passes, inc.ewi, inc.epi);
-      // The tangent of the converged state: the one with its own stresses that lodinc formed
-      // under controls 1 and 2, or the committing pass's (control 0).
-      const std::int32_t converged =
-          inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
-      if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
-        if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
-          warnLimitPoint(icase, istep, lost);
-        else if (inc.path.lost)
-          warnPathLoss(m, parts, icase, istep, inc.path);
-      }
-      negative = converged;
-      // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
-      // stiffness for balchk and the checks of the linear verdict (an.stiff its factors); then
-      // dload holds the scale of the reactions. iterv and unbal are free until the results.
-      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows,
-             ac.kanal == 2);
-      const AutoConstrained lastConstrained{
-          .count = inc.constrained,
-          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const bool lost =
-          incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
-                           a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
-      if (ierr != 0) return out;
-      const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
-                          movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), ierr);
-      if (ierr != 0) return out;
-
-      updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
-      if (ac.kanal < 2 && !said.large)
-        said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
+      // The checks of the converged increment (its coordinates and displacements updated).
+      const IncrementEnd end = checks.increment(m, a, take, workers, neqns, inc, icase, istep, tr);
+      if ((ierr = end.ierr) != 0) return out;
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
         if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
@@ -366,15 +314,13 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
-      if (uncarried || lost || moving) {
-        ierr = mechanismEnd(icase, istep, uncarried || lost);
+      if (end.ends()) {
+        ierr = mechanismEnd(icase, istep, end.uncarried);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
         out.saved = true;
-        // A run restarted from here knows no pivots of an increment before: neither does this
-        // one, so that both take the same increments' tangents (see pivotsMoved).
-        pivotsKnown = false;
+        checks.checkPointSaved();
       }
     }
   }

@@ -224,13 +224,27 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
   return c;
 }
 
+// A pass before convergence whose laws refused its trial state (-9): its correction du is halved
+// until they take it (halveRefused), and the correction's work s0 with it. Returns the error word.
+std::int32_t cutRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                        const Pass &pass, Span<double> du, double &s0) {
+  std::int32_t ierr = code(TermCode::stressReversal);
+  const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
+  if (ierr != 0) return ierr;
+  fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')", c.eta,
+       c.passes);
+  for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+  s0 *= c.eta;
+  return 0;
+}
+
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
 // vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
 // it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
-                             std::int32_t iteration, Trace tr, ConstraintsSeen &seen,
+                             std::int32_t iteration, Trace tr, IncrementChecks &checks,
                              std::int32_t &negative, std::int64_t &constrainedCount) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
@@ -243,16 +257,17 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
           SkylineOptions{.workers = &workers,
                          .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
                          .negative = &negative,
-                         .diagonal = an.dload},
+                         .diagonal = checks.diagonal()},
           &constrained);
   constrainedCount = constrained.count;
   if (ierr != 0) {
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
+  ConstraintsSeen &seen = checks.seen();
   seen.last = constrained.count;
   if (constrained.count > 0 && !seen.reported) {
-    autocon(m, an, neqns, constrained, an.dload);
+    autocon(m, an, neqns, constrained, checks.diagonal());
     seen.reported = true;
   }
   if (constrained.count > 0 && !seen.coupled)
@@ -290,6 +305,33 @@ void ranAway(double lastWork, double rtold) {
        lastWork, rtold);
 }
 
+// Once an increment under load control has converged (before its committing pass, `pass` that
+// of the converged state): under control 2 where the iteration's pivots moved (see pivotsMoved),
+// and under control 1, whose iteration forms no initial-stress terms, always, the negative pivots
+// of the converged tangent with its own stresses; where neither the iteration nor that tangent
+// found one, the search along the increment's path, after which the trial state of the converged
+// state is formed again as its force pass left it. Returns the error word.
+std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, const Pass &pass, const PathWatch &watch,
+                            IncrementOutcome &out) {
+  std::int32_t ierr = 0;
+  if (pass.kanal == 1 || (pass.kanal == 2 && pivotsMoved(m, an, neqns, watch))) {
+    out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, pass.iteration, ierr);
+    if (ierr != 0) return ierr;
+  }
+  if (out.reachedNegative != 0 || out.convergedNegative > 0) return 0;
+  out.path = pathLoss(m, an, take, workers, neqns, pass, watch, an.solv);
+  if (out.path.passes == 0) return 0;
+  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, m.mpcnd,
+          pass.trace);
+  if ((ierr = forcesAndResidual(m, an, take, neqns, pass)) != 0) return ierr;
+  fput(listing(),
+       "(' the path of the increment searched for a stiffness below zero in',i2,"
+       "' force passes')",
+       out.path.passes + 1);
+  return 0;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -309,7 +351,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
+                        Trace tr, IncrementChecks &checks) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -318,6 +360,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   const Span<double> du = an.solv;
   const Span<double> dispeq = an.iterv;
   const std::int32_t allEqs = static_cast<std::int32_t>(nd); // free and restrained numbers
+  const PathWatch *watch = checks.watch();
   if (tr.at(1)) lput(listing(), "** into lodinc **");
 
   for (std::int64_t k = 1; k <= nd; ++k)
@@ -348,30 +391,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;
-    // The committing pass keeps its stiffness's diagonal in dload (the increment's loads are in
-    // the residual by now), for balchk.
-    if (jcheck == 1)
-      for (std::int32_t e = 1; e <= neqns; ++e) an.dload(e) = an.stiff(an.maxa(e));
-
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen, out.negative, out.constrained);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out.negative, out.constrained);
     if (ierr != 0) return out;
     if (i == 1)
       out.firstNegative = out.negative;
     else
       out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
-    // The first pass's residual r0 is kept in the watch, and each
-    // part keeps the work of the first correction du1 on it, du1 . K0 du1: the stiffness of the
-    // part along du1 where the increment starts.
-    if (i == 1 && watch != nullptr) {
-      std::copy_n(an.resid.begin(), neqns, watch->firstResidual.begin() + 1);
-      firstWorks(m, an, neqns, *watch);
-    }
+    if (i == 1) checks.firstPass(m, an, neqns);
     // The work ratio of the committing pass's correction: within the work tolerance, the state it
     // commits is the one the iteration converged to.
     double lastWork = 0.0, unused = 0.0;
@@ -380,9 +412,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd, tr);
     if (tr.at(1)) listIncrement(m, an);
 
-    // The committing pass keeps the magnitudes of the elements' forces in solv (its correction
-    // is added and not read again).
-    const Span<double> magnitudes = jcheck == 1 ? an.solv.sub(0, nd) : Span<double>{};
+    // The committing pass keeps the magnitudes of the elements' forces for the checks.
+    const Span<double> magnitudes = jcheck == 1 ? checks.magnitudes() : Span<double>{};
     std::fill(magnitudes.begin(), magnitudes.end(), 0.0);
     const Pass pass{.iteration = i,
                     .kanal = ac.kanal,
@@ -397,14 +428,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       ierr = code(TermCode::noConvergence);
       return out;
     }
-    if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
-      const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
-      if (ierr != 0) return out;
-      fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
-           c.eta, c.passes);
-      for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
-      s0 *= c.eta;
-    }
+    if (ierr == code(TermCode::stressReversal) && jcheck == 0)
+      ierr = cutRefused(m, an, take, neqns, pass, du, s0);
     if (ierr != 0) return out;
 
     // Convergence by the two ratios of the pass (never in pass 1); ratios that overflowed are
@@ -439,28 +464,9 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
-    if (converged && watch != nullptr) {
-      // Under control 2 only where the iteration's pivots moved (see pivotsMoved); under
-      // control 1, whose iteration forms no initial-stress terms, always.
-      if (ac.kanal == 1 || (ac.kanal == 2 && pivotsMoved(m, an, neqns, *watch))) {
-        out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
-        if (ierr != 0) return out;
-      }
-      if (out.reachedNegative == 0 && out.convergedNegative <= 0) {
-        out.path = pathLoss(m, an, take, workers, neqns, pass, *watch, du);
-        if (out.path.passes > 0) {
-          // The trial state of the converged state again, as its force pass left it.
-          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd,
-                  tr);
-          ierr = forcesAndResidual(m, an, take, neqns, pass);
-          if (ierr != 0) return out;
-          fput(listing(),
-               "(' the path of the increment searched for a stiffness below zero in',i2,"
-               "' force passes')",
-               out.path.passes + 1);
-        }
-      }
-    }
+    if (converged && watch != nullptr &&
+        (ierr = watchConverged(m, an, take, workers, neqns, pass, *watch, out)) != 0)
+      return out;
   }
   out.passes = i;
   if (out.passes > ac.niter) {

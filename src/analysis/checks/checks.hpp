@@ -581,4 +581,86 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w);
 std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
                         const Verdict &v);
 
+// ---- the checks of an incremental analysis: one object per run
+
+struct IncrementOutcome;
+
+// What the checks of a converged increment found: the error word of a pass they ran, and whether
+// the increment ends the analysis after its results (mechanismEnd): on a load that nothing
+// carries, or on enforced displacements that move a mechanism.
+struct IncrementEnd {
+  std::int32_t ierr = 0;
+  bool uncarried = false;
+  bool moving = false;
+  bool ends() const { return uncarried || moving; }
+};
+
+// The checks of the incremental analysis, made once for the run. The object owns what they keep:
+// the model's connected parts and their sizes, the rows of each part, the watch of an increment's
+// path under load control with the pivots of the increment before, the negative pivots of the
+// converged tangent before, what the factorizations of the case have constrained automatically,
+// what a case has said once, and its own vectors (the magnitudes of the committing pass's forces
+// and the diagonal of its stiffness, which lodinc writes there, and the checks' scratch). The
+// driver tells it where a case starts and its loads; lodinc takes its watch, its record of the
+// constraints and its vectors; each converged increment calls increment() once.
+class IncrementChecks {
+public:
+  IncrementChecks(const Model &m, std::int32_t kanal);
+  IncrementChecks(const IncrementChecks &) = delete;
+  IncrementChecks &operator=(const IncrementChecks &) = delete;
+
+  // A load case starts: whether it is under load control (its path is watched for limit points),
+  // and whether its nodal forces load dofs that no element stiffens (uncarried, named when its
+  // equations were numbered: the case ends after its first increment's results).
+  void startCase(bool loadControl, bool uncarried);
+  // The loads of increment istep of the case's nincr are in rload and dload.
+  void loadsApplied(const Model &m, const Analysis &a, std::int32_t istep, std::int32_t nincr);
+
+  // What lodinc keeps for the checks: the path watch under load control (null otherwise), what
+  // the case's factorizations constrained automatically, the magnitudes of the committing pass's
+  // forces (by equation number, 6 numnp words) and the diagonal terms of each factorization before
+  // it (by equation).
+  const PathWatch *watch() const { return loadControl_ ? &watch_ : nullptr; }
+  // After the solution of an increment's first pass (its residual r0 in resid, its correction du1
+  // in solv), under load control: r0 is kept, and each part's works on it (firstWorks).
+  void firstPass(const Model &m, const Analysis &an, std::int32_t neqns);
+  ConstraintsSeen &seen() { return seen_; }
+  Span<double> magnitudes() { return Span<double>(magnitudes_).sub(0, nd_); }
+  Span<double> diagonal() { return Span<double>(diagonal_).sub(0, nd_); }
+
+  // The checks of increment istep of load case icase, converged as `inc` says, before its
+  // coordinates and displacements are updated: the limit points passed, the unbalance, the
+  // verdict on its solution, enforced displacements that move a mechanism; then, with them
+  // updated (updcrd), the statics of the reactions and large displacements, each said once a case.
+  IncrementEnd increment(Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                         std::int32_t neqns, const IncrementOutcome &inc, std::int32_t icase,
+                         std::int32_t istep, Trace tr);
+
+  // A check point was written: a run restarted from it knows no pivots of an increment before,
+  // and neither does this one, so that both take the same increments' tangents (pivotsMoved).
+  void checkPointSaved() { pivotsKnown_ = false; }
+
+private:
+  void limitPoints(const Model &m, const IncrementOutcome &inc, std::int32_t icase,
+                   std::int32_t istep);
+
+  std::int32_t kanal_;
+  std::int64_t nd_;
+  ModelParts parts_;
+  std::vector<double> sizes_;
+  std::vector<PartRow> rows_, loaded_;
+  std::vector<PathRow> pathRows_;
+  std::vector<double> logPivots_, firstResidual_;
+  bool pivotsKnown_ = false;
+  PathWatch watch_;
+  // The negative pivots of the converged tangent of the increment before (-1: none formed yet).
+  std::int32_t negative_ = -1;
+  bool loadControl_ = false, uncarried_ = false;
+  ConstraintsSeen seen_;
+  // What the increments of a case have said once: that the reactions miss the loads, that a node
+  // moved beyond small displacements.
+  bool saidStatics_ = false, saidLarge_ = false;
+  std::vector<double> magnitudes_, diagonal_, scratch_, room_;
+};
+
 } // namespace tamos

@@ -241,11 +241,13 @@ std::int32_t cutRefused(const Model &m, Analysis &an, TakeHistory &take, std::in
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
-// vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
-// it was when the factorization stopped.
+// vector before it is reduced, so it keeps the two apart. Keeps in `out` the factorization's
+// negative pivots (those of the first pass, and the most of a later one) and the equations it
+// constrained automatically. Returns the fault; du is the residual as it was when the
+// factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
                              std::int32_t iteration, Trace tr, IncrementChecks &checks,
-                             std::int32_t &negative, std::int64_t &constrainedCount) {
+                             IncrementOutcome &out) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -256,10 +258,10 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
           SkylineOptions{.workers = &workers,
                          .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
-                         .negative = &negative,
+                         .negative = &out.negative,
                          .diagonal = checks.diagonal()},
           &constrained);
-  constrainedCount = constrained.count;
+  out.constrained = constrained.count;
   if (ierr != 0) {
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
@@ -285,6 +287,10 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     listing().putLine(" load vector(after redbak)***");
     listByEquation(du, neqns);
   }
+  if (iteration == 1)
+    out.firstNegative = out.negative;
+  else
+    out.reachedNegative = std::max(out.reachedNegative, out.negative);
   return 0;
 }
 
@@ -396,12 +402,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out.negative, out.constrained);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
-    if (i == 1)
-      out.firstNegative = out.negative;
-    else
-      out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
     if (i == 1) checks.firstPass(m, an, neqns);
     // The work ratio of the committing pass's correction: within the work tolerance, the state it

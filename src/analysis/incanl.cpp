@@ -35,6 +35,13 @@ constexpr LoadKind kLoadOrder[] = {
     {kSlotForce, false},    {kSlotEnforced, true}, {kSlotPressure, false},
 };
 
+// Whether load case icase deforms elements by loads of their own: prestress, imposed strains,
+// creep or shell layer stresses.
+bool imposesDeformations(const Model &m, std::int32_t icase) {
+  return std::ranges::any_of(std::array{kSlotPrestress, kSlotStrain, kSlotCreep, kSlotLayer},
+                             [&](std::int32_t k) { return loadSlot(m, icase, k).count > 0; });
+}
+
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
 // A nodal force on a dof that stays restrained only because no element stiffens it is named, and
@@ -221,6 +228,12 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
     if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 }
 
+// Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
+void gatherUnbalance(Analysis &a, std::int64_t nd) {
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
+}
+
 // Whether load case icase is under load control: it carries forces (nodal, element, acceleration,
 // pressure) and no enforced displacements, which would control its path instead. A path under
 // displacement control may descend after a peak, with a tangent that is not positive definite
@@ -275,7 +288,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
-    checks.startCase(underLoadControl(m, icase), uncarried);
+    checks.startCase(m, a.idof, neqns, istep,
+                     CaseKind{.loadControl = underLoadControl(m, icase),
+                              .imposed = imposesDeformations(m, icase),
+                              .uncarried = uncarried});
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -299,8 +315,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, checks);
-      ierr = inc.ierr;
-      if (ierr != 0) return out;
+      if ((ierr = checks.iterated(m, a, neqns, inc, icase, istep)) != 0) return out;
 
       fput(screenAndListing(),
            "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
@@ -309,9 +324,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       // The checks of the converged increment (its coordinates and displacements updated).
       const IncrementEnd end = checks.increment(m, a, take, workers, neqns, inc, icase, istep, tr);
       if ((ierr = end.ierr) != 0) return out;
-      // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
-      for (std::int64_t k = 1; k <= nd; ++k)
-        if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
+      gatherUnbalance(a, nd);
 
       // A value that the result files cannot hold ends the analysis as a non-finite one does.
       if (stepWritten(istep, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return out;
@@ -319,7 +332,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       if (end.ends()) {
-        ierr = mechanismEnd(icase, istep, end.uncarried);
+        ierr = checks.end(m, icase, istep, nincr, end);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

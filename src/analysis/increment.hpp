@@ -31,6 +31,9 @@ struct IncrementOutcome {
   // -1 when not formed), and a fall of the work of the forces along the increment's path.
   std::int32_t convergedNegative = -1;
   PathLoss path;
+  // An iteration that ends on a mechanism (ierr the mechanism's code): what the screen was told
+  // (unconvergedMechanism).
+  IncrementFault cause = IncrementFault::none;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -49,10 +52,14 @@ struct IncrementOutcome {
 // factorizations constrained automatically the iteration keeps (the first that constrains any
 // reports them, see ConstraintsSeen). Under load control (checks.watch() not null), once the
 // ratios are met and before the committing pass, the tangent of the converged state with its own
-// stresses is factorized under controls 1 and 2 (convergedNegative) and the increment's path is
-// searched (pathLoss, in the parts of the watch); the trial state is then formed again as it was.
-// tr: the increment's print level. workers: the helper threads of the solver and of the passes
-// over the elements.
+// stresses is factorized where it may have lost its positive definiteness
+// (convergedTangentWanted: convergedNegative) and the increment's path is searched (pathLoss, in
+// the parts of the watch); the trial state is then formed again as it was. An iteration that runs
+// out of its passes, or a pass from the second on whose correction runs away (ewi not finite or
+// above kRunaway) at a factorization with a pivot near zero, is tested for a mechanism
+// (unconvergedMechanism, in the checks' room); where it shows one, the increment ends with
+// code(TermCode::mechanism) and `cause`. tr: the increment's print level. workers: the helper
+// threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce, Trace tr,

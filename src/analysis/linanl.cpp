@@ -306,6 +306,15 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (v.noise) {
     v.settled = settle(m, a, rows, take, workers, neqns, icase, f.part, ierr);
     if (ierr != 0) return ierr;
+    // The motion that the pivots near zero alone give the solution, against the one stiffness at
+    // the state the case started with, where settle leaves it.
+    const ModelParts parts = modelParts(m);
+    const std::vector<double> sizes = partSizes(m, parts);
+    gapsAsFormed(m, a);
+    v.rigid =
+        pivotMechanism(m, a, take, workers, neqns, a.iterv, a.edvec, a.ddisp, parts, sizes, a.dload,
+                       a.fint, Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
+    if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
     again = true;
   }
   if (again) {
@@ -313,6 +322,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   }
   const AutoConstrained &c = f.constrained;
+  constrainedNodes(m, a, neqns, c, a.fint);
   v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
   // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
@@ -339,6 +349,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // The statics of the reactions, from the committing pass's forces, before the exact scale
   // below may put the state back to the case's start.
   warnStatics(m, a, neqns, magnitudes, icase, 0);
+  warnShearBeams(m, a, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).
@@ -539,14 +550,17 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
              .part = {},
              .pairs = pairs};
-  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it.
-  for (std::int32_t e = 1; e <= neqns; ++e) a.iterv(e) = a.stiff(a.maxa(e));
-  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &f.constrained);
+  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it, and
+  // how many pivots fell below kNoisePivot of theirs.
+  std::int64_t noisy = 0;
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr,
+          SkylineOptions{.workers = &workers, .diagonal = a.iterv, .noisy = &noisy},
+          &f.constrained);
   if (ierr != 0) {
     clsres(t.rs);
     return ierr;
   }
-  for (std::int32_t e = 1; e <= neqns && !f.noise; ++e) f.noise = noisePivot(a, a.iterv, e);
+  f.noise = noisy > 0;
   // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
   if (f.noise && a.iwk.size() >= 2 * std::int64_t{neqns}) {
     f.part = a.iwk.sub(neqns, neqns);

@@ -271,6 +271,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   if (constrained.count > 0 && !seen.reported) {
     autocon(m, an, neqns, constrained, checks.diagonal());
     seen.reported = true;
+    seen.firstPass = iteration;
   }
   if (constrained.count > 0 && !seen.coupled)
     seen.coupled = coupledAmong(an.stiff, an.maxa, neqns, constrained);
@@ -312,16 +313,23 @@ void ranAway(double lastWork, double rtold) {
 }
 
 // Once an increment under load control has converged (before its committing pass, `pass` that
-// of the converged state): under control 2 where the iteration's pivots moved (see pivotsMoved),
-// and under control 1, whose iteration forms no initial-stress terms, always, the negative pivots
-// of the converged tangent with its own stresses; where neither the iteration nor that tangent
-// found one, the search along the increment's path, after which the trial state of the converged
-// state is formed again as its force pass left it. Returns the error word.
+// of the converged state; p the loads by equation; fresh: the increment carries loads other than
+// forces): where it may have lost its positive definiteness (convergedTangentWanted, judged from
+// the factors of the pass that converged), the negative pivots of the converged tangent with its
+// own stresses; where neither the iteration nor that tangent found one, the search along the
+// increment's path, after which the trial state of the converged state is formed again as its
+// force pass left it. Returns the error word.
 std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                            std::int32_t neqns, const Pass &pass, const PathWatch &watch,
-                            IncrementOutcome &out) {
+                            std::int32_t neqns, const Pass &pass, bool fresh, Span<const double> p,
+                            PathWatch &watch, IncrementOutcome &out) {
   std::int32_t ierr = 0;
-  if (pass.kanal == 1 || (pass.kanal == 2 && pivotsMoved(m, an, neqns, watch))) {
+  const Span<const std::int32_t> constrained =
+      an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
+  const bool wanted =
+      convergedTangentWanted(m, an, take, workers, neqns, pass.kanal, pass.iteration,
+                             out.negative > 0, fresh, p, constrained, watch, ierr);
+  if (ierr != 0) return ierr;
+  if (wanted) {
     out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, pass.iteration, ierr);
     if (ierr != 0) return ierr;
   }
@@ -336,6 +344,22 @@ std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Wor
        "' force passes')",
        out.path.passes + 1);
   return 0;
+}
+
+// Whether the last pass of an iteration that did not converge shows why: a mechanism that its
+// corrections ran along (unconvergedMechanism; outOfPasses: the iteration ran out of its passes).
+// Where it does, out.cause says which and the error word is the mechanism's code; otherwise it is
+// a pass's fault, or 0.
+std::int32_t ranAlongMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                               std::int32_t neqns, std::int32_t kanal, const IterationRoom &room,
+                               bool outOfPasses, IncrementOutcome &out) {
+  const AutoConstrained last{.count = out.constrained,
+                             .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  std::int32_t ierr = 0;
+  out.cause =
+      unconvergedMechanism(m, an, take, workers, neqns, kanal, last, room, outOfPasses, ierr);
+  if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
+  return ierr;
 }
 
 } // namespace
@@ -366,7 +390,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   const Span<double> du = an.solv;
   const Span<double> dispeq = an.iterv;
   const std::int32_t allEqs = static_cast<std::int32_t>(nd); // free and restrained numbers
-  const PathWatch *watch = checks.watch();
+  PathWatch *watch = checks.watch();
   if (tr.at(1)) lput(listing(), "** into lodinc **");
 
   for (std::int64_t k = 1; k <= nd; ++k)
@@ -455,6 +479,12 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         converged = ratiosMet();
       }
     }
+    // A correction that ran away: where the factorization that made it holds a pivot near zero,
+    // whether it moves along a mechanism.
+    if (jcheck == 0 && !converged && i > 1 && !(std::isfinite(ewi) && ewi <= kRunaway) &&
+        (ierr = ranAlongMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), false,
+                                  out)) != 0)
+      return out;
     if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
@@ -467,13 +497,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
     if (converged && watch != nullptr &&
-        (ierr = watchConverged(m, an, take, workers, neqns, pass, *watch, out)) != 0)
+        (ierr = watchConverged(m, an, take, workers, neqns, pass, nonForce > 0, p, *watch, out)) !=
+            0)
       return out;
   }
   out.passes = i;
   if (out.passes > ac.niter) {
     fput(screenAndListing(), "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = code(TermCode::noConvergence);
+    // Whether the last pass shows why: a mechanism that its corrections ran along.
+    if (const std::int32_t fault =
+            ranAlongMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), true, out);
+        fault != 0)
+      ierr = fault;
   }
   return out;
 }

@@ -28,6 +28,11 @@ struct ModelParts {
   std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
 };
 ModelParts modelParts(const Model &m);
+// The parts that the stiffness of a load case couples: as modelParts, but a node that holds no free
+// equation of the case (every dof restrained: idof 0 or above neqns) joins nothing and is of no
+// part. Two structures that meet only at a node held in all six dofs share no term of the
+// stiffness, and each has its own limit points.
+ModelParts equationParts(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns);
 
 // The size of each part of `parts`: the diagonal of the box of its nodes' coordinates, row p for
 // part p (1 for a part of one point, and for row 0, the nodes that no element holds).
@@ -46,6 +51,8 @@ struct PartRow {
 // of a node that only trusses meet) stands apart and moves nothing else.
 struct ConstraintsSeen {
   bool reported = false;
+  // The pass of the increment in which the case first constrained one (when reported).
+  std::int32_t firstPass = 0;
   bool coupled = false;
   // The equations that the last factorization constrained automatically (listed in an.iwk as far
   // as it reaches, see AutoConstrained).
@@ -64,66 +71,132 @@ struct PathLoss {
   int passes = 0;
 };
 
-// What the search along an increment's path keeps of each connected part (see pathLoss): the work
-// of the first correction on the first residual (first), of the first residual on the increment
-// (along), the rise of the work of the part's forces on the increment (rise) and that work at its
-// end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
-// and the work at each sample with what its residual comes to along the increment (lies, energy).
+// What the search along an increment's path keeps of each part (see pathLoss): the work of the
+// first correction on the first residual (first), of the first residual on the increment (along),
+// the rise of the work of the part's forces on the increment (rise) and that work at its end
+// (atEnd), the stiffness along the increment at its end (end), whether it is still watched, and
+// the work at each sample with what its residual comes to along the increment (lies, energy);
+// and how far the pivots of the part's tangent moved since the increment before (see
+// pivotsMoved).
 struct PathRow {
   static constexpr int kSamples = 5 + kPathRefinements;
   double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
   bool watched = false;
   double g[kSamples] = {};
   double lies = 0.0, energy = 0.0;
-  double moved = 0.0; // how far ln |det| of the part's tangent moved (see pivotsMoved)
+  double moved = 0.0, fell = 0.0;
 };
-// The parts of the model and a row for each, which the incremental driver sizes once for the
-// analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
-// tangent of the increment before (logPivots; known: whether there was one).
+
+// The estimate of how near the tangent of a converged increment under control 1 is to losing its
+// positive definiteness, and when it was made (see bifurcation.cpp).
+struct BifurcationWatch {
+  bool made = false;      // an estimate of this load case, still good
+  double near = 0.0;      // its share of the way to a bifurcation, mu
+  double loads = 0.0;     // the loads it was made at (the sum of their magnitudes)
+  std::vector<double> at; // and those loads by equation (word e - 1 for equation e)
+  // Its vectors, kept from estimate to estimate.
+  std::vector<double> v0, v1, p0, p1, y, r, q;
+};
+
+// What the watch for limit points under load control keeps from increment to increment: the
+// parts of the load case's equations (equationParts) with a row each (row 0: the nodes of no
+// part), the pivots of the last iteration's tangent of the increment before by dof, 6 per node
+// (|d| of its equation's pivot, 0 where the dof was not free; known: whether there was one), the
+// first pass's residual r0 of the increment by equation (word e for equation e), kept until the
+// search along its path, whether the increment is its case's last, and the estimate of control 1.
 struct PathWatch {
-  const ModelParts &parts;
-  std::span<PathRow> rows;
-  std::span<double> logPivots;
-  bool &known;
-  // The first pass's residual r0 of the increment, by equation (word e for equation e), kept
-  // until the search along its path.
-  std::span<double> firstResidual;
+  ModelParts parts;
+  std::vector<PathRow> rows;
+  std::vector<double> pivots;
+  bool known = false;
+  std::vector<double> firstResidual;
+  bool last = false;
+  BifurcationWatch bifurcation;
+  // A load case's equations: its parts and rows anew; the pivots stay.
+  void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns);
 };
 
 // Whether the tangent of a converged increment under control 2 may have lost its positive
 // definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
 // control 2 the iteration's tangent takes the stresses the increment started from, those of the
 // increment before, so its pivots move as the initial-stress terms do (and the geometry and the
-// materials). In some part of the model, ln |det| of the part's block of that tangent, the sum of
-// ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
-// tangent of the increment before to that of this one (its factors in an.stiff): the increment
-// before is then taken to be like this one, and near enough a bifurcation to look. The
-// determinant does not change when the part turns as a rigid body, as single pivots do. None
-// before: false (the run's first increment under load control: a bifurcation that it passes is
-// said at the next increment, whose iteration's tangent has its stresses). Takes the pivots of
-// this increment into the watch.
-bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+// materials). In some part, from the last iteration's tangent of the increment before to that of
+// this one (its factors in an.stiff), ln |det| of the part's block of that tangent, the sum of
+// ln |d| of the pivots of its equations, moved by kPivotsMoved or more; or the pivots of its
+// nodes fell by kPivotsFell or more, the sum over its nodes of the fall of ln |det| of each node's
+// pivots (a tie that stiffens beside a strut that buckles leaves the part's determinant as it
+// was, and the strut's nodes still fall). The increment before is then taken to be like this one,
+// and near enough a bifurcation to look. The determinant does not change when the part turns as a
+// rigid body, as single pivots do, nor a node's, when the part turns as a whole. Measured: a
+// cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
+// under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
+// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most (its nodes
+// fall by 0.0145 at most, the bend turning them against each other), the frame of
+// bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before: false (the
+// run's first increment under load control). Takes the pivots of this increment into the watch,
+// and each part's move and fall into its row.
+inline constexpr double kPivotsFell = 0.1;
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 
 // The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
 // pass (du1 in solv, the first residual r0 in resid): each part's work r0 . du1, du1 . K0 du1, the
 // stiffness of the part along du1 where the increment starts (the rows anew).
-void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 // pathLoss, when the increment has converged under load control (the increment du in edvec, the
-// first residual r0 in dload, the residual and forces of the converged state in resid and fint,
-// the factors of a tangent of the converged state in an.stiff), looks along its path for a
+// first residual r0 in the watch, the residual and forces of the converged state in resid and
+// fint, the factors of a tangent of the converged state in an.stiff), looks along its path for a
 // stiffness below zero that its iteration jumped across: in each part, the work g(s) of the
 // part's forces on du at u0 + s du must rise from the state u0 the increment started from to the
 // one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
-// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
-// by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
-// part's g rises least is halved, kPathRefinements times at most. A part's samples count
-// only where its path follows its equilibrium, its residual there lying along du in the energy of
-// the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
-// part whose g falls, and the force passes taken (0 when none was searched). The trial state is
-// that of the last sample: the caller forms the converged one again. x: scratch of 6 numnp
-// words; resid and fint are overwritten.
+// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end), or where the
+// three differ by more than kSlopeSpread (a cubic does not follow such a path: a truss loaded
+// far past its limit in one increment passes its unstable range early in it, and every slope of
+// its cubic is positive): g is sampled by force passes without commit (`pass`) at s = 1/2, 0, 1/4
+// and 3/4, and the interval where a part's g rises least is halved, kPathRefinements times
+// at most. A part's samples count only where its path follows its equilibrium, its residual there
+// lying along du in the energy of the converged tangent (pathloss.cpp); the search ends where no
+// part does. A sample whose force pass fails is taken again with half the watched parts moving
+// (the others at their start), and so on down to the part that fails, which is watched no more.
+// Returns the first part whose g falls, and the force passes taken (0 when none was searched).
+// The trial state is that of the last sample: the caller forms the converged one again. x:
+// scratch of 6 numnp words; resid and fint are overwritten.
+inline constexpr double kSlopeSpread = 8.0;
 PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                  std::int32_t neqns, const Pass &pass, const PathWatch &w, Span<double> x);
+                  std::int32_t neqns, const Pass &pass, PathWatch &w, Span<double> x);
+
+// The estimate of bifurcation.cpp, made under control 1 at a converged increment under load
+// control from the factors of its iteration's last tangent (an.stiff, positive definite) and the
+// tangent of the converged state with its own stresses (formed element by element, not
+// assembled): whether that tangent must be factorized to count its negative pivots. Fresh at the
+// first increment of each load case, where the pivots of the iteration's tangent moved (as
+// pivotsMoved says), at an increment with loads other than forces, where the loads (by equation,
+// words 1..neqns) are no longer those of the last estimate scaled (beyond kProportionalLoads of
+// the sum of their magnitudes: the loads of a later case added to an earlier one's), and where
+// they have grown so far since the last estimate that a share of the way kBifurcationWatch would
+// have become one of kBifurcationNear; the tangent is factorized where the estimate is
+// kBifurcationNear or more. constrained: the equations the iteration's last
+// factorization constrained automatically (which the estimate leaves out). iteration: the pass.
+// Returns true where the tangent is to be factorized; ierr: the stiffness pass's fault.
+// convergedTangentWanted: whether lodinc forms and factorizes the tangent of a converged
+// increment with its own stresses (convergedNegatives), under control 2 where pivotsMoved says
+// so, or at the last increment of a load case that has no increment before to measure against
+// (a case of one increment: there is no next increment whose iteration would show it), under
+// control 1 where bifurcationNear says so (fresh: the increment carries loads other than forces),
+// or where the iteration's last tangent has negative pivots (indefinite: it measures nothing
+// then). The other controls form none.
+bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
+                            bool indefinite, bool fresh, Span<const double> loads,
+                            Span<const std::int32_t> constrained, PathWatch &w, std::int32_t &ierr);
+inline constexpr double kBifurcationNear = 0.25;
+inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
+// Loads of a case's increments are its load set scaled: they differ from proportion by the
+// rounding of their sums, some 1e-16 an increment (a million increments stay far below this).
+inline constexpr double kProportionalLoads = 1e-9;
+bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                     std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
+                     bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
+                     std::int32_t &ierr);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 
@@ -135,6 +208,22 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 // lost to cancellation or that the dof moves along a mechanism, with the term.
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
              Span<const double> diag = {});
+
+// The equations of c named node by node, on the screen and the listing, once what stands at them
+// is known (the solution's internal forces fint, by equation): the first kNamed of those that
+// carry a load (rload) or the elements' forces, then the first of the others up to kNamed, each
+// with its node id and dof, what stands there and the line of the /node card that made the node;
+// then how many more there are and how many of those carry something. An equation that holds a
+// load or an element's force stands in for a support that the model lacks (one never written, a
+// /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
+// needs (the rotations of truss nodes). Nothing when c holds none.
+inline constexpr int kNamed = 10;
+// The elements' forces at an equation stand there above this fraction of the largest of the
+// model's: they are exactly 0 at a dof that no element stiffens, and where elements meet at a
+// mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of them.
+inline constexpr double kForceStands = 1e-9;
+void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
+                      const AutoConstrained &c, Span<const double> fint);
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an
@@ -240,6 +329,46 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
 // its cure, at the level given, on the screen and the listing.
 void sayLostPivot(const char *level, const std::string &dof, double pivot, double move);
 
+// A mechanism that only pivots near zero hold, whether or not the loads push along it (a deck on
+// bearings that act along x alone, free along y, pushed along x: the solution drifts along y by
+// what rounding leaves of the load over a pivot of 2e-16 of its diagonal). The pivots below
+// kNoisePivot of their diagonals (`diag`, by equation, before the factorization whose factors
+// an.stiff holds) carry, in the factors' columns, the part of a displacement u (by equation) that
+// the solution would lose were their equations held: delta = L^-T (w at those equations, 0
+// elsewhere), w = L^T u. Where delta moves a dof by kDigits or more of how far its connected part
+// moves in `motion` (by dof: its largest translation, or rotation times the part's size, as
+// for moveShare; `parts`, `sizes`) and moves every element rigidly there (the largest share of
+// stepEnergies at those dofs within kEvaluationRounding, the rounding of the element's own
+// terms: at most 2.5e-16 on the mechanism decks and the 64-facet cylinder free to turn about a
+// vertical axis, 5.2e-13 and above where a stiff member rides on a soft one, up to a contrast of
+// 1e13 inside one element), the solution moves along a mechanism: `move` names the dof (one
+// that carries a load, where delta moves one by kDigits or more; otherwise the one it moves
+// most) with its share, `pivot` the smallest such pivot of that part against its diagonal. No
+// mechanism: move.q is 0. A component of delta below kModeRounding of the most it moves its part
+// is rounding's, not the mode's: the y drift of the deck above moves its bearings along x by
+// 4.6e-14 of it, which a bearing that acts along x alone would read as its whole deformation;
+// a soft member's deformation is of the order of the mode's motion. `delta` and `room`: 6 numnp
+// words each (delta by equation); `pass`: the stiffness pass at the state the factors were formed
+// at. Costs a sweep of the factors each way where such pivots are, and one pass over the element
+// matrices where delta moves a dof by kDigits or more. ierr: that pass's fault.
+inline constexpr double kModeRounding = 1e-8;
+struct PivotMechanism {
+  Worst move;
+  double pivot = 0.0;
+  // The loads push along the motion: their work on delta is above kBackwardError of the sum of
+  // the magnitudes of its terms (a mechanism that leaves the loads to nothing, not one that
+  // rounding alone moves while they are carried).
+  bool pushed = false;
+};
+PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                              std::int32_t neqns, Span<const double> diag, Span<const double> u,
+                              Span<const double> motion, const ModelParts &parts,
+                              std::span<const double> sizes, Span<double> delta, Span<double> room,
+                              const Pass &pass, std::int32_t &ierr);
+// The line of a dof (dof: its " node id ... dof ..." words) that such a mechanism moves, on
+// the screen and the listing at the level given.
+void sayPivotMechanism(const char *level, const std::string &dof, double move, double pivot);
+
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the
 // stiffness leaves apart). After the call |part(e)| is the first equation of e's part (part holds
@@ -277,11 +406,51 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
 // error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
 // -12 after its results.
-bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
-                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::int32_t &ierr);
+enum class IncrementFault { none, uncarried, mechanism, enforced };
+IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t kanal,
+                                const AutoConstrained &constrained, Span<const double> diag,
+                                Span<const double> forces, Span<double> scratch, Span<double> room,
+                                const ModelParts &parts, std::span<const double> sizes,
+                                std::int32_t &ierr);
+
+// The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
+// keeps the share `kept` of the forces there, on the screen and the listing.
+void sayConstrainedKeeps(const std::string &dof, double kept);
+// The elements' forces at the state the last pass reached, by a force pass without commit (it
+// forms that trial state again; an's own forces and residual stay as they are): their magnitudes
+// are added into `magnitudes` and the forces themselves into `into` (both by equation).
+void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,
+                 std::int32_t neqns, std::int32_t kanal, Span<double> into, Span<double> magnitudes,
+                 std::int32_t &ierr);
+
+// The connected parts of the model with their sizes (partSizes), two vectors of 6 numnp + 1 words
+// of room and the diagonal of the pass's factorization, for the tests an increment makes of its own
+// iteration (unconvergedMechanism).
+struct IterationRoom {
+  const ModelParts &parts;
+  std::span<const double> sizes;
+  Span<double> a, b;
+  // The diagonal terms of the pass's factorization before it, by equation.
+  Span<const double> diag;
+};
+
+// An iteration that does not converge because its corrections run along a mechanism, at the state
+// a pass reached (its factors in an.stiff, their diagonal before the factorization in room.diag,
+// its correction in an.solv, its residual in an.resid, the increment so far in an.ddisp): the
+// tests of the verdict that tell a mechanism, made there. With `constrained` (the increment ran
+// out of its passes), an equation that the pass's factorization constrained automatically
+// (`last`) keeps its load (constrainedKeeps at every such equation, loaded or not, against the
+// magnitudes of the elements' forces of a force pass without commit: the residual there is the
+// load that the elimination brings to it, which a converged increment leaves only to rounding);
+// and the correction moves along a mechanism that only pivots near zero hold (pivotMechanism,
+// against the increment so far). Says which on the screen and the listing, as the verdict does,
+// and returns the cause (none: neither). Without such an equation or pivot in the factorization
+// nothing is formed. ierr: a pass's fault.
+IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                    Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                    const AutoConstrained &last, const IterationRoom &room,
+                                    bool constrained, std::int32_t &ierr);
 
 // The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
@@ -398,6 +567,9 @@ StaticsVerdict staticsVerdict(const Statics &s);
 // it said so for any part.
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
+// The same with the model's parts given (modelParts), for a driver that keeps them.
+bool warnStatics(const Model &m, const Analysis &a, const ModelParts &parts, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
 
 // Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
 // shells moves (its translation, disp), beyond the translation that all of those nodes share, by
@@ -417,26 +589,85 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
 // mechanism: an element at its node deforms (deformedShare above kElementRounding; a three-node
-// beam or a shell there counts as deformed) while no restrained equation of its part (support or
-// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
-// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
-// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
-// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
-// order of its forces, whatever the stiffness of other members, and a part of the model that
-// carries loads of its own does not speak for another. A structure that the displacements move as
-// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
-// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
-// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
-// stiffness pass's fault.
+// beam or a shell there counts as deformed) and, where the case imposes deformations of its own
+// (`imposed`: prestress, imposed strains, creep or layer stresses), stores no energy in it (the
+// increment's energy in each element against the magnitudes of its terms, stepEnergies' measure
+// at every number, the enforced ones included, into `room` (6 numnp words): an element at every
+// number of which that share is kEvaluationRounding or more stores some; the beams of the settling
+// beam of tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store
+// 6.4e-5 of it; without such loads no element stores energy while nothing reacts) while no
+// restrained equation of its part (support or enforced dof) takes a reaction above kNoReaction of
+// its own (|K| x)_i (the stiffness pass's |K_e| x_e at the state the increment committed, x_e the
+// increment's displacements raised to each element's energy level; into `scratch`, 6 numnp words).
+// An element deformed without any force deforms along a mechanism; a structure bent by the
+// displacements takes reactions of the order of its forces, whatever the stiffness of other
+// members, and a part of the model that carries loads of its own does not speak for another. A
+// structure that the displacements move as a rigid body beside a mechanism that they leave alone (a
+// simply supported beam whose support settles, its ends free to twist) deforms no element and is
+// sound; so is one whose constrained equations stand apart (the rotations of truss nodes). `rows`:
+// one per part. ierr: the stiffness pass's fault.
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                     std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
                     const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    std::int32_t &ierr);
+                    Span<double> room, bool imposed, std::int32_t &ierr);
 
 // An increment whose loads nothing carries, after its results: says why on the screen and the
-// listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
+// listing (uncarried: nodal forces that no element carries; mechanism: a solution that moves
+// along a mechanism or a pivot lost to cancellation, named above; enforced: enforced
 // displacements that move a mechanism) and returns the code that ends the analysis.
-std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried);
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault cause);
+// After mechanismEnd, where the case's tangents held every free dof through its first increment
+// (firstStep, the increment that first constrained one automatically, is a later one) and loads
+// end uncarried where an increment's tangent lost them: the elements there yielded through within
+// one step of 1/nincr of the case, which an increment that large brings about where the load lies
+// below what the structure carries (a stiffness contrast beyond what double precision holds
+// loses its pivots in the first increment already). Says so, with the cure (firstPass: the pass
+// of that increment).
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass);
+
+// The enforced rotations of load case icase above 1 radian, on the screen and the listing, once
+// the case has warned (large displacements) or failed: rotations are in radians, and a
+// translation written on the direction of a rotation (dof 5 for dof 3) reads as one. The first
+// three items with their /endi cards, then their count. The rotation that a right model
+// enforces (a quarter turn of 1.57) is not named where the run goes well.
+void bigRotations(const Model &m, std::int32_t icase);
+
+// ---- elastic beams that deform mostly in shear although slender (shearbeam.cpp)
+
+// One elastic beam at the state of a solution: the larger of its two shear strains (rod row words
+// 2 and 3, V / (k G A)), the shear parameter 12 E I / (k G A L^2) of that plane, and the larger
+// of its end nodes' rotations square to its axis. All 0 for an element of another kind, or one
+// without a modulus, a shear modulus, an area or a length.
+struct ShearBeam {
+  double shear = 0.0, phi = 0.0, turn = 0.0;
+};
+ShearBeam shearBeam(const Model &m, const Analysis &a, std::int32_t e);
+// The share of the rotations at its nodes above which an element's shear strain is the wrong
+// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
+// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
+// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
+// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
+// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
+// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
+// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
+// limit, which is half the one-element member's least.
+inline constexpr double kShearBeamShare = 0.25;
+// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
+// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
+// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
+// good part, rightly.
+inline constexpr double kShearBeamSlender = 0.1;
+// Strains and rotations at most this share of the largest of the model's elastic beams are what
+// rounding leaves (a straight member under axial load alone): not compared.
+inline constexpr double kShearBeamFloor = 1e-9;
+inline constexpr int kShearBeamsNamed = 3;
+// Elastic beams whose shear strain is above kShearBeamShare of the rotations at their nodes while
+// their shear parameter is below kShearBeamSlender (and the strain above kShearBeamFloor of the
+// largest strain or rotation of the model's elastic beams, what rounding leaves): the first
+// kShearBeamsNamed on the screen and the listing, each with its /elem card and the cure, then how
+// many more. Load case icase, increment istep (0: the linear analysis). Returns whether any.
+bool warnShearBeams(const Model &m, const Analysis &a, std::int32_t icase, std::int32_t istep);
 
 // An increment under load control whose iteration formed a tangent with `negative` negative
 // pivots at a state it reached (pass 2 on), where the converged tangent of the increment before
@@ -521,6 +752,8 @@ struct Verdict {
   bool noise = false; // the factorization left pivots below kNoisePivot
   // The backward error fails in a connected part that holds such a pivot.
   bool noiseThere = false;
+  // The solution moves along a mechanism that only pivots near zero hold (pivotMechanism).
+  PivotMechanism rigid;
 };
 
 // The backward error of the committing pass from what it gives at no cost: at each free equation
@@ -585,42 +818,57 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
 
 struct IncrementOutcome;
 
-// What the checks of a converged increment found: the error word of a pass they ran, and whether
-// the increment ends the analysis after its results (mechanismEnd): on a load that nothing
-// carries, or on enforced displacements that move a mechanism.
+// What a load case is, for the checks of its increments: whether it is under load control (its
+// path is watched for limit points), whether it deforms elements by loads of its own (prestress,
+// imposed strains, creep or layer stresses), and whether its nodal forces load dofs that no element
+// stiffens (named when its equations were numbered: the case ends after its first increment's
+// results).
+struct CaseKind {
+  bool loadControl = false;
+  bool imposed = false;
+  bool uncarried = false;
+};
+
+// What the checks of a converged increment found: the error word of a pass they ran; the verdict
+// on its solution; whether its enforced displacements move a mechanism; and whether the case's
+// nodal forces load dofs that no element stiffens. Any of these ends the analysis after the
+// increment's results (IncrementChecks::end).
 struct IncrementEnd {
   std::int32_t ierr = 0;
-  bool uncarried = false;
+  IncrementFault fault = IncrementFault::none;
   bool moving = false;
-  bool ends() const { return uncarried || moving; }
+  bool uncarried = false;
+  bool ends() const { return uncarried || moving || fault != IncrementFault::none; }
 };
 
 // The checks of the incremental analysis, made once for the run. The object owns what they keep:
 // the model's connected parts and their sizes, the rows of each part, the watch of an increment's
-// path under load control with the pivots of the increment before, the negative pivots of the
-// converged tangent before, what the factorizations of the case have constrained automatically,
-// what a case has said once, and its own vectors (the magnitudes of the committing pass's forces
-// and the diagonal of its stiffness, which lodinc writes there, and the checks' scratch). The
-// driver tells it where a case starts and its loads; lodinc takes its watch, its record of the
-// constraints and its vectors; each converged increment calls increment() once.
+// path under load control with the pivots of the increment before and the estimate of control 1,
+// the negative pivots of the converged tangent before, what the factorizations of the case have
+// constrained automatically, what a case has said once, and its own vectors (the magnitudes of
+// the committing pass's forces and the diagonal of each factorization, which lodinc writes there,
+// and the checks' scratch). The driver tells it where a case starts and its loads; lodinc takes its
+// watch, its room, its record of the constraints and its vectors; after each increment's
+// iteration the driver calls iterated(), and once it has converged increment(), once.
 class IncrementChecks {
 public:
   IncrementChecks(const Model &m, std::int32_t kanal);
   IncrementChecks(const IncrementChecks &) = delete;
   IncrementChecks &operator=(const IncrementChecks &) = delete;
 
-  // A load case starts: whether it is under load control (its path is watched for limit points),
-  // and whether its nodal forces load dofs that no element stiffens (uncarried, named when its
-  // equations were numbered: the case ends after its first increment's results).
-  void startCase(bool loadControl, bool uncarried);
+  // A load case of `kind` starts at increment firstStep, its equations numbered (idof, neqns).
+  void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                 std::int32_t firstStep, const CaseKind &kind);
   // The loads of increment istep of the case's nincr are in rload and dload.
   void loadsApplied(const Model &m, const Analysis &a, std::int32_t istep, std::int32_t nincr);
 
-  // What lodinc keeps for the checks: the path watch under load control (null otherwise), what
+  // What lodinc keeps for the checks: the path watch under load control (null otherwise), the
+  // room of the test of an iteration that runs along a mechanism (with the diagonal below), what
   // the case's factorizations constrained automatically, the magnitudes of the committing pass's
   // forces (by equation number, 6 numnp words) and the diagonal terms of each factorization before
   // it (by equation).
-  const PathWatch *watch() const { return loadControl_ ? &watch_ : nullptr; }
+  PathWatch *watch() { return kind_.loadControl ? &watch_ : nullptr; }
+  const IterationRoom &room() const { return room_; }
   // After the solution of an increment's first pass (its residual r0 in resid, its correction du1
   // in solv), under load control: r0 is kept, and each part's works on it (firstWorks).
   void firstPass(const Model &m, const Analysis &an, std::int32_t neqns);
@@ -628,39 +876,67 @@ public:
   Span<double> magnitudes() { return Span<double>(magnitudes_).sub(0, nd_); }
   Span<double> diagonal() { return Span<double>(diagonal_).sub(0, nd_); }
 
+  // After the iteration of increment istep of load case icase (inc), converged or not: the
+  // equations its factorizations were the first of the case to constrain automatically, named
+  // node by node with what stands at them (fint); an iteration that ended on a mechanism it named
+  // ends as a converged increment that shows one (mechanismEnd). Returns the code that ends the
+  // analysis (inc's own, or the mechanism's: the enforced rotations above a radian are then named
+  // too), or 0.
+  std::int32_t iterated(const Model &m, const Analysis &a, std::int32_t neqns,
+                        const IncrementOutcome &inc, std::int32_t icase, std::int32_t istep);
+
   // The checks of increment istep of load case icase, converged as `inc` says, before its
   // coordinates and displacements are updated: the limit points passed, the unbalance, the
   // verdict on its solution, enforced displacements that move a mechanism; then, with them
-  // updated (updcrd), the statics of the reactions and large displacements, each said once a case.
+  // updated (updcrd), the statics of the reactions, elastic beams that deform mostly in shear and
+  // under control 0 large displacements, each said once a case.
   IncrementEnd increment(Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                          std::int32_t neqns, const IncrementOutcome &inc, std::int32_t icase,
                          std::int32_t istep, Trace tr);
 
+  // After the results of an increment that ends the analysis (end.ends()): why, on the screen and
+  // the listing (nodal forces that nothing carries first; then enforced displacements that move a
+  // mechanism, which the verdict may have named too), with the likely cause where an increment
+  // after the case's first lost the tangent that held its loads, and the enforced rotations above a
+  // radian where no warning of large displacements named them. Returns the code that ends the
+  // analysis.
+  std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
+                   const IncrementEnd &end) const;
+
   // A check point was written: a run restarted from it knows no pivots of an increment before,
-  // and neither does this one, so that both take the same increments' tangents (pivotsMoved).
-  void checkPointSaved() { pivotsKnown_ = false; }
+  // nor an estimate of control 1, and neither does this one, so that both take the same
+  // increments' tangents (pivotsMoved, bifurcationNear).
+  void checkPointSaved() {
+    watch_.known = false;
+    watch_.bifurcation.made = false;
+  }
 
 private:
   void limitPoints(const Model &m, const IncrementOutcome &inc, std::int32_t icase,
                    std::int32_t istep);
+  void warnOnce(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
+                std::int32_t istep, bool farOff);
 
   std::int32_t kanal_;
   std::int64_t nd_;
   ModelParts parts_;
   std::vector<double> sizes_;
   std::vector<PartRow> rows_, loaded_;
-  std::vector<PathRow> pathRows_;
-  std::vector<double> logPivots_, firstResidual_;
-  bool pivotsKnown_ = false;
   PathWatch watch_;
+  std::vector<double> magnitudes_, diagonal_, scratch_, spare_;
+  IterationRoom room_;
   // The negative pivots of the converged tangent of the increment before (-1: none formed yet).
   std::int32_t negative_ = -1;
-  bool loadControl_ = false, uncarried_ = false;
+  CaseKind kind_;
+  // What the factorizations of the case constrained automatically; the case's first increment,
+  // the one whose factorizations first constrained one, and whether they had been reported before
+  // the increment under way.
   ConstraintsSeen seen_;
-  // What the increments of a case have said once: that the reactions miss the loads, that a node
-  // moved beyond small displacements.
-  bool saidStatics_ = false, saidLarge_ = false;
-  std::vector<double> magnitudes_, diagonal_, scratch_, room_;
+  std::int32_t firstStep_ = 1, firstConstrained_ = 0;
+  bool reportedBefore_ = false;
+  // What the increments of a case have said once: that the reactions miss the loads, that elastic
+  // beams deform mostly in shear, that a node moved beyond small displacements.
+  bool saidStatics_ = false, saidShear_ = false, saidLarge_ = false;
 };
 
 } // namespace tamos

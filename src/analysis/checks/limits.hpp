@@ -131,6 +131,14 @@ inline constexpr double kLostLoad = 1e-6;
 // the forces where the displacements bend a structure.
 inline constexpr double kNoReaction = 1e-6;
 
+// ---- the iteration of an increment
+
+// A correction that does more work on its residual than the loads have done on the whole
+// displacement (ewi above 1) has run away from the increment, and the iteration is tested for a
+// mechanism it runs along; the right decks of the tests reach ewi of 2.7e9 in such passes (a shell
+// rolled up and unloaded), which that test then finds sound.
+inline constexpr double kRunaway = 1.0;
+
 // ---- the unbalance of a converged increment
 
 // A dof's unbalance above this share of what it carries (its load and its elements' forces, at

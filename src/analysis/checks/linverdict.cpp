@@ -225,7 +225,7 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
 // Whether the verdict finds the solution carrying its loads and determined by the model.
 bool carries(const Verdict &v) {
   return v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
-         v.settled.move.q < kMechanism;
+         v.settled.move.q < kMechanism && v.rigid.move.q == 0.0;
 }
 
 // Whether the model shows a mechanism where the solution does not carry its loads: an equation
@@ -234,7 +234,7 @@ bool carries(const Verdict &v) {
 // solution then does not carry its loads there, or moves along it). A part apart from it, sound
 // or not, says nothing of it.
 bool mechanism(const Verdict &v) {
-  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere;
+  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere || v.rigid.move.q > 0.0;
 }
 
 // The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
@@ -278,9 +278,16 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
   const bool error = mechanism(v);
   const char *level = error ? " ** error **" : " ** warning **";
   {
-    fput(screenAndListing(),
-         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,'):')",
-         level, icase, steps);
+    // A mechanism that no load pushes along: the loads are carried, the answer is not determined.
+    if (v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
+        v.rigid.move.q > 0.0 && !v.rigid.pushed)
+      fput(screenAndListing(),
+           "(a,' load case',i5,': the solution is not determined by the model:')", level, icase);
+    else
+      fput(screenAndListing(),
+           "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
+           "'):')",
+           level, icase, steps);
     if (v.constrained.q > kBackwardError)
       fput(screenAndListing(),
            "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
@@ -290,6 +297,8 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
       fput(screenAndListing(), "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
+    else if (v.rigid.move.q > 0.0)
+      sayPivotMechanism(level, dof(v.rigid.move.at), v.rigid.move.q, v.rigid.pivot);
     else if (const Worst &w = moving(v.settled);
              w.q >= kMechanism && v.settled.deformed > kElementRounding)
       sayLostPivot(level, dof(w.at), pivot(v.settled.move.at), w.q);

@@ -103,16 +103,17 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
   return any;
 }
 
-bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
-                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::int32_t &ierr) {
+IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t kanal,
+                                const AutoConstrained &constrained, Span<const double> diag,
+                                Span<const double> forces, Span<double> scratch, Span<double> room,
+                                const ModelParts &parts, std::span<const double> sizes,
+                                std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
-  bool any = false;
+  bool uncarried = false, mechanism = false;
   // The loads by equation, for the equations constrained automatically.
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) scratch(e) = an.rload(k);
@@ -121,11 +122,20 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
   if (const Worst w = constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces,
                                        scratch, true);
       w.q > kBackwardError) {
-    any = true;
-    fput(screenAndListing(),
-         "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
-         "' constrained automatically and no element carries its load')",
-         dof(w.at), w.q);
+    uncarried = true;
+    sayConstrainedKeeps(dof(w.at), w.q);
+  }
+
+  // The motion that the pivots near zero alone give the increment, against its last tangent at
+  // the state it converged to: the same measure as the linear verdict's.
+  const PivotMechanism rigid =
+      pivotMechanism(m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch,
+                     room, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  if (ierr != 0) return IncrementFault::mechanism;
+  if (rigid.move.q > 0.0) {
+    sayPivotMechanism(" ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);
+    // Loads that push along the mechanism are carried by nothing.
+    return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
 
   // One refinement step at the pivots that rounding alone can leave: the increment's residual
@@ -139,7 +149,8 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
   if (anyNoise) {
     std::copy_n(an.resid.begin(), neqns, scratch.begin());
     redbak(an.stiff, scratch, an.maxa, neqns, &workers);
-    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr)) return true;
+    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr))
+      return IncrementFault::mechanism;
     // A step's move against how far the increment has moved the node's connected part: its
     // largest translation, or rotation times the part's size (supported and enforced dofs
     // included), so that rotations and translations are measured alike and a dof that stands
@@ -171,17 +182,18 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
     });
     if (w.q >= kMechanism) {
-      any = true;
+      mechanism = true;
       // Named by a dof that carries a load and moves with it, as the linear analysis names it.
       const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
         return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
       });
       const Worst &named = loaded.q >= kMechanism ? loaded : w;
+      uncarried = uncarried || loaded.q >= kMechanism;
       const std::int32_t e = an.idof(w.at);
       // Whether the step deforms the elements it moves: a pivot lost to cancellation.
       if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
                                Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
-        return true;
+        return IncrementFault::mechanism;
       const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                                 return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                               }).q;
@@ -205,32 +217,47 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
     axial = m.prop(p).kind().form == Formulation::axialMember;
   if (axial) {
     // The pass writes its forces into `room`: the committing pass's (an.fint) give the reactions.
-    Analysis b = an;
-    b.fint = room;
     std::fill_n(scratch.begin(), nd, 0.0);
     std::fill_n(room.begin(), nd, 0.0);
-    sforce(m, b, take, neqns,
-           Pass{.kanal = kanal,
-                .commit = false,
-                .mode = MaterialMode::laws,
-                .workers = &workers,
-                .magnitudes = scratch},
-           ierr);
-    if (ierr != 0) return true;
+    trialForces(m, an, take, workers, neqns, kanal, room, scratch, ierr);
+    if (ierr != 0) return IncrementFault::mechanism;
     for (std::int64_t e = 1; e <= nd; ++e) scratch(e) = std::max(scratch(e), forces(e));
     carried = scratch;
   }
-  return lostLoads(m, an, neqns, carried, diag) || any;
+  if (lostLoads(m, an, neqns, carried, diag) || uncarried) return IncrementFault::uncarried;
+  return mechanism ? IncrementFault::mechanism : IncrementFault::none;
 }
 
-std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault cause) {
+  const char *why = "";
+  switch (cause) {
+  case IncrementFault::uncarried:
+    why = "no element carries the nodal forces named above";
+    break;
+  case IncrementFault::mechanism:
+    why = "its answer is not determined by the model: see the dof named above";
+    break;
+  default:
+    why = "its enforced displacements move the model without any force: every reaction is zero"
+          " where equations were constrained automatically";
+    break;
+  }
   fput(screenAndListing(),
        Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen), icase,
-       istep,
-       uncarried ? "no element carries the nodal forces named above"
-                 : "its enforced displacements move the model without any force: every"
-                   " reaction is zero where equations were constrained automatically");
+       istep, why);
   return code(TermCode::mechanism);
+}
+
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass) {
+  fput(screenAndListing(),
+       "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
+       "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
+       "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
+       "' plateau of its law): a step that large is the likely cause; take smaller',"
+       "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
+       "' the structure carries')",
+       icase, firstStep, firstPass, nincr);
 }
 
 } // namespace tamos

@@ -10,13 +10,12 @@
 namespace tamos {
 
 void bigRotations(const Model &m, std::int32_t icase) {
-  constexpr int kShown = 3;
   const LoadSlot enforced = loadSlot(m, icase, kSlotEnforced);
   std::int64_t seen = 0;
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
     const auto it = enforced.item<NodeLoadItem>(k);
     if (it.dof() < 4 || !(std::abs(it.value()) > 1.0)) continue;
-    if (++seen > kShown) continue;
+    if (++seen > kBigRotationsNamed) continue;
     const std::int64_t line =
         cardLine(m.lines, CardLines::items, itemRecord(m, kSlotEnforced, &it.node()));
     fput(screenAndListing(),
@@ -30,9 +29,10 @@ void bigRotations(const Model &m, std::int32_t icase) {
                          : "z",
          it.dof());
   }
-  if (seen > kShown)
+  if (seen > kBigRotationsNamed)
     fput(screenAndListing(),
-         "(' ** warning ** ... and',i8,' more enforced rotations above 1 radian')", seen - kShown);
+         "(' ** warning ** ... and',i8,' more enforced rotations above 1 radian')",
+         seen - kBigRotationsNamed);
 }
 
 } // namespace tamos

@@ -135,7 +135,6 @@ struct PathWatch {
 // bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before: false (the
 // run's first increment under load control). Takes the pivots of this increment into the watch,
 // and each part's move and fall into its row.
-inline constexpr double kPivotsFell = 0.1;
 bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 
 // The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
@@ -160,7 +159,6 @@ void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatc
 // Returns the first part whose g falls, and the force passes taken (0 when none was searched).
 // The trial state is that of the last sample: the caller forms the converged one again. x:
 // scratch of 6 numnp words; resid and fint are overwritten.
-inline constexpr double kSlopeSpread = 8.0;
 PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                   std::int32_t neqns, const Pass &pass, PathWatch &w, Span<double> x);
 
@@ -188,11 +186,6 @@ bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Wor
                             std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
                             bool indefinite, bool fresh, Span<const double> loads,
                             Span<const std::int32_t> constrained, PathWatch &w, std::int32_t &ierr);
-inline constexpr double kBifurcationNear = 0.25;
-inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
-// Loads of a case's increments are its load set scaled: they differ from proportion by the
-// rounding of their sums, some 1e-16 an increment (a million increments stay far below this).
-inline constexpr double kProportionalLoads = 1e-9;
 bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                      std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
                      bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
@@ -217,11 +210,7 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 // load or an element's force stands in for a support that the model lacks (one never written, a
 // /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
 // needs (the rotations of truss nodes). Nothing when c holds none.
-inline constexpr int kNamed = 10;
-// The elements' forces at an equation stand there above this fraction of the largest of the
-// model's: they are exactly 0 at a dof that no element stiffens, and where elements meet at a
-// mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of them.
-inline constexpr double kForceStands = 1e-9;
+// The elements' forces stand at an equation above kForceStands of the largest of the model's.
 void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
                       const AutoConstrained &c, Span<const double> fint);
 
@@ -351,7 +340,6 @@ void sayLostPivot(const char *level, const std::string &dof, double pivot, doubl
 // words each (delta by equation); `pass`: the stiffness pass at the state the factors were formed
 // at. Costs a sweep of the factors each way where such pivots are, and one pass over the element
 // matrices where delta moves a dof by kDigits or more. ierr: that pass's fault.
-inline constexpr double kModeRounding = 1e-8;
 struct PivotMechanism {
   Worst move;
   double pivot = 0.0;
@@ -643,25 +631,6 @@ struct ShearBeam {
   double shear = 0.0, phi = 0.0, turn = 0.0;
 };
 ShearBeam shearBeam(const Model &m, const Analysis &a, std::int32_t e);
-// The share of the rotations at its nodes above which an element's shear strain is the wrong
-// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
-// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
-// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
-// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
-// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
-// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
-// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
-// limit, which is half the one-element member's least.
-inline constexpr double kShearBeamShare = 0.25;
-// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
-// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
-// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
-// good part, rightly.
-inline constexpr double kShearBeamSlender = 0.1;
-// Strains and rotations at most this share of the largest of the model's elastic beams are what
-// rounding leaves (a straight member under axial load alone): not compared.
-inline constexpr double kShearBeamFloor = 1e-9;
-inline constexpr int kShearBeamsNamed = 3;
 // Elastic beams whose shear strain is above kShearBeamShare of the rotations at their nodes while
 // their shear parameter is below kShearBeamSlender (and the strain above kShearBeamFloor of the
 // largest strain or rotation of the model's elastic beams, what rounding leaves): the first

@@ -62,6 +62,19 @@ inline constexpr double kNoisePivot = 1e-8;
 // the rest leaves a pivot of -8, 2e-16 of its diagonal (500 times below, none).
 inline constexpr double kRoundedPivot = 1e-13;
 
+// A component of the motion that the pivots near zero carry (pivotMechanism) below this share of
+// the most it moves its part is rounding's, not the mode's: the drift along y of a deck on
+// bearings that act along x alone moves its bearings along x by 4.6e-14 of it (2e5 times below),
+// which a bearing would read as its whole deformation; a soft member's deformation is of the order
+// of the mode's motion.
+inline constexpr double kModeRounding = 1e-8;
+
+// The elements' forces at an equation constrained automatically stand there above this share of
+// the largest of the model's: they are exactly 0 at a dof that no element stiffens, and where
+// elements meet at a mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of
+// them (1e7 times below).
+inline constexpr double kForceStands = 1e-9;
+
 // ---- the verdict on a solution (both analyses)
 
 // A solution carries its loads where no free equation keeps more than this share of what the
@@ -173,6 +186,27 @@ inline constexpr double kStaticsMiss = 1e-6;
 // a cantilever 4,100 long leaves 1.2e-4 (8 times below), one 100 long 1.2e-2 (12 times above).
 inline constexpr double kStaticsCouple = 1e-3;
 
+// ---- elastic beams that deform mostly in shear although slender
+
+// The share of the rotations at its nodes above which an element's shear strain is the wrong
+// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
+// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
+// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
+// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
+// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
+// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
+// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
+// limit, which is half the one-element member's least.
+inline constexpr double kShearBeamShare = 0.25;
+// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
+// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
+// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
+// good part, rightly.
+inline constexpr double kShearBeamSlender = 0.1;
+// Strains and rotations at most this share of the largest of the model's elastic beams are what
+// rounding leaves (a straight member under axial load alone): not compared.
+inline constexpr double kShearBeamFloor = 1e-9;
+
 // ---- large displacements
 
 // A node that moves by more than this share of its part's size is far outside small-displacement
@@ -191,6 +225,42 @@ inline constexpr double kLargeDisplacement = 0.5;
 // end moment in 800 increments 6.6e-5 at most, the frame of bench/framedeck.py 10 10 100 2 5,
 // far from any bifurcation, 3.5e-6 (15 and 300 times below).
 inline constexpr double kPivotsMoved = 1e-3;
+// Or where the pivots of a part's nodes fell by this much or more (the sum over its nodes of the
+// fall of ln |det| of each node's pivots): a tie that stiffens beside a strut that buckles leaves
+// the part's determinant as it was, and the strut's nodes still fall; the cantilever rolled up in
+// 800 increments, its bend turning its nodes against each other, falls by 0.0145 at most (7 times
+// below).
+inline constexpr double kPivotsFell = 0.1;
+
+// Where the three slopes of the cubic of a part's work along an increment (its rise, and the
+// stiffness along the increment at its start and its end) differ by more than this factor, the
+// cubic does not follow the path and the path is sampled although the cubic rises: a shallow
+// truss loaded to 1000 times its limit load in one increment passes its unstable range at 0.05
+// to 0.19 of it, with every slope positive.
+inline constexpr double kSlopeSpread = 8.0;
+
+// Under control 1 the converged state's tangent A is estimated against the iteration's last
+// tangent B by at most kLanczosSteps steps of the Lanczos process on B^-1 A: a column and a portal
+// frame past a quarter of their buckling loads come within 1e-3 of their smallest eigenvalue theta
+// in three and four steps. The process stops where the next vector is no more than rounding: its
+// B-norm squared below kLanczosExhausted of theta's (a frame of 17,400 equations far from any
+// bifurcation leaves 2.7e-16 at the first step, 3,700 times below).
+inline constexpr int kLanczosSteps = 4;
+inline constexpr double kLanczosExhausted = 1e-12;
+// The estimate's share of the way to a bifurcation, 1 - theta, grows in proportion to the loads
+// (the initial-stress terms do) to 1 there: A is formed and factorized from kBifurcationNear on,
+// where the loads are a quarter of what brings the bifurcation, a margin of four on the loads for
+// an estimate that comes from below (the steps give theta from above) and for the size of the
+// increments; between estimates the share is taken to grow with the loads, and a new estimate is
+// made where one of kBifurcationWatch would have reached kBifurcationNear. The frame of
+// bench/framedeck.py 10 10 30 1 5 forms A at no increment.
+inline constexpr double kBifurcationNear = 0.25;
+inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
+// The loads of a case's increments are its load set scaled: they differ from proportion by the
+// rounding of their sums, some 1e-16 an increment (a million increments stay 1e-10, ten times,
+// below this share of the sum of their magnitudes); a later case's loads added to an earlier
+// one's depart from it by their own share.
+inline constexpr double kProportionalLoads = 1e-9;
 
 // A sample of the work along an increment's path counts where the path follows the part's
 // equilibrium: its residual, through the converged tangent, lies along the increment with a
@@ -202,5 +272,14 @@ inline constexpr double kAlongPath = 0.9;
 // The halvings of the search along an increment's path after its samples at 1/2, 0, 1/4 and 3/4:
 // a snap-through in one increment falls within the first samples on the decks of the tests.
 inline constexpr int kPathRefinements = 3;
+
+// ---- how many a message names before it counts the rest
+
+// The equations constrained automatically named node by node: the first kNamed that carry a load
+// or an element's force, then the first of the others up to kNamed.
+inline constexpr int kNamed = 10;
+// The elastic beams that deform mostly in shear, and the enforced rotations above a radian.
+inline constexpr int kShearBeamsNamed = 3;
+inline constexpr int kBigRotationsNamed = 3;
 
 } // namespace tamos

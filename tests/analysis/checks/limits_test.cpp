@@ -73,6 +73,13 @@ const Stated kStated[] = {
     {kStaticsCouple, "and it is allowed up to {1e-3} of the moments of the part's loads"},
     {kStaticsMiss, "and any force, is allowed up to {1e-6}: rounding leaves far less"},
     {kPivotsMoved, "(its logarithm by {1e-3} or more"},
+    {kPivotsFell, "the logarithm of each node's pivots, by {0.1} or more: a tie that stiffens"},
+    {kSlopeSpread, "or where those three slopes differ by more than a factor of {8}"},
+    {kSlopeSpread, "the slopes stay within a factor of {8}"},
+    {kLanczosSteps, "{four} steps of the Lanczos process"},
+    {kBifurcationNear, "has A formed and factorized where it is {0.25} or more"},
+    {kBifurcationWatch, "a share of {0.0625} would have reached 0.25"},
+    {kBifurcationNear, "a share of 0.0625 would have reached {0.25}"},
     {kAlongPath, "(a cosine of {0.9} or more in the energy of that tangent"},
     {kPathRefinements, "of it and then up to {three} halvings of where it rises least"},
     {kLargeDisplacement, "that moves by more than {half} the size of the part"},
@@ -94,6 +101,7 @@ Figure figure(const std::string &f) {
   if (f == "a fifth") return {0.2, 0};
   if (f == "half") return {0.5, 0};
   if (f == "three") return {3.0, 0};
+  if (f == "four") return {4.0, 0};
   Figure out{std::strtod(f.c_str(), nullptr), 0};
   // The digits of the mantissa, leading zeros dropped.
   std::string mantissa = f.substr(0, f.find_first_of("eE"));

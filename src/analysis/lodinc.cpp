@@ -238,6 +238,20 @@ std::int32_t cutRefused(const Model &m, Analysis &an, TakeHistory &take, std::in
   return 0;
 }
 
+// A pass before convergence whose correction overshot for the second time in the increment (the
+// work on the residual from s0 at its start to s1 at its end): the correction du is cut back
+// (cutBack). Returns the error word.
+std::int32_t cutOvershot(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                         const Pass &pass, Span<double> du, double s0, double s1) {
+  std::int32_t ierr = 0;
+  const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
+  if (ierr != 0) return ierr;
+  fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')", c.eta,
+       c.passes);
+  for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+  return 0;
+}
+
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
@@ -471,11 +485,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       converged = ratiosMet();
       const double s1 = work(du, an.resid, neqns);
       if (!converged && overshoots(s0, s1) && ++overshot >= 2) {
-        const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
-        if (ierr != 0) return out;
-        fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
-             c.eta, c.passes);
-        for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+        if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1)) != 0) return out;
         converged = ratiosMet();
       }
     }

@@ -261,7 +261,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
   // The checks of the run: what they keep from one increment to the next.
-  IncrementChecks checks(m, ac.kanal);
+  ModelChecks checks(m, ac.kanal);
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last

@@ -63,7 +63,7 @@ struct IncrementOutcome {
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-                                      IncrementChecks &checks);
+                                      ModelChecks &checks);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -260,7 +260,7 @@ std::int32_t cutOvershot(const Model &m, Analysis &an, TakeHistory &take, std::i
 // constrained automatically. Returns the fault; du is the residual as it was when the
 // factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
-                             std::int32_t iteration, Trace tr, IncrementChecks &checks,
+                             std::int32_t iteration, Trace tr, ModelChecks &checks,
                              IncrementOutcome &out) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
@@ -395,7 +395,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        Trace tr, IncrementChecks &checks) {
+                        Trace tr, ModelChecks &checks) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;

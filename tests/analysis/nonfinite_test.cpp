@@ -62,7 +62,7 @@ struct TwoBars {
   ~TwoBars() { screen().close(); }
 
   std::int32_t run() {
-    IncrementChecks checks(t.m, ac.kanal);
+    ModelChecks checks(t.m, ac.kanal);
     Workers workers;
     return lodinc(t.m, t.an, take, workers, neqns, ac, 0, Trace{}, checks).ierr;
   }

@@ -552,10 +552,7 @@ StaticsVerdict staticsVerdict(const Statics &s);
 // 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
 // the element whose own end forces leave the largest couple (a spring across a length) and how
 // many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
-// it said so for any part.
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
-                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
-// The same with the model's parts given (modelParts), for a driver that keeps them.
+// it said so for any part. parts: the model's connected parts (modelParts).
 bool warnStatics(const Model &m, const Analysis &a, const ModelParts &parts, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
 
@@ -702,11 +699,14 @@ struct Settled {
 // one before; a mechanism's correction stays as large as the solution it came with, step after
 // step. A solution left moving by kMechanism or more is put back as it came (its results are
 // those of the first solution); one that settles, or keeps moving by less, is kept. A connected
-// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
+// part without such pivots (part: the connected parts, those with such pivots marked, see
+// connectedParts) moves only where a step settles it. diag: the diagonal terms before the
+// factorization, by equation; first: room for the solution as it came (neqns words). Leaves the
 // state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase,
-               Span<const std::int32_t> part, std::int32_t &ierr);
+               Span<const std::int32_t> part, Span<const double> diag, Span<double> first,
+               std::int32_t &ierr);
 
 // The verdict on a load case's solution and where it is decided.
 struct Verdict {
@@ -778,12 +778,29 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w);
 
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
 // the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
-// digits than its contrast allows: on the screen and the listing. Returns the code that ends the
+// digits than its contrast allows: on the screen and the listing (diag: the diagonal terms before
+// the factorization, by equation, for the pivots it names). Returns the code that ends the
 // analysis, or 0.
-std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
-                        const Verdict &v);
+std::int32_t sayVerdict(const Model &m, const Analysis &a, Span<const double> diag,
+                        std::int32_t icase, int steps, const Verdict &v);
 
-// ---- the checks of an incremental analysis: one object per run
+// ---- the checks of a run: one object for the linear and the incremental analysis
+
+// What the linear driver does for the checks of a load case (ModelChecks::linearCase): the
+// committing force pass again, on the solution the refinement left (the magnitudes of the
+// elements' forces added into `magnitudes`, zero on entry), and the case's results written from
+// the committed state. Each returns the error word.
+class LinearCaseSteps {
+public:
+  virtual std::int32_t commit(Span<double> magnitudes) = 0;
+  virtual std::int32_t writeResults() = 0;
+
+protected:
+  LinearCaseSteps() = default;
+  LinearCaseSteps(const LinearCaseSteps &) = default;
+  LinearCaseSteps &operator=(const LinearCaseSteps &) = default;
+  ~LinearCaseSteps() = default;
+};
 
 struct IncrementOutcome;
 
@@ -801,7 +818,7 @@ struct CaseKind {
 // What the checks of a converged increment found: the error word of a pass they ran; the verdict
 // on its solution; whether its enforced displacements move a mechanism; and whether the case's
 // nodal forces load dofs that no element stiffens. Any of these ends the analysis after the
-// increment's results (IncrementChecks::end).
+// increment's results (ModelChecks::end).
 struct IncrementEnd {
   std::int32_t ierr = 0;
   IncrementFault fault = IncrementFault::none;
@@ -810,20 +827,23 @@ struct IncrementEnd {
   bool ends() const { return uncarried || moving || fault != IncrementFault::none; }
 };
 
-// The checks of the incremental analysis, made once for the run. The object owns what they keep:
+// The checks of a run, made once for it, whether linear or incremental. The object owns what they
+// keep:
 // the model's connected parts and their sizes, the rows of each part, the watch of an increment's
 // path under load control with the pivots of the increment before and the estimate of control 1,
 // the negative pivots of the converged tangent before, what the factorizations of the case have
 // constrained automatically, what a case has said once, and its own vectors (the magnitudes of
 // the committing pass's forces and the diagonal of each factorization, which lodinc writes there,
-// and the checks' scratch). The driver tells it where a case starts and its loads; lodinc takes its
+// and the checks' scratch, with the room of the linear verdict's exact measures). The linear
+// driver tells it what the one factorization showed (factorized) and calls linearCase() once a
+// load case. The incremental driver tells it where a case starts and its loads; lodinc takes its
 // watch, its room, its record of the constraints and its vectors; after each increment's
 // iteration the driver calls iterated(), and once it has converged increment(), once.
-class IncrementChecks {
+class ModelChecks {
 public:
-  IncrementChecks(const Model &m, std::int32_t kanal);
-  IncrementChecks(const IncrementChecks &) = delete;
-  IncrementChecks &operator=(const IncrementChecks &) = delete;
+  ModelChecks(const Model &m, std::int32_t kanal);
+  ModelChecks(const ModelChecks &) = delete;
+  ModelChecks &operator=(const ModelChecks &) = delete;
 
   // A load case of `kind` starts at increment firstStep, its equations numbered (idof, neqns).
   void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
@@ -872,6 +892,29 @@ public:
   std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
                    const IncrementEnd &end) const;
 
+  // The one factorization of the linear analysis is done: its factors in a.stiff and its
+  // diagonal terms before it in diagonal(); c: the equations it constrained automatically (listed
+  // in a.iwk as far as it reaches); noisy: how many pivots fell below kNoisePivot of their
+  // diagonals; pairs: the pair sums of the element matrices of its stiffness (empty: not formed).
+  // The connected parts of the equations that hold such pivots are found here.
+  void factorized(const Analysis &a, std::int32_t neqns, const AutoConstrained &c,
+                  std::int64_t noisy, Span<const double> pairs);
+  const AutoConstrained &constrained() const { return constrained_; }
+
+  // The checks of load case icase of the linear analysis, its solution committed (the magnitudes
+  // of the committing pass's forces in magnitudes()); `refined`: the refinement for accuracy ran
+  // (refinedSteps steps) and left the state as the case started. Where the factorization left
+  // pivots near zero, refinement steps there (settle) and the motion those pivots alone give the
+  // solution (pivotMechanism); the committing pass again where either ran (steps.commit); the
+  // equations constrained automatically named with what stands at them; the verdict's cheap
+  // measures; the results written (steps.writeResults); the statics of the reactions and elastic
+  // beams that deform mostly in shear; where the cheap measures do not show the solution carrying
+  // its loads, the exact ones; large displacements, the unbalance warning and the verdict
+  // (sayVerdict). Returns the code that ends the analysis, or 0.
+  std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+                          Workers &workers, std::int32_t neqns, std::int32_t icase,
+                          int refinedSteps, bool refined, LinearCaseSteps &steps);
+
   // A check point was written: a run restarted from it knows no pivots of an increment before,
   // nor an estimate of control 1, and neither does this one, so that both take the same
   // increments' tangents (pivotsMoved, bifurcationNear).
@@ -906,6 +949,12 @@ private:
   // What the increments of a case have said once: that the reactions miss the loads, that elastic
   // beams deform mostly in shear, that a node moved beyond small displacements.
   bool saidStatics_ = false, saidShear_ = false, saidLarge_ = false;
+  // The linear analysis: what its factorization showed, and the room of the exact measures.
+  AutoConstrained constrained_;
+  bool noise_ = false;
+  Span<const double> pairs_;
+  std::vector<std::int32_t> noiseParts_;
+  std::vector<double> made_, imposed_, load_;
 };
 
 } // namespace tamos

@@ -9,7 +9,7 @@
 
 namespace tamos {
 
-IncrementChecks::IncrementChecks(const Model &m, std::int32_t kanal)
+ModelChecks::ModelChecks(const Model &m, std::int32_t kanal)
     : kanal_(kanal), nd_(6 * std::int64_t{m.cp->numnp}), parts_(modelParts(m)),
       sizes_(partSizes(m, parts_)), rows_(static_cast<std::size_t>(parts_.count) + 1),
       loaded_(rows_), magnitudes_(static_cast<std::size_t>(nd_) + 1), diagonal_(magnitudes_.size()),
@@ -20,8 +20,8 @@ IncrementChecks::IncrementChecks(const Model &m, std::int32_t kanal)
                                         .b = Span<double>(spare_),
                                         .diag = Span<const double>(diagonal_).sub(0, nd_)} {}
 
-void IncrementChecks::startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
-                                std::int32_t firstStep, const CaseKind &kind) {
+void ModelChecks::startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                            std::int32_t firstStep, const CaseKind &kind) {
   kind_ = kind;
   if (kind_.loadControl) watch_.startCase(m, idof, neqns);
   seen_ = ConstraintsSeen{};
@@ -30,22 +30,22 @@ void IncrementChecks::startCase(const Model &m, Span<const std::int32_t> idof, s
   saidStatics_ = saidShear_ = saidLarge_ = false;
 }
 
-void IncrementChecks::loadsApplied(const Model &m, const Analysis &a, std::int32_t istep,
-                                   std::int32_t nincr) {
+void ModelChecks::loadsApplied(const Model &m, const Analysis &a, std::int32_t istep,
+                               std::int32_t nincr) {
   caseLoads(m, a, parts_, istep, nincr, loaded_);
   watch_.last = istep == nincr;
   reportedBefore_ = seen_.reported;
 }
 
-void IncrementChecks::firstPass(const Model &m, const Analysis &an, std::int32_t neqns) {
+void ModelChecks::firstPass(const Model &m, const Analysis &an, std::int32_t neqns) {
   if (!kind_.loadControl) return;
   std::copy_n(an.resid.begin(), neqns, watch_.firstResidual.begin() + 1);
   firstWorks(m, an, neqns, watch_);
 }
 
-std::int32_t IncrementChecks::iterated(const Model &m, const Analysis &a, std::int32_t neqns,
-                                       const IncrementOutcome &inc, std::int32_t icase,
-                                       std::int32_t istep) {
+std::int32_t ModelChecks::iterated(const Model &m, const Analysis &a, std::int32_t neqns,
+                                   const IncrementOutcome &inc, std::int32_t icase,
+                                   std::int32_t istep) {
   if (!reportedBefore_ && seen_.reported) {
     firstConstrained_ = istep;
     const AutoConstrained c{.count = inc.constrained,
@@ -65,8 +65,8 @@ std::int32_t IncrementChecks::iterated(const Model &m, const Analysis &a, std::i
 // controls 1 and 2, or the committing pass's (control 0). Under load control, from a tangent
 // positive definite before it (the increment before's, or in the run's first increment the first
 // pass's), an increment that ends past a limit point, or off its path, is said.
-void IncrementChecks::limitPoints(const Model &m, const IncrementOutcome &inc, std::int32_t icase,
-                                  std::int32_t istep) {
+void ModelChecks::limitPoints(const Model &m, const IncrementOutcome &inc, std::int32_t icase,
+                              std::int32_t istep) {
   const std::int32_t converged = inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
   if (kind_.loadControl && (negative_ < 0 ? inc.firstNegative : negative_) == 0) {
     if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
@@ -81,8 +81,8 @@ void IncrementChecks::limitPoints(const Model &m, const IncrementOutcome &inc, s
 // elastic beams that deform mostly in shear, and under control 0 large displacements, with the
 // enforced rotations above a radian that may have made them. farOff: the increment's loads go
 // nowhere (the large displacement is a mechanism's).
-void IncrementChecks::warnOnce(const Model &m, const Analysis &a, std::int32_t neqns,
-                               std::int32_t icase, std::int32_t istep, bool farOff) {
+void ModelChecks::warnOnce(const Model &m, const Analysis &a, std::int32_t neqns,
+                           std::int32_t icase, std::int32_t istep, bool farOff) {
   if (!saidStatics_) saidStatics_ = warnStatics(m, a, parts_, neqns, magnitudes(), icase, istep);
   if (!saidShear_) saidShear_ = warnShearBeams(m, a, icase, istep);
   // Only an analysis that keeps the first geometry (control 0) answers with small displacements;
@@ -93,9 +93,9 @@ void IncrementChecks::warnOnce(const Model &m, const Analysis &a, std::int32_t n
   }
 }
 
-IncrementEnd IncrementChecks::increment(Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                                        std::int32_t neqns, const IncrementOutcome &inc,
-                                        std::int32_t icase, std::int32_t istep, Trace tr) {
+IncrementEnd ModelChecks::increment(Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                                    std::int32_t neqns, const IncrementOutcome &inc,
+                                    std::int32_t icase, std::int32_t istep, Trace tr) {
   IncrementEnd out{.uncarried = kind_.uncarried};
   const Span<const double> forces = magnitudes(), diag = diagonal();
   const Span<double> scratch = Span<double>(scratch_).sub(0, nd_),
@@ -119,8 +119,8 @@ IncrementEnd IncrementChecks::increment(Model &m, Analysis &a, TakeHistory &take
   return out;
 }
 
-std::int32_t IncrementChecks::end(const Model &m, std::int32_t icase, std::int32_t istep,
-                                  std::int32_t nincr, const IncrementEnd &end) const {
+std::int32_t ModelChecks::end(const Model &m, std::int32_t icase, std::int32_t istep,
+                              std::int32_t nincr, const IncrementEnd &end) const {
   const IncrementFault cause = end.uncarried || end.fault == IncrementFault::uncarried
                                    ? IncrementFault::uncarried
                                : end.moving ? IncrementFault::enforced

@@ -43,13 +43,13 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 // state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase,
-               Span<const std::int32_t> part, std::int32_t &ierr) {
+               Span<const std::int32_t> part, Span<const double> diag, Span<double> first,
+               std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   Settled out;
   if (!restartCase(m, a, rows, icase, ierr)) return out;
-  const Span<double> first = a.dload; // the solution as it came, by equation
   std::copy_n(a.edvec.begin(), neqns, first.begin());
-  auto noise = [&](std::int32_t e) { return noisePivot(a, a.iterv, e); };
+  auto noise = [&](std::int32_t e) { return noisePivot(a, diag, e); };
   auto move = [&](double by) {
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += by * a.solv(e);
     slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
@@ -255,15 +255,15 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
 // the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
 // digits than its contrast allows: on the screen and the listing. Returns the code that ends the
 // analysis, or 0.
-std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
-                        const Verdict &v) {
+std::int32_t sayVerdict(const Model &m, const Analysis &a, Span<const double> diag,
+                        std::int32_t icase, int steps, const Verdict &v) {
   auto dof = [&](std::int64_t at) {
     at = std::max<std::int64_t>(at, 1);
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
   const auto pivot = [&](std::int64_t at) {
     const std::int32_t e = a.idof(std::max<std::int64_t>(at, 1));
-    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / a.iterv(e)) : 0.0;
+    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / diag(e)) : 0.0;
   };
   if (carries(v)) {
     const Worst &w = v.settled.move;

@@ -288,11 +288,6 @@ StaticsVerdict staticsVerdict(const Statics &s) {
   return v;
 }
 
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
-                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep) {
-  return warnStatics(m, a, modelParts(m), neqns, magnitudes, icase, istep);
-}
-
 bool warnStatics(const Model &m, const Analysis &a, const ModelParts &model, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep) {
   const std::vector<Statics> parts = statics(m, a, model, neqns, magnitudes, icase, istep);

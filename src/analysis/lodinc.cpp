@@ -603,9 +603,9 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         converged = ratiosMet();
       }
     }
-    // A correction that ran away where no pivot is near zero: along the mode of a hinge that has
-    // yielded through (runawayCutBack).
-    if (jcheck == 0 && !converged && i > 1 &&
+    // A correction that ran away where no pivot is near zero and no equation was constrained
+    // automatically: along the mode of a hinge that has yielded through (runawayCutBack).
+    if (jcheck == 0 && !converged && i > 1 && out.constrained == 0 &&
         cutRunaway(m, an, take, neqns, pass, du, s0, ewi, checks.room().a, ierr))
       converged = ratiosMet();
     if (ierr != 0) return out;

@@ -316,10 +316,10 @@ RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::
 }
 
 // Whether a pivot of the factors in an.stiff is near zero against its diagonal before the
-// factorization (an.dload).
-bool pivotNearZero(const Analysis &an, std::int32_t neqns) {
+// factorization (diag, by equation).
+bool pivotNearZero(const Analysis &an, std::int32_t neqns, Span<const double> diag) {
   for (std::int32_t e = 1; e <= neqns; ++e)
-    if (std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(an.dload(e))) return true;
+    if (std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(diag(e))) return true;
   return false;
 }
 
@@ -327,10 +327,10 @@ bool pivotNearZero(const Analysis &an, std::int32_t neqns) {
 // kRunaway) at a factorization with no pivot near zero; says on the listing what it took. True
 // when the correction was cut back (du is then the correction taken).
 bool cutRunaway(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                const Pass &pass, Span<double> du, double s0, double ewi, Span<double> saved,
+                const Pass &pass, Span<double> du, double s0, double ewi, const IterationRoom &room,
                 std::int32_t &ierr) {
-  if ((std::isfinite(ewi) && ewi <= kRunaway) || pivotNearZero(an, neqns)) return false;
-  const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, saved, ierr);
+  if ((std::isfinite(ewi) && ewi <= kRunaway) || pivotNearZero(an, neqns, room.diag)) return false;
+  const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, room.a, ierr);
   if (ierr != 0 || !c.taken) return false;
   fput(listing(),
        "(' correction that ran away taken',1p,e10.2,' of its length in',i3,' force passes')", c.eta,
@@ -603,10 +603,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         converged = ratiosMet();
       }
     }
-    // A correction that ran away where no pivot is near zero and no equation was constrained
-    // automatically: along the mode of a hinge that has yielded through (runawayCutBack).
-    if (jcheck == 0 && !converged && i > 1 && out.constrained == 0 &&
-        cutRunaway(m, an, take, neqns, pass, du, s0, ewi, checks.room().a, ierr))
+    // A correction that ran away where no pivot is near zero: along the mode of a hinge that has
+    // yielded through (runawayCutBack).
+    if (jcheck == 0 && !converged && i > 1 &&
+        cutRunaway(m, an, take, neqns, pass, du, s0, ewi, checks.room(), ierr))
       converged = ratiosMet();
     if (ierr != 0) return out;
     // A correction that ran away: where the factorization that made it holds a pivot near zero,

@@ -112,6 +112,10 @@ double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
 // increment that converges as it should; from the second time on the correction is cut back
 // (kOvershoot: |s| above kOvershoot s0, reversed, is an overshoot).
 constexpr int kCutBackPasses = 8; // force passes at most to cut one correction back
+// Fractions at most of a correction that ran away tried by its search (runawayCutBack), a decade
+// apart: down to 1e-16 of it, where what is left of it is the rounding of the increment it was
+// added to and no shorter correction changes the state.
+constexpr int kRunawayDecades = 16;
 
 bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;
@@ -239,7 +243,6 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
 // reversed down to the last fraction, or is not reversed at the first), the increment is put back
 // bit for bit from `saved` (neqns + 1 words) with its residual and trial states, and du as it was.
 // ierr: the error word of a pass that ended the increment.
-constexpr int kRunawayDecades = 16;
 struct RunawayCut {
   bool taken = false;
   double eta = 1; // the fraction of the correction taken (below zero: turned)
@@ -364,6 +367,27 @@ std::int32_t cutOvershot(const Model &m, Analysis &an, TakeHistory &take, std::i
        c.passes);
   for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
   return 0;
+}
+
+// A pass before convergence that has not converged: a correction that overshot for the second
+// time in the increment (the work on the residual from s0 at its start to its end; `overshot`
+// counts such passes) is cut back (cutOvershot), and one that ran away where no pivot is near
+// zero, along the mode of a hinge that has yielded through, is searched (cutRunaway). Whether
+// the pass converged at the correction taken (ratiosMet, which also brings ewi up to date);
+// ierr: a pass's fault.
+template <class Ratios>
+bool cutCorrection(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                   const Pass &pass, Span<double> du, double s0, const double &ewi, int &overshot,
+                   const IterationRoom &room, Ratios &&ratiosMet, std::int32_t &ierr) {
+  bool converged = false;
+  if (const double s1 = work(du, an.resid, neqns); overshoots(s0, s1) && ++overshot >= 2) {
+    if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1)) != 0) return false;
+    converged = ratiosMet();
+  }
+  if (!converged && pass.iteration > 1 &&
+      cutRunaway(m, an, take, neqns, pass, du, s0, ewi, room, ierr))
+    converged = ratiosMet();
+  return converged && ierr == 0;
 }
 
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
@@ -596,19 +620,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     };
     bool converged = false;
     if (jcheck == 0) {
-      converged = ratiosMet();
-      const double s1 = work(du, an.resid, neqns);
-      if (!converged && overshoots(s0, s1) && ++overshot >= 2) {
-        if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1)) != 0) return out;
-        converged = ratiosMet();
-      }
+      converged = ratiosMet() || cutCorrection(m, an, take, neqns, pass, du, s0, ewi, overshot,
+                                               checks.room(), ratiosMet, ierr);
+      if (ierr != 0) return out;
     }
-    // A correction that ran away where no pivot is near zero: along the mode of a hinge that has
-    // yielded through (runawayCutBack).
-    if (jcheck == 0 && !converged && i > 1 &&
-        cutRunaway(m, an, take, neqns, pass, du, s0, ewi, checks.room(), ierr))
-      converged = ratiosMet();
-    if (ierr != 0) return out;
     // A correction that ran away: where the factorization that made it holds a pivot near zero,
     // whether it moves along a mechanism.
     if (jcheck == 0 && !converged && i > 1 && !(std::isfinite(ewi) && ewi <= kRunaway) &&

@@ -207,13 +207,14 @@ TEST(FibreDecks, ConcretePushoverReachesNoUltimateStrainOnItsConvergedStates) {
 // 8 layers of elastic-perfectly plastic steel, 250 at 0.00125, out of its plane held by /sets)
 // whose tip is pushed down 30 by /endi in 30 increments: far past the plastic hinge that forms at
 // the root element's section, Le / 2 from the clamp, when P = Mp / (L - Le / 2), Mp = sy b h^2 / 4
-// = 2.5e8, P = 263157.9 (about 16 of the tip's 30). The hinge's section has no tangent left: the
-// factorizations constrain equations automatically. Under control 0 the run ends normally at that
-// force. Under control 2 the iteration past the hinge has reached a state 1e24 away, converged by
-// its energy ratio, with every reaction 0: such an answer must never end normally. Where a run
-// ends normally its tip carries P (within the 0.1 % that the hinge's turn of about 0.03 shortens
-// its lever by under control 2) and no node moves further than the tip.
-TEST(FibreDecks, CantileverPushedFarPastItsPlasticHingeIsRightOrRefused) {
+// = 2.5e8, P = 263157.9 (about 16 of the tip's 30). Once that section has yielded through, the
+// root element has next to no axial stiffness; under large displacements the turned members ask
+// it a small axial force, and a full correction runs away along that mode. Under controls 0 and 2
+// the run ends normally with the tip carrying P (within the 0.1 % that the hinge's turn of about
+// 0.03 shortens its lever by under control 2) from increment 20 on, in a few passes an
+// increment, no node further than the tip; under control 2 with no line on the screen. Control 1
+// may still refuse the push-over (-12), but never ends normally with another answer.
+TEST(FibreDecks, CantileverPushedFarPastItsPlasticHingeCarriesItsHingeForce) {
   const std::string deck = "/titl\nfibre cantilever pushed past its plastic hinge\n"
                            "/sets\n010101\n"
                            "/node\n"
@@ -230,13 +231,20 @@ TEST(FibreDecks, CantileverPushedFarPastItsPlasticHingeIsRightOrRefused) {
                            "/elem\n         1        10         1         1         1         2\n"
                            "/endi\n         1        11         0         0         3      -30.\n";
   const double p = 250.0 * 100 * 200 * 200 / 4 / (1000 - 50);
-  for (const int kanal : {0, 2}) {
+  for (const int kanal : {0, 1, 2}) {
     SCOPED_TRACE(kanal);
     TempDir dir;
     const DeckRun r =
         test::runDeckIn(dir, "hinge", test::keyLine(31) + deck + anal(30, kanal, {{1, 0, 30}}));
-    if (kanal == 0) {
+    if (kanal != 1) {
       EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_NEAR(r.disp(11, r.stepIndex())[2], -30.0, 1e-9);
+      EXPECT_NEAR(r.unbalance(11, r.stepIndex(1, 20))[2], p, 2e-3 * p);
+      EXPECT_LE(r.passes(), 5 * 30); // a few passes an increment
+      if (kanal == 2) { // (control 0 warns of the tip's axial dof, constrained automatically)
+        EXPECT_EQ(r.run.out.find("error"), std::string::npos) << r.run.out;
+        EXPECT_EQ(r.run.out.find("warning"), std::string::npos) << r.run.out;
+      }
     }
     if (!r.normal()) {
       EXPECT_EQ(r.errorCode(), -12) << r.run.out;

@@ -115,6 +115,75 @@ bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;
 }
 
+// The work ratio marks convergence where the passes converge as Newton's do: the correction that
+// did next to no work on the residual it left is far smaller than the one before, and the
+// committing pass's adds little. Where the factorization loses digits to a stiffness contrast (a
+// member 1e12 times as stiff as its neighbours: a pivot formed as the difference of terms far
+// larger than itself, below kRoundedPivot of its diagonal, where the pivot's rounding is some
+// 1e-3 of it and more) every pass is a step of iterative refinement that shrinks the error by a
+// share of the pivot's error, half or so at 1e-16 of the diagonal, and a small work ratio still
+// leaves an error many times the tolerance's; and the force ratio is no measure there, the forces
+// of the stiff member carrying the rounding of its displacements many times over at its dofs.
+// The rounding of each member's forces is in balance, and the statics of the whole are not
+// reached by it: the resultant force and moment of the residual at the free equations against
+// the loads. After such a factorization a pass that the work ratio alone would accept is accepted
+// when that resultant is within kWholeUnbalance of the loads, or when its correction moved the
+// displacements by at most kSettled of their largest value: what it leaves is then not the
+// iteration's to take away.
+constexpr double kWholeUnbalance = 1e-6;
+constexpr double kSettled = 1e-6;
+
+// Whether the last factorization (pivots in an.stiff, the diagonal before it in an.dload) left a
+// pivot below kRoundedPivot of its diagonal.
+bool lostDigits(const Analysis &an, std::int32_t neqns) {
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(an.dload(e))) return true;
+  return false;
+}
+
+// The resultant force and moment of the residual at the free equations (the moments of its
+// forces about the centre of the scale, at the nodes' positions at the end of the increment so
+// far: the members' forces are in balance there), each against its scale: the larger share.
+double wholeUnbalance(const Model &m, const Analysis &an, std::int32_t neqns, const LoadScale &s) {
+  double force[3] = {}, moment[3] = {};
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    double x[3];
+    for (int c = 0; c < 3; ++c) x[c] = m.xyz(n)(c + 1) + nodeDofs(an.ddisp, n)(c + 1) - s.centre[c];
+    for (int d = 1; d <= 6; ++d) {
+      const std::int32_t e = eqs(d);
+      if (e < 1 || e > neqns) continue;
+      const double v = an.resid(e);
+      if (d > 3) {
+        moment[d - 4] += v;
+        continue;
+      }
+      force[d - 1] += v;
+      const int i = d - 1, j = (i + 1) % 3, l = (i + 2) % 3;
+      moment[j] += x[l] * v; // x cross e_i has x_l along e_j and -x_j along e_l
+      moment[l] -= x[j] * v;
+    }
+  }
+  const auto share = [](const double(&v)[3], double scale) {
+    const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (r == 0.0) return 0.0;
+    return scale > 0.0 ? r / scale : HUGE_VAL;
+  };
+  return std::max(share(force, s.force), share(moment, s.moment));
+}
+
+// Whether the correction du moved the total displacement dispeq + edvec by at most kSettled of
+// its largest magnitude (both over the free equations).
+bool settled(Span<const double> du, Span<const double> dispeq, Span<const double> edvec,
+             std::int32_t neqns) {
+  double move = 0.0, size = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    move = std::max(move, std::abs(du(e)));
+    size = std::max(size, std::abs(dispeq(e) + edvec(e)));
+  }
+  return move <= kSettled * size;
+}
+
 // edvec += s du at the free equations. Under large displacements (kanal above 0) a node whose three
 // rotations are free equations turns by the rotation s du after the rotation of its increment so
 // far: its rotation increment becomes the vector of R(s du) R(edvec) (rotcompose), which for
@@ -351,6 +420,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (ierr != 0) return out;
   }
   if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
+  // The scale of the loads of the ratios, for the statics of the whole (see kWholeUnbalance).
+  const LoadScale scale = loadScale(m, an.idof, p, neqns);
 
   std::int32_t jcheck = 0;
   ierr = 0;
@@ -435,8 +506,11 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return i > 1 && std::isfinite(ewi) && std::isfinite(epi) &&
-             (epi < ac.rtolp || ewi < ac.rtold);
+      if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
+      if (epi < ac.rtolp) return true;
+      if (!(ewi < ac.rtold)) return false;
+      return !lostDigits(an, neqns) || wholeUnbalance(m, an, neqns, scale) <= kWholeUnbalance ||
+             settled(du, dispeq, an.edvec, neqns);
     };
     bool converged = false;
     if (jcheck == 0) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "analysis/ckpt.hpp"
+#include "analysis/increment.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
@@ -53,151 +55,6 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
   diagadr(an.maxa, an.mht, neqns, nwktl);
   jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
   return uncarried;
-}
-
-// A reaction at most this fraction of what the elements' forces at its dof come to counts as
-// none: the force that the rounding of a mechanism's motion leaves.
-constexpr double kNoReaction = 1e-6;
-// An element whose increment departs from a rigid motion by at most this fraction of how far it
-// moves is not deformed: what rounding leaves of a rigid motion.
-constexpr double kNotDeformed = 1e-6;
-
-// How far the increment (ddisp, on the coordinates it started from) departs from a rigid motion of
-// two-node element e, as a fraction of how far the element moves (0 when it does not move): for a
-// beam the difference of its end rotations times its length and the move of one end against the
-// other less the turn of the chord by their mean rotation (to first order under control 0,
-// exactly under controls 1 and 2, which turn the nodes by their rotation vectors); for a truss or
-// an axial member the change of its length; for a spring or link the move of one end against the
-// other, which is what it deforms by. A rigid link moves rigidly.
-double deformedShare(const Model &m, const Analysis &a, std::int32_t e, std::int32_t kanal) {
-  const Formulation form = m.prop(m.elementRef(e).property()).kind().form;
-  if (form == Formulation::rigidLink || form == Formulation::none) return 0.0;
-  const std::int32_t na = m.elementNodes(e)(1), nb = m.elementNodes(e)(2);
-  const Span<const double> ua = nodeDofs(a.ddisp, na), ub = nodeDofs(a.ddisp, nb);
-  double c[3], du[3], ta[3], tb[3], mean[3];
-  for (int i = 0; i < 3; ++i) {
-    c[i] = m.xyz(nb)(i + 1) - m.xyz(na)(i + 1);
-    du[i] = ub(i + 1) - ua(i + 1);
-    ta[i] = ua(i + 4);
-    tb[i] = ub(i + 4);
-    mean[i] = 0.5 * (ta[i] + tb[i]);
-  }
-  const double len = std::sqrt(dot3(c, c));
-  const double moved =
-      std::sqrt(dot3(ua.data(), ua.data())) + std::sqrt(dot3(ub.data(), ub.data()));
-  const double turned = (std::sqrt(dot3(ta, ta)) + std::sqrt(dot3(tb, tb))) * len;
-  double off = 0.0;
-  switch (form) {
-  case Formulation::fibreBeam:
-  case Formulation::elasticBeam: {
-    double rigid[3];
-    if (kanal > 0) {
-      Mat<3, 3> r;
-      rotmat(r, mean);
-      for (int i = 0; i < 3; ++i) rigid[i] = c[i];
-      rotvec(Span<double>(rigid), r);
-      for (int i = 0; i < 3; ++i) rigid[i] -= c[i];
-    } else {
-      cross3(mean, c, rigid);
-    }
-    double d2 = 0.0, t2 = 0.0;
-    for (int i = 0; i < 3; ++i) {
-      d2 += (du[i] - rigid[i]) * (du[i] - rigid[i]);
-      t2 += (tb[i] - ta[i]) * (tb[i] - ta[i]);
-    }
-    off = std::sqrt(d2) + std::sqrt(t2) * len;
-    break;
-  }
-  case Formulation::truss:
-  case Formulation::linkTruss:
-  case Formulation::axialMember:
-    if (kanal > 0) {
-      double end[3];
-      for (int i = 0; i < 3; ++i) end[i] = c[i] + du[i];
-      off = std::abs(std::sqrt(dot3(end, end)) - len);
-    } else {
-      off = std::abs(dot3(c, du)) / len;
-    }
-    break;
-  default: {
-    double t2 = 0.0;
-    for (int i = 0; i < 3; ++i) t2 += (tb[i] - ta[i]) * (tb[i] - ta[i]);
-    off = std::sqrt(dot3(du, du)) + std::sqrt(t2) * len;
-    break;
-  }
-  }
-  const double moves = moved + turned;
-  return moves > 0.0 ? off / moves : 0.0;
-}
-
-// Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
-// free equations moved, the factorizations of the case constrained automatically an equation
-// coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
-// last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
-// mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) while no restrained equation of its part (support or
-// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
-// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
-// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
-// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
-// order of its forces, whatever the stiffness of other members, and a part of the model that
-// carries loads of its own does not speak for another. A structure that the displacements move as
-// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
-// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
-// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
-// stiffness pass's fault.
-bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                    std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
-                    const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    std::int32_t &ierr) {
-  if (!seen.coupled) return false;
-  const ControlParameters &cp = *m.cp;
-  const std::int64_t nd = 6 * std::int64_t{cp.numnp};
-  double enforced = 0.0, moved = 0.0;
-  for (std::int64_t k = 1; k <= nd; ++k) {
-    const std::int32_t e = a.idof(k);
-    if (e <= 0) continue;
-    double &largest = e <= neqns ? moved : enforced;
-    largest = std::max(largest, std::abs(a.edvec(e)));
-  }
-  if (enforced == 0.0 || moved == 0.0) return false;
-  std::fill_n(scratch.begin(), nd, 0.0);
-  if ((ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, scratch,
-                                  Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
-    return false;
-  // rows[p].force: 1 where a restrained dof of part p takes a reaction.
-  std::fill(rows.begin(), rows.end(), PartRow{});
-  bool resisted = true;
-  for (std::int64_t k = 1; k <= nd; ++k)
-    if (const std::int32_t e = a.idof(k);
-        e > neqns && std::abs(a.resid(e)) > kNoReaction * scratch(e))
-      rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force = 1.0;
-  for (std::size_t p = 1; p < rows.size(); ++p) resisted = resisted && rows[p].force != 0.0;
-  if (resisted) return false;
-  const AutoConstrained c{.count = seen.last,
-                          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-  const auto eqs = c.listed();
-  // Equations beyond the list cannot be followed: the motion is taken to run through them.
-  if (c.count > static_cast<std::int64_t>(eqs.size())) return true;
-  // scratch(n): 1 at node n of a constrained equation whose part takes no reaction.
-  std::fill_n(scratch.begin(), cp.numnp, 0.0);
-  for (std::int64_t k = 1; k <= nd; ++k)
-    if (const std::int32_t e = a.idof(k);
-        e >= 1 && e <= neqns && std::binary_search(eqs.begin(), eqs.end(), e) &&
-        rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force == 0.0)
-      scratch(nodeOf(k)) = 1.0;
-  auto marked = [&](Span<const std::int32_t> nodes) {
-    for (const std::int32_t n : nodes)
-      if (n >= 1 && n <= cp.numnp && scratch(n) != 0.0) return true;
-    return false;
-  };
-  for (std::int32_t e = 1; e <= cp.numel; ++e)
-    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kNotDeformed) return true;
-  for (std::int32_t q = 1; q <= cp.numqb; ++q)
-    if (marked(m.qbeamNodes(q))) return true;
-  for (std::int32_t q = 1; q <= cp.numels; ++q)
-    if (marked(m.shellNodes(q))) return true;
-  return false;
 }
 
 // What the loads of an increment come to: the number of loads other than forces among them, and
@@ -360,18 +217,6 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
     if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 }
 
-// An increment whose loads nothing carries, after its results: says why on the screen and the
-// listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
-// displacements that move a mechanism) and returns the code that ends the analysis.
-std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
-         uncarried ? "no element carries the nodal forces named above"
-                   : "its enforced displacements move the model without any force: every"
-                     " reaction is zero where equations were constrained automatically");
-  return code(TermCode::mechanism);
-}
-
 // What the increments of a load case have said once: that the reactions miss the loads, that a
 // node moved beyond small displacements.
 struct CaseSaid {
@@ -389,40 +234,6 @@ bool underLoadControl(const Model &m, std::int32_t icase) {
   for (const LoadKind &k : kLoadOrder)
     if (!k.nonForce && loadSlot(m, icase, k.slot).count > 0) return true;
   return false;
-}
-
-// An increment under load control whose iteration formed a tangent with `negative` negative
-// pivots at a state it reached (pass 2 on), where the converged tangent of the increment before
-// had none: the load has passed a limit or bifurcation point there, whether the increment ends on
-// the unstable branch beyond it (its converged tangent keeps the negative pivots) or has jumped to
-// another stable one (a snap-through). Says so on the screen and the listing.
-void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negative) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
-         "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
-         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
-         "' here on may lie on another branch than the one it loaded along')",
-         icase, istep, negative);
-}
-
-// An increment under load control whose converged tangent is positive definite, as was the one
-// before, but along whose path the work of the forces on its displacement falls (lodinc's
-// PathLoss): it passed a limit point and the unstable branch beyond it within itself, and lies on
-// another branch (a snap-through in one increment). Says so on the screen and the listing.
-void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, std::int32_t istep,
-                  const PathLoss &p) {
-  std::int32_t node = 1;
-  while (node < m.cp->numnp && parts.of(node) != p.part) ++node;
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** load case',i5,' increment',i5,': the stiffness along the increment',"
-         "' is below zero in the part of node id',i10,', between',f7.4,' and',f7.4,' of it',"
-         "' (the work of the part''s forces on its displacement falls from',1p,e11.3,' to',"
-         "e11.3,'):',/,"
-         "' ** warning ** the load has passed a limit or bifurcation point, and the answers from',"
-         "' here on may lie on another branch than the one it loaded along')",
-         icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
 }
 
 // Runs the load cases from the start point; ckrun.print is the model print that a check point

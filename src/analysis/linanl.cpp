@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
+#include "analysis/linear.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
 #include "common/text.hpp"
@@ -57,27 +59,6 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
              icase, count, what);
 }
 
-// The internal forces fint (by equation) of a pass over the elements at the displacements ddisp
-// from the state the case started with, in the linear analysis's pass: elastic, at the initial
-// geometry; commit: the pass commits the state. Returns the error word of the pass.
-// With `magnitudes` not empty the pass adds there the magnitudes of the elements' forces (sum over
-// the elements of |f_e| at each equation number).
-std::int32_t internalForces(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                            std::int32_t neqns, bool commit, Trace tr,
-                            Span<double> magnitudes = {}) {
-  std::int32_t ierr = 0;
-  std::fill_n(a.fint.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
-  sforce(m, a, take, neqns,
-         Pass{.kanal = 0,
-              .commit = commit,
-              .mode = MaterialMode::elastic,
-              .trace = tr,
-              .workers = &workers,
-              .magnitudes = magnitudes},
-         ierr);
-  return ierr;
-}
-
 // Prestress and imposed cell strains act through the element state, not through the load
 // vector: their share of the load is minus the internal forces they give at zero displacement,
 // found by a force pass without commit (as the incremental analysis starts such increments), so
@@ -110,44 +91,6 @@ void warnNoCheckpoint(const RunBlocks &rb) {
         fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
 }
 
-// The state every load case starts from: every state word at its initial value and the shell
-// corner normals built anew. Returns the error word of stinit.
-std::int32_t initialState(const Model &m, Analysis &a, const StateRows &rows) {
-  const ControlParameters &cp = *m.cp;
-  std::int32_t ierr = 0;
-  for (std::int32_t r = 1; r <= rows.numns; ++r) {
-    a.nsst1(r) = 0.0;
-    a.instaRow(r)(3) = 0;
-  }
-  stinit(m, a, rows, ierr);
-  if (ierr != 0) return ierr;
-  std::int32_t shflag = 0;
-  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
-  return 0;
-}
-
-// Brings load case icase back to the state it started with: the initial state and its prestress.
-// False when that fails (ierr).
-bool restartCase(const Model &m, Analysis &a, const StateRows &rows, std::int32_t icase,
-                 std::int32_t &ierr) {
-  if ((ierr = initialState(m, a, rows)) != 0) return false;
-  if (const LoadSlot s = loadSlot(m, icase, kSlotPrestress); s.count > 0)
-    psload(m, a, 1, s, ierr, Trace{});
-  return ierr == 0;
-}
-
-// The initial state marks every gap closed; the one stiffness of this analysis takes each gap as
-// its initial distance leaves it (closed at or below the gap length, open above), as the force
-// pass will find it.
-void gapsAsFormed(const Model &m, Analysis &a) {
-  for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
-    const std::int32_t p = m.elementRef(e).property();
-    if (m.prop(p).kind().type != ElemType::gap) continue;
-    const std::int32_t r = m.elementRef(e).stateRow();
-    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
-  }
-}
-
 // What the one factorization shows of the model: the equations it constrained automatically, and
 // whether a pivot fell below kNoisePivot of the diagonal term its equation had before.
 struct Factored {
@@ -161,21 +104,6 @@ struct Factored {
   Span<const double> pairs;
 };
 
-// Internal forces at the displacements ddisp from the state the case started with, and the
-// residual rload - fint at every equation number. commit: the pass commits the state (the one
-// that gives the case its results). Returns the error word of the pass or of a residual that is
-// not finite.
-std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
-                       std::int32_t neqns, bool commit, Trace tr, Span<double> magnitudes = {}) {
-  std::int32_t ierr = internalForces(m, a, take, workers, neqns, commit, tr, magnitudes);
-  if (ierr != 0) return ierr;
-  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
-  for (std::int64_t j = 0; j < nd; ++j)
-    if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
-  finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr);
-  return ierr;
-}
-
 // The refinement for accuracy: a solution is refined when one free dof keeps more than
 // kDofUnbalance of the loads or the resultant force and moment of what the free dofs keep are
 // beyond kWholeUnbalance of them (a long chain's first solution). One dof of a right solution
@@ -185,18 +113,6 @@ std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &
 // verdict's (kBackwardError), not these shares'.
 constexpr double kDofUnbalance = 1e-3;
 constexpr double kWholeUnbalance = 1e-6;
-// A refinement step must take the unbalance, or that of the whole, below this fraction of the
-// step before; at most kRefinementSteps steps.
-constexpr double kRefinementGain = 0.5;
-constexpr int kRefinementSteps = 8;
-
-// A refinement step whose correction is at most this fraction of the solution (the largest
-// magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
-// elements' forces (the force of a very stiff member is the difference of two nearly equal
-// displacements), which no further step takes away; a mechanism's steps move it as far as its
-// solution.
-constexpr double kSettled = 1e-6;
-
 // The larger of the balance's shares, each against its bound: 1 or below needs no refinement. A
 // settled solution (kSettled) is held to the balance of the whole alone.
 double excess(const Balance &b, bool settled = false) {
@@ -291,357 +207,6 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
   restartCase(m, a, rows, icase, ierr);
   return out;
-}
-
-// ---- whether the solution carries its loads: the verdict
-//
-// The verdict does not measure the residual against the loads of the whole model, whose sum
-// grows with their number and whose largest pivot grows with the stiffest member: at each free
-// equation i the residual r_i is measured against s_i, what the forces there are made of,
-// s_i = sum over the elements of (|K_e| x_e)_i + |f_i| (+ the magnitudes of the imposed-strain and
-// prestress forces), the componentwise backward error of the solution. x_e holds the element's
-// displacements |u_e|, each raised to the element's own energy level (largest sqrt(|k_jj|) |u_j|
-// over its dofs): a dof at which every force is zero by symmetry keeps the rounding of its
-// elements' inner sums (fibre cells, layers, points), which that level measures. s_i does not
-// change with the units, with copies of the model side by side or with loads elsewhere; a load on
-// a dof that no element stiffens has s_i = |f_i| and keeps all of it.
-
-// At such an equation a refinement step that moves the solution by at most kSettled of its value
-// leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
-// their last move: below kDigits of its value, as many as the result files hold, no word; from
-// kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
-constexpr double kDigits = 1e-4;
-// A correction whose work on the residual it leaves is reversed and above this fraction of its
-// work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
-constexpr double kOvershoot = 0.5;
-
-// Whether equation e's pivot fell below kNoisePivot of the diagonal term it had before the
-// factorization (in diag).
-bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
-  const double d = std::abs(diag(e));
-  return d > 0.0 && std::abs(a.stiff(a.maxa(e))) < kNoisePivot * d;
-}
-
-// What the refinement steps at the noise-pivot equations came to: the last step's move there (the
-// largest |correction| / max(|solution|, |solution + correction|), the solution's that of the
-// node where the dof's own is zero but for rounding (see settle), and its dof), the same step's
-// largest move at a dof that carries a load (the dof that a mechanism leaves its load to, named
-// where the solution moves along one), and the steps added to the solution.
-struct Settled {
-  Worst move, loaded;
-  int steps = 0;
-  // Where the last step moves a dof by kMechanism or more: the most it deforms an element there
-  // (stepEnergies).
-  double deformed = 0.0;
-};
-
-// Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
-// diagonals: from the state the case started with, each step's force pass without commit gives
-// the residual, the factors the correction, and its move at those equations decides: at most
-// kSettled, the solution is determined there (a sound model with a stiffness contrast, refined
-// until its rounding settles). The steps go on while each correction there is at most half the
-// one before; a mechanism's correction stays as large as the solution it came with, step after
-// step. A solution left moving by kMechanism or more is put back as it came (its results are
-// those of the first solution); one that settles, or keeps moving by less, is kept. A connected
-// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
-// state as the case started.
-Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
-               Workers &workers, std::int32_t neqns, std::int32_t icase,
-               Span<const std::int32_t> part, std::int32_t &ierr) {
-  const ControlParameters &cp = *m.cp;
-  Settled out;
-  if (!restartCase(m, a, rows, icase, ierr)) return out;
-  const Span<double> first = a.dload; // the solution as it came, by equation
-  std::copy_n(a.edvec.begin(), neqns, first.begin());
-  auto noise = [&](std::int32_t e) { return noisePivot(a, a.iterv, e); };
-  auto move = [&](double by) {
-    for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += by * a.solv(e);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
-  };
-  auto work = [&]() { // the correction's work on the residual
-    double w = 0.0;
-    for (std::int32_t e = 1; e <= neqns; ++e) w += a.solv(e) * a.resid(e);
-    return w;
-  };
-  double before = HUGE_VAL; // the largest correction at those equations in the step before
-  double s0 = 0.0;          // the last correction's work on the residual it was solved for
-  for (;;) {
-    if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return out;
-    // A correction that overshoots (its work on the new residual reversed and above half the
-    // old one: a pivot that rounding made far too small) is cut back to where that work
-    // vanishes, as an increment's correction is.
-    if (const double s1 = out.steps > 0 ? work() : 0.0; s0 > 0.0 && s1 < -kOvershoot * s0) {
-      move(s0 / (s0 - s1) - 1.0);
-      if ((ierr = forcePass(m, a, take, workers, neqns, false, Trace{})) != 0) return out;
-    }
-    std::copy_n(a.resid.begin(), neqns, a.solv.begin());
-    redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
-    if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
-    // A part of the model that holds no such pivot moves only where the step settles it (by at
-    // most kSettled of its solution: the rounding of its forces); one whose forces do not follow
-    // the factorized stiffness (a gap that the solution closes) keeps the one solution, which no
-    // step brings to carry its loads. The largest move of each such part goes in fint, free until
-    // the next force pass.
-    if (!part.empty()) {
-      const auto root = [&](std::int32_t e) { return std::abs(part(e)); };
-      for (std::int32_t e = 1; e <= neqns; ++e) a.fint(e) = 0.0;
-      for (std::int64_t k = 1; k <= 6 * std::int64_t{cp.numnp}; ++k)
-        if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns && !noisyPart(part, e))
-          a.fint(root(e)) =
-              std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
-      for (std::int32_t e = 1; e <= neqns; ++e)
-        if (!noisyPart(part, e) && a.fint(root(e)) > kSettled) a.solv(e) = 0.0;
-    }
-    out.move = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      return std::pair{noise(e) ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0, 0.0};
-    });
-    out.loaded = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      return std::pair{a.rload(k) != 0.0 ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0,
-                       0.0};
-    });
-    double now = 0.0;
-    for (std::int32_t e = 1; e <= neqns; ++e)
-      if (noise(e)) now = std::max(now, std::abs(a.solv(e)));
-    if (out.move.q <= kSettled || now > kRefinementGain * before || out.steps == kRefinementSteps)
-      break;
-    before = now;
-    s0 = work();
-    move(1.0);
-    ++out.steps;
-  }
-  if (out.move.q >= kMechanism) {
-    // The last step against the one stiffness, at the state it was formed at.
-    if (!restartCase(m, a, rows, icase, ierr)) return out;
-    gapsAsFormed(m, a);
-    if ((ierr = stepEnergies(m, a, take, neqns, a.solv, a.fint,
-                             Pass{.iteration = 1, .kanal = 0, .workers = &workers})) != 0)
-      return out;
-    out.deformed = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-                     const bool moved =
-                         moveShare(a.idof, neqns, a.edvec, a.solv, e, k) >= kMechanism;
-                     return std::pair{moved ? a.fint(e) : 0.0, 0.0};
-                   }).q;
-  }
-  if (out.move.q >= kMechanism && out.steps > 0) {
-    std::copy_n(first.begin(), neqns, a.edvec.begin());
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
-    out.steps = 0;
-  }
-  restartCase(m, a, rows, icase, ierr);
-  return out;
-}
-
-// The verdict on a load case's solution and where it is decided.
-struct Verdict {
-  // The backward error at the free equations (kBackwardError) and its dof.
-  Worst backward;
-  // An equation constrained automatically that keeps its load: the largest residual there against
-  // the forces there (sum |f_e| + |f_i|), and its dof; `unlisted`: such equations that the
-  // factorization counted but did not list.
-  Worst constrained;
-  bool unlisted = false;
-  Settled settled;
-  bool noise = false; // the factorization left pivots below kNoisePivot
-  // The backward error fails in a connected part that holds such a pivot.
-  bool noiseThere = false;
-};
-
-// The backward error of the committing pass from what it gives at no cost: at each free equation
-// the residual against sum |f_e| (magnitudes, by equation) + |f_i| (the loads solved for, a.unbal
-// by equation), what rounding leaves of it bounded below by roundingOf of the largest of sum
-// |f_e|, |K_ii u_i| (diag: the diagonal before the factorization) and the pair sums of the
-// stiffness pass times the displacements of their partners (pairs, where formed: they raise the
-// bound where every force is zero but for rounding, the in-plane dofs of a plate in bending),
-// each no larger than (|K| x)_i. A share found there is at least the one of the exact floor, so
-// a solution that passes here passes the exact test too. Only for a case without imposed strains
-// or prestress, whose forces are those of the deformation.
-Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
-                    Span<const double> magnitudes, Span<const double> diag,
-                    Span<const double> pairs) {
-  const auto paired = [&](std::int32_t e) {
-    double most = 0.0;
-    if (pairs.empty()) return most;
-    for (std::int32_t d = 1; d <= kPairWords; ++d) {
-      if (e - d >= 1)
-        most = std::max(most,
-                        pairs(std::int64_t{kPairWords} * (e - 1) + d) * std::abs(a.edvec(e - d)));
-      if (e + d <= neqns)
-        most = std::max(most, pairs(std::int64_t{kPairWords} * (e + d - 1) + d) *
-                                  std::abs(a.edvec(e + d)));
-    }
-    return most;
-  };
-  return worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t) {
-    const double s = magnitudes(e) + std::abs(a.unbal(e));
-    const double floor =
-        roundingOf(std::max({magnitudes(e), std::abs(diag(e) * a.edvec(e)), paired(e)}));
-    return std::pair{keptShare(a.resid(e), s, floor), s};
-  });
-}
-
-// What the exact verdict measures, for use once the case's results are written (exactScale).
-// forces: sum |f_e| of the deformation by equation; made: (|K| x)_i and imposed: |f0|_i by
-// equation (the floor's measures); load: the load by dof, net of the imposed forces; the residual
-// into a.resid.
-struct ExactRoom {
-  Span<double> forces, made, imposed, load;
-};
-
-// The exact measures of the verdict: from the state the case started with, where the case has
-// imposed strains or prestress, the forces that they leave at no displacement (a force pass
-// without commit: their magnitudes into `imposed`, and the net load, the loads less them, into
-// `load`), then the state without them (the initial state, no imposed strain); a force pass
-// without commit at the solution gives sum |f_e| of the deformation (`forces`) and the residual,
-// where the case has imposed loads or an axial member (whose force the committing pass drops),
-// otherwise the committing pass's (`forces` as it came, a.unbal by dof); then (|K_e| x_e)_i of the
-// stiffness pass that formed the factorized matrix into `made`. `imposed` must not be a.fint,
-// which the passes use. Leaves the state as the
-// case started (its prestress and imposed strains) and the total displacements at 0.
-std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
-                        Workers &workers, std::int32_t neqns, std::int32_t icase,
-                        const ExactRoom &room) {
-  const ControlParameters &cp = *m.cp;
-  const std::int64_t nd = 6 * std::int64_t{cp.numnp};
-  std::int32_t ierr = 0;
-  if (!restartCase(m, a, rows, icase, ierr)) return ierr;
-  // The passes start from the case's start, where nothing has moved yet (the results, written,
-  // hold the displacements).
-  std::fill_n(a.disp.begin(), nd, 0.0);
-  std::copy_n(a.rload.begin(), nd, room.load.begin());
-  const LoadSlot creep = loadSlot(m, icase, kSlotCreep);
-  const bool imposed = creep.count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
-  std::fill_n(room.made.begin(), nd, 0.0);
-  if (imposed) {
-    std::fill_n(a.ddisp.begin(), nd, 0.0);
-    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, room.made)) != 0)
-      return ierr;
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = a.idof(k); e >= 1) room.load(k) -= a.fint(e);
-    if ((ierr = initialState(m, a, rows)) != 0) return ierr;
-    std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
-    std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
-  }
-  bool drops = false;
-  for (std::int64_t p = 1; p <= cp.nptab && !drops; ++p)
-    drops = m.prop(p).kind().form == Formulation::axialMember;
-  if (imposed || drops) {
-    std::fill_n(room.forces.begin(), nd, 0.0);
-    if ((ierr = internalForces(m, a, take, workers, neqns, false, Trace{}, room.forces)) != 0)
-      return ierr;
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns)
-        a.resid(e) = room.load(k) - a.fint(e);
-  } else {
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns) a.resid(e) = a.unbal(k);
-  }
-  std::copy_n(room.made.begin(), nd, room.imposed.begin());
-  std::fill_n(room.made.begin(), nd, 0.0);
-  gapsAsFormed(m, a);
-  ierr = stiffnessMagnitudes(m, a, take, neqns, a.edvec, room.made,
-                             Pass{.iteration = 1, .kanal = 0, .workers = &workers});
-  if (ierr == 0) restartCase(m, a, rows, icase, ierr);
-  if (ierr == 0 && creep.count > 0) crload(a.cells(), rows.numcel, 1, creep, m);
-  return ierr;
-}
-
-// Whether the verdict finds the solution carrying its loads and determined by the model.
-bool carries(const Verdict &v) {
-  return v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
-         v.settled.move.q < kMechanism;
-}
-
-// Whether the model shows a mechanism where the solution does not carry its loads: an equation
-// constrained automatically keeps its load (or such equations went unlisted), or a pivot that
-// rounding may have left of a zero in the connected part of the dof whose residual fails (the
-// solution then does not carry its loads there, or moves along it). A part apart from it, sound
-// or not, says nothing of it.
-bool mechanism(const Verdict &v) {
-  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere;
-}
-
-// The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
-// keeps above kUnbalanceLinear of s_i at a dof, measured against the lower bounds of s_i
-// (cheap) or, where they were not enough, against s_i (scale by equation, the loads' share added
-// here, the residual by dof in a.unbal). Says so on the screen and the listing.
-void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
-  if (w.q <= kUnbalanceLinear || w.at == 0) return;
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
-         "' times what its elements'' forces and loads come to there',e12.4,':',/,"
-         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
-         "' follow its stiffness')",
-         std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
-}
-
-// The dof that a solution moving along a mechanism is named by: one that carries a load and that
-// the step moves by kMechanism or more (the mechanism leaves that load to nothing), else the
-// equation of the pivot near zero that moves the most.
-const Worst &moving(const Settled &s) {
-  return s.loaded.q >= kMechanism ? s.loaded : s.move;
-}
-
-// The lines of a load case whose solution does not carry its loads (level " ** error **" where
-// the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
-// digits than its contrast allows: on the screen and the listing. Returns the code that ends the
-// analysis, or 0.
-std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
-                        const Verdict &v) {
-  auto dof = [&](std::int64_t at) {
-    at = std::max<std::int64_t>(at, 1);
-    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
-  };
-  const auto pivot = [&](std::int64_t at) {
-    const std::int32_t e = a.idof(std::max<std::int64_t>(at, 1));
-    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / a.iterv(e)) : 0.0;
-  };
-  if (carries(v)) {
-    const Worst &w = v.settled.move;
-    if (w.q > kDigits)
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
-             "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
-             "' diagonal: a stiffness contrast near what double precision holds)')",
-             icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
-    return 0;
-  }
-  const bool error = mechanism(v);
-  const char *level = error ? " ** error **" : " ** warning **";
-  for (TextUnit *u : {&screen(), &listing()}) {
-    fput(*u,
-         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,'):')",
-         level, icase, steps);
-    if (v.constrained.q > kBackwardError)
-      fput(*u,
-           "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
-           "' automatically and no element carries its load')",
-           level, dof(v.constrained.at), v.constrained.q);
-    else if (v.unlisted)
-      fput(*u, "(a,a)", level,
-           " equations constrained automatically that the factorization did not list may keep"
-           " a load");
-    else if (const Worst &w = moving(v.settled);
-             w.q >= kMechanism && v.settled.deformed >= kDeformed)
-      sayLostPivot(*u, level, dof(w.at), pivot(v.settled.move.at), w.q);
-    else if (w.q >= kMechanism)
-      fput(*u,
-           "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
-           "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",
-           level, dof(w.at), w.q, pivot(v.settled.move.at));
-    else
-      fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
-           level, dof(v.backward.at), v.backward.q);
-    if (!error)
-      fput(*u, "(a,a,/,a,a)", level,
-           " no equation constrained automatically keeps a load and no pivot is near zero:", level,
-           " its elements' forces do not follow the stiffness of the linear analysis (a gap"
-           " that the solution closes or opens, a link or support past its first branch): run"
-           " it in an incremental analysis");
-  }
-  return error ? code(TermCode::mechanism) : 0;
 }
 
 // Load case icase of the linear analysis, from the initial state: its loads in full, one solution
@@ -813,6 +378,79 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
 }
 
 } // namespace
+
+// The internal forces fint (by equation) of a pass over the elements at the displacements ddisp
+// from the state the case started with, in the linear analysis's pass: elastic, at the initial
+// geometry; commit: the pass commits the state. Returns the error word of the pass.
+// With `magnitudes` not empty the pass adds there the magnitudes of the elements' forces (sum over
+// the elements of |f_e| at each equation number).
+std::int32_t internalForces(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, bool commit, Trace tr, Span<double> magnitudes) {
+  std::int32_t ierr = 0;
+  std::fill_n(a.fint.begin(), 6 * static_cast<std::int64_t>(m.cp->numnp), 0.0);
+  sforce(m, a, take, neqns,
+         Pass{.kanal = 0,
+              .commit = commit,
+              .mode = MaterialMode::elastic,
+              .trace = tr,
+              .workers = &workers,
+              .magnitudes = magnitudes},
+         ierr);
+  return ierr;
+}
+
+// The state every load case starts from: every state word at its initial value and the shell
+// corner normals built anew. Returns the error word of stinit.
+std::int32_t initialState(const Model &m, Analysis &a, const StateRows &rows) {
+  const ControlParameters &cp = *m.cp;
+  std::int32_t ierr = 0;
+  for (std::int32_t r = 1; r <= rows.numns; ++r) {
+    a.nsst1(r) = 0.0;
+    a.instaRow(r)(3) = 0;
+  }
+  stinit(m, a, rows, ierr);
+  if (ierr != 0) return ierr;
+  std::int32_t shflag = 0;
+  shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, cp.numels, cp.lpreal, shflag);
+  return 0;
+}
+
+// Brings load case icase back to the state it started with: the initial state and its prestress.
+// False when that fails (ierr).
+bool restartCase(const Model &m, Analysis &a, const StateRows &rows, std::int32_t icase,
+                 std::int32_t &ierr) {
+  if ((ierr = initialState(m, a, rows)) != 0) return false;
+  if (const LoadSlot s = loadSlot(m, icase, kSlotPrestress); s.count > 0)
+    psload(m, a, 1, s, ierr, Trace{});
+  return ierr == 0;
+}
+
+// The initial state marks every gap closed; the one stiffness of this analysis takes each gap as
+// its initial distance leaves it (closed at or below the gap length, open above), as the force
+// pass will find it.
+void gapsAsFormed(const Model &m, Analysis &a) {
+  for (std::int32_t e = 1; e <= m.cp->numel; ++e) {
+    const std::int32_t p = m.elementRef(e).property();
+    if (m.prop(p).kind().type != ElemType::gap) continue;
+    const std::int32_t r = m.elementRef(e).stateRow();
+    a.igsta(r) = a.gapst(r) <= m.prop(p).real(PropReal::Gap::Distance) ? 1 : 0;
+  }
+}
+
+// Internal forces at the displacements ddisp from the state the case started with, and the
+// residual rload - fint at every equation number. commit: the pass commits the state (the one
+// that gives the case its results). Returns the error word of the pass or of a residual that is
+// not finite.
+std::int32_t forcePass(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                       std::int32_t neqns, bool commit, Trace tr, Span<double> magnitudes) {
+  std::int32_t ierr = internalForces(m, a, take, workers, neqns, commit, tr, magnitudes);
+  if (ierr != 0) return ierr;
+  const std::int64_t nd = 6 * static_cast<std::int64_t>(m.cp->numnp);
+  for (std::int64_t j = 0; j < nd; ++j)
+    if (a.idof[j] > 0) a.resid(a.idof[j]) = a.rload[j] - a.fint(a.idof[j]);
+  finiteAtDofs(a.resid, static_cast<std::int32_t>(nd), "residual", m, a.idof, ierr);
+  return ierr;
+}
 
 std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const RunBlocks &rb,
                     AnalysisTables &t, TakeHistory &take, Workers &workers,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/analysis.hpp"
+#include "analysis/increment.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
 #include "common/units.hpp"
@@ -356,30 +357,6 @@ void ranAway(double lastWork, double rtold) {
          "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
          "' did not converge to that state; take smaller increments')",
          lastWork, rtold);
-}
-
-// The negative pivots, beyond rounding, of the tangent of the state the iteration converged to
-// (ddisp and the trial state of its last force pass) with the initial-stress terms of its own
-// stresses: the tangent of control 1 leaves those terms out and that of control 2 takes them from
-// the stresses the increment started from, so that neither shows a bifurcation that the increment
-// passed. The elements form the tangent of control 2 with the stresses of the pass
-// (Pass::trialStresses); as that of the iteration, it leaves out the turn of the beams' end
-// moments with their frames, whose symmetric part alone would take a cantilever rolled up by an
-// end moment, stable out of its plane, for unstable. The matrix is factorized quietly in an.stiff,
-// which the committing pass forms again. ierr: the stiffness pass's fault.
-std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                                std::int32_t neqns, std::int32_t iteration, std::int32_t &ierr) {
-  std::int32_t cleared = 0, negative = 0;
-  ierr = sstiff(m, an, take, neqns,
-                Pass{.iteration = iteration,
-                     .kanal = 2,
-                     .trialStresses = true,
-                     .workers = &workers,
-                     .cleared = &cleared});
-  if (ierr != 0) return 0;
-  skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
-          SkylineOptions{.workers = &workers, .negative = &negative, .quiet = true});
-  return negative;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #endif
 
 #include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "analysis/skyline_kernels.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"

@@ -145,6 +145,18 @@ double realAt(const Card &card, int col, int width, int implied, bool *scaled) {
   return v;
 }
 
+void noEffectInt(const Card &card, int col, int width) {
+  Card unwatched = card;
+  unwatched.read = nullptr;
+  (void)intAt(unwatched, col, width);
+}
+
+void noEffectReal(const Card &card, int col, int width) {
+  Card unwatched = card;
+  unwatched.read = nullptr;
+  (void)realAt(unwatched, col, width);
+}
+
 void badField(const Card &card, int col, int width) {
   char head[160];
   std::snprintf(head, sizeof head,

@@ -44,6 +44,11 @@ void passOver(const Card &card, int col, int width);
 std::int32_t intAt(const Card &card, int col, int width);
 double realAt(const Card &card, int col, int width, int implied = 0, bool *scaled = nullptr);
 [[noreturn]] void badField(const Card &card, int col, int width);
+// A field of the card's layout that has no effect: it is read as the layout gives it (one that
+// does not convert ends the run, as above), but its columns are not noted as read, so that a
+// value written there, which changes nothing, is warned about as text that no field reads.
+void noEffectInt(const Card &card, int col, int width);
+void noEffectReal(const Card &card, int col, int width);
 // The line that names what field col..col+width-1 of the card holds that no number has and the
 // echo of the card may not show: the first control character, or the first character outside
 // ASCII (by its code point and its UTF-8 bytes, each of which takes a column, with what to write
@@ -67,6 +72,15 @@ public:
     return v;
   }
   void skip(int width) { col_ += width; }
+  // A field of no effect (noEffectInt, noEffectReal).
+  void noEffectI(int width) {
+    noEffectInt(card_, col_, width);
+    col_ += width;
+  }
+  void noEffectR(int width) {
+    noEffectReal(card_, col_, width);
+    col_ += width;
+  }
   int column() const { return col_; }
   // The deck line of the card (read it before the stream hands out the next card).
   std::int64_t line() const { return card_.line; }

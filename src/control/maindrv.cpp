@@ -117,6 +117,9 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   if (ierr != 0) return finish();
   chkacce(model);
   chkdupl(model);
+  chkheld(model, rb, ac);
+  chkimpo(model);
+  chkorient(model);
 
   // Cross-section set-up: the cells and properties of every fibre section, in the work space
   // after the first placement.

@@ -36,6 +36,36 @@ void checkDirection(DeckState &s, const char *kw, std::int32_t id, std::int32_t 
   if (d < 1 || d > 6) badValue(s, kw, id, p, "the local direction must lie from 1 to 6");
 }
 
+// The rubber-bearing law has a skeleton for kinds 1 to 7 only: kinds 1 to 6 of grade 12, scaled
+// to grades 8 and 10, and kind 7 (high-damping rubber) of grades 10 and 12; and four unit codes.
+// Any other code once ran on another kind's skeleton or stopped the first increment with a
+// message that named no property (or printed stray bytes): each is a counted error here, naming
+// the property, its columns and the list the code must come from.
+void checkBearingCodes(DeckState &s, std::int32_t id, std::int32_t p, std::int32_t kind,
+                       std::int32_t grade, std::int32_t unit) {
+  if (kind < 1 || kind > 7) {
+    badValue(s, "nsp2", id, p,
+             fstr("('the kind of bearing ',i0,' (columns 21-30) is none of the kinds 1 to 7:',"
+                  "' 1 to 6 of rubber grade 8, 10 or 12, 7 (high-damping rubber) of grade 10',"
+                  "' or 12')",
+                  kind)
+                 .c_str());
+  } else if (kind == 7 ? grade != 10 && grade != 12 : grade != 8 && grade != 10 && grade != 12) {
+    badValue(s, "nsp2", id, p,
+             fstr("('the rubber grade ',i0,' (columns 31-40) is none of ',a,', the grades',"
+                  "' (shear moduli in kgf/cm^2) of bearing kind ',i0)",
+                  grade, kind == 7 ? "10 and 12" : "8, 10 and 12", kind)
+                 .c_str());
+  }
+  if (unit < 1 || unit > 4)
+    badValue(s, "nsp2", id, p,
+             fstr("('the unit code ',i0,' (columns 41-50) is none of the codes 1 to 4 (the law',"
+                  "' takes the bearing''s force over its area as F / A, F / (1000 A), F / (10^6',"
+                  "' A) or 9.8 F / (1000 A) kgf/cm^2)')",
+                  unit)
+                 .c_str());
+}
+
 // Column c (1..3) of row r of the nonlinear-spring curve table.
 double &nspCell(DeckState &s, std::int64_t r, int c) {
   return s.m.nsptb(static_cast<std::int64_t>(c - 1) * s.cp.nsptab + r);
@@ -162,6 +192,15 @@ void rdgap(CardStream &in, DeckState &s) {
     FieldCursor g(in.next());
     for (int k = 0; k < 5; ++k) pr.reals()(PropReal::Gap::Extra1 + k) = g.r(10);
   }
+  // A closed gap pushes its nodes apart with this stiffness alone: at 0 it closes and carries
+  // nothing, and the run ends as though the gap were not there.
+  if (r2 <= 0.0)
+    badValue(s, "gap ", id, p,
+             fstr("('the stiffness when closed (columns 21-30)',1p,e12.4,' is not above 0: a',"
+                  "' closed gap of it carries no force; write the contact stiffness (a blank',"
+                  "' field reads 0)')",
+                  r2)
+                 .c_str());
 }
 
 void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard) {
@@ -184,6 +223,7 @@ void rdnsp2(CardStream &in, DeckState &s, std::int32_t ncard) {
     checkDirection(s, "nsp2", id, p);
     if (r1 == 0.0) badValue(s, "nsp2", id, p, "the bearing area may not be 0");
     if (r2 == 0.0) badValue(s, "nsp2", id, p, "the rubber thickness may not be 0");
+    checkBearingCodes(s, id, p, kind, grade, unit);
   }
 }
 
@@ -293,9 +333,9 @@ void rdtake(CardStream &in, DeckState &s, std::int32_t ncard) {
     }
     if (const Card *v = readVvec(in, s, p, flag3)) {
       // Columns 31-60 are read and have no effect.
-      (void)intAt(*v, 31, 10);
-      (void)realAt(*v, 41, 10);
-      (void)realAt(*v, 51, 10);
+      noEffectInt(*v, 31, 10);
+      noEffectReal(*v, 41, 10);
+      noEffectReal(*v, 51, 10);
     }
     // Every law's stiffness divides by word 2 (the stiffness pass forms the tangent of the
     // bilinear or the degrading law whatever the selector); the piecewise-linear law (3) divides

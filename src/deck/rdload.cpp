@@ -345,7 +345,7 @@ std::int32_t rdsufl(CardStream &in, DeckState &s, std::int32_t ncard) {
     if (flag) {
       FieldCursor g(in.next());
       for (int k = 1; k < 4; ++k) p[k] = g.r(10);
-      (void)g.i(10); // read, no effect
+      g.noEffectI(10);
     } else {
       p[1] = p[2] = p[3] = p[0];
     }

@@ -9,6 +9,7 @@
 // constants.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -662,6 +663,41 @@ void twoSidedStrain(DeckState &s, std::int32_t id, std::int32_t type, int field,
   cardError(s);
 }
 
+// Both sides of a type-21 or type-30 card share one modulus, (sig+ + sig-) / (eps+ + eps-): it
+// passes through both breakpoints only when sig+ / eps+ = sig- / eps-. A card whose two sides
+// give slopes more than kSlopesApart apart (a tension-only bar written with eps- = eps+ under
+// sig- = 0 ran at half its modulus, and type 21 carried compression) gets a warning on the
+// screen and the listing, naming the material and saying what the law makes of the values: type
+// 30 yields at sig+ and sig- at the strains they take on that slope; type 21 follows that slope
+// up to eps+ and down to eps-, where the stresses are those of the slope, sig+ and sig- playing
+// no other part. A side of strain 0 and stress 0 (a law that carries nothing on that side) and a
+// strain not above 0 under a stress (an error above) are not compared.
+constexpr float kSlopesApart = 0.05f;
+
+void twoSlopes(std::int32_t id, std::int64_t line, std::int32_t type, float sigp, float epsp,
+               float sigm, float epsm) {
+  if (!(epsp > 0.0f && epsm > 0.0f)) return;
+  const double up = dbl(sigp) / dbl(epsp), down = dbl(sigm) / dbl(epsm);
+  const double e = (dbl(sigp) + dbl(sigm)) / (dbl(epsp) + dbl(epsm));
+  if (std::abs(up - down) <= kSlopesApart * std::max(std::abs(up), std::abs(down))) return;
+  const std::string head =
+      fstr("('(type',i3,'): sig+ / eps+ =',1p,e11.4,' and sig- / eps- =',e11.4,' (columns 1-40)',"
+           "' differ, and the law takes one modulus, (sig+ + sig-) / (eps+ + eps-) =',e11.4)",
+           type, up, down, e);
+  const std::string law =
+      type == 30 ? fstr("(': it yields in tension at sig+ =',1p,e11.4,' at the strain',e11.4,"
+                        "' and in compression at sig- =',e11.4,' at the strain',e11.4)",
+                        dbl(sigp), e != 0.0 ? dbl(sigp) / e : 0.0, dbl(sigm),
+                        e != 0.0 ? dbl(sigm) / e : 0.0)
+                 : fstr("(': it carries',1p,e11.4,' at eps+ and',e11.4,' at eps- (not sig+',"
+                        "' and sig-), then E2+ and E2- beyond')",
+                        e * dbl(epsp), e * dbl(epsm));
+  matWarning(id, line,
+             head + law +
+                 "; a side that carries nothing has its stress and its strain 0 (eps- = sig- = 0"
+                 " for a bar without compression)");
+}
+
 void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_t type) {
   FieldCursor f(in.next());
   const std::int64_t line = f.line();
@@ -670,6 +706,7 @@ void rdmat21(CardStream &in, DeckState &s, Row row, std::int32_t id, std::int32_
   float ult = sgl(f.r(10));
   twoSidedStrain(s, id, type, 2, "eps+", epsp, sigp);
   twoSidedStrain(s, id, type, 4, "eps-", epsm, sigm);
+  twoSlopes(id, line, type, sigp, epsp, sigm, epsm);
   // The law has no falling branch: a slope below 0 past a breakpoint is taken as 0.
   for (const auto &[field, slope, what] : {std::tuple{5, e2p, "E2+"}, std::tuple{6, e2m, "E2-"}})
     if (slope < 0.0f)

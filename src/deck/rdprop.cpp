@@ -24,9 +24,9 @@ void rdprop(CardStream &in, DeckState &s) {
   pr.word(PropInt::Pins) = pinCode(c, 61, id, s);
   if (const Card *v = readVvec(in, s, p, flag)) {
     // Columns 31-60 are read and have no effect.
-    (void)intAt(*v, 31, 10);
-    (void)realAt(*v, 41, 10);
-    (void)realAt(*v, 51, 10);
+    noEffectInt(*v, 31, 10);
+    noEffectReal(*v, 41, 10);
+    noEffectReal(*v, 51, 10);
   }
 }
 
@@ -53,9 +53,9 @@ void rdgpro(CardStream &in, DeckState &s, std::int32_t ncard) {
       const Card &c2 = in.next();
       FieldCursor g(c2);
       const double w6 = g.r(10), w8 = g.r(10), w9 = g.r(10);
-      (void)g.i(10);
-      (void)g.r(10);
-      (void)g.r(10);
+      g.noEffectI(10); // columns 31-60 have no effect
+      g.noEffectR(10);
+      g.noEffectR(10);
       pr.real(PropReal::InertiaYZ) = w6;
       pr.real(PropReal::ShearY) = w8 > 0 ? w8 : 1.0;
       pr.real(PropReal::ShearZ) = w9 > 0 ? w9 : 1.0;
@@ -83,9 +83,9 @@ void rdgtru(CardStream &in, DeckState &s, std::int32_t ncard) {
     pr.real(PropReal::ShearY) = r2 > 0 ? r2 : 1.0;
     pr.real(PropReal::ShearZ) = r3 > 0 ? r3 : 1.0;
     if (const Card *v = readVvec(in, s, p, flag)) {
-      (void)intAt(*v, 31, 10);
-      (void)realAt(*v, 41, 10);
-      (void)realAt(*v, 51, 10);
+      noEffectInt(*v, 31, 10); // columns 31-60 have no effect
+      noEffectReal(*v, 41, 10);
+      noEffectReal(*v, 51, 10);
     }
   }
 }

@@ -94,17 +94,20 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
   const std::int64_t capacity =
       std::min(m.isblk.size() / BlockInt::kWords, m.rsblk.size() / BlockReal::kWords);
   for (std::int32_t sec = 0; sec < ncard; ++sec) {
-    // Header: (4I10, 12I1, 3X, I10, 3R10, 2R10, I10, 3R10) over the first 155 columns.
+    // Header: (4I10, 12I1, 3X, I10, 3R10, 2R10, I10, 3R10) over the first 155 columns. The
+    // integer of columns 56-65, the reals of 96-115 and the integer of 116-125 have no effect: a
+    // value there (the orientation vector written 10 columns to the right puts its z there) is
+    // warned about.
     const Card &h = in.next();
     FieldCursor f(h);
     const std::int32_t id = f.i(10), defmat = f.i(10), nb = f.i(10), nd = f.i(10);
     f.skip(15); // the pin flags, read below, and three blank columns
-    (void)f.i(10);
+    f.noEffectI(10);
     double v[3];
     for (double &x : v) x = f.r(10);
-    (void)f.r(10);
-    (void)f.r(10);
-    (void)f.i(10);
+    f.noEffectR(10);
+    f.noEffectR(10);
+    f.noEffectI(10);
     double factor[3];
     for (double &x : factor) x = f.r(10);
 
@@ -145,11 +148,19 @@ void rdsect(CardStream &in, DeckState &s, std::int32_t ncard) {
     }
 
     for (std::int64_t j = 1; j <= ndck; ++j) {
-      FieldCursor g(in.next());
+      // (2I10, 7R10, I10): a straight deck takes the first five reals, an arc deck all but the
+      // third; the one it does not take has no effect.
+      const Card &c = in.next();
+      FieldCursor g(c);
       const std::int32_t n = g.i(10), mat = g.i(10);
-      double r[7];
-      for (double &x : r) x = g.r(10);
-      const std::int32_t kind = g.i(10) < 0 ? BlockInt::kArc : BlockInt::kStraight;
+      const std::int32_t kind = intAt(c, 91, 10) < 0 ? BlockInt::kArc : BlockInt::kStraight;
+      double r[7] = {};
+      for (int k = 0; k < 7; ++k) {
+        if (kind == BlockInt::kStraight ? k >= 5 : k == 2)
+          g.noEffectR(10);
+        else
+          r[k] = g.r(10);
+      }
       double w[BlockReal::kWords] = {};
       auto word = [&w](BlockReal::Word k) -> double & { return w[k - 1]; };
       if (kind == BlockInt::kStraight) {

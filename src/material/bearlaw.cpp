@@ -348,7 +348,7 @@ void bearprm(std::int32_t kb, std::int32_t kg, double g, BearSkeleton &sk) {
 void bearlaw(std::int32_t kb, std::int32_t kg, std::int32_t unit, double t, double a, double du,
              double &k, std::int32_t &s, double &u0, double &f, double &umax, double &x1,
              double &x2) {
-  if (kb > 7) bearing::halt("KB SHOULD BE 1\x81`6. PLEASE CHECK AGAIN.");
+  if (kb > 7) bearing::halt("KB SHOULD BE 1 TO 7. PLEASE CHECK AGAIN.");
   bearing::step(bearprm, listing(), kb, kg, unit, t, a, du, k, s, u0, f, umax, x1, x2);
 }
 

@@ -184,18 +184,27 @@ void chkmate(const Model &m, std::int32_t &ierr) {
   }
 }
 
+bool setupdetail::weighs(const Model &m, std::int32_t e) {
+  bool any = false;
+  materialsOf(m, m.ref(e).property(), [&](std::int32_t i, const MaterialSlot &, std::int32_t) {
+    if (i >= 1 && i <= m.cp->nmtab && m.material(i).row()(MatReal::Gravity) != 0) any = true;
+  });
+  return any;
+}
+
+double setupdetail::largestModulus(const Model &m, std::int32_t p) {
+  double e = 0.0;
+  materialsOf(m, p, [&](std::int32_t i, const MaterialSlot &, std::int32_t) {
+    if (i >= 1 && i <= m.cp->nmtab) e = std::max(e, m.material(i).modulus());
+  });
+  return e;
+}
+
 void chkacce(const Model &m) {
   const ControlParameters &cp = *m.cp;
   if (kSlotAccel > cp.nltype) return;
   const std::int32_t all = cp.numel + cp.numqb + cp.numels;
-  // Whether element e (over the three families in turn) has a material with a specific gravity.
-  auto weighs = [&](std::int32_t e) {
-    bool any = false;
-    materialsOf(m, m.ref(e).property(), [&](std::int32_t i, const MaterialSlot &, std::int32_t) {
-      if (i >= 1 && i <= cp.nmtab && m.material(i).row()(MatReal::Gravity) != 0) any = true;
-    });
-    return any;
-  };
+  auto weighs = [&](std::int32_t e) { return setupdetail::weighs(m, e); };
   const std::int32_t count = m.ltypdir(kSlotAccel), before = m.ltypdir(cp.nltype + kSlotAccel);
   // The cards in the order of their first item, and whether one of their elements weighs.
   std::vector<std::pair<std::int64_t, bool>> cards;

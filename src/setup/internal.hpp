@@ -13,6 +13,10 @@
 #include "common/span.hpp"
 #include "material/matkinds.hpp"
 
+namespace tamos {
+struct Model;
+}
+
 namespace tamos::setupdetail {
 
 // Graph items of the renumbering and the length of their node list.
@@ -51,5 +55,12 @@ private:
 // The type codes that may stand at place u, as a message lists them ("-1, 0 to 10, 19 to 21, 30
 // and 31"), from the material table: runs of three codes or more as a range, -1 on its own.
 std::string typesAt(MatUse u);
+
+// Whether element e (counted over the two-node elements, the three-node beams and the shells in
+// turn) has a material with a specific gravity (field 3): only those take a share of an /acce
+// load.
+bool weighs(const Model &m, std::int32_t e);
+// The largest modulus among the materials that property p gives its elements (0 when none).
+double largestModulus(const Model &m, std::int32_t p);
 
 } // namespace tamos::setupdetail

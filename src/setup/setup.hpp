@@ -85,6 +85,19 @@ void chkdupl(const Model &m);
 // /acce cards none of whose elements has a material with a specific gravity (field 3) load
 // nothing: a warning on the screen and in the listing for each, naming its line.
 void chkacce(const Model &m);
+// A /forc or /acce card all of whose loads land on dofs that a support card, a /sets digit or (in
+// an incremental analysis) an /endi card of the load case holds: the card moves nothing. A
+// warning on the screen and the listing per card, naming its line, its nodes and dofs and what
+// holds them; a card that loads a free dof too says nothing.
+void chkheld(const Model &m, const RunBlocks &rb, const AnalysisControls &ac);
+// A /cree strain above what its material takes (0.05, or its law's ultimate strain), or a /stre
+// layer stress above 0.05 times the largest modulus of its shell's section: a temperature in
+// degrees, a stress in the wrong units. A warning on the screen and the listing per card.
+void chkimpo(const Model &m);
+// Shells that share a smooth edge with neighbours and run their nodes the other way round from
+// them (their normals point against the neighbours'): a warning on the screen and the listing
+// naming them. Folds, a box's corners and edges of several shells at an angle are not judged.
+void chkorient(const Model &m);
 
 // ---- model checks on the resolved tables (each resets ierr to 0 and counts its faults)
 

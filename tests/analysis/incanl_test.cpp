@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/increment.hpp"
 #include "common/workers.hpp"
 #include "material/material.hpp"
 #include "support/testutil.hpp"

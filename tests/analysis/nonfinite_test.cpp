@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/increment.hpp"
 #include "common/workers.hpp"
 #include "element/element.hpp"
 #include "material/material.hpp"

@@ -248,8 +248,8 @@ TEST(Rdlink, GapVectorDefaultAndSecondCard) {
   Read r = readBlock("gap ", {
                                  Line().fs(10, {"31", "0.25", "1000."}).skip(30).f(5, "1"),
                                  Line().fs(10, {"1.", "2.", "3.", "4.", "5.", "99."}),
-                                 Line().fs(10, {"32", "0.", "0.", "0.", "0.", "2."}),
-                                 Line().fs(10, {"33", "0.", "0.", "3E-8", "0.", "0."}),
+                                 Line().fs(10, {"32", "0.", "1000.", "0.", "0.", "2."}),
+                                 Line().fs(10, {"33", "0.", "1000.", "3E-8", "0.", "0."}),
                              });
   EXPECT_TRUE(r.endedAtNextBlock);
   EXPECT_EQ(r.ierr, 0);
@@ -302,25 +302,44 @@ TEST(Rdlink, GapWithANegativeFlagHasNoSecondCard) {
 TEST(Rdlink, RubberBearingWordsAndVector) {
   Read r =
       readBlock("nsp2", {
-                            Line().fs(10, {"41", "3", "2", "1", "4", "250.", "0.35"}).f(5, "1"),
+                            Line().fs(10, {"41", "3", "2", "12", "4", "250.", "0.35"}).f(5, "1"),
                             Line().fs(10, {"0.", "0.", "-1."}),
-                            Line().fs(10, {"42", "1", "1", "2", "1", "10.", "20."}),
+                            Line().fs(10, {"42", "1", "7", "10", "1", "10.", "20."}),
                         });
   EXPECT_TRUE(r.endedAtNextBlock);
+  EXPECT_EQ(r.ierr, 0);
   ASSERT_EQ(r.c.props, 2);
   EXPECT_EQ(r.id(1), 41);
   EXPECT_EQ(r.ipt(1, 5), 4);
   EXPECT_EQ(r.ipt(1, 1), 3);
   EXPECT_EQ(r.rpt(1, 1), 250.0);
   EXPECT_EQ(r.rpt(1, 2), 0.35);
-  EXPECT_EQ(r.rpt(1, 3), 2.0); // kind of bearing
-  EXPECT_EQ(r.rpt(1, 4), 1.0); // rubber grade
-  EXPECT_EQ(r.rpt(1, 5), 4.0); // unit code
+  EXPECT_EQ(r.rpt(1, 3), 2.0);  // kind of bearing
+  EXPECT_EQ(r.rpt(1, 4), 12.0); // rubber grade
+  EXPECT_EQ(r.rpt(1, 5), 4.0);  // unit code
   expectVector(r, 1, 0, 0, -1);
-  EXPECT_EQ(r.rpt(2, 3), 1.0);
-  EXPECT_EQ(r.rpt(2, 4), 2.0);
+  EXPECT_EQ(r.rpt(2, 3), 7.0);
+  EXPECT_EQ(r.rpt(2, 4), 10.0);
   EXPECT_EQ(r.rpt(2, 5), 1.0);
   expectVector(r, 2, 0, 0, 1);
+}
+
+// The law has skeletons for kinds 1 to 6 of grades 8, 10 and 12 and for kind 7 of grades 10 and
+// 12, and four unit codes: every other code is an input error of the reader (a kind and its grade
+// count once, a unit code apart).
+TEST(Rdlink, RubberBearingCodesOutsideTheirListsAreErrors) {
+  const struct {
+    const char *kind, *grade, *unit;
+    int errors;
+  } cases[] = {{"1", "8", "1", 0},  {"6", "10", "2", 0}, {"7", "12", "3", 0},  {"7", "10", "4", 0},
+               {"0", "12", "1", 1}, {"8", "12", "1", 1}, {"99", "12", "1", 1}, {"-1", "12", "1", 1},
+               {"2", "9", "1", 1},  {"2", "0", "1", 1},  {"7", "8", "1", 1},   {"2", "12", "0", 1},
+               {"2", "12", "5", 1}, {"9", "9", "9", 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.grade + " " + c.unit);
+    Read r = readBlock("nsp2", {Line().fs(10, {"41", "3", c.kind, c.grade, c.unit, "250.", "1."})});
+    EXPECT_EQ(r.ierr, c.errors);
+  }
 }
 
 TEST(Rdlink, SlidingSupportTypesWordsAndPositiveDs2) {

@@ -305,7 +305,7 @@ TEST(BearlawDeathTest, StopsWithTheirConsoleLines) {
     const char *screen;
   };
   const Case cases[] = {
-      {8, 12, 1, " KB SHOULD BE 1\x81`6. PLEASE CHECK AGAIN.\n"},
+      {8, 12, 1, " KB SHOULD BE 1 TO 7. PLEASE CHECK AGAIN.\n"},
       {1, 12, 5, " ERROR:  UNKNOWN UNIT COMPOSITION\n"},
       {1, 12, 0, " ERROR:  UNKNOWN UNIT COMPOSITION\n"},
       {0, 12, 1, " ERROR:  UNKNOWN BEARING TYPE IS FOUND\n"},

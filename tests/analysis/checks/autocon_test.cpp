@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/checks/checks.hpp"
 #include "support/testutil.hpp"
 
 namespace tamos {

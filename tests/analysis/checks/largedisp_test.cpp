@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 

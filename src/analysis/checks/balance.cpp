@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 

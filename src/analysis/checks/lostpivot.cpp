@@ -3,7 +3,7 @@
 // cannot hold) or moves them rigidly (a mechanism), and the line that says the first.
 #include <algorithm>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"

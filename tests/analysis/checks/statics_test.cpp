@@ -3,7 +3,7 @@
 // formulation are a modelling approximation, a miss beyond a thousandth of its moments.
 #include <gtest/gtest.h>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 namespace {

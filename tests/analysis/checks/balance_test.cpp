@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 namespace {

@@ -1,8 +1,8 @@
 // The connected parts of a model: what joins nodes into one body and what does not.
 #include <gtest/gtest.h>
 
-#include "analysis/analysis.hpp"
 #include "analysis/anlkit.hpp"
+#include "analysis/checks/checks.hpp"
 
 namespace tamos {
 namespace {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
+#include "common/termcodes.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"
 
@@ -223,6 +224,15 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
     carried = scratch;
   }
   return lostLoads(m, an, neqns, carried, diag) || any;
+}
+
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+         uncarried ? "no element carries the nodal forces named above"
+                   : "its enforced displacements move the model without any force: every"
+                     " reaction is zero where equations were constrained automatically");
+  return code(TermCode::mechanism);
 }
 
 } // namespace tamos

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/analysis.hpp"
+#include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
 #include "common/units.hpp"
 #include "element/element.hpp"

@@ -1,0 +1,670 @@
+// The model checks: what decides whether a run's answer is right, and what it says where it is
+// not. The verdict on a solution (both analyses), the equations constrained automatically and the
+// loads they keep, the lost-pivot test, the statics of each connected part, the unbalance of an
+// increment, large displacements, the connected parts themselves, the search along an
+// increment's path for a limit point, and the loads that no element carries. The drivers call them
+// after a load case or a converged increment; each check is its own file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+
+namespace tamos {
+
+// The connected parts of a model: nodes that a two-node element of any kind (springs and links
+// included), a three-node beam, a shell, a rigid link, an MPC or a node equality joins, directly
+// or through others, are of one part. Supports join nothing: two structures on their own supports
+// are two parts. part[n] (n from 1) is node n's part, numbered from 1 in the order of the parts'
+// first nodes, or 0 for a node that no element or tie holds. Found anew on each call, in time
+// about proportional to the number of nodes and elements.
+struct ModelParts {
+  std::vector<std::int32_t> part;
+  std::int32_t count = 0;
+  std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
+};
+ModelParts modelParts(const Model &m);
+
+// The size of each part of `parts`: the diagonal of the box of its nodes' coordinates, row p for
+// part p (1 for a part of one point, and for row 0, the nodes that no element holds).
+std::vector<double> partSizes(const Model &m, const ModelParts &parts);
+
+// What the checks of a converged increment measure in each part, one row per part (row 0 for the
+// nodes that no element holds): the most at its force dofs and at its moment dofs of what they
+// measure, and what rounding leaves there. The driver sizes the rows once for the analysis; each
+// check fills them anew.
+struct PartRow {
+  double force = 0.0, moment = 0.0;
+  double forceFloor = 0.0, momentFloor = 0.0;
+};
+
+// What the factorizations of a load case constrained automatically: whether they have been
+// reported (autocon), and whether one of the equations is coupled to others (see coupledAmong):
+// the model is a mechanism there, where an equation that no element touches at all (the rotation
+// of a node that only trusses meet) stands apart and moves nothing else.
+struct ConstraintsSeen {
+  bool reported = false;
+  bool coupled = false;
+  // The equations that the last factorization constrained automatically (listed in an.iwk as far
+  // as it reaches, see AutoConstrained).
+  std::int64_t last = 0;
+};
+
+// A stiffness below zero on the path of an increment: in connected part `part`, the work of its
+// elements' forces on the increment's displacement du, at the state u0 + s du (u0 the state it
+// started from), falls from workFrom at s = from to workTo at s = to; passes: the force passes the
+// search took.
+struct PathLoss {
+  bool lost = false;
+  std::int32_t part = 0;
+  double from = 0.0, to = 0.0;
+  double workFrom = 0.0, workTo = 0.0;
+  int passes = 0;
+};
+
+// What the search along an increment's path keeps of each connected part (see pathLoss): the work
+// of the first correction on the first residual (first), of the first residual on the increment
+// (along), the rise of the work of the part's forces on the increment (rise) and that work at its
+// end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
+// and the work at each sample with what its residual comes to along the increment (lies, energy).
+struct PathRow {
+  static constexpr int kRefinements = 3;
+  static constexpr int kSamples = 5 + kRefinements;
+  double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
+  bool watched = false;
+  double g[kSamples] = {};
+  double lies = 0.0, energy = 0.0;
+  double moved = 0.0; // how far ln |det| of the part's tangent moved (see pivotsMoved)
+};
+// The parts of the model and a row for each, which the incremental driver sizes once for the
+// analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
+// tangent of the increment before (logPivots; known: whether there was one).
+struct PathWatch {
+  const ModelParts &parts;
+  std::span<PathRow> rows;
+  std::span<double> logPivots;
+  bool &known;
+  // The first pass's residual r0 of the increment, by equation (word e for equation e), kept
+  // until the search along its path.
+  std::span<double> firstResidual;
+};
+
+// Whether the tangent of a converged increment under control 2 may have lost its positive
+// definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
+// control 2 the iteration's tangent takes the stresses the increment started from, those of the
+// increment before, so its pivots move as the initial-stress terms do (and the geometry and the
+// materials). In some part of the model, ln |det| of the part's block of that tangent, the sum of
+// ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
+// tangent of the increment before to that of this one (its factors in an.stiff): the increment
+// before is then taken to be like this one, and near enough a bifurcation to look. The
+// determinant does not change when the part turns as a rigid body, as single pivots do. Measured:
+// a cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
+// under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
+// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most, the frame
+// of bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before:
+// false (the run's first increment under load control: a bifurcation that it passes is said at
+// the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
+// increment into the watch.
+inline constexpr double kPivotsMoved = 1e-3;
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+
+// The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
+// pass (du1 in solv, the first residual r0 in resid): each part's work r0 . du1, du1 . K0 du1, the
+// stiffness of the part along du1 where the increment starts (the rows anew).
+void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+// pathLoss, when the increment has converged under load control (the increment du in edvec, the
+// first residual r0 in dload, the residual and forces of the converged state in resid and fint,
+// the factors of a tangent of the converged state in an.stiff), looks along its path for a
+// stiffness below zero that its iteration jumped across: in each part, the work g(s) of the
+// part's forces on du at u0 + s du must rise from the state u0 the increment started from to the
+// one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
+// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
+// by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
+// part's g rises least is halved, PathRow::kRefinements times at most. A part's samples count
+// only where its path follows its equilibrium, its residual there lying along du in the energy of
+// the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
+// part whose g falls, and the force passes taken (0 when none was searched). The trial state is
+// that of the last sample: the caller forms the converged one again. x: scratch of 6 numnp
+// words; resid and fint are overwritten.
+PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                  std::int32_t neqns, const Pass &pass, const PathWatch &w, Span<double> x);
+
+// ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
+
+// The equations of a factorization under automatic constraint (c): their number on the screen,
+// and on the screen and the listing each one that carries a load (rload at its dof), by node and
+// dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
+// diag: the diagonal terms before the factorization, by equation (empty: not known); where the
+// term is above kZeroPivotLimit the elements stiffen the dof, and the line says that its pivot
+// was lost to cancellation or that the dof moves along a mechanism, with the term.
+inline constexpr double kZeroPivotLimit = 1e-20;
+void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
+             Span<const double> diag = {});
+
+// Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
+// of its column above the diagonal or of its row in a later column is not zero. The factors of an
+// equation whose column and row of the stiffness held no term keep none, whatever the pivot was;
+// one that the elimination brought to a zero pivot keeps its terms. An equation that c counts but
+// does not list counts as coupled.
+bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                  const AutoConstrained &c);
+
+// Warns on the screen and the listing for every nodal force of the slot that acts on such a dof:
+// a support that the deck does not have would take it. True when there is one: no element
+// carries that load.
+bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
+
+// The linear analysis's unbalance warning: the committing pass's residual above this fraction of
+// what a dof's forces and loads come to there.
+inline constexpr double kUnbalanceLinear = 1e-3;
+
+// A nodal load that a converged increment leaves to no element: at a free dof whose load (above
+// what rounding leaves of the forces at that dof, roundingOf(max(sum |f_e|, |K_ii u_i|)), K_ii from
+// `diag` by equation, before the last factorization, u = disp + ddisp: the total displacement
+// before the increment's coordinates are updated) the elements' forces there (`magnitudes` by
+// equation, the sum over the elements of |f_e|) do not reach kLostLoad of. The factorization
+// constrained such an equation automatically (a moment on a node of trusses, a force square to a
+// bar that hangs free), and its load went nowhere, whatever its share of the loads. Says each on
+// the screen and the listing; true when there is one.
+inline constexpr double kLostLoad = 1e-6;
+bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
+               Span<const double> magnitudes, Span<const double> diag);
+
+// What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
+// free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
+// (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it
+// are no measure of anything.
+inline constexpr double kRoundingFloor = 1e-12;
+struct RoundingFloor {
+  double force = 0.0, moment = 0.0;
+};
+RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
+
+// ---- the verdict on a solution, one for both analyses (verdict.cpp)
+//
+// A residual r_i at a free equation is judged against what the forces that meet at its dof come
+// to, s_i = sum over the elements of |f_e| (the force of each element's deformation: prestress and
+// imposed strains count as the net load they put at the dof, not as forces that cancel there) +
+// |f_i| (the load, net of those imposed forces), never against the whole model. What rounding
+// leaves of the residual, roundingOf((|K| x)_i + |f0|_i), is no measure of anything.
+
+// What rounding leaves of a residual at a dof, r_i = f_i - sum of the element forces f_e = K_e u_e
+// + f0_e (f0 the forces that imposed strains and prestress leave): the evaluation of f_e rounds by
+// a few eps (|K_e| |u_e| + |f0_e|) and the solution's own rounding adds to the first term only.
+// The evaluation: an element's force component is a sum of at most 48 terms (a condensed shell of
+// 8 nodes) formed in at most three stages of at most 12 terms each (strains, stresses, end forces
+// and their turns between frames), and the elements and the load that meet at a dof add at most
+// 13 more: 48 + 36 + 13 = 97 roundings, taken as 128 eps of |f0|_i (kEvaluationRounding). The
+// solution: the first solution of the factors is backward stable as a whole, not dof by dof, and
+// leaves at a dof up to n_w eps (|L||D||L^T| |x|)_i, n_w the terms of a column of the factors,
+// which exceeds (|K| x)_i where the elimination grows its terms (shells, whose membrane and
+// bending terms lie 1e6 apart, leave 2.9e6 eps (|K| x)_i at a dof of the right decks that carries
+// next to nothing; a refined solution would leave the 128 eps of the evaluation). Its share is
+// 1e-8 (4.5e7 eps) of (|K| x)_i (kResidualRounding): 15 times the most a right deck leaves, and 44
+// times below what a gap's push keeps beside a stiff member that rides along with it.
+inline constexpr double kResidualRounding = 1e-8;
+inline constexpr double kEvaluationRounding = 128 * 2.220446049250313e-16;
+// What rounding leaves of a residual at a dof whose forces are made of `made` ((|K| x)_i; its
+// lower bounds where that is not formed) and `imposed` (|f0|_i).
+double roundingOf(double made, double imposed = 0.0);
+// The share of s that a residual r keeps, 0 where |r| is within `floor` (what rounding leaves of
+// it), infinite where only s is 0.
+double keptShare(double r, double s, double floor);
+
+// The largest share over the free equations e (k the dof that carries e; share(e, k) gives
+// {share, scale}), its dof (0: none above 0) and the scale there.
+struct Worst {
+  double q = 0.0;
+  std::int64_t at = 0;
+  double scale = 0.0;
+};
+template <class Share>
+Worst worstShare(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns, Share share) {
+  Worst w;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
+    const std::int32_t e = idof(k);
+    if (e < 1 || e > neqns) continue;
+    const auto [q, s] = share(e, k);
+    if (q > w.q) w = {q, k, s};
+  }
+  return w;
+}
+
+// A solution carries its loads where no free equation keeps more than this share of s_i.
+inline constexpr double kBackwardError = 1e-6;
+
+// An equation constrained automatically (listed in `eqs`) that keeps its load: its residual
+// (resid, by equation) against the elements' forces there and its load (`forces` and `load`, by
+// equation), forces within the rounding of their own magnitudes counting as none. An equation
+// constrained automatically is held by a spring that the model does not have: its displacement is
+// what a pivot of 1.0 makes of its load, in whatever units, so |K| x says nothing there.
+// loadedOnly: only the equations that carry a load are judged.
+Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                       std::span<const std::int32_t> eqs, Span<const double> resid,
+                       Span<const double> forces, Span<const double> load, bool loadedOnly = false);
+
+// A pivot below this share of the diagonal term its equation had before the factorization keeps
+// fewer than half the digits of double precision: it may be what rounding left of a zero, and
+// its equation move along a mechanism that only rounding holds. Refinement steps there decide.
+inline constexpr double kNoisePivot = 1e-8;
+// A pivot that rounding alone can leave of a zero one: below 1e-13 of its diagonal, some 450
+// times the rounding of that term. A converged increment's residual is its tolerance's, not
+// rounding's, so that one refinement step from it moves a dof at a pivot of a sound stiffness
+// contrast (a rider 1e12 times as stiff leaves 1.1e-12 past a truss's limit point) by a share of
+// the increment, as it moves one held by rounding alone (a beam without Iz: 3.1e-16): the
+// incremental verdict takes only the latter for a mechanism.
+inline constexpr double kRoundedPivot = 1e-13;
+// A refinement step that moves such an equation by kMechanism of its value or more moves it
+// along a mechanism.
+inline constexpr double kMechanism = 0.1;
+
+// How far a correction du moves the solution u at equation e (dof k): |du_e| against the larger
+// magnitude of u_e and u_e + du_e, or, where that is below 1e-4 of its node's (the largest over
+// the node's free dofs of the same kind, translations or rotations), against the node's: such a
+// dof is zero but for rounding, which a step may move by as much as itself.
+double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
+                 Span<const double> du, std::int32_t e, std::int64_t k);
+
+// A refinement step at a pivot near zero that keeps moving its dof either moves the elements
+// rigidly (a mechanism: every element matrix K_e is positive semi-definite in a linear analysis,
+// so a null vector of K is a zero-energy mode of each) or deforms them (a pivot lost to
+// cancellation: the soft member that a stiff one carries along bends with the step). The
+// measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
+// a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
+// decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
+// decks). From kDeformed on, the step deforms the element.
+inline constexpr double kDeformed = 1e-6;
+
+// That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
+// into `into` (6 numnp words), at each equation the largest share over the element matrices
+// there, K_e as the stiffness pass `pass` forms it (the state must be the one the factorized
+// stiffness was formed at). No skyline is formed or touched. Returns the first element fault,
+// as sstiff.
+[[nodiscard]] std::int32_t stepEnergies(const Model &m, Analysis &an, TakeHistory &take,
+                                        std::int32_t neqns, Span<double> step, Span<double> into,
+                                        Pass pass);
+
+// The line of a dof (dof: its " node id ... dof ..." words) whose pivot was lost to
+// cancellation (the pivot against its diagonal; the share a refinement step moves it by), with
+// its cure, at the level given, on unit u.
+void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
+                  double move);
+
+// The connected parts of the equations of a factorized (or formed) skyline: two equations are in
+// one part when a term of the profile couples them (the factors couple no equations that the
+// stiffness leaves apart). After the call |part(e)| is the first equation of e's part (part holds
+// neqns words, from 1), and the parts that hold an equation for which `noisy(e)` is true are
+// marked: noisyPart(part, e) tells (every equation is, with an empty part: one part for all).
+template <class Noisy>
+void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Span<std::int32_t> part, Noisy noisy);
+void linkParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+               Span<std::int32_t> part);
+void markPart(Span<std::int32_t> part, std::int32_t e);
+inline bool noisyPart(Span<const std::int32_t> part, std::int32_t e) {
+  return part.empty() || part(std::abs(part(e))) < 0;
+}
+template <class Noisy>
+void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
+                    Span<std::int32_t> part, Noisy noisy) {
+  linkParts(stiff, maxa, neqns, part);
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (noisy(e)) markPart(part, e);
+}
+
+// The checks of a converged increment of the incremental analysis that the linear analysis makes
+// of its solution, so that a linear model under control 0 gets the linear verdict: an equation
+// constrained automatically by the increment's last factorization that keeps its load
+// (constrainedKeeps: `constrained`), a free dof whose load no element's force carries
+// (lostLoads), and an equation whose pivot fell below kNoisePivot of its diagonal (`diag`, by
+// equation, before the last factorization, whose factors an.stiff holds) that one more
+// refinement step, solved for the increment's residual, moves by kMechanism or more of how far
+// the increment moved the dof's part (`parts`, `sizes`: translations, and rotations times the
+// part's size) (a motion along a mechanism that rounding alone holds: the tolerance of the
+// iteration does not excuse it), at a pivot below kRoundedPivot of its diagonal. `forces` holds the
+// magnitudes of the committing pass's element forces by equation; `scratch` and `room` 6 numnp
+// words each of room. An axial member's force, which the committing pass drops, comes from a force
+// pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
+// error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
+// -12 after its results.
+bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
+                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
+                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
+                      std::int32_t &ierr);
+
+// The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
+// what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
+// (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
+// kUnbalanceFloor of the most that a dof of the same part carries in this increment, supports
+// included, nor than what rounding leaves there (kRoundingFloor of the largest product of a free
+// dof's pivot and its displacement over the part's dofs); for a force dof a moment counts as a
+// force over the size of the part (`sizes`, partSizes), for a moment dof a force as a moment
+// times it. Nothing of another part or of an earlier increment counts. `rows` (one per part of
+// `parts`) is the scratch of those scales. Above tol at a dof,
+// warns on the screen and the listing, naming the dof of the largest share, that the model is
+// unstable or ill-conditioned (or that its forces do not follow its stiffness) and returns false.
+// A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
+// that carries little may keep all it carries (a free end), and one that carries much a few per
+// cent of it (a column near its buckling load about 1 %).
+// corotational: the members take their lengths from the current coordinates (control 2), whose
+// rounding leaves kPositionRounding of a node's stiffness times its largest coordinate: the
+// elements' forces of the stiff half of a cantilever 1e12 times as stiff as its other half keep
+// 0.37 and 0.51 of the machine epsilon of it, which this clears some 20 times over.
+inline constexpr double kUnbalanceIncrement = 0.25;
+inline constexpr double kUnbalanceFloor = 0.2;
+inline constexpr double kPositionRounding = 1e-14;
+bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
+            Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
+            std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
+            bool corotational);
+// What the load case of an increment loads each part with (`rows`, one per part of `parts`): the
+// most that a force dof and a moment dof of the part carry of the loads at the case's start and
+// at its end, from the loads so far (rload, this increment's included) and this increment's share
+// (dload by equation) of a case of nincr equal increments, istep of them applied.
+void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
+               std::int32_t nincr, std::span<PartRow> rows);
+
+// The box of the nodes' coordinates: its centre and its diagonal (1 for a model of one point).
+struct NodeBox {
+  double centre[3] = {};
+  double size = 1.0;
+};
+NodeBox nodeBox(const Model &m);
+
+// The scale of the loads b (by equation) that a solution was solved for: the sums of |b| over the
+// free force and moment dofs, each with the other's share carried over by the size of the model
+// (the diagonal of the box of its nodes, 1 for a model of one point), and the centre of that box.
+struct LoadScale {
+  double force = 0.0, moment = 0.0;
+  double size = 1.0;
+  double centre[3] = {};
+};
+LoadScale loadScale(const Model &m, Span<const std::int32_t> idof, Span<const double> b,
+                    std::int32_t neqns);
+
+// How far a residual r (loads less internal forces, by equation) at the free equations is from
+// zero, as fractions of a LoadScale: the largest residual of one dof (forces against the force
+// scale, moments against the moment scale) and the dof it acts on (word `at` of a per-node
+// table), and the resultant force and moment of all of them (the moments of the forces taken
+// about the centre of the model). A residual that is not zero against a scale of zero counts as
+// infinite.
+struct Balance {
+  double dof = 0.0;
+  std::int64_t at = 0;
+  double force = 0.0, moment = 0.0;
+};
+Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double> r,
+                std::int32_t neqns, const LoadScale &s);
+
+// The statics of one connected part of a model (modelParts), about the centre of the box of its
+// nodes' current coordinates: the resultant force and moment of its loads and its reactions less
+// what its free equations keep unbalanced, that is of the internal forces fint at its equations
+// (each at the node that owns it: a tied dof's forces are in its master's equation, a rigid
+// link's offsets in its master's moments), with the nodal forces on the slaves of node equalities
+// and constraints taken at their own nodes; it is not zero where an element's own end forces or a
+// tie between nodes apart do not balance. The scales it is measured by: the sums of the
+// magnitudes of the part's loads and reactions (fint less rload at the restrained equations), as
+// forces (a moment as a pair of forces across the part's size) and as moments (a force times its
+// distance from the centre); loads and reactions below what rounding leaves of the statics of its
+// elements' forces (kStaticsRounding of the magnitudes of those forces, by equation) count at that
+// floor. And what explains a miss:
+// the sum of the couples that the part's springs, links and trusses leave by their formulation
+// (in global components), the element of the largest (its id, couple and the distance of its
+// nodes) and how many leave one above kStaticsMiss of the moment scale, and whether the part has
+// a node equality of a translation or a constraint between nodes apart. `node` is the lowest
+// node id of the part. Nodes that no element or tie holds are in no part.
+struct Statics {
+  double force[3] = {}, moment[3] = {};
+  double forceScale = 0.0, momentScale = 0.0;
+  double centre[3] = {};
+  double size = 0.0;
+  double couples[3] = {};
+  std::int32_t worst = 0, count = 0;
+  double couple = 0.0, length = 0.0;
+  bool tiesApart = false;
+  std::int32_t node = 0;
+};
+// Every part's statics (part p at p - 1) for load case icase of the linear analysis (istep 0) or
+// its increment istep, whose loads on the slaves of ties it takes from the load cases;
+// `magnitudes` holds, by equation, the sums over the elements of the magnitudes of their forces.
+std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts &parts,
+                             std::int32_t neqns, Span<const double> magnitudes, std::int32_t icase,
+                             std::int32_t istep);
+// Each element's end forces balance to the rounding of their own magnitudes (1e-16 of them), and
+// the sums at the equations add as much of theirs: of the magnitudes of the elements' forces this
+// share leaves the rounding of a part's statics a millionth of it (kStaticsMiss). It does not grow
+// with a stiff member that moves as a whole, as its pivot times its displacement does.
+inline constexpr double kStaticsRounding = 1e-8;
+
+// What nothing explains (rounding aside) is a miss above kStaticsMiss of the part's scales. A
+// spring, link or truss between nodes apart, and a tie between nodes apart, leaves by its
+// formulation the couple of its force across its length: a modelling approximation, a miss where
+// one element's couple, all of them together, or the ties' is above kStaticsCouple of the moments
+// of the part's loads and reactions. A reaction moment is then in error by up to about that share
+// of the largest moment the part carries (its moment scale counts each moment twice, as a load and
+// as a reaction), a tenth of a per cent, below what a support's design reads: a spring 1 long in
+// a cantilever 4,100 long leaves 1.2e-4, one 100 long 1.2e-2.
+inline constexpr double kStaticsMiss = 1e-6;
+inline constexpr double kStaticsCouple = 1e-3;
+
+// A part's shares of its scales: the force and the moment it misses by, the largest couple of an
+// element, and the moment that no element's couple explains; and whether that is a miss.
+struct StaticsVerdict {
+  double force = 0.0, moment = 0.0, element = 0.0, rest = 0.0;
+  bool miss = false;
+};
+StaticsVerdict staticsVerdict(const Statics &s);
+
+// Where the reactions of a part do not balance its loads (staticsVerdict) in a load case (istep
+// 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
+// the element whose own end forces leave the largest couple (a spring across a length) and how
+// many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
+// it said so for any part.
+bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
+
+// A node that moves by more than this fraction of its part's size is far outside
+// small-displacement theory: members turned by the order of a radian, whose answer under small
+// displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
+// under a tip force moves about a fifth less).
+inline constexpr double kLargeDisplacement = 0.5;
+
+// Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
+// shells moves (its translation, disp), beyond the translation that all of those nodes share, by
+// more than kLargeDisplacement of the part's size (the diagonal of the box of those nodes' initial
+// coordinates; nothing when they all stand at one point), names the node that moves most, with
+// its displacement, its ratio to that size and the part's size, on the screen and the listing,
+// for load case icase (istep 0: the linear analysis) or its increment istep; then, where the case
+// or increment ends on a mechanism or a load that nothing carries (`mechanism`), that this is the
+// motion the run ends on, otherwise the cure (the units, or large displacements). Springs and
+// links, which act in the frame of their first coordinates under every control, are not measured:
+// a part of springs and links alone is not. Returns whether it said so for any part.
+bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase,
+                           std::int32_t istep, bool mechanism);
+
+// Whether the enforced displacements of an increment move a mechanism: they are not all zero, the
+// free equations moved, the factorizations of the case constrained automatically an equation
+// coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
+// last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
+// mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
+// or a shell there counts as deformed) while no restrained equation of its part (support or
+// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
+// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
+// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
+// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
+// order of its forces, whatever the stiffness of other members, and a part of the model that
+// carries loads of its own does not speak for another. A structure that the displacements move as
+// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
+// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
+// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
+// stiffness pass's fault.
+bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                    std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
+                    const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
+                    std::int32_t &ierr);
+
+// An increment whose loads nothing carries, after its results: says why on the screen and the
+// listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
+// displacements that move a mechanism) and returns the code that ends the analysis.
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried);
+
+// An increment under load control whose iteration formed a tangent with `negative` negative
+// pivots at a state it reached (pass 2 on), where the converged tangent of the increment before
+// had none: the load has passed a limit or bifurcation point there, whether the increment ends on
+// the unstable branch beyond it (its converged tangent keeps the negative pivots) or has jumped to
+// another stable one (a snap-through). Says so on the screen and the listing.
+void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negative);
+
+// An increment under load control whose converged tangent is positive definite, as was the one
+// before, but along whose path the work of the forces on its displacement falls (lodinc's
+// PathLoss): it passed a limit point and the unstable branch beyond it within itself, and lies on
+// another branch (a snap-through in one increment). Says so on the screen and the listing.
+void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, std::int32_t istep,
+                  const PathLoss &p);
+
+// The negative pivots, beyond rounding, of the tangent of the state the iteration converged to
+// (ddisp and the trial state of its last force pass) with the initial-stress terms of its own
+// stresses: the tangent of control 1 leaves those terms out and that of control 2 takes them from
+// the stresses the increment started from, so that neither shows a bifurcation that the increment
+// passed. The elements form the tangent of control 2 with the stresses of the pass
+// (Pass::trialStresses); as that of the iteration, it leaves out the turn of the beams' end
+// moments with their frames, whose symmetric part alone would take a cantilever rolled up by an
+// end moment, stable out of its plane, for unstable. The matrix is factorized quietly in an.stiff,
+// which the committing pass forms again. ierr: the stiffness pass's fault.
+std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t iteration, std::int32_t &ierr);
+
+// A refinement step must take the unbalance, or that of the whole, below this fraction of the
+// step before; at most kRefinementSteps steps.
+inline constexpr double kRefinementGain = 0.5;
+inline constexpr int kRefinementSteps = 8;
+
+// A refinement step whose correction is at most this fraction of the solution (the largest
+// magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
+// elements' forces (the force of a very stiff member is the difference of two nearly equal
+// displacements), which no further step takes away; a mechanism's steps move it as far as its
+// solution.
+inline constexpr double kSettled = 1e-6;
+
+// ---- whether the solution carries its loads: the verdict
+//
+// The verdict does not measure the residual against the loads of the whole model, whose sum
+// grows with their number and whose largest pivot grows with the stiffest member: at each free
+// equation i the residual r_i is measured against s_i, what the forces there are made of,
+// s_i = sum over the elements of (|K_e| x_e)_i + |f_i| (+ the magnitudes of the imposed-strain and
+// prestress forces), the componentwise backward error of the solution. x_e holds the element's
+// displacements |u_e|, each raised to the element's own energy level (largest sqrt(|k_jj|) |u_j|
+// over its dofs): a dof at which every force is zero by symmetry keeps the rounding of its
+// elements' inner sums (fibre cells, layers, points), which that level measures. s_i does not
+// change with the units, with copies of the model side by side or with loads elsewhere; a load on
+// a dof that no element stiffens has s_i = |f_i| and keeps all of it.
+
+// Whether equation e's pivot fell below kNoisePivot of the diagonal term it had before the
+// factorization (in diag).
+bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e);
+
+// What the refinement steps at the noise-pivot equations came to: the last step's move there (the
+// largest |correction| / max(|solution|, |solution + correction|), the solution's that of the
+// node where the dof's own is zero but for rounding (see settle), and its dof), the same step's
+// largest move at a dof that carries a load (the dof that a mechanism leaves its load to, named
+// where the solution moves along one), and the steps added to the solution.
+struct Settled {
+  Worst move, loaded;
+  int steps = 0;
+  // Where the last step moves a dof by kMechanism or more: the most it deforms an element there
+  // (stepEnergies).
+  double deformed = 0.0;
+};
+
+// Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
+// diagonals: from the state the case started with, each step's force pass without commit gives
+// the residual, the factors the correction, and its move at those equations decides: at most
+// kSettled, the solution is determined there (a sound model with a stiffness contrast, refined
+// until its rounding settles). The steps go on while each correction there is at most half the
+// one before; a mechanism's correction stays as large as the solution it came with, step after
+// step. A solution left moving by kMechanism or more is put back as it came (its results are
+// those of the first solution); one that settles, or keeps moving by less, is kept. A connected
+// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
+// state as the case started.
+Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+               Workers &workers, std::int32_t neqns, std::int32_t icase,
+               Span<const std::int32_t> part, std::int32_t &ierr);
+
+// The verdict on a load case's solution and where it is decided.
+struct Verdict {
+  // The backward error at the free equations (kBackwardError) and its dof.
+  Worst backward;
+  // An equation constrained automatically that keeps its load: the largest residual there against
+  // the forces there (sum |f_e| + |f_i|), and its dof; `unlisted`: such equations that the
+  // factorization counted but did not list.
+  Worst constrained;
+  bool unlisted = false;
+  Settled settled;
+  bool noise = false; // the factorization left pivots below kNoisePivot
+  // The backward error fails in a connected part that holds such a pivot.
+  bool noiseThere = false;
+};
+
+// The backward error of the committing pass from what it gives at no cost: at each free equation
+// the residual against sum |f_e| (magnitudes, by equation) + |f_i| (the loads solved for, a.unbal
+// by equation), what rounding leaves of it bounded below by roundingOf of the largest of sum
+// |f_e|, |K_ii u_i| (diag: the diagonal before the factorization) and the pair sums of the
+// stiffness pass times the displacements of their partners (pairs, where formed: they raise the
+// bound where every force is zero but for rounding, the in-plane dofs of a plate in bending),
+// each no larger than (|K| x)_i. A share found there is at least the one of the exact floor, so
+// a solution that passes here passes the exact test too. Only for a case without imposed strains
+// or prestress, whose forces are those of the deformation.
+Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
+                    Span<const double> magnitudes, Span<const double> diag,
+                    Span<const double> pairs);
+
+// What the exact verdict measures, for use once the case's results are written (exactScale).
+// forces: sum |f_e| of the deformation by equation; made: (|K| x)_i and imposed: |f0|_i by
+// equation (the floor's measures); load: the load by dof, net of the imposed forces; the residual
+// into a.resid.
+struct ExactRoom {
+  Span<double> forces, made, imposed, load;
+};
+
+// The exact measures of the verdict: from the state the case started with, where the case has
+// imposed strains or prestress, the forces that they leave at no displacement (a force pass
+// without commit: their magnitudes into `imposed`, and the net load, the loads less them, into
+// `load`), then the state without them (the initial state, no imposed strain); a force pass
+// without commit at the solution gives sum |f_e| of the deformation (`forces`) and the residual,
+// where the case has imposed loads or an axial member (whose force the committing pass drops),
+// otherwise the committing pass's (`forces` as it came, a.unbal by dof); then (|K_e| x_e)_i of the
+// stiffness pass that formed the factorized matrix into `made`. `imposed` must not be a.fint,
+// which the passes use. Leaves the state as the
+// case started (its prestress and imposed strains) and the total displacements at 0.
+std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+                        Workers &workers, std::int32_t neqns, std::int32_t icase,
+                        const ExactRoom &room);
+
+// Whether the verdict finds the solution carrying its loads and determined by the model.
+bool carries(const Verdict &v);
+
+// Whether the model shows a mechanism where the solution does not carry its loads: an equation
+// constrained automatically keeps its load (or such equations went unlisted), or a pivot that
+// rounding may have left of a zero in the connected part of the dof whose residual fails (the
+// solution then does not carry its loads there, or moves along it). A part apart from it, sound
+// or not, says nothing of it.
+bool mechanism(const Verdict &v);
+
+// The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
+// keeps above kUnbalanceLinear of s_i at a dof, measured against the lower bounds of s_i
+// (cheap) or, where they were not enough, against s_i (scale by equation, the loads' share added
+// here, the residual by dof in a.unbal). Says so on the screen and the listing.
+void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w);
+
+// The lines of a load case whose solution does not carry its loads (level " ** error **" where
+// the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
+// digits than its contrast allows: on the screen and the listing. Returns the code that ends the
+// analysis, or 0.
+std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
+                        const Verdict &v);
+
+} // namespace tamos

@@ -378,7 +378,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
+                        bool prestress, const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -410,12 +410,20 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // The profile is cleared by the stiffness pass, column by column as it adds to them.
     std::int32_t cleared = 0;
     // Until the first solution, ddisp holds the last increment unless the starting force pass
-    // rebuilt it.
+    // rebuilt it. The beams under large displacements take their initial-stress terms from the
+    // stresses the increment started from (see element.hpp), a state of equilibrium close to the
+    // one the increment ends with; a prestress written into that state is not one: a member that
+    // spends it (a free bar) ends the increment without it, and those terms of it, far from its
+    // tangent (N = 5e5 stiffens a bar's bending by a third), leave a quarter of the error after
+    // each pass, and the ratios, which the prestress's work dominates, accept an answer whose
+    // part across the bar is off by more than they allow. From the second pass on such an
+    // increment takes the stresses of the pass.
     ierr = sstiff(m, an, take, neqns,
                   Pass{.iteration = i,
                        .kanal = ac.kanal,
                        .trace = tr,
                        .predicted = i == 1 && nonForce == 0,
+                       .trialStresses = prestress && i > 1,
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;

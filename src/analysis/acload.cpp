@@ -98,7 +98,7 @@ bool loadElement(Span<double> dload, std::int32_t e, std::int32_t d, double acc,
   double vals[48];
   std::int32_t eqs[48], count = 0;
   gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e), eq, Span<const double>(v),
-          nodes, m.msnd, m.coord, nn, m.mpctb, m.cp->nummpc);
+          nodes, m.msnd, m.coord, nn, m.mpctb, m.cp->nummpc, MpcMasters{m.mpcnd, an.idof});
   asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   if (list) {
     if (nn < 4) lput(listing(), " ** load vector (accel  load)**");

@@ -209,6 +209,12 @@ std::int32_t jsinfel(Span<const std::int32_t> msnd, Span<const std::int32_t> eqs
 void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t> leqns,
               Span<const std::int32_t> leqqb, Span<const std::int32_t> idof, Trace tr);
 
+// Raises the column heights (mht, after leqnset) of the elements whose constraint slaves have
+// columns that lead to their master's numbers rather than their own (mpcCross): rigcon adds their
+// terms at those numbers too. Elements without such a slave keep their heights.
+void mpcHeights(Span<std::int32_t> mht, const Model &m, Span<const std::int32_t> leqns,
+                Span<const std::int32_t> leqqb, Span<const std::int32_t> idof, std::int32_t neqns);
+
 // The code that marks, between dofflag and the numbering of a load case, a dof that no element
 // stiffens and nothing else restrains; the numbering restrains it like a support.
 inline constexpr std::int32_t kNoStiffness = 2;
@@ -283,10 +289,13 @@ void edload(Span<double> edvec, std::int32_t nincr, const LoadSlot &enforced,
 
 // Node displacements from a vector by equation: ddisp(d, n) := edvec(|idof(d, n)|); then every
 // tied dof of a slave takes its constraint's value, w = T u with T the MPC matrix (record -msnd
-// <= nummpc; the identity beyond) or rigoff(x_master, x_slave) for a rigid link.
+// <= nummpc; the identity beyond) or rigoff(x_master, x_slave) for a rigid link, u the master's
+// six values (those of the slave's tied dofs, and the master's own at the columns that mpcCross
+// names, from the records' mpcnd).
 void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> coord,
              Span<const std::int32_t> msnd, Span<const std::int32_t> idof, std::int32_t numnp,
-             Span<const double> mpctb, std::int32_t nummpc, Trace tr);
+             Span<const double> mpctb, std::int32_t nummpc, Span<const std::int32_t> mpcnd,
+             Trace tr);
 
 // ---- element, cell and shell loads (every increment: no allocation, no output unless kdebug > 0)
 //
@@ -301,10 +310,10 @@ void slvdisp(Span<double> ddisp, Span<const double> edvec, Span<const double> co
 // end reactions of the loaded span simply supported, no end moments), from its current length;
 // a three-node beam the integrals of its quadratic shape functions over the loaded part by the
 // three-point rule of g3 along its current axis, or nothing when b - a < 0.0005. Items with d
-// outside 1 to 6 are skipped.
+// outside 1 to 6 are skipped. idof: the case's equation numbers (for constraint masters).
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb, const Gauss3Rules &g3,
-            Trace tr);
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb,
+            Span<const std::int32_t> idof, const Gauss3Rules &g3, Trace tr);
 
 // Prestress, written into the committed element state (nothing into dload). An item holds
 // (element, m, max(1, |m|) numbers) and max(1, |m|) values; by the element's type code:

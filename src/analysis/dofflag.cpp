@@ -4,6 +4,8 @@
 #include "common/fortfmt.hpp"
 #include "common/kinds.hpp"
 #include "common/units.hpp"
+#include "element/element.hpp"
+#include "setup/eqnum.hpp"
 
 namespace tamos {
 
@@ -82,6 +84,38 @@ void jsinfset(Span<std::int32_t> jsinf, const Model &m, Span<const std::int32_t>
   if (tr.at(1)) {
     fput(listing(), "(a)", " stiffness extension flag(jsinf)");
     fput(listing(), "(10i8)", jsinf.sub(0, numel + numqb + numels));
+  }
+}
+
+void mpcHeights(Span<std::int32_t> mht, const Model &m, Span<const std::int32_t> leqns,
+                Span<const std::int32_t> leqqb, Span<const std::int32_t> idof, std::int32_t neqns) {
+  const std::int32_t nummpc = m.cp->nummpc;
+  if (nummpc < 1) return;
+  const MpcMasters masters{m.mpcnd, idof};
+  // The element's numbers and, after them, the master's numbers of its slaves' other columns.
+  std::int32_t list[24 + 4 * 6];
+  auto raise = [&](Span<const std::int32_t> eqs, Span<const std::int32_t> nodes) {
+    std::int64_t n = eqs.size();
+    for (std::int64_t i = 0; i < n; ++i) list[i] = eqs[i];
+    for (const std::int32_t node : nodes) {
+      const std::int32_t t = m.msnd(node);
+      std::int32_t cross[6];
+      if (t >= 0 || -t > nummpc || !mpcCross(cross, masters, m.mpctb, -t)) continue;
+      for (const std::int32_t e : cross)
+        if (e != 0) list[n++] = e;
+    }
+    if (n > eqs.size()) colht(mht, Span<const std::int32_t>(list, n), neqns);
+  };
+  for (std::int64_t e = 1; e <= m.cp->numel; ++e)
+    raise(rowOf<RowWords::kElemEqs>(leqns, e), m.elementNodes(e));
+  for (std::int64_t q = 1; q <= m.cp->numqb; ++q)
+    raise(rowOf<RowWords::kQbEqs>(leqqb, q), m.qbeamNodes(q));
+  std::int32_t work[24];
+  for (std::int64_t s = 1; s <= m.cp->numels; ++s) {
+    const Span<const std::int32_t> nodes = m.shellNodes(s);
+    for (int a = 1; a <= 4; ++a)
+      for (int d = 1; d <= 6; ++d) work[6 * (a - 1) + d - 1] = nodeDofs(idof, nodes(a))(d);
+    raise(Span<const std::int32_t>(work), nodes);
   }
 }
 

@@ -32,8 +32,8 @@ double dist(Span<const double> coord, std::int32_t i, std::int32_t j) {
 } // namespace
 
 void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const Model &m,
-            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb, const Gauss3Rules &g3,
-            Trace tr) {
+            Span<const std::int32_t> leqns, Span<const std::int32_t> leqqb,
+            Span<const std::int32_t> idof, const Gauss3Rules &g3, Trace tr) {
   const std::int32_t numel = m.cp->numel;
   const double rm = 1.0 / nincr;
   for (std::int64_t k = 1; k <= items.count; ++k) {
@@ -55,7 +55,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
       v[d + 5] = len * rm / 6.0 * (pa * ((a + b) * b - 2 * a * a) + pb * ((2 * b - a) * b - a * a));
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
               rowOf<RowWords::kElemEqs>(leqns, e), Span<const double>(v, 12), nodes, m.msnd,
-              m.coord, 2, m.mpctb, m.cp->nummpc);
+              m.coord, 2, m.mpctb, m.cp->nummpc, MpcMasters{m.mpcnd, idof});
     } else {
       const std::int32_t j = e - numel;
       const Span<const std::int32_t> nodes = m.qbeamNodes(j);
@@ -77,7 +77,7 @@ void elload(Span<double> dload, std::int32_t nincr, const LoadSlot &items, const
       }
       gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(e),
               rowOf<RowWords::kQbEqs>(leqqb, j), Span<const double>(v, 18), nodes, m.msnd, m.coord,
-              3, m.mpctb, m.cp->nummpc);
+              3, m.mpctb, m.cp->nummpc, MpcMasters{m.mpcnd, idof});
     }
     asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
     if (tr.at(1)) listVector(e <= numel ? e : e - numel, Span<const double>(v), e <= numel ? 2 : 3);

@@ -52,6 +52,7 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
   ifpre(neqns, an.idof, cp.numnp, m.idnp, tr);
   leqnset(an.mht, an.leqns, an.leqqb, neqns, cp.numel, cp.numqb, cp.numels, an.idof, m.lnods,
           m.lnodqb, m.lnods4, m.idAll, tr);
+  mpcHeights(an.mht, m, an.leqns, an.leqqb, an.idof, neqns);
   diagadr(an.maxa, an.mht, neqns, nwktl);
   jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
   return uncarried;
@@ -83,7 +84,7 @@ Loaded applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, std::int
       crload(a.cells(), numcel, nincr, s, m);
       break;
     case kSlotElement:
-      elload(a.dload, nincr, s, m, a.leqns, a.leqqb, t.g3, tr);
+      elload(a.dload, nincr, s, m, a.leqns, a.leqqb, a.idof, t.g3, tr);
       break;
     case kSlotPrestress:
       out.prestress = true;

@@ -174,7 +174,8 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
+            quiet);
     if ((ierr = forcePass(m, a, take, workers, neqns, false, quiet)) != 0) return out;
     const Balance now = balance(m, a.idof, a.resid, neqns, scale);
     listBalance(icase, ++out.steps, now);
@@ -204,7 +205,7 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     if (!gained || settled) break;
   }
   std::copy_n(best.begin(), neqns, a.edvec.begin());
-  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, quiet);
+  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd, quiet);
   restartCase(m, a, rows, icase, ierr);
   return out;
 }
@@ -252,7 +253,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
       crload(a.cells(), rows.numcel, 1, s, m);
       break;
     case kSlotElement:
-      elload(a.dload, 1, s, m, a.leqns, a.leqqb, t.g3, tr);
+      elload(a.dload, 1, s, m, a.leqns, a.leqqb, a.idof, t.g3, tr);
       break;
     case kSlotPrestress:
       psload(m, a, 1, s, ierr, tr);
@@ -290,7 +291,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (tr.at(1)) listByEquation(" load vector(after redbak)***", a.solv, neqns);
 
   for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += a.solv(e);
-  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cp.nummpc, tr);
+  slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, numnp, m.mpctb, cp.nummpc, m.mpcnd, tr);
   if (tr.at(1))
     listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
                  "(i10,'=>',1p,6e11.4)");
@@ -487,6 +488,7 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   ifpre(neqns, an.idof, numnp, m.idnp, tr);
   leqnset(an.mht, an.leqns, an.leqqb, neqns, cp.numel, cp.numqb, cp.numels, an.idof, m.lnods,
           m.lnodqb, m.lnods4, m.idAll, tr);
+  mpcHeights(an.mht, m, an.leqns, an.leqqb, an.idof, neqns);
   diagadr(an.maxa, an.mht, neqns, nwktl);
   jsinfset(m.jsinf, m, an.leqns, an.leqqb, an.idof, tr);
 

@@ -62,7 +62,8 @@ std::int32_t startingResidual(const Model &m, Analysis &an, TakeHistory &take, W
                               std::int32_t neqns, std::int32_t kanal, Trace tr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   std::fill_n(an.fint.begin(), nd, 0.0);
-  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, tr);
+  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, m.mpcnd,
+          tr);
   if (tr.at(1)) listIncrement(m, an);
   std::int32_t ierr = 0;
   sforce(m, an, take, neqns,
@@ -251,7 +252,7 @@ CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t ne
     c.eta = eta;
     ++c.passes;
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
-            pass.trace);
+            m.mpcnd, pass.trace);
     ierr = forcesAndResidual(m, an, take, neqns, pass);
     if (ierr != 0) break;
     const double s = work(du, an.resid, neqns);
@@ -286,7 +287,7 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
     c.eta *= 0.5;
     ++c.passes;
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
-            pass.trace);
+            m.mpcnd, pass.trace);
     ierr = forcesAndResidual(m, an, take, neqns, pass);
   }
   return c;
@@ -456,7 +457,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double lastWork = 0.0, unused = 0.0;
     if (jcheck == 1) convrat(lastWork, unused, dispeq, an.edvec, an.resid, p, du, neqns);
     addCorrection(m, an, neqns, ac.kanal, 1.0, du);
-    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd, tr);
     if (tr.at(1)) listIncrement(m, an);
 
     // The committing pass keeps the magnitudes of the elements' forces in solv (its correction
@@ -532,7 +533,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         out.path = pathLoss(m, an, take, workers, neqns, pass, *watch, du);
         if (out.path.passes > 0) {
           // The trial state of the converged state again, as its force pass left it.
-          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, tr);
+          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd,
+                  tr);
           ierr = forcesAndResidual(m, an, take, neqns, pass);
           if (ierr != 0) return out;
           fput(listing(),

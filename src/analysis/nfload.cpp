@@ -43,7 +43,7 @@ void nfload(Span<double> dload, std::int32_t nincr, const LoadSlot &forces,
     const std::int32_t node[1] = {n};
     gathdof(Span<double>(v, 12), Span<std::int32_t>(eq, 12), count, code, nodeDofs(idof, n),
             Span<const double>(w, 6), Span<const std::int32_t>(node, 1), m.msnd, m.coord, 1,
-            m.mpctb, m.cp->nummpc);
+            m.mpctb, m.cp->nummpc, MpcMasters{m.mpcnd, idof});
     asmvec(dload, Span<const std::int32_t>(eq, 12), Span<const double>(v, 12), count);
     if (debug) itemLine(m.idnp(n), w);
   }

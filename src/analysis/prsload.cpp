@@ -44,7 +44,7 @@ void prsload(Span<double> dload, std::int32_t nincr, const LoadSlot &items,
     std::int32_t eqs[48], count = 0;
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, m.jsinf(first + s),
             Span<const std::int32_t>(eq), Span<const double>(v), nodes, m.msnd, m.coord, 4, m.mpctb,
-            m.cp->nummpc);
+            m.cp->nummpc, MpcMasters{m.mpcnd, idof});
     asmvec(dload, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
   if (tr.at(1)) {

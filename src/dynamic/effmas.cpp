@@ -78,10 +78,11 @@ struct Lumped {
       }
     }
     rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, code, eqin, Span<double>(kin),
-           nodes, m.msnd, m.coord, n, m.mpctb, cp.nummpc);
+           nodes, m.msnd, m.coord, n, m.mpctb, cp.nummpc, MpcMasters{m.mpcnd, an.idof});
     skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, code, eqin,
-            Span<const double>(fel, n), nodes, m.msnd, m.coord, nn, m.mpctb, cp.nummpc);
+            Span<const double>(fel, n), nodes, m.msnd, m.coord, nn, m.mpctb, cp.nummpc,
+            MpcMasters{m.mpcnd, an.idof});
     asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
 };
@@ -183,13 +184,13 @@ void effmas(Span<double> aeff, Span<double> feff, const ControlParameters &cp, c
     const Span<const std::int32_t> eqin = nodeDofs(an.idof, node);
     const std::int32_t nodes[1] = {node};
     rigcon(Span<double>(kout), Span<std::int32_t>(eqout), nout, ext, eqin, Span<double>(kin), nodes,
-           m.msnd, m.coord, 6, m.mpctb, cp.nummpc);
+           m.msnd, m.coord, 6, m.mpctb, cp.nummpc, MpcMasters{m.mpcnd, an.idof});
     skyadd(aeff, an.maxa, neqns, Span<const double>(kout), Span<const std::int32_t>(eqout), nout);
 
     for (int d = 1; d <= 6; ++d)
       fel[d - 1] = effLoad(sv, mass[d - 1], sv.alpha * mass[d - 1], node, d);
     gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, ext, eqin, Span<const double>(fel),
-            nodes, m.msnd, m.coord, 1, m.mpctb, cp.nummpc);
+            nodes, m.msnd, m.coord, 1, m.mpctb, cp.nummpc, MpcMasters{m.mpcnd, an.idof});
     asmvec(feff, Span<const std::int32_t>(eqs), Span<const double>(vals), count);
   }
 

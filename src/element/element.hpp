@@ -84,18 +84,38 @@ void cpyset(Span<double> a, Span<double> b, Span<double> c, Span<double> d, Span
 // d = slave - master; it maps the master's six displacements to the slave's.
 void rigoff(Mat<6, 6> &t, Span<const double> p);
 
+// Where the columns of the constraint records lead. Column c of a record's matrix is its master's
+// dof c. Where the record ties the slave's own dof c (a digit of its row code), the slave's
+// number of dof c is the master's already (setdof ties it); where it does not, and a row uses
+// master dof c all the same (a lever: slave uz = master uz - a master ry; a slave ux tied to
+// master uz), the slave's number of dof c is its own, and the column leads to the master's number
+// instead. mpcnd: the records' (master, slave, row code); idof: equation numbers, 6 per node.
+struct MpcMasters {
+  Span<const std::int32_t> mpcnd;
+  Span<const std::int32_t> idof;
+};
+
+// For the columns c = 1..6 of constraint record j: cross(c) = minus the master's equation number
+// of dof c where the column has a coefficient and c is not a digit of the record's row code (a
+// tied number, as setdof gives a slave's tied dofs), 0 elsewhere (the slave's own number of dof c
+// serves). Returns whether any is not 0.
+bool mpcCross(std::int32_t (&cross)[6], const MpcMasters &mm, Span<const double> mpctb,
+              std::int32_t j);
+
 // Condenses a packed element matrix onto the masters of its slave nodes.
 //   kout, eqout: result of order nout (packed matrix and equation numbers);
 //   code: the element's stiffness extension word (10 x mask + count);
 //   eqin: the element's n equation numbers; kin: its packed matrix of order n, transformed in
 //   place; nodes: its n/6 node numbers; msnd: master word of every node; pos: 3 coordinates per
-//   node; n: 12, 18 or 24; mpctb: 36 values per constraint record; nummpc: constraint records.
+//   node; n: 12, 18 or 24; mpctb: 36 values per constraint record; nummpc: constraint records;
+//   masters: where the records' columns lead (mpcCross).
 // nout = 6 (n/6 + count). eqout is a copy of eqin extended by one block of six for every node
-// marked in the mask.
+// marked in the mask; a constraint slave's block names at each column that mpcCross gives the
+// master's number there.
 void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std::int32_t code,
             Span<const std::int32_t> eqin, Span<double> kin, Span<const std::int32_t> nodes,
             Span<const std::int32_t> msnd, Span<const double> pos, std::int32_t n,
-            Span<const double> mpctb, std::int32_t nummpc);
+            Span<const double> mpctb, std::int32_t nummpc, const MpcMasters &masters);
 
 // Adds the packed matrix k of order n with equation numbers eq into the skyline matrix stiff
 // (diagonal of equation a at the 1-based address maxa(a), row b of column a at maxa(a) + a - b).
@@ -116,12 +136,13 @@ void skyadd(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqn
 // the numbers above 0 (0 elsewhere). The group of a rigid-link slave becomes [[I, 0], [S, I]]
 // times its values, S the skew matrix of (slave - master) from coord: the force stays and the
 // moment gains (x_slave - x_master) x f; the group of a constraint slave becomes the transpose of
-// its record's matrix times its values. Extension groups are never transformed. vout and eqout
-// need 6 (n + k) values.
+// its record's matrix times its values, at the master's numbers: the slave's own where the record
+// ties them, those that mpcCross gives elsewhere. Extension groups are never transformed. vout
+// and eqout need 6 (n + k) values.
 void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, std::int32_t code,
              Span<const std::int32_t> eqin, Span<const double> vin, Span<const std::int32_t> nodes,
              Span<const std::int32_t> msnd, Span<const double> coord, std::int32_t n,
-             Span<const double> mpctb, std::int32_t nummpc);
+             Span<const double> mpctb, std::int32_t nummpc, const MpcMasters &masters);
 
 // g(|eq_k|) += v_k for k = 1 .. count; number 0 is skipped, numbers above neqns are added too.
 void asmvec(Span<double> g, Span<const std::int32_t> eq, Span<const double> v, std::int32_t count);

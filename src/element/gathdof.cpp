@@ -33,7 +33,7 @@ void rigtrf2(Mat<6, 6> &t, Span<const double> p) {
 void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, std::int32_t code,
              Span<const std::int32_t> eqin, Span<const double> vin, Span<const std::int32_t> nodes,
              Span<const std::int32_t> msnd, Span<const double> coord, std::int32_t n,
-             Span<const double> mpctb, std::int32_t nummpc) {
+             Span<const double> mpctb, std::int32_t nummpc, const MpcMasters &masters) {
   const std::int32_t own = 6 * n;
   for (std::int32_t i = 0; i < own; ++i) {
     eqout[i] = eqin[i];
@@ -69,9 +69,13 @@ void gathdof(Span<double> vout, Span<std::int32_t> eqout, std::int32_t &count, s
       rigtrf(t, Span<const double>(p));
     } else if (m < 0 && -m <= nummpc) {
       const Span<const double> rec = mpcMatrix(mpctb, -m);
-      // The transpose of the record's matrix.
+      // The transpose of the record's matrix: component c is the master's dof c.
       for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) t(r, c) = rec[(c - 1) + 6 * (r - 1)];
+      std::int32_t cross[6];
+      if (mpcCross(cross, masters, mpctb, -m))
+        for (int c = 0; c < 6; ++c)
+          if (cross[c] != 0) eqout[6 * i + c] = cross[c];
     } else {
       continue;
     }

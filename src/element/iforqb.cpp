@@ -71,7 +71,8 @@ struct QbForces {
     std::int32_t count = 0;
     const Span<std::int32_t> eqs = out.eqs(36);
     gathdof(out.values(36), eqs, count, m.jsinf(cp.numel + e), an.qbeamEqs(e),
-            Span<const double>(f), m.qbeamNodes(e), m.msnd, m.coord, 3, m.mpctb, cp.nummpc);
+            Span<const double>(f), m.qbeamNodes(e), m.msnd, m.coord, 3, m.mpctb, cp.nummpc,
+            MpcMasters{m.mpcnd, an.idof});
     out.put(count);
     return 0;
   }

@@ -18,10 +18,33 @@ void rigoff(Mat<6, 6> &t, Span<const double> p) {
   t(3, 5) = -dx;
 }
 
+bool mpcCross(std::int32_t (&cross)[6], const MpcMasters &mm, Span<const double> mpctb,
+              std::int32_t j) {
+  for (std::int32_t &c : cross) c = 0;
+  if (mm.mpcnd.size() < 3 * std::int64_t{j} || mm.idof.empty()) return false;
+  const auto rec = pairRec(mm.mpcnd, j);
+  if (rec.master() < 1 || 6 * std::int64_t{rec.master()} > mm.idof.size()) return false;
+  bool tied[6] = {};
+  for (std::int32_t code = rec.code(); code > 0; code /= 10)
+    if (const std::int32_t d = code % 10; d >= 1 && d <= 6) tied[d - 1] = true;
+  const Span<const double> w = mpcMatrix(mpctb, j);
+  const Span<const std::int32_t> eqs = nodeDofs(mm.idof, rec.master());
+  bool any = false;
+  for (int c = 0; c < 6; ++c) {
+    if (tied[c]) continue;
+    bool used = false;
+    for (int r = 0; r < 6; ++r) used = used || w[r + 6 * c] != 0.0;
+    if (!used) continue;
+    cross[c] = -std::abs(eqs[c]);
+    any = true;
+  }
+  return any;
+}
+
 void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std::int32_t code,
             Span<const std::int32_t> eqin, Span<double> kin, Span<const std::int32_t> nodes,
             Span<const std::int32_t> msnd, Span<const double> pos, std::int32_t n,
-            Span<const double> mpctb, std::int32_t nummpc) {
+            Span<const double> mpctb, std::int32_t nummpc, const MpcMasters &masters) {
   const std::int32_t nn = n / 6;
   const std::int32_t m = code % 10;
   const std::int32_t mask = code / 10;
@@ -64,7 +87,10 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
     // (W + P)^T K (W + P): P^T K P + W^T K P + P^T K W. Against the rows of another node u the
     // appended columns hold T_u^T K P (T_u that node's own map, I when it has none), and two
     // appended blocks couple by P^T K P, so that the whole is the congruence that gathdof's
-    // forces follow.
+    // forces follow. A row r of W^T K P belongs to the master's dof r: in the block, where the
+    // block's number r is the master's (the record ties the slave's dof r, or column r of W is
+    // empty and the row is 0); in the node's own row r, which names the master's number, where
+    // column r of W leads elsewhere than the slave's number (mpcCross).
     auto k0 = [&](std::int32_t i, std::int32_t j) {
       return i <= j ? kin(packedPos(i, j, n)) : kin(packedPos(j, i, n));
     };
@@ -77,9 +103,12 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
       const std::int32_t s = 6 * (k - 1);
       firstOf[b - 1] = s;
       Mat<6, 6> w{};
+      std::int32_t cross[6] = {};
       const std::int32_t t = msnd(nodes(k));
-      if (t < 0 && -t <= nummpc)
+      if (t < 0 && -t <= nummpc) {
         for (int i = 0; i < 36; ++i) w.v[i] = mpcMatrix(mpctb, -t)[i];
+        mpcCross(cross, masters, mpctb, -t);
+      }
       // (W^T K)(r, d) over the node's own six rows and columns.
       auto wk = [&](std::int32_t r, std::int32_t d) {
         double sum = 0.0;
@@ -107,10 +136,13 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
           const bool freeR = eqin(s + r) > 0;
           double e = 0.0;
           if (freeR && freeD) e += k0(s + r, s + d);
-          if (freeD) e += wk(r, d);
-          if (freeR) e += wk(d, r);
+          if (freeD && cross[r - 1] == 0) e += wk(r, d);
+          if (freeR && cross[d - 1] == 0) e += wk(d, r);
           kout(packedPos(bb + r, bb + d, big)) = e;
         }
+        if (freeD)
+          for (std::int32_t r = 1; r <= 6; ++r)
+            if (cross[r - 1] != 0) kout(packedPos(s + r, bb + d, big)) = wk(r, d);
         // Against the appended blocks before this one.
         for (std::int32_t c = 1; c < b && freeD; ++c) {
           const std::int32_t sc = firstOf[c - 1], bc = 6 * (nn + c - 1);
@@ -122,12 +154,19 @@ void rigcon(Span<double> kout, Span<std::int32_t> eqout, std::int32_t &nout, std
     }
   }
 
-  // Slave nodes: congruence with the slave-to-master matrix at the node's block.
+  // Slave nodes: congruence with the slave-to-master matrix at the node's block, whose columns
+  // are the master's dofs.
   for (std::int32_t k = 1; k <= nn; ++k) {
     Mat<6, 6> tm;
     if (!slaveMap(k, tm)) continue;
     kcongr(kin, tm, k, nn);
     copyOwn();
+    if (const std::int32_t t = msnd(nodes(k)); t < 0) {
+      std::int32_t cross[6];
+      if (mpcCross(cross, masters, mpctb, -t))
+        for (std::int32_t c = 1; c <= 6; ++c)
+          if (cross[c - 1] != 0) eqout(6 * (k - 1) + c) = cross[c - 1];
+    }
   }
 }
 

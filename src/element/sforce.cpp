@@ -66,7 +66,8 @@ struct TwoNodeForces {
     std::int32_t count = 0;
     const Span<std::int32_t> eqs = out.eqs(24);
     gathdof(out.values(24), eqs, count, m.jsinf(e), an.elementEqs(e), Span<const double>(g),
-            m.elementNodes(e), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc);
+            m.elementNodes(e), m.msnd, m.coord, 2, m.mpctb, m.cp->nummpc,
+            MpcMasters{m.mpcnd, an.idof});
     out.put(count);
 
     if (tr.at(1)) {

@@ -68,7 +68,7 @@ struct TwoNodeStiffness {
     const Span<std::int32_t> eqc = out.eqs(24);
     std::int32_t nc = 0;
     rigcon(pc, eqc, nc, m.jsinf(e), an.elementEqs(e), Span<double>(packed), m.elementNodes(e),
-           m.msnd, m.coord, 12, m.mpctb, m.cp->nummpc);
+           m.msnd, m.coord, 12, m.mpctb, m.cp->nummpc, MpcMasters{m.mpcnd, an.idof});
     if (tr.at(3)) {
       lput(listing(), "**stiffness including a rigid  effect** elid=", el.id);
       static const Format col("(' col=',i2)");

@@ -83,7 +83,8 @@ struct QbStiffness {
     // Condensed: up to three appended blocks of six.
     std::int32_t nc = 0;
     rigcon(out.values(36 * 37 / 2), out.eqs(36), nc, m.jsinf(cp.numel + e), an.qbeamEqs(e),
-           Span<double>(packed), m.qbeamNodes(e), m.msnd, m.coord, 18, m.mpctb, cp.nummpc);
+           Span<double>(packed), m.qbeamNodes(e), m.msnd, m.coord, 18, m.mpctb, cp.nummpc,
+           MpcMasters{m.mpcnd, an.idof});
     out.put(nc);
     return 0;
   }

@@ -154,7 +154,7 @@ struct ShellStiffness {
       const Span<std::int32_t> eqc = out.eqs(48);
       rigcon(pc, eqc, n, slotFlag(blk.t.flag(s), quad), Span<const std::int32_t>(eqs, ndof),
              blk.matrix(s).sub(0, ndof * (ndof + 1) / 2), Span<const std::int32_t>(nodes, ndof / 6),
-             m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc);
+             m.msnd, m.coord0, ndof, m.mpctb, cp.nummpc, MpcMasters{m.mpcnd, an.idof});
       if (pass.trace.at(2)) printSlotMatrix(s, type, pc, eqc, n);
       out.put(n);
     }
@@ -188,7 +188,8 @@ template <class Dead> struct ShellForces {
       const Span<std::int32_t> eqc = out.eqs(48);
       gathdof(out.values(48), eqc, n, slotFlag(blk.t.flag(s), quad),
               Span<const std::int32_t>(eqs, 6 * nnode), Span<const double>(v, 6 * nnode),
-              Span<const std::int32_t>(nodes, nnode), m.msnd, m.coord0, nnode, m.mpctb, cp.nummpc);
+              Span<const std::int32_t>(nodes, nnode), m.msnd, m.coord0, nnode, m.mpctb, cp.nummpc,
+              MpcMasters{m.mpcnd, an.idof});
       out.put(n);
     }
     return 0;

@@ -105,7 +105,7 @@ struct ElemLoadModel : AnlModel {
       rv.insert(rv.end(), it.begin() + 2, it.end());
     }
     const Slot s(iv, rv, static_cast<std::int32_t>(items.size()));
-    elload(an.dload, nincr, s.s, m, an.leqns, an.leqqb, g3, tr);
+    elload(an.dload, nincr, s.s, m, an.leqns, an.leqqb, an.idof, g3, tr);
   }
 };
 

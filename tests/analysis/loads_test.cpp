@@ -35,6 +35,10 @@ struct LoadModel : AnlModel {
                                  -1, -2, 7, 8, 9, 16, 10, 11, 12, 13, 14, 15};
     for (int k = 0; k < 24; ++k) an.idof[k] = idof[k];
     // u(1) of the slave = u(1) + 0.5 u(3) of the master, u(2) = u(2) + 2 rz; rows 3-6 empty.
+    // Columns 3 and 6 are the master's dofs 3 and 6, which the slave does not tie.
+    pairRec(m.mpcnd, 1).master() = 1;
+    pairRec(m.mpcnd, 1).slave() = 3;
+    pairRec(m.mpcnd, 1).code() = 12;
     mpc(1, 1) = 1.0;
     mpc(1, 3) = 0.5;
     mpc(2, 2) = 1.0;
@@ -83,14 +87,17 @@ TEST(Nfload, ForcesReachTheirEquations) {
       // f = (0, 0, 5) at offset d = (2, 1, 0): the master gets f and d x f = (5, -10, 0).
       {"rigid-link slave", {{2, 3, 5.0}}, 1, at({{3, 5.0}, {4, 5.0}, {5, -10.0}})},
       {"rigid-link slave, moment", {{2, 6, 3.0}}, 1, at({{6, 3.0}})},
-      // M^T (4, 0, 0, 0, 0, 0) = (4, 0, 2, 0, 0, 0) at the slave's numbers (-1, -2, 7, ...).
-      {"MPC slave, tied dof", {{3, 1, 4.0}}, 1, at({{1, 4.0}, {7, 2.0}})},
+      // M^T (4, 0, 0, 0, 0, 0) = (4, 0, 2, 0, 0, 0) at the master's numbers 1 and 3 (not at the
+      // slave's own 7 of dof 3).
+      {"MPC slave, tied dof", {{3, 1, 4.0}}, 1, at({{1, 4.0}, {3, 2.0}})},
       // M^T (0, 0, 0, 0, 0, 6) = 0 at the group; the extension group adds 6 at 16.
       {"MPC slave, own dof", {{3, 6, 6.0}}, 1, at({{16, 6.0}})},
+      // M^T (0, 0.5, 0, 0, 0, 0) = (0, 0.5, 0, 0, 0, 1): the moment at the master's rz (6), not
+      // at the slave's own restrained rz (16).
       {"MPC slave, coefficient on the master's rotation",
        {{3, 2, 1.0}},
        2,
-       at({{2, 0.5}, {16, 1.0}})},
+       at({{2, 0.5}, {6, 1.0}})},
   };
   for (const Case &c : cases) {
     LoadModel t;
@@ -150,15 +157,16 @@ TEST(Slvdisp, SlavesFollowTheirMasters) {
   eq[15] = -0.2; // restrained number 16: an enforced displacement of slave 3, dof 6
   eq[9] = 1.5;   // node 4 dof 1
   eq[12] = 0.05; // node 4 dof 4 (restrained number 13)
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1,
+          t.m.mpcnd, tr);
   auto d = [&](int n, int k) { return t.an.ddisp(6 * (n - 1) + k); };
   // Rigid link: translation + theta x (1, 0, 0) = (0.1, 0.01, 0.3), rotation the master's.
   const double rigid[6] = {0.1, 0.01, 0.3, 0.0, 0.0, 0.01};
   for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(d(2, k), rigid[k - 1]) << k;
-  // MPC slave: w = M u with u the node's values from its equations (the master's at the tied
-  // dofs 1 and 2, its own at 3 to 6): dof 1 = 0.1 + 0.5 x 0.7, dof 2 = 0 + 2 x (-0.2); the dofs
-  // with their own numbers keep their values.
-  const double mpc[6] = {0.45, -0.4, 0.7, 0.8, 0.9, -0.2};
+  // MPC slave: w = M u with u the master's values (dofs 1 to 6 of node 1): dof 1 = 0.1 + 0.5 x
+  // 0.3, dof 2 = 0 + 2 x 0.01 -- not the slave's own 0.7 and -0.2 at dofs 3 and 6; the dofs with
+  // their own numbers keep their values.
+  const double mpc[6] = {0.25, 0.02, 0.7, 0.8, 0.9, -0.2};
   for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(d(3, k), mpc[k - 1]) << k;
   // Nodes without a master: exactly their equations' values, restrained numbers included.
   EXPECT_EQ(d(1, 6), 0.01);
@@ -173,7 +181,8 @@ TEST(Slvdisp, SlaveAtItsMasterAndRecordBeyondNummpc) {
   t.m.msnd(3) = -2; // no such record: the identity
   std::vector<double> eq(24);
   for (int k = 1; k <= 24; ++k) eq[k - 1] = k;
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1,
+          t.m.mpcnd, tr);
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(t.an.ddisp(6 + k), k);
   const double slave3[6] = {1, 2, 7, 8, 9, 16};
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(t.an.ddisp(12 + k), slave3[k - 1]);
@@ -185,7 +194,8 @@ TEST(Slvdisp, GMatrixListedAtDebugLevel2) {
   std::vector<double> eq(24, 0.0);
   test::ListingCapture cap;
   tr.level = 2;
-  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1, tr);
+  slvdisp(t.an.ddisp, Span<const double>(eq), t.m.coord, t.m.msnd, t.an.idof, 4, t.m.mpctb, 1,
+          t.m.mpcnd, tr);
   const std::string s = cap.text();
   // Rigid link of node 2, d = (2, 1, 0): columns 4 to 6 carry the skew terms.
   EXPECT_NE(s.find("** G matrix ** > slave,master(mpctb no)=       2       1\n"

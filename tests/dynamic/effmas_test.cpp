@@ -168,6 +168,9 @@ TEST(Effmas, NodalMassOnAConstraintSlaveTiedInOneDof) {
   t.numberNodes();
   t.am.an.idof(1) = -7;
   t.am.m.msnd(1) = -1;
+  t.am.m.mpcnd(1) = 2; // master node 2, slave node 1, x tied
+  t.am.m.mpcnd(2) = 1;
+  t.am.m.mpcnd(3) = 1;
   t.am.m.mpctb(1) = 1.0; // W(1, 1): the slave's x follows the value at its first number
   t.nmrec = {1, 123};
   t.nmval = {8.0};

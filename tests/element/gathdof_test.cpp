@@ -22,7 +22,7 @@ Gathered gather(std::int32_t code, const Ints &eqin, const Reals &vin, const Int
                 const Ints &msnd, const Reals &coord, const Reals &mpctb, std::int32_t nummpc) {
   Gathered g;
   gathdof(Span<double>(g.v), Span<std::int32_t>(g.eq), g.count, code, eqin, vin, nodes, msnd, coord,
-          static_cast<std::int32_t>(nodes.size()), mpctb, nummpc);
+          static_cast<std::int32_t>(nodes.size()), mpctb, nummpc, MpcMasters{});
   return g;
 }
 

@@ -86,7 +86,7 @@ Condensed condense(std::vector<double> &kin, const std::vector<std::int32_t> &eq
   rigcon(Span<double>(c.kout), Span<std::int32_t>(c.eqout), c.n, code, Span<const std::int32_t>(eq),
          Span<double>(kin), Span<const std::int32_t>(nodes), Span<const std::int32_t>(msnd),
          Span<const double>(pos), static_cast<std::int32_t>(eq.size()), Span<const double>(mpctb),
-         nummpc);
+         nummpc, MpcMasters{});
   return c;
 }
 
@@ -246,11 +246,14 @@ TEST(Rigcon, ConstraintSlaveWithFreeNumbersGetsAnAppendedBlock) {
 }
 
 // Both ends hang on masters and at least one is a constraint slave with free numbers: the
-// element, added up at its equation numbers, must be the congruence with diag(C1, C2), C = W + P
-// for a constraint slave (P the 0/1 diagonal of its free numbers), the lever arm for a rigid-link
-// slave and I for an independent node -- the motion under which gathdof turns its forces. The
-// appended columns of one end then carry the other end's transformation, and two appended blocks
-// couple.
+// element, added up at its equation numbers, must be B^T K B, B the map from the equations to the
+// element's twelve dofs: a constraint slave moves as W u_m + P u_s (W its record's rows, whose
+// columns are the master's dofs whatever the slave ties, P the 0/1 diagonal of its own numbers),
+// a rigid-link slave by the lever arm, an independent node as its own numbers -- the motion under
+// which gathdof turns its forces. The records' rows use every column, the ones the slave keeps
+// too (a lever: slave uz = master uz - a master ry), so that those columns reach the master's
+// numbers and not the slave's own. The appended columns of one end carry the other end's
+// transformation, and two appended blocks couple.
 struct TwoSlaveCase {
   const char *name;
   std::int32_t msnd1, msnd2, code;
@@ -267,8 +270,9 @@ TEST_P(RigconTwoSlaves, AddedUpTheElementIsTheCongruenceWithBothEndsMaps) {
   const TwoSlaveCase &sc = GetParam();
   std::mt19937 g(29);
   const Dense k = test::randomSymmetric(12, g);
-  // Constraint records 1 and 2: coefficients in the rows of the tied dofs only, as the set-up
-  // stores them; record 1 ties dofs 1 and 2, record 2 ties dofs 2, 3 and 6.
+  // Constraint records 1 and 2, both of master node 3 (equations 13..18): coefficients in the
+  // rows of the tied dofs only, as the set-up stores them; record 1 ties dofs 1 and 2, record 2
+  // ties dofs 2, 3 and 6.
   Dense w1(6, 6), w2(6, 6);
   const Dense r = test::randomDense(6, 6, g);
   for (int j = 1; j <= 6; ++j) {
@@ -277,68 +281,87 @@ TEST_P(RigconTwoSlaves, AddedUpTheElementIsTheCongruenceWithBothEndsMaps) {
   }
   std::vector<double> mpctb(w1.v.begin(), w1.v.end());
   mpctb.insert(mpctb.end(), w2.v.begin(), w2.v.end());
-  // Element nodes 1 and 2; node 3 a rigid-link master.
+  const std::vector<std::int32_t> mpcnd = {3, 1, 12, 3, 2, 236};
+  std::vector<std::int32_t> idof(18, 0);
+  for (int d = 1; d <= 6; ++d) idof[12 + d - 1] = 12 + d;
+  const MpcMasters masters{Span<const std::int32_t>(mpcnd), Span<const std::int32_t>(idof)};
+  // Element nodes 1 and 2; node 3 the masters' node.
   const std::vector<double> pos = {2.0, 0.5, -1.0, 3.0, 1.0, 1.0, 1.0, -2.0, 0.5};
   const std::vector<std::int32_t> msnd = {sc.msnd1, sc.msnd2, 0};
-  auto nodeMap = [&](std::int32_t w, int node, int first) {
+  const int neqns = 18;
+  Dense b(12, neqns);
+  auto nodeMap = [&](std::int32_t w, int node) {
+    const int first = 6 * (node - 1);
+    Dense c(6, 6); // on the master's six numbers 13..18
+    bool mapped = true;
     if (w >= 1) {
       const double d[3] = {pos[3 * node - 3] - pos[3 * w - 3], pos[3 * node - 2] - pos[3 * w - 2],
                            pos[3 * node - 1] - pos[3 * w - 1]};
-      return leverArm(d);
+      c = leverArm(d);
+    } else if (w == -1 || w == -2) {
+      c = w == -1 ? w1 : w2;
+    } else {
+      mapped = false; // independent, or a node equality slave: its own numbers
     }
-    if (w == 0 || w < -2) return Dense::identity(6); // independent, or a node equality slave
-    Dense c = w == -1 ? w1 : w2;
-    for (int d = 1; d <= 6; ++d)
-      if (sc.eq[first + d - 2] > 0) c(d, d) += 1.0;
-    return c;
+    for (int i = 1; i <= 6; ++i) {
+      const std::int32_t own = sc.eq[first + i - 1];
+      if (mapped)
+        for (int j = 1; j <= 6; ++j) b(first + i, 12 + j) += c(i, j);
+      if ((!mapped || (w < 0 && own > 0)) && std::abs(own) <= neqns)
+        b(first + i, std::abs(own)) += 1.0;
+    }
   };
-  Dense c(12, 12);
-  const Dense c1 = nodeMap(sc.msnd1, 1, 1), c2 = nodeMap(sc.msnd2, 2, 7);
-  for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 6; ++j) c(i, j) = c1(i, j), c(6 + i, 6 + j) = c2(i, j);
-  const int neqns = 18;
-  const Dense expected = assembled(test::transpose(c) * k * c, sc.eq, neqns);
+  nodeMap(sc.msnd1, 1);
+  nodeMap(sc.msnd2, 2);
+  const Dense expected = test::transpose(b) * k * b;
 
   std::vector<double> kin = pack(k);
-  const Condensed cd = condense(kin, sc.eq, sc.code, {1, 2}, msnd, pos, mpctb, 2);
+  const std::vector<std::int32_t> nodes = {1, 2};
+  Condensed cd;
+  rigcon(Span<double>(cd.kout), Span<std::int32_t>(cd.eqout), cd.n, sc.code,
+         Span<const std::int32_t>(sc.eq), Span<double>(kin), Span<const std::int32_t>(nodes),
+         Span<const std::int32_t>(msnd), Span<const double>(pos), 12, Span<const double>(mpctb), 2,
+         masters);
   Skyline s(neqns);
   s.add(std::vector<double>(cd.kout.begin(), cd.kout.begin() + cd.n * (cd.n + 1) / 2),
         std::vector<std::int32_t>(cd.eqout.begin(), cd.eqout.begin() + cd.n));
   expectSkylineEquals(s, expected, 1e-12);
 
-  // gathdof adds C^T f at the same numbers: the stiffness is the derivative of those forces.
+  // gathdof adds B^T f at the same numbers: the stiffness is the derivative of those forces.
   const Dense f = test::randomDense(12, 1, g);
-  const Dense ctf = test::transpose(c) * f;
-  const std::vector<std::int32_t> nodes = {1, 2};
+  const Dense btf = test::transpose(b) * f;
   std::vector<double> byEq(neqns, 0.0), vals(24);
   std::vector<std::int32_t> eqs(24);
   std::int32_t count = 0;
   gathdof(Span<double>(vals), Span<std::int32_t>(eqs), count, sc.code,
           Span<const std::int32_t>(sc.eq), Span<const double>(f.v), Span<const std::int32_t>(nodes),
-          Span<const std::int32_t>(msnd), Span<const double>(pos), 2, Span<const double>(mpctb), 2);
-  asmvec(Span<double>(byEq), Span<const std::int32_t>(eqs), Span<const double>(vals), count);
-  std::vector<double> expectedForce(neqns, 0.0);
-  for (int i = 1; i <= 12; ++i) expectedForce[std::abs(sc.eq[i - 1]) - 1] += ctf(i, 1);
-  for (int a = 0; a < neqns; ++a) EXPECT_NEAR(byEq[a], expectedForce[a], 1e-13) << a + 1;
+          Span<const std::int32_t>(msnd), Span<const double>(pos), 2, Span<const double>(mpctb), 2,
+          masters);
+  for (int i = 0; i < count; ++i)
+    if (std::abs(eqs[i]) <= neqns) byEq[std::abs(eqs[i]) - 1] += vals[i];
+  for (int a = 0; a < neqns; ++a) EXPECT_NEAR(byEq[a], btf(a + 1, 1), 1e-13) << a + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RigconTwoSlaves,
     ::testing::Values(
-        // Node 1 tied by record 1 in dofs 1, 2 (masters' equations 13, 14); node 2 a rigid-link
-        // slave of node 3 (equations 13..18).
+        // Node 1 tied by record 1 in dofs 1, 2 (the master's equations 13, 14); node 2 a
+        // rigid-link slave of node 3 (equations 13..18).
         TwoSlaveCase{
             "constraintAndRigid", -1, 3, 11, {-13, -14, 1, 2, 3, 4, -13, -14, -15, -16, -17, -18}},
         TwoSlaveCase{
             "rigidAndConstraint", 3, -1, 21, {-13, -14, -15, -16, -17, -18, -13, -14, 1, 2, 3, 4}},
         // Both ends constraint slaves with free numbers: two appended blocks.
-        TwoSlaveCase{"twoConstraints", -1, -2, 32, {-13, -14, 1, 2, 3, 4, 5, -15, -16, 6, 7, -18}},
+        TwoSlaveCase{"twoConstraints", -1, -2, 32, {-13, -14, 1, 2, 3, 4, 5, -14, -15, 6, 7, -18}},
+        // Node 2 holds its own dof 5 (number 19, restrained); column 5 of its record still
+        // reaches the master's 17.
+        TwoSlaveCase{"restrainedOwnNumber", 0, -2, 21, {1, 2, 3, 4, 5, 6, 7, -14, -15, 8, 19, -18}},
         // Only node 2 has free numbers; node 1 is a node equality slave.
         TwoSlaveCase{"equalityAndConstraint",
                      -3,
                      -2,
                      21,
-                     {-13, -14, -15, -16, -17, -18, 5, -15, -16, 6, 7, -18}}),
+                     {-13, -14, -15, -16, -17, -18, 5, -14, -15, 6, 7, -18}}),
     [](const auto &info) { return info.param.name; });
 
 TEST(Skyadd, RestrainedNumbersAddNothingAndTiedNumbersAddAtTheirMaster) {

@@ -297,8 +297,9 @@ TEST(Stifsh, AThirdNodeThatIsAnMpcSlaveCountsOnceForTheTriangle) {
                        m = s.node(0.2, 0.9, 0.5);
     s.tri(a, b, c, p);
     std::array<double, 36> rec{};
-    for (int i = 0; i < 6; ++i) rec[static_cast<size_t>(7 * i)] = 1.0;
-    s.mpc(m, c, 3, rec); // node c's z follows node m's
+    rec[14] = 1.0;       // (3, 3)
+    rec[26] = 0.3;       // (3, 5): a column that the slave does not tie
+    s.mpc(m, c, 3, rec); // node c's z follows node m's z and ry
     s.finish();
   };
   auto stored = std::make_unique<ShellModel>(), own = std::make_unique<ShellModel>();

@@ -134,6 +134,14 @@ public:
     views();
     std::int32_t flag = 0;
     shaxes(m.coord0, m.rptab, m.lpros4, m.lnods4, m.shax, m.shthk, ns, 24, flag);
+    if (nummpc > 0) {
+      // The records' columns that lead to their masters' numbers raise the skyline (the views
+      // must stand for that).
+      mpcHeights(an.mht, m, Span<const std::int32_t>(), Span<const std::int32_t>(), an.idof, neqns);
+      diagadr(maxa, mht, neqns, nwktl);
+      stiff.assign(nwktl + 1, 0.0);
+      views();
+    }
     jsinfset(m.jsinf, m, Span<const std::int32_t>(), Span<const std::int32_t>(), an.idof, Trace{});
     listing().clearCaptured(); // the numbering's own lines
   }

@@ -62,7 +62,8 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   auto noise = [&](std::int32_t e) { return noisePivot(a, a.iterv, e); };
   auto move = [&](double by) {
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += by * a.solv(e);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
+            Trace{});
   };
   auto work = [&]() { // the correction's work on the residual
     double w = 0.0;
@@ -130,7 +131,8 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   }
   if (out.move.q >= kMechanism && out.steps > 0) {
     std::copy_n(first.begin(), neqns, a.edvec.begin());
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
+            Trace{});
     out.steps = 0;
   }
   restartCase(m, a, rows, icase, ierr);
@@ -203,7 +205,8 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
     if ((ierr = initialState(m, a, rows)) != 0) return ierr;
     std::fill_n(a.eacel.begin(), rows.numcel, 1.0);
     std::fill_n(a.eicel.begin(), 3 * std::int64_t{rows.numcel}, 0.0);
-    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, Trace{});
+    slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
+            Trace{});
   }
   bool drops = false;
   for (std::int64_t p = 1; p <= cp.nptab && !drops; ++p)

@@ -61,7 +61,8 @@ bool workAlong(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neq
                const Pass &pass, const PathWatch &w, double s, int at, Span<double> x) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   for (std::int64_t e = 1; e <= nd; ++e) x(e) = s * an.edvec(e);
-  slvdisp(an.ddisp, x, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, pass.trace);
+  slvdisp(an.ddisp, x, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, m.mpcnd,
+          pass.trace);
   std::fill_n(an.fint.begin(), nd, 0.0);
   std::int32_t ierr = 0;
   sforce(m, an, take, neqns, pass, ierr);

@@ -148,7 +148,8 @@ void slaveLoads(const Model &m, const Analysis &a, std::int32_t icase, std::int3
       const std::int32_t node[1] = {n};
       gathdof(Span<double>(v, 12), Span<std::int32_t>(eq, 12), count, nodeLoadCode(m, n),
               nodeDofs(Span<const std::int32_t>(a.idof), n), Span<const double>(w, 6),
-              Span<const std::int32_t>(node, 1), m.msnd, m.coord, 1, m.mpctb, cp.nummpc);
+              Span<const std::int32_t>(node, 1), m.msnd, m.coord, 1, m.mpctb, cp.nummpc,
+              MpcMasters{m.mpcnd, a.idof});
       for (std::int32_t i = 0; i < count; ++i)
         if (const std::int32_t e = std::abs(eq[i]); e != 0 && e < std::ssize(moved))
           moved[static_cast<std::size_t>(e)] += v[i];

@@ -186,6 +186,19 @@ bool settled(Span<const double> du, Span<const double> dispeq, Span<const double
   return move <= kSettled * size;
 }
 
+// Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
+// it): by the force ratio, or by the work ratio unless the last factorization lost its digits
+// (see kWholeUnbalance).
+bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
+                    const Model &m, const Analysis &an, std::int32_t neqns, const LoadScale &s,
+                    Span<const double> du, Span<const double> dispeq) {
+  if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
+  if (epi < ac.rtolp) return true;
+  return ewi < ac.rtold &&
+         (!lostDigits(an, neqns) || wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
+          settled(du, dispeq, an.edvec, neqns));
+}
+
 // edvec += s du at the free equations. Under large displacements (kanal above 0) a node whose three
 // rotations are free equations turns by the rotation s du after the rotation of its increment so
 // far: its rotation increment becomes the vector of R(s du) R(edvec) (rotcompose), which for
@@ -492,11 +505,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
-      if (epi < ac.rtolp) return true;
-      if (!(ewi < ac.rtold)) return false;
-      return !lostDigits(an, neqns) || wholeUnbalance(m, an, neqns, scale) <= kWholeUnbalance ||
-             settled(du, dispeq, an.edvec, neqns);
+      return ratiosConverge(i, ewi, epi, ac, m, an, neqns, scale, du, dispeq);
     };
     bool converged = false;
     if (jcheck == 0) {

@@ -465,6 +465,27 @@ TEST(Tangent, BeamsWithinAnIncrementTakeTheCommittedStresses) {
     }
 }
 
+TEST(Tangent, BeamsWithinAnIncrementTakeTheStressesOfThePassWhenAsked) {
+  // The pass that takes the stresses of the pass (as an increment that spends a prestress does
+  // from its second pass): inside an increment that stretches and bends the element, the loops'
+  // matrix is the symmetric part of the derivative (frame turn aside), the gap that the committed
+  // stresses leave gone.
+  const Inside in{"turned 0.3 about a skew axis, stretched and bent",
+                  {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]},
+                  0.2};
+  for (const bool isFibre : {false, true})
+    for (const State &s : kStates) {
+      LoopScope scope;
+      LargeBeam beam(isFibre, s);
+      LoopElement el = beam.element();
+      el.trialStresses = true;
+      const Vec u = beam.inside(in);
+      const TangentCheck c = byTurns(checkTangent(el.force(), el.stiffness(), u, steps()), u);
+      const TangentCheck w = test::withFrameTurn(c, el.force(), frameAt(el.m, el.an), u, steps());
+      EXPECT_LT(w.error, 1e-6) << (isFibre ? "fibre beam, " : "elastic beam, ") << where(s, w);
+    }
+}
+
 // ---- rigid motions
 
 TEST(RigidMotion, TwoNodeBeamsTurnedWithinOneIncrement) {

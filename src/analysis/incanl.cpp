@@ -191,12 +191,16 @@ void warnUnsaved(const RunBlocks &rb, bool saved) {
 // started, on the screen.
 void announceIncrement(std::int32_t icase, std::int32_t istep, std::int32_t nincr,
                        const RunBlocks &rb) {
-  fput(listing(), "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)", icase,
-       istep, nincr);
-  fput(screen(),
-       "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
-       "' s')",
-       icase, istep, nincr, rb.clock.elapsed());
+  // A case may have up to 999,999,999 increments (columns of 9 on the /anal card): counts beyond
+  // the fields are written in full.
+  static const Format lst("(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5)",
+                          IntOverflow::widen);
+  static const Format scr(
+      "(/,/,' Load case no.=',i5,' increment/total increments=',i5,'/',i5,'  elapsed',f10.2,"
+      "' s')",
+      IntOverflow::widen);
+  fput(listing(), lst, icase, istep, nincr);
+  fput(screen(), scr, icase, istep, nincr, rb.clock.elapsed());
 }
 
 // What every increment starts from: no imposed cell strain, no load, residual or solution yet.

@@ -20,8 +20,9 @@ std::string baseName(std::string_view deckText) {
 }
 
 [[noreturn]] void openFailed(const RecordFile &f) {
-  stopRun(StopTo::both,
-          {" ** file error: cannot open the result file " + f.path() + ": " + f.whyNot()});
+  stopRunWithCure(StopTo::both,
+                  " ** file error: cannot open the result file " + f.path() + ": " + f.whyNot(),
+                  fileCure(f.errNot(), f.path(), true));
 }
 
 Span<std::uint32_t> bufferOf(ResultSet &rs, int slot) {

@@ -21,8 +21,9 @@ bool due(Span<const std::int32_t> intervals, LcPrintInt::Word word, std::int32_t
 }
 
 void caseLine(const Step &s) {
-  fput(listing(), "(/,/,' loading case=',i5,' load id=',i8,' incremental step=',i5)", s.icase,
-       s.loadId, s.istep);
+  static const Format line("(/,/,' loading case=',i5,' load id=',i8,' incremental step=',i5)",
+                           IntOverflow::widen);
+  fput(listing(), line, s.icase, s.loadId, s.istep);
 }
 
 void title(const char *text) {

@@ -65,6 +65,7 @@ bool RecordFile::create(const std::string &path) {
   const OpenedFile f = openOutput(path, {.mode = 0644});
   fd_ = f.fd;
   whyNot_ = f.why;
+  errNot_ = f.err;
   path_ = path;
   return fd_ >= 0;
 }
@@ -74,14 +75,17 @@ bool RecordFile::openRead(const std::string &path) {
   const OpenedFile f = openInput(path);
   fd_ = f.fd;
   whyNot_ = f.why;
+  errNot_ = f.err;
   path_ = path;
   return fd_ >= 0;
 }
 
 void RecordFile::fail(const char *what) const {
   const int e = errno;
-  stopRun(StopTo::both, {std::string(" ** file error: cannot ") + what + " the file " + path_ +
-                         (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "")});
+  stopRunWithCure(StopTo::both,
+                  std::string(" ** file error: cannot ") + what + " the file " + path_ +
+                      (e != 0 ? std::string(" (") + std::strerror(e) + ")" : ""),
+                  fileCure(e, path_, std::string_view(what) != "read"));
 }
 
 void RecordFile::write(const void *data, std::int64_t nbytes) {

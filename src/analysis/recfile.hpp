@@ -30,6 +30,8 @@ public:
   bool openRead(const std::string &path);
   // Why the last create or openRead failed, said after the file's name and a colon.
   const std::string &whyNot() const { return whyNot_; }
+  // The system's error number of that failure; 0 when the file was refused (not a regular file).
+  int errNot() const { return errNot_; }
   bool isOpen() const { return fd_ >= 0; }
   const std::string &path() const { return path_; }
 
@@ -46,6 +48,7 @@ private:
   int fd_ = -1;
   std::string path_;
   std::string whyNot_;
+  int errNot_ = 0;
 };
 
 } // namespace tamos

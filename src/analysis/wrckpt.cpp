@@ -16,6 +16,7 @@
 #include "analysis/ckptrec.hpp"
 #include "common/fortfmt.hpp"
 #include "common/replace.hpp"
+#include "common/runfiles.hpp"
 #include "common/stop.hpp"
 #include "common/units.hpp"
 
@@ -29,7 +30,7 @@ namespace {
   std::string line = std::string(" ** file error: cannot ") + what + " the check point file";
   if (!name.empty()) line += " " + name;
   if (err != 0) line += std::string(" (") + std::strerror(err) + ")";
-  stopRun(StopTo::both, {line});
+  stopRunWithCure(StopTo::both, line, fileCure(err, name, std::string_view(what) != "read"));
 }
 
 // The bound of the process ids of the system (pid_max: every id is below it); 2^22, the largest

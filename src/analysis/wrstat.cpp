@@ -18,8 +18,9 @@ void wrstat(std::string_view deckText, std::int32_t ierr, std::int32_t icase, st
   const std::string name = statusFileName(deckText);
   TextUnit f;
   if (!f.openWrite(name))
-    stopRun(StopTo::both,
-            {" ** file error: cannot write the status file " + name + ": " + f.whyNot()});
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot write the status file " + name + ": " + f.whyNot(),
+                    fileCure(f.errNot(), name, true));
   fput(f, "(' ierr=',i8,/,' icase=',i8,/,' istep=',i8)", ierr, icase, istep);
   f.close();
 }

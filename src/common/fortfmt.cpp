@@ -598,8 +598,8 @@ void putGeneral(Record &rec, double x, bool single, int w, int d, int e, int k) 
   std::memset(rec.take(static_cast<std::size_t>(n)), ' ', static_cast<std::size_t>(n));
 }
 
-// Iw.m; I0 is as narrow as the number.
-void putInt(Record &rec, std::int64_t v, int w, int m) {
+// Iw.m; I0 is as narrow as the number, and so is one that Iw cannot hold when `widen`.
+void putInt(Record &rec, std::int64_t v, int w, int m, bool widen) {
   char buf[24];
   std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   int n = 0;
@@ -613,7 +613,7 @@ void putInt(Record &rec, std::int64_t v, int w, int m) {
   }
   int zeros = std::max(0, m - n);
   int len = (v < 0 ? 1 : 0) + zeros + n;
-  if (w == 0) w = len;
+  if (w == 0 || (widen && len > w)) w = len;
   if (len > w) {
     rec.stars(w);
     return;
@@ -696,12 +696,12 @@ private:
 
 // One item under one data edit descriptor. A number under the wrong kind of descriptor is a
 // programming error; a release build still writes something visible.
-void edit(Record &rec, const Node &n, const Item &it, int scale) {
+void edit(Record &rec, const Node &n, const Item &it, int scale, IntOverflow ints) {
   switch (n.kind) {
   case Node::I:
     assert(it.kind == Item::Int && "I editing needs an integer item");
     if (it.kind == Item::Int)
-      putInt(rec, it.i, n.w, n.d);
+      putInt(rec, it.i, n.w, n.d, ints == IntOverflow::widen);
     else
       rec.stars(n.w);
     return;
@@ -798,7 +798,7 @@ void run(LineSink &out, const Format &fmt, std::span<const FmtArg> args) {
     default: // data edit descriptors
       for (int r = 0; r < n.count; ++r) {
         if (!items.more()) goto done;
-        edit(rec, n, items.next(), scale);
+        edit(rec, n, items.next(), scale, fmt.intOverflow());
       }
       break;
     }
@@ -828,7 +828,7 @@ std::shared_ptr<const Format> cachedFormat(std::string_view text) {
 
 } // namespace
 
-Format::Format(std::string_view text) {
+Format::Format(std::string_view text, IntOverflow ints) : ints_(ints) {
   Parser(text, nodes_).parse(reversion_, reversionHasData_);
 }
 
@@ -864,7 +864,7 @@ void listArgs(LineSink &out, std::span<const FmtArg> args) {
     if (it.kind == Item::Int) {
       int len = it.i < 0 ? 2 : 1;
       for (std::int64_t v = it.i / 10; v != 0; v /= 10) ++len;
-      putInt(rec, it.i, std::max(11, len), 1);
+      putInt(rec, it.i, std::max(11, len), 1, false);
       continue;
     }
     const int w = it.single ? 16 : 25, d = it.single ? 9 : 17, e = it.single ? 2 : 3;

@@ -73,11 +73,17 @@ template <class T, std::size_t E> FmtArg fmtArg(std::span<T, E> s) {
   return fmtArg(Span<T>(s.data(), static_cast<std::int64_t>(s.size())));
 }
 
+// What an integer that its Iw field cannot hold is written as: asterisks, as a Fortran compiler
+// writes them, or the number in full, as wide as it needs (the line grows by what it takes beyond
+// w). A message or a progress line whose counts may outgrow their fields (an increment of a case of
+// a million, a storage need beyond ten digits) widens: a count in stars says nothing.
+enum class IntOverflow { stars, widen };
+
 // A parsed layout. Parse once (e.g. as a function-local static) where a line is written often.
 // A malformed layout is a programming error: the message goes to stderr and the process aborts.
 class Format {
 public:
-  explicit Format(std::string_view text);
+  explicit Format(std::string_view text, IntOverflow ints = IntOverflow::stars);
 
   // One edit descriptor, text or group parenthesis of the layout, in the order written.
   struct Node {
@@ -112,9 +118,11 @@ public:
   int reversionStart() const { return reversion_; }
   // Whether the part from reversionStart() on has a data edit descriptor.
   bool reversionHasData() const { return reversionHasData_; }
+  IntOverflow intOverflow() const { return ints_; }
 
 private:
   std::vector<Node> nodes_;
+  IntOverflow ints_ = IntOverflow::stars;
   int reversion_ = 0;
   bool reversionHasData_ = false;
 };
@@ -135,6 +143,7 @@ template <class... Args> void fput(LineSink &out, std::string_view fmt, const Ar
 // The lines that fput would write, joined by '\n' (no final line end). For tests and for
 // building a piece of a line.
 template <class... Args> std::string fstr(std::string_view fmt, const Args &...args);
+template <class... Args> std::string fstr(const Format &fmt, const Args &...args);
 
 // List-directed (free-format) output: one record, a leading blank, integers in 12 columns,
 // reals in the compiler's default free form, texts as they stand.
@@ -160,6 +169,11 @@ private:
 };
 
 template <class... Args> std::string fstr(std::string_view fmt, const Args &...args) {
+  StringSink sink;
+  fput(sink, fmt, args...);
+  return sink.take();
+}
+template <class... Args> std::string fstr(const Format &fmt, const Args &...args) {
   StringSink sink;
   fput(sink, fmt, args...);
   return sink.take();

@@ -1,6 +1,7 @@
 // Opening the run's files: regular files only, never waiting on what is no file, and no output
 // over one of the run's own files.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,7 +142,7 @@ OpenedFile openOutput(const std::string &name, const OutputRules &rules) {
       return refusedOpen(fd, "is a file of " + std::to_string(st.st_nlink) +
                                  " names (hard links), which writing it would change under its"
                                  " other names too");
-    if (::ftruncate(fd, 0) != 0) {
+    if (rules.empty && ::ftruncate(fd, 0) != 0) {
       const int err = errno;
       ::close(fd);
       return failed(err);
@@ -152,6 +153,39 @@ OpenedFile openOutput(const std::string &name, const OutputRules &rules) {
   f.fd = fd;
   f.id = id;
   return f;
+}
+
+std::string fileCure(int err, const std::string &name, bool writing) {
+  rlimit limit{};
+  switch (err) {
+  case EACCES:
+  case EPERM:
+    return writing ? "    This run may not write " + name +
+                         " or the directory it is in: give it write permission there, or name a"
+                         " file where it may write."
+                   : "    This run may not read " + name +
+                         ", or may not search a directory on the way to it: give it read"
+                         " permission (chmod u+r " +
+                         name + "), or run as a user who may read it.";
+  case EMFILE:
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      return "    The process may hold at most " + std::to_string(limit.rlim_cur) +
+             " files open at once (ulimit -n " + std::to_string(limit.rlim_cur) +
+             "), fewer than the run needs: raise the limit (ulimit -n 1024) and run again.";
+    return "    The process may hold no more files open: raise its limit (ulimit -n) and run"
+           " again.";
+  case ENFILE:
+    return "    The system holds as many files open as it allows: close some programs, or raise"
+           " the system's limit, and run again.";
+  case EFBIG:
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      return "    The process may write files of at most " + std::to_string(limit.rlim_cur) +
+             " bytes (its file-size limit, ulimit -f " + std::to_string(limit.rlim_cur / 1024) +
+             "): raise the limit (ulimit -f unlimited) and run again.";
+    return "    The file is larger than its file system takes: let the run write on another.";
+  default:
+    return {};
+  }
 }
 
 std::string writtenPath(const std::string &name) {

@@ -93,15 +93,23 @@ struct OutputRules {
   Devices devices = Devices::none;        // the devices it may be
   std::span<const RunFile> notOneOf = {}; // the run's files that it must not be
   mode_t mode = 0666;                     // of a file made new (less the process's umask)
+  bool empty = true; // an existing file is emptied once it is known to be one the run may write
 };
 
-// Opens an output for writing, empty: an existing regular file of one name, or a new one. Refused,
+// Opens an output for writing, empty (unless `rules` keeps what it holds, for the caller to check
+// more and empty it): an existing regular file of one name, or a new one. Refused,
 // before anything in it changes: a name that leads to no regular file (a named pipe, a device
 // that `rules` does not let through, a directory, a socket), a symbolic link unless `rules`
 // follows links, a file of more than one name (a hard link: another name of it may be another
 // run's file), and one of the files `rules` names (by device and inode). It is never opened so
 // that the open waits.
 OpenedFile openOutput(const std::string &name, const OutputRules &rules = {});
+
+// What to do about a file `name` that the run cannot open or write (`writing`) for the system's
+// reason `err`, as the line that follows the message naming the file and the reason: the limit of
+// the process or the permission it lacks, and how to give it. Empty when the reason says it all
+// (a full device, a name that does not exist).
+std::string fileCure(int err, const std::string &name, bool writing);
 
 // The path that writing through `name` reaches: the name itself or, when it is a symbolic link
 // (through any number of links), the path that the last link holds, whether that exists or not.

@@ -33,6 +33,11 @@ void stopRun(StopTo where, std::span<const std::string_view> lines) {
 #endif
 }
 
+void stopRunWithCure(StopTo where, std::string_view line, std::string_view cure) {
+  if (cure.empty()) stopRun(where, {line});
+  stopRun(where, {line, cure});
+}
+
 namespace {
 // The address space, in GB, below which no run goes through: the work areas, the stacks of the
 // threads, the program and its buffers.

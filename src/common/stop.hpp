@@ -20,6 +20,8 @@ enum class StopTo { screen, listing, both };
 // RunStopped instead of ending the process, once the lines are written and the files flushed.
 [[noreturn]] void stopRun(StopTo where, std::initializer_list<std::string_view> lines);
 [[noreturn]] void stopRun(StopTo where, std::span<const std::string_view> lines);
+// The same for a message of one line followed, unless it is empty, by the line of its cure.
+[[noreturn]] void stopRunWithCure(StopTo where, std::string_view line, std::string_view cure);
 
 // Stops the run (as stopRun, on the screen and the listing) when the system gives it no more
 // memory: says so, with what was wanted (`what`, "the work areas", or empty when it is not known)

@@ -36,12 +36,14 @@ namespace {
 
 // A stream on the descriptor of an opened file; null (the descriptor closed, the reason in `why`)
 // when it cannot be made.
-std::FILE *streamOf(const OpenedFile &opened, const char *mode, std::string &why) {
+std::FILE *streamOf(const OpenedFile &opened, const char *mode, std::string &why, int &err) {
   why = opened.why;
+  err = opened.err;
   if (opened.fd < 0) return nullptr;
   std::FILE *f = ::fdopen(opened.fd, mode);
   if (f == nullptr) {
-    why = std::strerror(errno);
+    err = errno;
+    why = std::strerror(err);
     ::close(opened.fd);
   }
   return f;
@@ -51,7 +53,7 @@ std::FILE *streamOf(const OpenedFile &opened, const char *mode, std::string &why
 
 bool TextUnit::openRead(const std::string &path) {
   close();
-  f_ = streamOf(openInput(path), "rb", whyNot_);
+  f_ = streamOf(openInput(path), "rb", whyNot_, errNot_);
   if (!f_) return false;
   owned_ = true;
   std::setvbuf(f_, nullptr, _IOFBF, kBufBytes);
@@ -60,7 +62,12 @@ bool TextUnit::openRead(const std::string &path) {
 
 bool TextUnit::openWrite(const std::string &path, const OutputRules &rules) {
   close();
-  f_ = streamOf(openOutput(path, rules), "wb", whyNot_);
+  return openWrite(openOutput(path, rules), path);
+}
+
+bool TextUnit::openWrite(const OpenedFile &opened, const std::string &path) {
+  close();
+  f_ = streamOf(opened, "wb", whyNot_, errNot_);
   if (!f_) return false;
   owned_ = true;
   writing_ = true;
@@ -74,10 +81,16 @@ bool TextUnit::openScratch() {
   // In the working directory, unlinked at once: the file lives as long as the stream.
   char name[] = "tamos-scratch-XXXXXX";
   int fd = mkstemp(name);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    errNot_ = errno;
+    whyNot_ = std::strerror(errNot_);
+    return false;
+  }
   unlink(name);
   f_ = fdopen(fd, "w+b");
   if (!f_) {
+    errNot_ = errno;
+    whyNot_ = std::strerror(errNot_);
     ::close(fd);
     return false;
   }
@@ -151,7 +164,7 @@ void TextUnit::writeFailed(int err) {
   owned_ = writing_ = capturing_ = false;
   std::string line = " ** file error: cannot write the file " + name_;
   if (err != 0) line += std::string(" (") + std::strerror(err) + ")";
-  stopRun(StopTo::both, {line});
+  stopRunWithCure(StopTo::both, line, fileCure(err, name_, true));
 }
 
 void TextUnit::putCard(const Card &card, int width) {

@@ -35,9 +35,14 @@ public:
   // device, an I/O error), here or when the unit is flushed or closed, stops the run with the
   // file's name and the reason.
   bool openWrite(const std::string &path, const OutputRules &rules = {});
+  // The same for an output that the caller opened and checked (`opened`, from openOutput, named
+  // `path`): the unit owns its descriptor from here on.
+  bool openWrite(const OpenedFile &opened, const std::string &path);
   // Why the last openRead or openWrite failed, said after the file's name and a colon ("it is a
   // named pipe (fifo), not a regular file", or the system's reason).
   const std::string &whyNot() const { return whyNot_; }
+  // The system's error number of that failure; 0 when the file was refused (not a regular file).
+  int errNot() const { return errNot_; }
   // An unnamed file that disappears when it is closed. Each line carries the deck line number
   // of its card after column 160, so that cards read back still know where they came from.
   bool openScratch();
@@ -69,6 +74,7 @@ private:
   bool writing_ = false; // an owned file opened for writing: its writes are checked
   std::string name_;
   std::string whyNot_;
+  int errNot_ = 0;
   bool scratch_ = false;
   bool capturing_ = false;
   std::string buf_;

@@ -30,6 +30,7 @@ struct DeckFileNote {
   std::int64_t unendedLine = 0; // the number of its last line when that has no line end, else 0
   std::string masked;           // the masked deck file, as run.dat names it
   bool undigested = false;      // the masked deck holds no digest of the deck file
+  bool listingOpen = false;     // the run set-up opened the listing (the listing unit holds it)
   // The run's files that none of its outputs may be: run.dat, the deck file, the masked deck file
   // and the deck text file, each once it is open.
   std::vector<RunFile> own;
@@ -136,13 +137,24 @@ std::string deckTextName(const std::string &deckName);
 // file `textName` and the files written beside it must each be missing or a regular file (of any
 // number of names), and none of `inputs`; the listing (followed through its links) must be
 // missing, a regular file of one name that is none of `inputs` nor of the files beside the deck
-// text file, or the null or the full device.
+// text file, or the null or the full device. A file that the deck restarts from (`restarts`) is
+// neither the listing nor a file beside the deck text file, by its name or as a file.
 void chkfiles(const std::string &textName, const std::string &listing,
-              std::span<const RunFile> inputs);
+              std::span<const RunFile> inputs, std::span<const RestartName> restarts = {});
+// Opens the listing `listing` once, for the run to write it through the descriptor it gives: the
+// file opened is checked as chkfiles checks the name (a regular file of one name, or the null or
+// the full device; none of `inputs` nor of the files beside the deck text file `textName`), the
+// lock of the directory where it is is taken (`locks`), and the name must still lead to that file
+// then; only then is it emptied. A name that led elsewhere at the open than at the check (a link
+// swapped in meanwhile) stops the run, as does a file that is not the run's own (status 2).
+OpenedFile openListing(const std::string &listing, std::span<const RunFile> inputs,
+                       const std::string &textName, RunLocks *locks);
 // Removes the deck text file `textName` and the files written beside it that an earlier run left,
 // so that none stands beside this run's listing as if it were this run's: only the names go (a
-// file of other names stays under them). A file that its directory does not let the run remove is
-// emptied instead; one that can be neither stops the run (status 2).
+// file of other names stays under them). The status file goes first, then the step list, the
+// result files, the model file and the deck text file, so that a run killed among them leaves no
+// status file that vouches for results that are gone. A file that its directory does not let the
+// run remove is emptied instead; one that can be neither stops the run (status 2).
 void rmfiles(const std::string &textName);
 
 // Says, when the masked deck's digest record is not that of the deck file `deckName`, where the

@@ -32,18 +32,26 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   cp.lunit = 29;
   TextUnit deck, scratch;
   if (!deck.openRead(trimmed(deckText)))
-    stopRun(StopTo::screen, {" ** file error: cannot open the deck text file " + trimmed(deckText) +
-                             ": " + deck.whyNot()});
-  // Written through its links; the null device discards it. None of the run's inputs, nor the
-  // deck text file (run set-up checked the names; the open checks the files it reaches).
-  if (!listing().openWrite(
+    stopRunWithCure(StopTo::screen,
+                    " ** file error: cannot open the deck text file " + trimmed(deckText) + ": " +
+                        deck.whyNot(),
+                    fileCure(deck.errNot(), trimmed(deckText), false));
+  // The run set-up opened the listing, checked, once; a run set up otherwise opens it here, written
+  // through its links (the null device discards it), none of the run's inputs nor the deck text
+  // file.
+  if (!run.deckFile.listingOpen &&
+      !listing().openWrite(
           trimmed(listName),
           {.follow = true, .devices = Devices::discarding, .notOneOf = run.deckFile.own}))
-    stopRun(StopTo::screen, {" ** file error: cannot write the listing file " + trimmed(listName) +
-                             ": " + listing().whyNot()});
+    stopRunWithCure(StopTo::screen,
+                    " ** file error: cannot write the listing file " + trimmed(listName) + ": " +
+                        listing().whyNot(),
+                    fileCure(listing().errNot(), trimmed(listName), true));
   if (!scratch.openScratch())
-    stopRun(StopTo::both,
-            {" ** file error: cannot create the scratch deck in the working directory"});
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot create the scratch deck in the working directory: " +
+                        scratch.whyNot(),
+                    fileCure(scratch.errNot(), "the working directory", true));
 
   lstbox();
   fput(listing(), "('  area allocated by program ==> real area=',i10,' integer area=',i10)",

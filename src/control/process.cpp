@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <tuple>
 
@@ -216,6 +218,43 @@ void reportMemoryShortage() {
   std::set_new_handler(outOfMemory);
 }
 
+namespace {
+
+// Whether the calling (main) thread's stack may grow to `bytes`: its limit (ulimit -s) is that
+// large, or is raised to it within the hard limit (the system grows the main stack up to the limit
+// in force when it grows).
+bool mainStackReaches(std::size_t bytes) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes) return true;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes) return false;
+  limit.rlim_cur = bytes;
+  return ::setrlimit(RLIMIT_STACK, &limit) == 0;
+}
+
+// No thread for the run, and a main stack too small for it: the limits, and what to do.
+[[noreturn]] void noThreadStop(int err) {
+  rlimit procs{}, stack{};
+  const bool procLimit = ::getrlimit(RLIMIT_NPROC, &procs) == 0 && procs.rlim_cur != RLIM_INFINITY;
+  (void)::getrlimit(RLIMIT_STACK, &stack);
+  const std::string kb = std::to_string(kRunStackBytes >> 10);
+  stopRun(StopTo::both,
+          {" ** process error: the system starts no thread for this run (" +
+               std::string(std::strerror(err)) + ")" +
+               (procLimit ? ": the user may run at most " + std::to_string(procs.rlim_cur) +
+                                " processes and threads (ulimit -u " +
+                                std::to_string(procs.rlim_cur) + ")"
+                          : std::string()) +
+               ", and the stack of its main thread may grow to " +
+               std::to_string(stack.rlim_cur >> 10) + " KB only (ulimit -s " +
+               std::to_string(stack.rlim_cur >> 10) + "), less than the " + kb +
+               " KB that the run needs",
+           "    Raise either limit (ulimit -u, or ulimit -s " + kb +
+               ") and run again; the run needs one thread, and takes more where they are given."});
+}
+
+} // namespace
+
 int runOnOwnStack(int (*body)()) {
   // Every thread started from here on takes this stack, the helpers of the run too.
   pthread_attr_t attr;
@@ -226,7 +265,14 @@ int runOnOwnStack(int (*body)()) {
   pthread_t thread;
   const int err = pthread_create(&thread, &attr, runThreadMain, &run);
   pthread_attr_destroy(&attr);
-  if (err != 0) memoryStop("the stack of the run");
+  if (err != 0) {
+    // No thread (the user's limit of processes, ulimit -u, or no memory for its stack): the run
+    // goes on the main thread where its stack may grow as far, and on the helpers that start, as
+    // many as there are (its answers do not depend on their number).
+    if (err == EAGAIN && mainStackReaches(kRunStackBytes)) return body();
+    if (err == EAGAIN) noThreadStop(err);
+    memoryStop("the stack of the run");
+  }
   pthread_join(thread, nullptr);
   return run.status;
 }

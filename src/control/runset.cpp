@@ -21,18 +21,29 @@ namespace tamos {
 
 namespace {
 
-// Reads one line into a blank-padded buffer of `width` characters. Returns 0, -1 at the end
-// of the file, or the error number of a failed read.
-int readLine(std::FILE *f, std::string &buf, int width) {
+// Reads one line into a blank-padded buffer of `width` characters (a carriage return that ends it
+// dropped). Returns 0, -1 at the end of the file, or the error number of a failed read.
+// `length`, when given, receives the length of the whole line without its trailing blanks, which
+// may exceed `width`.
+int readLine(std::FILE *f, std::string &buf, int width, std::int64_t *length = nullptr) {
   buf.assign(static_cast<size_t>(width), ' ');
   int c = std::getc(f);
   if (c == EOF) return std::ferror(f) ? (errno ? errno : 5) : -1;
-  int n = 0;
+  std::int64_t n = 0, last = 0, lastBefore = 0;
+  int prev = 0;
   while (c != EOF && c != '\n') {
-    if (n < width) buf[static_cast<size_t>(n++)] = static_cast<char>(c);
+    if (n < width) buf[static_cast<size_t>(n)] = static_cast<char>(c);
+    ++n;
+    lastBefore = last;
+    if (c != ' ') last = n;
+    prev = c;
     c = std::getc(f);
   }
-  if (n > 0 && buf[static_cast<size_t>(n - 1)] == '\r') buf[static_cast<size_t>(n - 1)] = ' ';
+  if (prev == '\r') {
+    if (n <= width) buf[static_cast<size_t>(n - 1)] = ' ';
+    last = lastBefore;
+  }
+  if (length != nullptr) *length = last;
   return std::ferror(f) ? (errno ? errno : 5) : 0;
 }
 
@@ -44,8 +55,58 @@ int readLine(std::FILE *f, std::string &buf, int width) {
   stopRun(StopTo::screen, {"fname=" + padded(name, kMaxFileName)});
 }
 
-[[noreturn]] void fileLayerStop(const std::string &what) {
-  stopRun(StopTo::screen, {" ** file error: " + what});
+[[noreturn]] void fileLayerStop(const std::string &what, const std::string &cure = {}) {
+  stopRunWithCure(StopTo::screen, " ** file error: " + what, cure);
+}
+
+// A name on line `line` of run.dat of `length` characters (trailing blanks left out) is taken
+// whole or not at all: cut to the 128 that a run takes, it would name another file, which the run
+// would read, or write over.
+void nameFits(int line, const char *what, std::int64_t length) {
+  if (length <= kMaxFileName) return;
+  const char *const nth[] = {"", "first", "second", "third"};
+  fileLayerStop("the " + std::string(nth[line]) + " line of run.dat names " + what + " by " +
+                    std::to_string(length) + " characters, and a run takes names of at most " +
+                    std::to_string(kMaxFileName) +
+                    ": the first 128 of them would name another file",
+                "    Name it by at most " + std::to_string(kMaxFileName) +
+                    " characters in run.dat (a path relative to the working directory, or a"
+                    " shorter one through a symbolic link).");
+}
+
+// How the messages name a file that the deck restarts from: "r.ckp of /rest on line 22".
+std::string restartNamed(const RestartName &r) {
+  return r.name + " of /" + std::string(r.keyword) + " on line " + std::to_string(r.line);
+}
+
+// The files that the deck's /rest and /init cards name, read from the masked deck (of `bytes`
+// bytes, under `mask`) as the deck text file will hold it: its records unmasked, each followed by
+// a line end, taken as getCard takes the lines of the deck text file. The file is left at an
+// unknown position.
+std::vector<RestartName> restartNamesOf(std::FILE *masked, std::int64_t bytes, std::uint32_t mask) {
+  RestartNames names;
+  if (std::fseek(masked, 0, SEEK_SET) != 0) return {};
+  Card card;
+  int n = 0;
+  std::int64_t lines = 0;
+  unsigned char rec[kMaskedRecordBytes];
+  for (std::int64_t k = 0; k < bytes / kMaskedRecordBytes; ++k) {
+    if (std::fread(rec, 1, kMaskedRecordBytes, masked) != kMaskedRecordBytes) break;
+    maskRecord(rec, mask);
+    for (int i = 0; i <= kMaskedRecordBytes; ++i) {
+      const char c = i < kMaskedRecordBytes ? static_cast<char>(rec[i]) : '\n';
+      if (c != '\n') {
+        if (n < kCardCols) card.text[n++] = c;
+        continue;
+      }
+      if (n > 0 && n < kCardCols && card.text[n - 1] == '\r') --n;
+      std::memset(card.text + n, ' ', static_cast<size_t>(kCardCols - n));
+      card.line = ++lines;
+      names.card(card);
+      n = 0;
+    }
+  }
+  return names.names();
 }
 
 std::string trimmed(const std::string &s) {
@@ -98,6 +159,57 @@ bool fileDigest(const std::string &name, std::uint64_t &digest) {
   return ok;
 }
 
+// Writes the deck text file `textName` from the `cards` records of the masked deck (under `mask`),
+// made anew and none of `inputs`; returns it as one of the run's files, which no output may be. A
+// file that cannot be written, or a deck that cannot be read, stops the run: the file cut short is
+// removed (it must not pass for a whole deck).
+RunFile writeDeckText(std::FILE *masked, const std::string &maskedName, std::int64_t cards,
+                      std::uint32_t mask, const std::string &textName,
+                      std::span<const RunFile> inputs) {
+  const OpenedFile opened = openOutput(textName, {.notOneOf = inputs});
+  std::FILE *out = opened.fd >= 0 ? ::fdopen(opened.fd, "wb") : nullptr;
+  if (!out) {
+    const int err = opened.fd >= 0 ? errno : opened.err;
+    if (opened.fd >= 0) ::close(opened.fd);
+    std::fclose(masked);
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot write the deck text file " + textName + ": " +
+                        (opened.fd >= 0 ? std::string(std::strerror(err)) : opened.why),
+                    fileCure(err, textName, true));
+  }
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
+  std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
+  unsigned char rec[kMaskedRecordBytes + 1];
+  int readErr = 0, writeErr = 0;
+  for (std::int64_t k = 0; k < cards && readErr == 0 && writeErr == 0; ++k) {
+    errno = 0;
+    if (std::fread(rec, 1, kMaskedRecordBytes, masked) != kMaskedRecordBytes) {
+      readErr = std::ferror(masked) && errno != 0 ? errno : EIO;
+      break;
+    }
+    maskRecord(rec, mask);
+    rec[kMaskedRecordBytes] = '\n';
+    errno = 0;
+    if (std::fwrite(rec, 1, kMaskedRecordBytes + 1, out) != kMaskedRecordBytes + 1)
+      writeErr = errno != 0 ? errno : EIO;
+  }
+  std::fclose(masked);
+  errno = 0;
+  if (std::fclose(out) != 0 && writeErr == 0) writeErr = errno != 0 ? errno : EIO;
+  if (readErr != 0 || writeErr != 0) {
+    // A deck text file cut short must not pass for a whole deck.
+    std::remove(textName.c_str());
+    if (readErr != 0)
+      stopRun(StopTo::both, {" ** file error: cannot read the masked deck file " + maskedName +
+                             " (" + std::strerror(readErr) + ")"});
+    stopRunWithCure(StopTo::both,
+                    " ** file error: cannot write the deck text file " + textName + " (" +
+                        std::strerror(writeErr) + ")",
+                    fileCure(writeErr, textName, true));
+  }
+  return {opened.id, "the deck text file " + textName};
+}
+
 } // namespace
 
 std::string deckTextName(const std::string &deckName) {
@@ -116,16 +228,23 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
   std::FILE *run = openRunInput("run.dat", opened);
   if (!run) {
     if (opened.err == 0) notAFile("run.dat in the working directory", opened);
-    fileLayerStop("cannot open run.dat in the working directory: " + opened.why);
+    fileLayerStop("cannot open run.dat in the working directory: " + opened.why,
+                  fileCure(opened.err, "run.dat", false));
   }
   inputs.push_back({opened.id, "run.dat"});
   std::string buf;
-  if (readLine(run, buf, kMaxFileName) != 0) fileLayerStop("run.dat has no first line");
+  std::int64_t length = 0;
+  if (readLine(run, buf, kMaxFileName, &length) != 0) fileLayerStop("run.dat has no first line");
+  nameFits(1, "the deck file", length);
   std::string deckName = buf;
 
   std::FILE *deck = openRunInput(trimmed(deckName), opened);
   if (!deck) {
     if (opened.err == 0) notAFile("the deck file " + trimmed(deckName), opened);
+    // A file that is there but cannot be opened is no file not found.
+    if (opened.err != ENOENT)
+      fileLayerStop("cannot open the deck file " + trimmed(deckName) + ": " + opened.why,
+                    fileCure(opened.err, trimmed(deckName), false));
     fileErrorStop(opened.err, deckName);
   }
   inputs.push_back({opened.id, "the deck file " + trimmed(deckName)});
@@ -142,14 +261,16 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
 
   deckText = deckTextName(deckName);
 
-  st = readLine(run, buf, kMaxFileName);
+  st = readLine(run, buf, kMaxFileName, &length);
   if (st > 0) fileErrorStop(st, buf);
   if (st < 0) fileLayerStop("run.dat has no second line (the masked deck file)");
+  nameFits(2, "the masked deck file", length);
   std::string maskedName = trimmed(buf);
   std::FILE *masked = openRunInput(maskedName, opened);
   if (!masked) {
     if (opened.err == 0) notAFile("the masked deck file " + maskedName, opened);
-    fileLayerStop("cannot open the masked deck file " + maskedName + ": " + opened.why);
+    fileLayerStop("cannot open the masked deck file " + maskedName + ": " + opened.why,
+                  fileCure(opened.err, maskedName, false));
   }
   inputs.push_back({opened.id, "the masked deck file " + maskedName});
   struct stat sb {};
@@ -158,25 +279,35 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
     fileLayerStop("the masked deck file " + maskedName + " is not made of whole 160-byte records");
   }
 
-  if (readLine(run, buf, kMaxFileName) != 0) {
+  if (readLine(run, buf, kMaxFileName, &length) != 0) {
     std::fclose(masked);
     fileLayerStop("run.dat has no third line (the listing file)");
   }
+  nameFits(3, "the listing file", length);
   listName = buf;
   // A fourth line, which earlier editions neither write nor read, says that tamos-mask wrote the
   // masked deck with its digest record.
   const bool digestNamed = readLine(run, buf, kMaxFileName) == 0 && trimmed(buf) == kDigestLine;
   std::fclose(run);
+
+  // The files the deck restarts from are inputs too, which no output may be.
+  const std::uint32_t mask = deckMask(key);
+  const std::vector<RestartName> restarts = restartNamesOf(masked, sb.st_size, mask);
+  for (const RestartName &r : restarts)
+    if (struct stat rs{}; ::stat(r.name.c_str(), &rs) == 0 && S_ISREG(rs.st_mode))
+      inputs.push_back(
+          {{static_cast<std::uint64_t>(rs.st_dev), static_cast<std::uint64_t>(rs.st_ino)},
+           "the restart file " + restartNamed(r)});
+
   // Nothing has been written yet. The files the run writes must be its own, and the directories
   // it writes them in (the listing's, through its links) are its own from here on, or the run
   // stops.
   const std::string textName = trimmed(deckText);
-  chkfiles(textName, trimmed(listName), inputs);
+  chkfiles(textName, trimmed(listName), inputs, restarts);
   if (locks != nullptr) locks->take({"run.dat", textName, writtenPath(trimmed(listName))});
 
   // The last record of a masked deck written by tamos-mask holds the digest of the deck file it
   // masked: a deck file edited since would run as it was before the edit.
-  const std::uint32_t mask = deckMask(key);
   std::int64_t cards = sb.st_size / kMaskedRecordBytes;
   note.masked = maskedName;
   bool digested = false;
@@ -228,43 +359,19 @@ void runset(std::string &deckText, std::string &listName, DeckFileNote &note, Ru
     fileLayerStop("cannot read the masked deck file " + maskedName);
   }
 
-  // The run starts to write: no file of an earlier run beside the deck text file stays to be taken
-  // for this run's.
-  rmfiles(textName);
-  opened = openOutput(textName, {.notOneOf = inputs});
-  std::FILE *out = opened.fd >= 0 ? ::fdopen(opened.fd, "wb") : nullptr;
-  if (!out) {
-    if (opened.fd >= 0) ::close(opened.fd);
+  // The run starts to write. The listing first, opened once and written through that descriptor:
+  // emptied, it no longer tells of an earlier run's results, which go next (the status file
+  // first), so that no file of an earlier run beside the deck text file stays to be taken for this
+  // run's, and none that vouches for others stays without them.
+  const OpenedFile lst = openListing(trimmed(listName), inputs, textName, locks);
+  if (!listing().openWrite(lst, trimmed(listName))) {
     std::fclose(masked);
-    fileLayerStop("cannot write the deck text file " + textName + ": " + opened.why);
+    fileLayerStop("cannot write the listing file " + trimmed(listName) + ": " + listing().whyNot());
   }
-  inputs.push_back({opened.id, "the deck text file " + textName});
+  note.listingOpen = true;
+  rmfiles(textName);
+  inputs.push_back(writeDeckText(masked, maskedName, cards, mask, textName, inputs));
   note.own = inputs;
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
-  std::setvbuf(masked, nullptr, _IOFBF, 1 << 20);
-  unsigned char rec[kMaskedRecordBytes + 1];
-  bool ok = true;
-  for (std::int64_t k = 0; k < cards; ++k) {
-    size_t n = std::fread(rec, 1, kMaskedRecordBytes, masked);
-    if (n != kMaskedRecordBytes) {
-      ok = false;
-      break;
-    }
-    maskRecord(rec, mask);
-    rec[kMaskedRecordBytes] = '\n';
-    if (std::fwrite(rec, 1, kMaskedRecordBytes + 1, out) != kMaskedRecordBytes + 1) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && !std::ferror(masked);
-  std::fclose(masked);
-  ok = (std::fclose(out) == 0) && ok;
-  if (!ok) {
-    // A deck text file cut short must not pass for a whole deck.
-    std::remove(textName.c_str());
-    fileLayerStop("reading " + maskedName + " or writing " + textName + " failed");
-  }
 }
 
 void askfil(const std::string &prompt, std::string &name, int maxLength, int &failure) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,28 @@ std::vector<std::string_view> nearKeywords(std::string_view word);
 inline bool isKeywordCard(const Card &card) {
   return card.col(1) == '/';
 }
+
+// A file that a deck names to restart from: the name in columns 11-50 of the card of a /rest or
+// /init block (trailing blanks dropped), the keyword ("rest" or "init") and the card's line.
+struct RestartName {
+  std::string name;
+  std::string_view keyword;
+  std::int64_t line = 0;
+};
+// Finds, card by card before the deck is read, every file that its /rest and /init blocks name, as
+// the pre-scan and the deck reader take them: comment cards and cards blank in columns 1-30 are
+// dropped, and the first card of such a block names its file. Every block counts, whatever the
+// analysis (a linear one ignores them), so that no file the deck names as an input is taken for
+// one the run may write.
+class RestartNames {
+public:
+  void card(const Card &card);
+  const std::vector<RestartName> &names() const { return names_; }
+
+private:
+  std::string_view keyword_; // of the block whose first card is awaited; empty: none
+  std::vector<RestartName> names_;
+};
 
 // Per keyword, the number of data cards its reader takes in the second pass (continuation cards
 // not counted). Index 1..51.

@@ -134,8 +134,9 @@ void wrmodel(const std::string &deckText, const Model &m, RunBlocks &rb, std::in
   name.copy(rb.modelFile.data(), std::min(name.size(), rb.modelFile.size()));
   TextUnit unit;
   if (!unit.openWrite(name))
-    stopRun(StopTo::screen,
-            {" ** file error: cannot write the model file " + name + ": " + unit.whyNot()});
+    stopRunWithCure(StopTo::screen,
+                    " ** file error: cannot write the model file " + name + ": " + unit.whyNot(),
+                    fileCure(unit.errNot(), name, true));
 
   fput(unit, "(2i5,2x,a8)", rb.hdr0, rb.hdr31,
        std::string_view(rb.edition.data(), rb.edition.size()));

@@ -278,6 +278,30 @@ TEST(FortFmtInt, IntegerEditing) {
     EXPECT_EQ(fstr(c.layout, c.value), c.expected) << c.layout << " of " << c.value;
 }
 
+// A layout that widens its integers writes one that its field cannot hold in full, and the rest
+// of the line after it; every other one, and every real, as the plain layout does.
+TEST(FortFmtInt, WidenedIntegersAreWrittenInFull) {
+  struct Case {
+    const char *layout;
+    std::int64_t value;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"('n=',i5,'|')", 100000, "n=100000|"},     {"('n=',i5,'|')", 99999, "n=99999|"},
+      {"('n=',i5,'|')", 7, "n=    7|"},           {"('n=',i5,'|')", -12345, "n=-12345|"},
+      {"(i5.3,'|')", 123456, "123456|"},          {"(i5.3,'|')", 7, "  007|"},
+      {"(i10,'|')", 12884901888, "12884901888|"}, {"(i25)", kInt64Min, "     -9223372036854775808"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(fstr(Format(c.layout, IntOverflow::widen), c.value), c.expected)
+        << c.layout << " of " << c.value;
+  // The next field starts after the number: a progress line keeps its words.
+  EXPECT_EQ(fstr(Format("(' increments=',i5,'/',i5)", IntOverflow::widen), 1, 100000),
+            " increments=    1/100000");
+  EXPECT_EQ(fstr("(i5,f5.1)", 100000, 1234.5), "**********");
+  EXPECT_EQ(fstr(Format("(i5,f5.1)", IntOverflow::widen), 100000, 1234.5), "100000*****");
+}
+
 TEST(FortFmtText, TextEditing) {
   // Aw right-justifies a shorter text and keeps the leftmost w characters of a longer one.
   struct Case {

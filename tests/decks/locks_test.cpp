@@ -183,29 +183,12 @@ TEST(Locks, MaskToolLeavesTheFilesOfARunThatIsGoing) {
   EXPECT_TRUE(fs::exists(dir / "b.msk"));
 }
 
-// The user the permission cases run as: this process's own, or, when it is root (whom no
-// permission stops, as in CI), nobody (65534), to whom the directories of the case are given. The
-// programs then run with inChild(); nothing when neither can be had.
-struct Unprivileged {
-  bool root = geteuid() == 0;
-  uid_t uid = root ? 65534 : geteuid();
-  gid_t gid = root ? 65534 : getegid();
-  // Gives a directory to the user.
-  bool own(const fs::path &p) const { return !root || chown(p.c_str(), uid, gid) == 0; }
-  std::function<void()> inChild() const {
-    if (!root) return {};
-    return [g = gid, u = uid] {
-      if (setgid(g) != 0 || setuid(u) != 0) _exit(126);
-    };
-  }
-};
-
 // A directory that the run may write in but not read (mode 333), or only search (111), cannot be
 // locked: the run went on unguarded and two runs at once both ended normally over one listing.
 // Now it stops at once (status 2) with the cause, before it writes anything, for the working
 // directory and for a directory of the files run.dat names alike. As root the cases run as nobody.
 TEST(Locks, ADirectoryThatCannotBeLockedStopsTheRun) {
-  const Unprivileged user;
+  const test::Unprivileged user;
   TempDir root;
   const fs::path work = root / "work", out = work / "out";
   fs::create_directories(out / "sub");

@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary run directories and running the built programs.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +44,26 @@ std::vector<std::string> splitLines(const std::string &text);
 std::string withoutElapsed(const std::string &screen);
 // Runs tamos in a directory (with the given arguments); its screen as withoutElapsed gives it.
 RunResult runTamos(const std::filesystem::path &dir, const std::vector<std::string> &args = {});
+
+// The user that cases of permissions and of the user's limits run as: this process's own, or, when
+// it is root (whom no permission nor limit of processes stops, as in CI), nobody (65534), to whom
+// the directories of the case are given. The programs then run with inChild(), which ends the
+// child with status 126 when it cannot become that user.
+struct Unprivileged {
+  bool root = geteuid() == 0;
+  uid_t uid = root ? 65534 : geteuid();
+  gid_t gid = root ? 65534 : getegid();
+  // Gives a directory (or file) to the user.
+  bool own(const std::filesystem::path &p) const {
+    return !root || chown(p.c_str(), uid, gid) == 0;
+  }
+  std::function<void()> inChild() const {
+    if (!root) return {};
+    return [g = gid, u = uid] {
+      if (setgid(g) != 0 || setuid(u) != 0) _exit(126);
+    };
+  }
+};
 
 // Writes `deck` as NAME.dat in dir, masks it with tamos-mask and runs tamos there (runTamos).
 RunResult runDeck(const TempDir &dir, const std::string &name, const std::string &deck);

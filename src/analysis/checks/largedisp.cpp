@@ -100,8 +100,10 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
     // against.
     if (!(size > 0.0) || !(r.moved > kLargeDisplacement * size)) continue;
     said = true;
-    const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
-                                        : fstr("(' load case',i5)", icase);
+    const std::string where =
+        istep > 0
+            ? fstr(Format("(' load case',i5,' increment',i5)", IntOverflow::widen), icase, istep)
+            : fstr("(' load case',i5)", icase);
     for (TextUnit *u : {&screen(), &listing()}) {
       fput(*u,
            "(' ** warning **',a,': node id',i10,' moves by',1p,e11.3,',',e10.2,' times the size',"

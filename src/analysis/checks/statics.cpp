@@ -307,8 +307,10 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
     const StaticsVerdict v = staticsVerdict(s);
     if (!v.miss) continue;
     said = true;
-    const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
-                                        : fstr("(' load case',i5)", icase);
+    const std::string where =
+        istep > 0
+            ? fstr(Format("(' load case',i5,' increment',i5)", IntOverflow::widen), icase, istep)
+            : fstr("(' load case',i5)", icase);
     double rest[3];
     for (int k = 0; k < 3; ++k) rest[k] = s.moment[k] - s.couples[k];
     for (TextUnit *u : {&screen(), &listing()}) {

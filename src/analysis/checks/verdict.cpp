@@ -228,7 +228,8 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
 
 std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
   for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** error ** load case',i5,' increment',i5,': ',a)", icase, istep,
+    fput(*u, Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen),
+         icase, istep,
          uncarried ? "no element carries the nodal forces named above"
                    : "its enforced displacements move the model without any force: every"
                      " reaction is zero where equations were constrained automatically");

@@ -35,6 +35,13 @@ constexpr LoadKind kLoadOrder[] = {
     {kSlotForce, false},    {kSlotEnforced, true}, {kSlotPressure, false},
 };
 
+// Whether load case icase deforms elements by loads of their own: prestress, imposed strains,
+// creep or shell layer stresses.
+bool imposesDeformations(const Model &m, std::int32_t icase) {
+  return std::ranges::any_of(std::array{kSlotPrestress, kSlotStrain, kSlotCreep, kSlotLayer},
+                             [&](std::int32_t k) { return loadSlot(m, icase, k).count > 0; });
+}
+
 // Numbers the equations of load case icase: every dof restrained, then freed where an element
 // stiffens it, the supports, ties and /sets digits, and the enforced displacements of the case.
 // A nodal force on a dof that stays restrained only because no element stiffens it is named, and
@@ -265,6 +272,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
   std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
   bool pivotsKnown = false;
+  // Room for the test of an iteration that runs along a mechanism.
+  std::vector<double> roomA(6 * static_cast<std::size_t>(m.cp->numnp) + 1), roomB(roomA.size());
+  const IterationRoom room{.parts = parts, .sizes = sizes, .a = roomA, .b = roomB};
   const PathWatch watch{.parts = parts,
                         .rows = pathRows,
                         .logPivots = logPivots,
@@ -324,8 +334,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress,
-                                          loadControl ? &watch : nullptr, tr, seen);
+                                          loadControl ? &watch : nullptr, &room, tr, seen);
       ierr = inc.ierr;
+      // An iteration that ended on a mechanism has named it: the increment ends as a converged
+      // one that shows it does.
+      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
+        ierr = mechanismEnd(icase, istep, inc.cause);
       if (ierr != 0) return out;
 
       for (TextUnit *u : {&listing(), &screen()})
@@ -352,18 +366,22 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const AutoConstrained lastConstrained{
           .count = inc.constrained,
           .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const bool lost =
+      const IncrementFault fault =
           incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
                            a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
+      const bool lost = fault != IncrementFault::none;
       if (ierr != 0) return out;
       const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                           movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), ierr);
+                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd),
+                                         imposesDeformations(m, icase), ierr);
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
       if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
-      if (ac.kanal < 2 && !said.large)
+      // Only an analysis that keeps the first geometry (control 0) answers with small
+      // displacements; controls 1 and 2 follow the moving nodes.
+      if (ac.kanal < 1 && !said.large)
         said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
       // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
       for (std::int64_t k = 1; k <= nd; ++k)
@@ -375,7 +393,13 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
       if (uncarried || lost || moving) {
-        ierr = mechanismEnd(icase, istep, uncarried || lost);
+        // Nodal forces that nothing carries first; then enforced displacements that move a
+        // mechanism, which the verdict may have named too.
+        const IncrementFault cause = uncarried || fault == IncrementFault::uncarried
+                                         ? IncrementFault::uncarried
+                                     : moving ? IncrementFault::enforced
+                                              : fault;
+        ierr = mechanismEnd(icase, istep, cause);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

@@ -31,6 +31,9 @@ struct IncrementOutcome {
   // -1 when not formed), and a fall of the work of the forces along the increment's path.
   std::int32_t convergedNegative = -1;
   PathLoss path;
+  // An iteration that ends on a mechanism (ierr the mechanism's code): what the screen was told
+  // (unconvergedMechanism).
+  IncrementFault cause = IncrementFault::none;
 };
 
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
@@ -49,15 +52,25 @@ struct IncrementOutcome {
 // profile of an.maxa. watch: under load control (null otherwise), once the ratios are met and
 // before the committing pass, the tangent of the converged state with its own stresses is
 // factorized under controls 1 and 2 (convergedNegative) and the increment's path is searched
-// (pathLoss, in the parts of watch); the trial state is then formed again as it was. tr: the
+// (pathLoss, in the parts of watch); the trial state is then formed again as it was. room (null:
+// no such test): an iteration that runs out of its passes, or a pass from the second on whose
+// correction runs away (ewi not finite or above kRunaway) at a factorization with a pivot near
+// zero, is tested for a mechanism (unconvergedMechanism); where it shows one, the increment ends
+// with code(TermCode::mechanism) and `cause`. tr: the
 // increment's print level. seen: what the factorizations of the load case have constrained
 // automatically so far (the first that constrains any reports them, see ConstraintsSeen).
 // workers: the helper threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce,
-                                      bool prestress, const PathWatch *watch, Trace tr,
-                                      ConstraintsSeen &seen);
+                                      bool prestress, const PathWatch *watch,
+                                      const IterationRoom *room, Trace tr, ConstraintsSeen &seen);
+
+// A correction that does more work on its residual than the loads have done on the whole
+// displacement (ewi above 1) has run away from the increment; the right decks of tests/decks reach
+// ewi of 2.7e9 in such passes (a shell rolled up and unloaded), which the test of a mechanism then
+// finds sound.
+inline constexpr double kRunaway = 1.0;
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -314,6 +314,15 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   if (v.noise) {
     v.settled = settle(m, a, rows, take, workers, neqns, icase, f.part, ierr);
     if (ierr != 0) return ierr;
+    // The motion that the pivots near zero alone give the solution, against the one stiffness at
+    // the state the case started with, where settle leaves it.
+    const ModelParts parts = modelParts(m);
+    const std::vector<double> sizes = partSizes(m, parts);
+    gapsAsFormed(m, a);
+    v.rigid =
+        pivotMechanism(m, a, take, workers, neqns, a.iterv, a.edvec, a.ddisp, parts, sizes, a.dload,
+                       a.fint, Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
+    if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
     again = true;
   }
   if (again) {

@@ -392,7 +392,8 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        bool prestress, const PathWatch *watch, Trace tr, ConstraintsSeen &seen) {
+                        bool prestress, const PathWatch *watch, const IterationRoom *room, Trace tr,
+                        ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -520,6 +521,18 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         converged = ratiosMet();
       }
     }
+    // A correction that ran away: where the factorization that made it holds a pivot near zero,
+    // whether it moves along a mechanism.
+    if (jcheck == 0 && !converged && i > 1 && room != nullptr &&
+        !(std::isfinite(ewi) && ewi <= kRunaway)) {
+      const AutoConstrained last{.count = out.constrained,
+                                 .eqs =
+                                     an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+      out.cause =
+          unconvergedMechanism(m, an, take, workers, neqns, ac.kanal, last, *room, false, ierr);
+      if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
+      if (ierr != 0) return out;
+    }
     if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
@@ -559,6 +572,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     for (TextUnit *u : {&listing(), &screen()})
       fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = code(TermCode::noConvergence);
+    // Whether the last pass shows why: a mechanism that its corrections ran along.
+    if (room != nullptr) {
+      const AutoConstrained last{.count = out.constrained,
+                                 .eqs =
+                                     an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+      std::int32_t fault = 0;
+      out.cause =
+          unconvergedMechanism(m, an, take, workers, neqns, ac.kanal, last, *room, true, fault);
+      if (fault != 0)
+        ierr = fault;
+      else if (out.cause != IncrementFault::none)
+        ierr = code(TermCode::mechanism);
+    }
   }
   return out;
 }

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,25 +88,39 @@ std::string restartNamed(const RestartName &r) {
 std::vector<RestartName> restartNamesOf(std::FILE *masked, std::int64_t bytes, std::uint32_t mask) {
   RestartNames names;
   if (std::fseek(masked, 0, SEEK_SET) != 0) return {};
+  // Read in large blocks: a deck may hold hundreds of thousands of cards, of which only the
+  // keyword cards and the cards after a /rest or /init card are looked at.
+  constexpr std::int64_t kRecordsPerRead = 8192;
+  std::vector<unsigned char> buf(static_cast<std::size_t>(kRecordsPerRead) * kMaskedRecordBytes);
   Card card;
-  int n = 0;
   std::int64_t lines = 0;
-  unsigned char rec[kMaskedRecordBytes];
-  for (std::int64_t k = 0; k < bytes / kMaskedRecordBytes; ++k) {
-    if (std::fread(rec, 1, kMaskedRecordBytes, masked) != kMaskedRecordBytes) break;
-    maskRecord(rec, mask);
-    for (int i = 0; i <= kMaskedRecordBytes; ++i) {
-      const char c = i < kMaskedRecordBytes ? static_cast<char>(rec[i]) : '\n';
-      if (c != '\n') {
-        if (n < kCardCols) card.text[n++] = c;
-        continue;
+  for (std::int64_t left = bytes / kMaskedRecordBytes; left > 0;) {
+    const auto want = static_cast<std::size_t>(std::min(left, kRecordsPerRead));
+    const std::size_t got = std::fread(buf.data(), kMaskedRecordBytes, want, masked);
+    for (std::size_t k = 0; k < got; ++k) {
+      unsigned char *rec = buf.data() + k * kMaskedRecordBytes;
+      maskRecord(rec, mask);
+      // Each line end in the record ends a line, and so does the record's end.
+      const char *at = reinterpret_cast<const char *>(rec);
+      const char *const end = at + kMaskedRecordBytes;
+      for (;;) {
+        const auto *nl = static_cast<const char *>(std::memchr(at, '\n', end - at));
+        const char *const stop = nl != nullptr ? nl : end;
+        ++lines;
+        if (names.awaiting() || (stop > at && *at == '/')) {
+          auto n = std::min<std::ptrdiff_t>(stop - at, kCardCols);
+          if (n > 0 && n < kCardCols && at[n - 1] == '\r') --n;
+          std::memcpy(card.text, at, static_cast<size_t>(n));
+          std::memset(card.text + n, ' ', static_cast<size_t>(kCardCols - n));
+          card.line = lines;
+          names.card(card);
+        }
+        if (nl == nullptr) break;
+        at = nl + 1;
       }
-      if (n > 0 && n < kCardCols && card.text[n - 1] == '\r') --n;
-      std::memset(card.text + n, ' ', static_cast<size_t>(kCardCols - n));
-      card.line = ++lines;
-      names.card(card);
-      n = 0;
     }
+    if (got < want) break;
+    left -= static_cast<std::int64_t>(got);
   }
   return names.names();
 }

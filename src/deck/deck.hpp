@@ -43,6 +43,9 @@ class RestartNames {
 public:
   void card(const Card &card);
   const std::vector<RestartName> &names() const { return names_; }
+  // A /rest or /init card came, and the card that names its file has not: every card counts. Else
+  // only keyword cards do.
+  bool awaiting() const { return !keyword_.empty(); }
 
 private:
   std::string_view keyword_; // of the block whose first card is awaited; empty: none

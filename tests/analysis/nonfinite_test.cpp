@@ -64,7 +64,8 @@ struct TwoBars {
   std::int32_t run() {
     ConstraintsSeen seen;
     Workers workers;
-    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, false, nullptr, Trace{}, seen).ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, false, nullptr, nullptr, Trace{}, seen)
+        .ierr;
   }
 
   test::AnlModel t;

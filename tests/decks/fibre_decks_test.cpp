@@ -203,5 +203,52 @@ TEST(FibreDecks, ConcretePushoverReachesNoUltimateStrainOnItsConvergedStates) {
   }
 }
 
+// A cantilever of ten two-node fibre beams (L 1000, Le 100, its section 100 wide and 200 deep in
+// 8 layers of elastic-perfectly plastic steel, 250 at 0.00125, out of its plane held by /sets)
+// whose tip is pushed down 30 by /endi in 30 increments: far past the plastic hinge that forms at
+// the root element's section, Le / 2 from the clamp, when P = Mp / (L - Le / 2), Mp = sy b h^2 / 4
+// = 2.5e8, P = 263157.9 (about 16 of the tip's 30). The hinge's section has no tangent left: the
+// factorizations constrain equations automatically. Under control 0 the run ends normally at that
+// force. Under control 2 the iteration past the hinge has reached a state 1e24 away, converged by
+// its energy ratio, with every reaction 0: such an answer must never end normally. Where a run
+// ends normally its tip carries P (within the 0.1 % that the hinge's turn of about 0.03 shortens
+// its lever by under control 2) and no node moves further than the tip.
+TEST(FibreDecks, CantileverPushedFarPastItsPlasticHingeIsRightOrRefused) {
+  const std::string deck = "/titl\nfibre cantilever pushed past its plastic hinge\n"
+                           "/sets\n010101\n"
+                           "/node\n"
+                           "         1        11         1             0.             0.       "
+                           "      0.      100.        0.        0.\n"
+                           "/supp\n         1111111\n"
+                           "/mate\n         1        30       0.3\n"
+                           "      250.   0.00125      250.   0.00125        0.        0.\n"
+                           "/sect\n"
+                           "         1         1         1         0                           "
+                           "      0.        0.        1.\n"
+                           "         8         2      -50.        0.       50.        0.      200."
+                           "      200.\n"
+                           "/elem\n         1        10         1         1         1         2\n"
+                           "/endi\n         1        11         0         0         3      -30.\n";
+  const double p = 250.0 * 100 * 200 * 200 / 4 / (1000 - 50);
+  for (const int kanal : {0, 2}) {
+    SCOPED_TRACE(kanal);
+    TempDir dir;
+    const DeckRun r =
+        test::runDeckIn(dir, "hinge", test::keyLine(31) + deck + anal(30, kanal, {{1, 0, 30}}));
+    if (kanal == 0) {
+      EXPECT_TRUE(r.normal()) << r.run.out;
+    }
+    if (!r.normal()) {
+      EXPECT_EQ(r.errorCode(), -12) << r.run.out;
+      continue;
+    }
+    const int last = r.stepIndex();
+    EXPECT_NEAR(r.unbalance(11, last)[2], p, (kanal == 0 ? 1e-6 : 2e-3) * p) << r.run.out;
+    EXPECT_NEAR(r.unbalance(1, last)[2], -p, (kanal == 0 ? 1e-6 : 2e-3) * p);
+    for (std::int64_t n = 1; n <= 11; ++n)
+      EXPECT_LE(std::abs(r.disp(n, last)[2]), 30.0 + 1e-9) << n;
+  }
+}
+
 } // namespace
 } // namespace tamos

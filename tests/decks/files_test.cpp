@@ -255,6 +255,13 @@ TEST(Files, AFileToRestartFromIsNeitherRemovedNorWrittenOver) {
        " ** file error: the restart file r.ind.sts of /rest on line LINE is the status file"
        " r.ind.sts" +
            after},
+      {"/rest a result file's name after a comment card",
+       "r.ind.sta",
+       "/rest\n$ the check point of w.dat\n          r.ind.sta\n",
+       {},
+       " ** file error: the restart file r.ind.sta of /rest on line LINE is the result file"
+       " r.ind.sta" +
+           after},
       {"/init the deck text file's name",
        "r.ind",
        "/init\n          r.ind\n",
@@ -299,7 +306,9 @@ TEST(Files, AFileToRestartFromIsNeitherRemovedNorWrittenOver) {
       continue;
     }
     std::string line = row.line;
-    line.replace(line.find("LINE"), 4, lineOf(deck, row.card.substr(6)));
+    // The line of the card that names the file: the block's last.
+    const std::string named = row.card.substr(row.card.rfind('\n', row.card.size() - 2) + 1);
+    line.replace(line.find("LINE"), 4, lineOf(deck, named));
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << r.out;
     EXPECT_TRUE(tree(dir.path()) == before) << "a file was written or removed";

@@ -6,8 +6,14 @@
 // end with -12, whatever share of the loads they carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "support/deckbuild.hpp"
 #include "support/deckrun.hpp"
@@ -296,6 +302,283 @@ TEST(VerdictChecks, OneVerdictAloneBesideAFarPartOrAStiffRiderAndInOtherUnits) {
         }
       }
     }
+}
+
+// ---- mechanisms that only pivots near zero hold, and models that only seem to be one
+//
+// Seven models in N and mm, each alone, beside a far part (a loaded cantilever 1e6 away), beside a
+// stiff rider (a bar of E A / L 6.2e8 from a node of the model, its far end free along the bar
+// alone: it carries nothing) and in kN and m, under the linear analysis and analysis controls 0,
+// 1 and 2 where each applies:
+// - a deck (a beam of 1e12 stiffness from its centre node 20 to four posts) on four springs that
+//   act along x alone, free along y, pushed along x: it drifts along y by what rounding leaves;
+// - a cylinder of 16 flat shells around and 2 high (R 1000, t 10, height 1200) under internal
+//   pressure, its bottom ring held along z, two top nodes held along the tangent at 0 and 90
+//   degrees: it is free to turn about a vertical axis through (R, R), along which the pressure
+//   does no work;
+// - four pin-jointed bars in a square without a diagonal, in a plane turned out of the axes, two
+//   corners pinned, pushed along the square's base at a free corner;
+// - a node on three springs that act along their own axes in a turned plane, loaded square to it;
+// - a girder on two columns pinned at both ends (trusses), pushed along it;
+// - a cantilever, a spring of stiffness 0 and a beam held but along x, pushed along x at its end;
+// each ends with -12 and names the mechanism (the last two by the load that their constrained
+// equation keeps) in every analysis that applies; and
+// - the settling beam of tests/decks/beam-support-settles-prestressed.dat (its roller lowered 10
+//   while a prestress of 50000 shortens every element freely by N L / (E A) = 1.0 in all): it turns
+//   as a rigid body (mid-span uz -5.0) with no reaction, and ends normally.
+enum class Mech { deck, cylinder, bars, springs, pendulum, zeroSpring, prestressed };
+
+// (x, y, z) turned by 30 degrees about z, then by 20 degrees about x.
+std::array<double, 3> turned(double x, double y, double z) {
+  const double a = 30.0 * std::numbers::pi / 180, b = 20.0 * std::numbers::pi / 180;
+  const double x1 = x * std::cos(a) - y * std::sin(a), y1 = x * std::sin(a) + y * std::cos(a);
+  return {x1, y1 * std::cos(b) - z * std::sin(b), y1 * std::sin(b) + z * std::cos(b)};
+}
+
+// A nonlinear spring of /nspr along local direction `dir` that stays elastic at stiffness k (N/mm,
+// yield far away) in units of length l and force f (per mm and per N), with a V-vector card when
+// v is given.
+std::string spring(long long id, long long dir, double k, double l, double f,
+                   const std::vector<double> &v = {}) {
+  using test::card;
+  using test::CardText;
+  using test::real;
+  std::string s = card(CardText()
+                           .ints({id, dir})
+                           .at(21, 10, real(1e9 * f))
+                           .at(31, 10, real(k * f / l))
+                           .at(41, 10, "10.")
+                           .at(51, 10, 2)
+                           .at(61, 5, v.empty() ? 0 : 1));
+  if (!v.empty())
+    s += card(CardText().at(1, 10, real(v[0])).at(11, 10, real(v[1])).at(21, 10, real(v[2])));
+  return s + card(CardText()
+                      .at(1, 10, "0.")
+                      .at(11, 10, "1.")
+                      .at(21, 10, "1.")
+                      .at(31, 10, real(1e9 * l))
+                      .at(41, 10, "1.")
+                      .at(51, 10, "1."));
+}
+
+std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
+  using test::card;
+  using test::CardText;
+  using test::real;
+  const double l = 1.0 / b.length, f = 1.0 / b.force, l2 = l * l, l4 = l2 * l2;
+  const double e = 2.05e5 * f / l2;
+  std::string nodes, supp, mate = test::linearMaterial(1, e, 0.3), prop, gtru, nspr, pshe, elem,
+                           cqua, forc, endi, pres, sufl;
+  long long rider = 0; // the node the rider starts from, along x
+  std::array<double, 3> at{};
+  const auto turnedNode = [&](long long id, double x, double y, double z) {
+    const auto p = turned(x, y, z);
+    nodes += test::node(id, p[0] * l, p[1] * l, p[2] * l);
+  };
+  switch (mech) {
+  case Mech::deck:
+    for (const auto &[id, x, y] : {std::tuple{1, 0.0, 0.0}, std::tuple{2, 1e4, 0.0},
+                                   std::tuple{3, 0.0, 8e3}, std::tuple{4, 1e4, 8e3}}) {
+      nodes += test::node(id, x * l, y * l, 0) + test::node(id + 10, x * l, y * l, 300 * l);
+      supp += test::supp(id, "111111") + test::supp(id + 10, "001110");
+      elem += test::elem(id, 2, id, id + 10) + test::elem(id + 10, 1, 20, id + 10);
+    }
+    nodes += test::node(20, 5000 * l, 4000 * l, 300 * l);
+    supp += test::supp(20, "001110");
+    prop += test::prop(1, 1, 1e6 * l2, 1e12 * l4, 1e12 * l4, 1e12 * l4);
+    nspr += spring(2, 3, 1000.0, l, f, {1, 0, 0});
+    forc += test::force(1, 20, 1, 6e5 * f);
+    rider = 20;
+    at = {5000, 4000, 300};
+    break;
+  case Mech::cylinder: {
+    constexpr int n = 16;
+    const auto id = [](int i, int j) { return 1 + i % n + 100LL * j; };
+    for (int j = 0; j <= 2; ++j)
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        nodes += test::node(id(i, j), 1000 * std::cos(a) * l, 1000 * std::sin(a) * l, 600 * j * l);
+      }
+    supp += test::supp(1, "001000", n) + test::supp(id(0, 2), "010000") +
+            test::supp(id(n / 4, 2), "100000");
+    pshe += card(CardText().ints({1, 1}).at(21, 10, "0.").at(31, 10, 2).at(41, 10, 0)) +
+            card(CardText()
+                     .at(1, 10, real(10 * l))
+                     .at(11, 10, real(10 * l))
+                     .at(21, 10, real(10 * l))
+                     .at(31, 10, real(10 * l)));
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < n; ++i)
+        cqua += card(CardText().ints(
+            {1 + i + n * j, 0, 0, 1, id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}));
+    sufl += card(CardText().ints({1, 1, 2 * n, 1}).at(41, 10, real(-0.5 * f / l2)));
+    rider = 1;
+    at = {1000, 0, 0};
+    break;
+  }
+  case Mech::bars: {
+    const double corner[4][3] = {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}, {0, 0, 1000}};
+    for (int i = 0; i < 4; ++i) {
+      turnedNode(i + 1, corner[i][0], corner[i][1], corner[i][2]);
+      elem += test::elem(i + 1, 1, i + 1, (i + 1) % 4 + 1);
+    }
+    supp += test::supp(1, "111000") + test::supp(2, "111000");
+    gtru += card(CardText().ints({1, 1, 0, 0}).at(41, 10, real(1000 * l2)));
+    const auto d = turned(1, 0, 0);
+    for (int j = 0; j < 3; ++j) forc += test::force(1, 4, j + 1, 1000 * d[j] * f);
+    rider = 4;
+    at = turned(0, 0, 1000);
+    break;
+  }
+  case Mech::springs: {
+    const double foot[3][2] = {{1000, 0}, {-500, 866}, {-500, -866}};
+    for (int i = 0; i < 3; ++i) {
+      turnedNode(i + 1, foot[i][0], foot[i][1], 0);
+      supp += test::supp(i + 1, "111111");
+      elem += test::elem(i + 1, 1, i + 1, 4);
+    }
+    turnedNode(4, 0, 0, 0);
+    nspr += spring(1, 1, 100.0, l, f);
+    const auto d = turned(0, 0, 1);
+    for (int j = 0; j < 3; ++j) forc += test::force(1, 4, j + 1, 100 * d[j] * f);
+    rider = 4;
+    at = turned(0, 0, 0);
+    break;
+  }
+  case Mech::pendulum:
+    nodes += test::node(1, 0, 0, 0) + test::node(2, 2000 * l, 0, 0) +
+             test::node(3, 0, 0, 1000 * l) + test::node(4, 2000 * l, 0, 1000 * l);
+    supp += test::supp(1, "111111") + test::supp(2, "111111");
+    prop += test::prop(1, 1, 5000 * l2, 4.57e7 * l4, 4.57e7 * l4, 9e7 * l4);
+    gtru += card(CardText().ints({2, 1, 0, 0}).at(41, 10, real(5000 * l2)).at(81, 5, 1)) +
+            card(CardText().at(1, 10, "1.").at(11, 10, "0.").at(21, 10, "0."));
+    elem += test::elem(1, 2, 1, 3) + test::elem(2, 2, 2, 4) + test::elem(3, 1, 3, 4);
+    forc += test::force(1, 3, 1, 1000 * f);
+    rider = 4;
+    at = {2000, 0, 1000};
+    break;
+  case Mech::zeroSpring:
+    nodes += test::nodes(1, 4, 1, 0, 0, 0, 1000 * l, 0, 0);
+    supp += test::supp(1, "111111") + test::supp(3, "011111");
+    prop += test::prop(1, 1, 5000 * l2, 4.57e7 * l4, 4.57e7 * l4, 9e7 * l4);
+    nspr += spring(2, 1, 0.0, l, f);
+    elem += test::elem(1, 1, 1, 2) + test::elem(2, 2, 2, 3) + test::elem(3, 1, 3, 4);
+    forc += test::force(1, 4, 1, 1000 * f);
+    rider = 4;
+    at = {3000, 0, 0};
+    break;
+  case Mech::prestressed:
+    nodes += test::nodes(1, 11, 1, 0, 0, 0, 400 * l, 0, 0);
+    supp += test::supp(1, "111000") + test::supp(11, "011000");
+    mate = test::linearMaterial(1, 2e5 * f / l2, 0.3);
+    prop += test::prop(1, 1, 1000 * l2, 1e4 * l4, 1e4 * l4, 2e4 * l4);
+    elem += test::elems(1, 10, 1, 1, 1, 2);
+    endi += test::force(1, 11, 3, -10 * l);
+    pres += card(CardText().ints({1, 1, 10, 1, 0}).at(51, 10, real(5e4 * f)));
+    rider = 6;
+    at = {2000, 0, 0};
+    break;
+  }
+  if (b.farPart) {
+    nodes += test::nodes(9001, 9005, 1, 1e6 * l, 0, 0, 1000 * l, 0, 0);
+    supp += test::supp(9001, "111111");
+    prop += test::prop(41, 1, 5000 * l2, 4.57e7 * l4, 2e7 * l4, 9e7 * l4);
+    elem += test::elems(9001, 9004, 1, 41, 9001, 9002);
+    forc += test::force(1, 9005, 3, -1e4 * f);
+  }
+  if (b.rider) {
+    nodes += test::node(9099, (at[0] + 1000) * l, at[1] * l, at[2] * l);
+    supp += test::supp(9099, "011111");
+    gtru += card(CardText().ints({49, 1, 0, 0}).at(41, 10, real(3024390.24 * l2)));
+    elem += test::elem(9099, 49, rider, 9099);
+  }
+  std::string d = "/titl\nmechanism\n/node\n" + nodes + "/supp\n" + supp + "/mate\n" + mate;
+  for (const auto &[key, cards] :
+       {std::pair{"/prop", &prop}, std::pair{"/gtru", &gtru}, std::pair{"/nspr", &nspr},
+        std::pair{"/pshe", &pshe}, std::pair{"/elem", &elem}, std::pair{"/cqua", &cqua},
+        std::pair{"/forc", &forc}, std::pair{"/endi", &endi}, std::pair{"/pres", &pres},
+        std::pair{"/sufl", &sufl}})
+    if (!cards->empty()) d += std::string(key) + "\n" + *cards;
+  return d + test::anal(30, kanal, {{.lset = 1, .incr = kanal < 0 ? 1 : 2}});
+}
+
+// A run of a model under analysis control kanal (-1 linear) beside something.
+struct Open {
+  int kanal;
+  const char *beside;
+};
+
+// Runs the model under each control of `kanals`, alone, beside a far part, beside a stiff rider
+// and in kN and m, except the runs of `open`: a normal end with the settling beam's hand value
+// where `lines` is empty, otherwise -12 with one of `lines` on the screen.
+void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
+                         std::initializer_list<const char *> lines,
+                         std::initializer_list<Open> open = {}) {
+  const Beside besides[] = {
+      {.name = "alone"},
+      {.name = "beside a far part", .farPart = true},
+      {.name = "beside a stiff rider", .rider = true},
+      {.name = "kN and m", .length = 1000.0, .force = 1000.0},
+  };
+  for (const int kanal : kanals)
+    for (const Beside &b : besides) {
+      if (std::ranges::any_of(open, [&](const Open &o) {
+            return o.kanal == kanal && std::string(o.beside) == b.name;
+          }))
+        continue;
+      SCOPED_TRACE(std::string(kanal < 0 ? "linear, " : "control " + std::to_string(kanal) + ", ") +
+                   b.name);
+      test::TempDir dir;
+      const test::DeckRun r =
+          test::runDeckIn(dir, "mech", test::keyLine(41) + mechanismDeck(mech, b, kanal));
+      const std::string &out = r.run.out;
+      if (lines.size() == 0) {
+        EXPECT_TRUE(r.normal()) << out;
+        EXPECT_FALSE(holds(out, "error")) << out;
+        EXPECT_FALSE(holds(out, "unbalance")) << out;
+        EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * b.length, -5.0, 1e-6);
+      } else {
+        EXPECT_EQ(r.errorCode(), -12) << out;
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const char *l) { return holds(out, l); }))
+            << out;
+      }
+    }
+}
+
+constexpr const char *kRounding = " moves along a mechanism that rounding alone holds";
+
+// The runs left open still differ: the deck in kN and m under control 0, whose zero pivot of y
+// the factorization constrains automatically (its equation takes, unloaded, the reaction that the
+// linear analysis finds all of its forces), and beside the stiff rider under control 2, end
+// normally; the bars in kN and m under control 1 end -4 (an orientation vector along a bar that
+// the run-away iteration turned), the springs beside the rider under control 2 -7 after naming
+// the mechanism (a displacement beyond single precision), and the settling beam beside the rider
+// under control 1 9999. The cylinder under controls 1 and 2 ends -7 (a non-finite residual), the
+// bars under control 2 name a pivot lost to cancellation and end -7, the storey on pendulum
+// columns under control 2 ends 9999.
+TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
+  oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
+                      {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "},
+                      {{0, "kN and m"}, {2, "beside a stiff rider"}});
+}
+TEST(MechanismVerdict, CylinderFreeToTurnLinearAndUnderControlZero) {
+  oneMechanismVerdict(Mech::cylinder, {-1, 0}, {kRounding});
+}
+TEST(MechanismVerdict, BarsWithoutADiagonal) {
+  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding}, {{1, "kN and m"}});
+}
+TEST(MechanismVerdict, SpringsInATurnedPlaneLoadedAcrossIt) {
+  oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding}, {{2, "beside a stiff rider"}});
+}
+TEST(MechanismVerdict, StoreyOnPendulumColumns) {
+  oneMechanismVerdict(Mech::pendulum, {-1, 0, 1}, {" dof 1 keeps ", kRounding});
+}
+TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
+  // The rider from the loaded node, free along x, rides along the mechanism: it is named.
+  oneMechanismVerdict(Mech::zeroSpring, {-1, 0, 1, 2}, {" dof 1 keeps "});
+}
+TEST(MechanismVerdict, PrestressedBeamOnASettlingSupportIsNoMechanism) {
+  oneMechanismVerdict(Mech::prestressed, {0, 1}, {}, {{1, "beside a stiff rider"}});
 }
 
 } // namespace

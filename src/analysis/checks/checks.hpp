@@ -293,6 +293,48 @@ inline constexpr double kDeformed = 1e-6;
 void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
                   double move);
 
+// A mechanism that only pivots near zero hold, whether or not the loads push along it (a deck on
+// bearings that act along x alone, free along y, pushed along x: the solution drifts along y by
+// what rounding leaves of the load over a pivot of 2e-16 of its diagonal). The pivots below
+// kNoisePivot of their diagonals (`diag`, by equation, before the factorization whose factors
+// an.stiff holds) carry, in the factors' columns, the part of a displacement u (by equation) that
+// the solution would lose were their equations held: delta = L^-T (w at those equations, 0
+// elsewhere), w = L^T u. Where delta moves a dof by kDigits or more of how far its connected part
+// moves in `motion` (by dof: its largest translation, or rotation times the part's size, as
+// for moveShare; `parts`, `sizes`) and moves every element rigidly there (the largest share of
+// stepEnergies at those dofs within kEvaluationRounding, the rounding of the element's own
+// terms: at most 2.5e-16 on the mechanism decks and the 64-facet cylinder free to turn about a
+// vertical axis, 5.2e-13 and above where a stiff member rides on a soft one, up to a contrast of
+// 1e13 inside one element), the solution moves along a mechanism: `move` names the dof (one
+// that carries a load, where delta moves one by kDigits or more; otherwise the one it moves
+// most) with its share, `pivot` the smallest such pivot of that part against its diagonal. No
+// mechanism: move.q is 0. A component of delta below kModeRounding of the most it moves its part
+// is rounding's, not the mode's: the y drift of the deck above moves its bearings along x by
+// 4.6e-14 of it, which a bearing that acts along x alone would read as its whole deformation;
+// a soft member's deformation is of the order of the mode's motion. `delta` and `room`: 6 numnp
+// words each (delta by equation); `pass`: the stiffness pass at the state the factors were formed
+// at. Costs a sweep of the factors each way where such pivots are, and one pass over the element
+// matrices where delta moves a dof by kDigits or more. ierr: that pass's fault.
+inline constexpr double kDigits = 1e-4;
+inline constexpr double kModeRounding = 1e-8;
+struct PivotMechanism {
+  Worst move;
+  double pivot = 0.0;
+  // The loads push along the motion: their work on delta is above kBackwardError of the sum of
+  // the magnitudes of its terms (a mechanism that leaves the loads to nothing, not one that
+  // rounding alone moves while they are carried).
+  bool pushed = false;
+};
+PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                              std::int32_t neqns, Span<const double> diag, Span<const double> u,
+                              Span<const double> motion, const ModelParts &parts,
+                              std::span<const double> sizes, Span<double> delta, Span<double> room,
+                              const Pass &pass, std::int32_t &ierr);
+// The line of a dof (dof: its " node id ... dof ..." words) that such a mechanism moves, on unit
+// u at the level given.
+void sayPivotMechanism(TextUnit &u, const char *level, const std::string &dof, double move,
+                       double pivot);
+
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the
 // stiffness leaves apart). After the call |part(e)| is the first equation of e's part (part holds
@@ -330,11 +372,42 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
 // error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
 // -12 after its results.
-bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
-                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::int32_t &ierr);
+enum class IncrementFault { none, uncarried, mechanism, enforced };
+IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t kanal,
+                                const AutoConstrained &constrained, Span<const double> diag,
+                                Span<const double> forces, Span<double> scratch, Span<double> room,
+                                const ModelParts &parts, std::span<const double> sizes,
+                                std::int32_t &ierr);
+
+// The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
+// keeps the share `kept` of the forces there, on unit u.
+void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept);
+
+// The connected parts of the model with their sizes (partSizes), and two vectors of 6 numnp + 1
+// words of room, for the tests an increment makes of its own iteration (unconvergedMechanism).
+struct IterationRoom {
+  const ModelParts &parts;
+  std::span<const double> sizes;
+  Span<double> a, b;
+};
+
+// An iteration that does not converge because its corrections run along a mechanism, at the state
+// a pass reached (its factors in an.stiff, their diagonal before the factorization in an.dload,
+// its correction in an.solv, its residual in an.resid, the increment so far in an.ddisp): the
+// tests of the verdict that tell a mechanism, made there. With `constrained` (the increment ran
+// out of its passes), an equation that the pass's factorization constrained automatically
+// (`last`) keeps its load (constrainedKeeps at every such equation, loaded or not, against the
+// magnitudes of the elements' forces of a force pass without commit: the residual there is the
+// load that the elimination brings to it, which a converged increment leaves only to rounding);
+// and the correction moves along a mechanism that only pivots near zero hold (pivotMechanism,
+// against the increment so far). Says which on the screen and the listing, as the verdict does,
+// and returns the cause (none: neither). Without such an equation or pivot in the factorization
+// nothing is formed. ierr: a pass's fault.
+IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                    Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                    const AutoConstrained &last, const IterationRoom &room,
+                                    bool constrained, std::int32_t &ierr);
 
 // The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
@@ -491,26 +564,33 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
 // mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) while no restrained equation of its part (support or
-// enforced dof) takes a reaction above kNoReaction of its own (|K| x)_i (the stiffness pass's
-// |K_e| x_e at the state the increment committed, x_e the increment's displacements raised to
-// each element's energy level; into `scratch`, 6 numnp words). An element deformed without any
-// force deforms along a mechanism; a structure bent by the displacements takes reactions of the
-// order of its forces, whatever the stiffness of other members, and a part of the model that
-// carries loads of its own does not speak for another. A structure that the displacements move as
-// a rigid body beside a mechanism that they leave alone (a simply supported beam whose support
-// settles, its ends free to twist) deforms no element and is sound; so is one whose constrained
-// equations stand apart (the rotations of truss nodes). `rows`: one per part. ierr: the
-// stiffness pass's fault.
+// or a shell there counts as deformed) and, where the case imposes deformations of its own
+// (`imposed`: prestress, imposed strains, creep or layer stresses), stores no energy in it (the
+// increment's energy in each element against the magnitudes of its terms, stepEnergies' measure
+// at every number, the enforced ones included, into `room` (6 numnp words): an element at every
+// number of which that share is kEvaluationRounding or more stores some; the beams of the settling
+// beam of tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store
+// 6.4e-5 of it; without such loads no element stores energy while nothing reacts) while no
+// restrained equation of its part (support or enforced dof) takes a reaction above kNoReaction of
+// its own (|K| x)_i (the stiffness pass's |K_e| x_e at the state the increment committed, x_e the
+// increment's displacements raised to each element's energy level; into `scratch`, 6 numnp words).
+// An element deformed without any force deforms along a mechanism; a structure bent by the
+// displacements takes reactions of the order of its forces, whatever the stiffness of other
+// members, and a part of the model that carries loads of its own does not speak for another. A
+// structure that the displacements move as a rigid body beside a mechanism that they leave alone (a
+// simply supported beam whose support settles, its ends free to twist) deforms no element and is
+// sound; so is one whose constrained equations stand apart (the rotations of truss nodes). `rows`:
+// one per part. ierr: the stiffness pass's fault.
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                     std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
                     const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    std::int32_t &ierr);
+                    Span<double> room, bool imposed, std::int32_t &ierr);
 
 // An increment whose loads nothing carries, after its results: says why on the screen and the
-// listing (uncarried: nodal forces on dofs that no element stiffens; otherwise enforced
+// listing (uncarried: nodal forces that no element carries; mechanism: a solution that moves
+// along a mechanism or a pivot lost to cancellation, named above; enforced: enforced
 // displacements that move a mechanism) and returns the code that ends the analysis.
-std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried);
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault cause);
 
 // An increment under load control whose iteration formed a tangent with `negative` negative
 // pivots at a state it reached (pass 2 on), where the converged tangent of the increment before
@@ -607,6 +687,8 @@ struct Verdict {
   bool noise = false; // the factorization left pivots below kNoisePivot
   // The backward error fails in a connected part that holds such a pivot.
   bool noiseThere = false;
+  // The solution moves along a mechanism that only pivots near zero hold (pivotMechanism).
+  PivotMechanism rigid;
 };
 
 // The backward error of the committing pass from what it gives at no cost: at each free equation

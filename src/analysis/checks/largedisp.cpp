@@ -1,11 +1,12 @@
 // Displacements that small-displacement theory cannot answer for. The linear analysis and the
-// incremental analysis under controls 0 and 1 take every beam, truss and shell at its first
-// geometry (control 1 adds the p-delta moments only): a node of theirs that moves by a sizeable
-// part of the size of the structure it belongs to has an answer that no longer follows from the
-// model. Each connected part is measured on its own, against its own size and beyond its own
-// shared translation: a part beside it, far or near, fixed or moving, changes nothing. Springs and
-// links act on the deformation between their nodes in the frame of their first coordinates under
-// every control, whatever their nodes move: their nodes are not measured.
+// incremental analysis under control 0 take every beam, truss and shell at its first geometry
+// (controls 1 and 2 follow the nodes where they move, and their forces act where the members
+// stand): a node of theirs that moves by a sizeable part of the size of the structure it belongs
+// to has an answer that no longer follows from the model. Each connected part is measured on its
+// own, against its own size and beyond its own shared translation: a part beside it, far or near,
+// fixed or moving, changes nothing. Springs and links act on the deformation between their nodes in
+// the frame of their first coordinates under every control, whatever their nodes move: their nodes
+// are not measured.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -19,7 +19,6 @@ namespace {
 // leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
 // their last move: below kDigits of its value, as many as the result files hold, no word; from
 // kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
-constexpr double kDigits = 1e-4;
 
 // A correction whose work on the residual it leaves is reversed and above this fraction of its
 // work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
@@ -235,7 +234,7 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
 // Whether the verdict finds the solution carrying its loads and determined by the model.
 bool carries(const Verdict &v) {
   return v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
-         v.settled.move.q < kMechanism;
+         v.settled.move.q < kMechanism && v.rigid.move.q == 0.0;
 }
 
 // Whether the model shows a mechanism where the solution does not carry its loads: an equation
@@ -244,7 +243,7 @@ bool carries(const Verdict &v) {
 // solution then does not carry its loads there, or moves along it). A part apart from it, sound
 // or not, says nothing of it.
 bool mechanism(const Verdict &v) {
-  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere;
+  return v.constrained.q > kBackwardError || v.unlisted || v.noiseThere || v.rigid.move.q > 0.0;
 }
 
 // The linear unbalance warning: a committing pass whose residual (written to the unbalance file)
@@ -290,9 +289,16 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
   const bool error = mechanism(v);
   const char *level = error ? " ** error **" : " ** warning **";
   for (TextUnit *u : {&screen(), &listing()}) {
-    fput(*u,
-         "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,'):')",
-         level, icase, steps);
+    // A mechanism that no load pushes along: the loads are carried, the answer is not determined.
+    if (v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
+        v.rigid.move.q > 0.0 && !v.rigid.pushed)
+      fput(*u, "(a,' load case',i5,': the solution is not determined by the model:')", level,
+           icase);
+    else
+      fput(*u,
+           "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
+           "'):')",
+           level, icase, steps);
     if (v.constrained.q > kBackwardError)
       fput(*u,
            "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
@@ -302,6 +308,8 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, i
       fput(*u, "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
+    else if (v.rigid.move.q > 0.0)
+      sayPivotMechanism(*u, level, dof(v.rigid.move.at), v.rigid.move.q, v.rigid.pivot);
     else if (const Worst &w = moving(v.settled);
              w.q >= kMechanism && v.settled.deformed >= kDeformed)
       sayLostPivot(*u, level, dof(w.at), pivot(v.settled.move.at), w.q);

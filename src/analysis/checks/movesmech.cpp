@@ -91,7 +91,7 @@ double deformedShare(const Model &m, const Analysis &a, std::int32_t e, std::int
 bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &workers,
                     std::int32_t neqns, std::int32_t kanal, const ConstraintsSeen &seen,
                     const ModelParts &parts, std::span<PartRow> rows, Span<double> scratch,
-                    std::int32_t &ierr) {
+                    Span<double> room, bool imposed, std::int32_t &ierr) {
   if (!seen.coupled) return false;
   const ControlParameters &cp = *m.cp;
   const std::int64_t nd = 6 * std::int64_t{cp.numnp};
@@ -133,12 +133,40 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
       if (n >= 1 && n <= cp.numnp && scratch(n) != 0.0) return true;
     return false;
   };
+  // The energy of the increment in each element against the magnitudes of its terms, at every
+  // number of the element (the enforced ones too): an element that deforms along a mechanism
+  // stores none of it beyond the rounding of its terms. Where the case imposes deformations of
+  // its own (`imposed`), one that deforms with energy while nothing reacts takes them (a
+  // prestressed member that shortens freely). Without such loads no element stores energy while
+  // no support reacts, and one that seems to holds a state that the motion along the mechanism
+  // has carried away (an iteration run far along it): every deformed element counts there.
+  if (imposed) {
+    std::fill_n(room.begin(), nd, 0.0);
+    Pass energies{.iteration = 1, .kanal = kanal, .workers = &workers};
+    energies.magnitudes = room;
+    energies.magnitudesOf = a.edvec;
+    energies.energies = true;
+    if ((ierr = sstiff(m, a, take, neqns, energies)) != 0) return false;
+  }
+  // The least share over an element's numbers: each number holds the most of the elements there.
+  auto stores = [&](Span<const std::int32_t> nodes) {
+    if (!imposed) return false;
+    double least = HUGE_VAL;
+    for (const std::int32_t n : nodes)
+      if (n >= 1 && n <= cp.numnp)
+        for (std::int32_t d = 1; d <= 6; ++d)
+          if (const std::int32_t e = std::abs(a.idof(6 * std::int64_t{n - 1} + d)); e >= 1)
+            least = std::min(least, room(e));
+    return least >= kEvaluationRounding;
+  };
   for (std::int32_t e = 1; e <= cp.numel; ++e)
-    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kNotDeformed) return true;
+    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kNotDeformed &&
+        !stores(m.elementNodes(e)))
+      return true;
   for (std::int32_t q = 1; q <= cp.numqb; ++q)
-    if (marked(m.qbeamNodes(q))) return true;
+    if (marked(m.qbeamNodes(q)) && !stores(m.qbeamNodes(q))) return true;
   for (std::int32_t q = 1; q <= cp.numels; ++q)
-    if (marked(m.shellNodes(q))) return true;
+    if (marked(m.shellNodes(q)) && !stores(m.shellNodes(q))) return true;
   return false;
 }
 

@@ -104,16 +104,17 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
   return any;
 }
 
-bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                      std::int32_t neqns, std::int32_t kanal, const AutoConstrained &constrained,
-                      Span<const double> diag, Span<const double> forces, Span<double> scratch,
-                      Span<double> room, const ModelParts &parts, std::span<const double> sizes,
-                      std::int32_t &ierr) {
+IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                                std::int32_t neqns, std::int32_t kanal,
+                                const AutoConstrained &constrained, Span<const double> diag,
+                                Span<const double> forces, Span<double> scratch, Span<double> room,
+                                const ModelParts &parts, std::span<const double> sizes,
+                                std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
-  bool any = false;
+  bool uncarried = false, mechanism = false;
   // The loads by equation, for the equations constrained automatically.
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) scratch(e) = an.rload(k);
@@ -122,12 +123,21 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
   if (const Worst w = constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces,
                                        scratch, true);
       w.q > kBackwardError) {
-    any = true;
+    uncarried = true;
+    for (TextUnit *u : {&screen(), &listing()}) sayConstrainedKeeps(*u, dof(w.at), w.q);
+  }
+
+  // The motion that the pivots near zero alone give the increment, against its last tangent at
+  // the state it converged to: the same measure as the linear verdict's.
+  const PivotMechanism rigid =
+      pivotMechanism(m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch,
+                     room, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  if (ierr != 0) return IncrementFault::mechanism;
+  if (rigid.move.q > 0.0) {
     for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
-           "' constrained automatically and no element carries its load')",
-           dof(w.at), w.q);
+      sayPivotMechanism(*u, " ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);
+    // Loads that push along the mechanism are carried by nothing.
+    return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
 
   // One refinement step at the pivots that rounding alone can leave: the increment's residual
@@ -141,7 +151,8 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
   if (anyNoise) {
     std::copy_n(an.resid.begin(), neqns, scratch.begin());
     redbak(an.stiff, scratch, an.maxa, neqns, &workers);
-    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr)) return true;
+    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr))
+      return IncrementFault::mechanism;
     // A step's move against how far the increment has moved the node's connected part: its
     // largest translation, or rotation times the part's size (supported and enforced dofs
     // included), so that rotations and translations are measured alike and a dof that stands
@@ -173,17 +184,18 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
       return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
     });
     if (w.q >= kMechanism) {
-      any = true;
+      mechanism = true;
       // Named by a dof that carries a load and moves with it, as the linear analysis names it.
       const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
         return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
       });
       const Worst &named = loaded.q >= kMechanism ? loaded : w;
+      uncarried = uncarried || loaded.q >= kMechanism;
       const std::int32_t e = an.idof(w.at);
       // Whether the step deforms the elements it moves: a pivot lost to cancellation.
       if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
                                Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
-        return true;
+        return IncrementFault::mechanism;
       const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                                 return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                               }).q;
@@ -219,20 +231,31 @@ bool incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &
                 .workers = &workers,
                 .magnitudes = scratch},
            ierr);
-    if (ierr != 0) return true;
+    if (ierr != 0) return IncrementFault::mechanism;
     for (std::int64_t e = 1; e <= nd; ++e) scratch(e) = std::max(scratch(e), forces(e));
     carried = scratch;
   }
-  return lostLoads(m, an, neqns, carried, diag) || any;
+  if (lostLoads(m, an, neqns, carried, diag) || uncarried) return IncrementFault::uncarried;
+  return mechanism ? IncrementFault::mechanism : IncrementFault::none;
 }
 
-std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, bool uncarried) {
+std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault cause) {
+  const char *why = "";
+  switch (cause) {
+  case IncrementFault::uncarried:
+    why = "no element carries the nodal forces named above";
+    break;
+  case IncrementFault::mechanism:
+    why = "its answer is not determined by the model: see the dof named above";
+    break;
+  default:
+    why = "its enforced displacements move the model without any force: every reaction is zero"
+          " where equations were constrained automatically";
+    break;
+  }
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u, Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen),
-         icase, istep,
-         uncarried ? "no element carries the nodal forces named above"
-                   : "its enforced displacements move the model without any force: every"
-                     " reaction is zero where equations were constrained automatically");
+         icase, istep, why);
   return code(TermCode::mechanism);
 }
 

@@ -1,0 +1,69 @@
+// An increment whose iteration does not converge because its corrections run along a mechanism:
+// the same tests as the verdict of a converged increment, made on the last pass.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/checks/checks.hpp"
+#include "common/fortfmt.hpp"
+#include "common/units.hpp"
+#include "element/element.hpp"
+
+namespace tamos {
+
+IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                    Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                    const AutoConstrained &last, const IterationRoom &room,
+                                    bool constrained, std::int32_t &ierr) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  // Nothing to tell without an equation constrained automatically or a pivot near zero.
+  bool near = constrained && last.count > 0;
+  for (std::int32_t e = 1; e <= neqns && !near; ++e)
+    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(an.dload(e));
+  if (!near) return IncrementFault::none;
+  const auto dof = [&](std::int64_t at) {
+    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
+  };
+  const Span<double> forces = room.a.sub(0, nd + 1), loads = room.b.sub(0, nd + 1);
+  // The magnitudes of the elements' forces at the state the last pass reached (a force pass
+  // without commit forms that trial state again; the residual stays the last pass's).
+  if (constrained) {
+    std::fill(forces.begin(), forces.end(), 0.0);
+    Analysis b = an;
+    b.fint = loads; // the pass's own forces, not wanted
+    std::fill(loads.begin(), loads.end(), 0.0);
+    sforce(m, b, take, neqns,
+           Pass{.kanal = kanal,
+                .commit = false,
+                .mode = MaterialMode::laws,
+                .workers = &workers,
+                .magnitudes = forces},
+           ierr);
+    if (ierr != 0) return IncrementFault::none;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) loads(e) = an.rload(k);
+    // Every such equation is judged, loaded or not: the iteration's residual there is the load
+    // that the elimination brings to it, which no pass reduces.
+    if (const Worst w = constrainedKeeps(m, an.idof, neqns, last.listed(), an.resid, forces, loads);
+        w.q > kBackwardError) {
+      for (TextUnit *u : {&screen(), &listing()}) sayConstrainedKeeps(*u, dof(w.at), w.q);
+      return IncrementFault::uncarried;
+    }
+  }
+  // The last correction (in solv) against the increment so far, with the last pass's factors.
+  const PivotMechanism r = pivotMechanism(
+      m, an, take, workers, neqns, an.dload, an.solv, an.ddisp, room.parts, room.sizes, forces,
+      loads, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
+  for (TextUnit *u : {&screen(), &listing()})
+    sayPivotMechanism(*u, " ** error **", dof(r.move.at), r.move.q, r.pivot);
+  return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
+}
+
+void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept) {
+  fput(u,
+       "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
+       "' constrained automatically and no element carries its load')",
+       dof, kept);
+}
+
+} // namespace tamos

@@ -158,6 +158,9 @@ struct LoadSlot {
 std::int32_t caseIncrements(const Model &m, std::int32_t icase);
 // Slot k of load case icase.
 LoadSlot loadSlot(const Model &m, std::int32_t icase, std::int32_t k);
+// The load item of type `slot` whose first integer word stands at `first` (in m.ildat): its record
+// in the card-line tables (CardLines::items); 0 when none.
+std::int64_t itemRecord(const Model &m, std::int32_t slot, const std::int32_t *first);
 
 // ---- state initialisation
 

@@ -235,8 +235,78 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
 // node moved beyond small displacements.
 struct CaseSaid {
   bool statics = false;
+  bool shear = false; // elastic beams that deform mostly in shear
   bool large = false;
 };
+
+// The checks of a converged increment that speak once a case (solv: the magnitudes of the
+// committing pass's forces): the statics of the reactions, elastic beams that deform mostly in
+// shear, and under control 0 large displacements, with the enforced rotations above a
+// radian that may have made them. farOff: the increment's loads go nowhere (the large
+// displacement is a mechanism's).
+void warnOnce(CaseSaid &said, const Model &m, const Analysis &a, std::int32_t neqns,
+              std::int32_t kanal, std::int32_t icase, std::int32_t istep, bool farOff) {
+  if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+  if (!said.shear) said.shear = warnShearBeams(m, a, icase, istep);
+  // Only an analysis that keeps the first geometry (control 0) answers with small displacements;
+  // controls 1 and 2 follow the moving nodes.
+  if (kanal < 1 && !said.large) {
+    said.large = warnLargeDisplacement(m, a, icase, istep, farOff);
+    if (said.large) bigRotations(m, icase);
+  }
+}
+
+// What the factorizations of a load case constrained automatically, beside what lodinc keeps
+// (seen): the case's first increment, and the one whose factorizations first constrained one.
+struct CaseConstraints {
+  ConstraintsSeen seen;
+  std::int32_t firstStep = 1, first = 0;
+
+  // After an increment's iteration (inc), reported before it or not: the equations of its last
+  // factorization named once a case, with what stands at them where it ended (fint).
+  void named(const Model &m, const Analysis &a, std::int32_t neqns, const IncrementOutcome &inc,
+             bool reportedBefore, std::int32_t istep) {
+    if (reportedBefore || !seen.reported) return;
+    first = istep;
+    const AutoConstrained c{.count = inc.constrained,
+                            .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+    constrainedNodes(m, a, neqns, c, a.fint);
+  }
+  // The end of a case whose loads nothing carries (mechanismEnd, for `cause`), with the likely
+  // cause where an increment after the first lost the tangent that held them (lost: the verdict
+  // found loads that no element carries, none of them on a dof that no element stiffens).
+  // Returns the code that ends the analysis.
+  std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
+                   IncrementFault cause, bool lost, bool saidLarge) const {
+    const std::int32_t ierr = mechanismEnd(icase, istep, cause);
+    if (lost && first > firstStep) stepTooLarge(icase, nincr, first, seen.firstPass);
+    if (!saidLarge) bigRotations(m, icase);
+    return ierr;
+  }
+};
+
+// The negative pivots of the converged tangent of an increment (inc). Under load control, from a
+// tangent positive definite before it (negative: the pivots of the increment before, -1 while
+// none was formed in this run), an increment that ends past a limit point, or off its path, is
+// said.
+std::int32_t watchPath(const Model &m, const ModelParts &parts, const IncrementOutcome &inc,
+                       bool loadControl, std::int32_t negative, std::int32_t icase,
+                       std::int32_t istep) {
+  const std::int32_t converged = inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
+  if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
+    if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
+      warnLimitPoint(icase, istep, lost);
+    else if (inc.path.lost)
+      warnPathLoss(m, parts, icase, istep, inc.path);
+  }
+  return converged;
+}
+
+// Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
+void gatherUnbalance(Analysis &a, std::int64_t nd) {
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
+}
 
 // Whether load case icase is under load control: it carries forces (nodal, element, acceleration,
 // pressure) and no enforced displacements, which would control its path instead. A path under
@@ -308,7 +378,9 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
-    ConstraintsSeen seen;
+    CaseConstraints constraints;
+    constraints.firstStep = istep;
+    ConstraintsSeen &seen = constraints.seen;
     CaseSaid said;
     const bool loadControl = underLoadControl(m, icase);
 
@@ -333,14 +405,19 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
+      const bool reportedBefore = seen.reported;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress,
                                           loadControl ? &watch : nullptr, &room, tr, seen);
+      constraints.named(m, a, neqns, inc, reportedBefore, istep);
       ierr = inc.ierr;
       // An iteration that ended on a mechanism has named it: the increment ends as a converged
       // one that shows it does.
       if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
         ierr = mechanismEnd(icase, istep, inc.cause);
-      if (ierr != 0) return out;
+      if (ierr != 0) {
+        bigRotations(m, icase);
+        return out;
+      }
 
       for (TextUnit *u : {&listing(), &screen()})
         fput(*u,
@@ -349,15 +426,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              inc.passes, inc.ewi, inc.epi);
       // The tangent of the converged state: the one with its own stresses that lodinc formed
       // under controls 1 and 2, or the committing pass's (control 0).
-      const std::int32_t converged =
-          inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
-      if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
-        if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
-          warnLimitPoint(icase, istep, lost);
-        else if (inc.path.lost)
-          warnPathLoss(m, parts, icase, istep, inc.path);
-      }
-      negative = converged;
+      negative = watchPath(m, parts, inc, loadControl, negative, icase, istep);
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
       // stiffness for balchk and the checks of the linear verdict (an.stiff its factors); then
       // dload holds the scale of the reactions. iterv and unbal are free until the results.
@@ -378,14 +447,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
-      // Only an analysis that keeps the first geometry (control 0) answers with small
-      // displacements; controls 1 and 2 follow the moving nodes.
-      if (ac.kanal < 1 && !said.large)
-        said.large = warnLargeDisplacement(m, a, icase, istep, uncarried || lost || moving);
-      // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
-      for (std::int64_t k = 1; k <= nd; ++k)
-        if (const std::int32_t e = a.idof(k); e != 0) a.unbal(k) = a.resid(std::abs(e));
+      warnOnce(said, m, a, neqns, ac.kanal, icase, istep, uncarried || lost || moving);
+      gatherUnbalance(a, nd);
 
       // A value that the result files cannot hold ends the analysis as a non-finite one does.
       if (stepWritten(istep, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return out;
@@ -399,7 +462,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
                                          ? IncrementFault::uncarried
                                      : moving ? IncrementFault::enforced
                                               : fault;
-        ierr = mechanismEnd(icase, istep, cause);
+        ierr = constraints.end(m, icase, istep, nincr, cause,
+                               !uncarried && fault == IncrementFault::uncarried, said.large);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {

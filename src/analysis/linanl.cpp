@@ -330,6 +330,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   }
   const AutoConstrained &c = f.constrained;
+  constrainedNodes(m, a, neqns, c, a.fint);
   v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
   // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
@@ -356,6 +357,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   // The statics of the reactions, from the committing pass's forces, before the exact scale
   // below may put the state back to the case's start.
   warnStatics(m, a, neqns, magnitudes, icase, 0);
+  warnShearBeams(m, a, icase, 0);
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start; the displacements and dload are free).

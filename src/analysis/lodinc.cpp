@@ -336,6 +336,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   if (constrained.count > 0 && !seen.reported) {
     autocon(m, an, neqns, constrained, an.dload);
     seen.reported = true;
+    seen.firstPass = iteration;
   }
   if (constrained.count > 0 && !seen.coupled)
     seen.coupled = coupledAmong(an.stiff, an.maxa, neqns, constrained);

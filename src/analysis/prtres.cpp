@@ -1,5 +1,8 @@
-// The result listing of one step.
+// The result listing of one step. Its tables never hide a value: their layouts fit a number
+// wider than its field into the field's columns (Overflow::fit).
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "common/control.hpp"
@@ -32,7 +35,7 @@ void title(const char *text) {
 
 // One line per node in the order of newnum: user id and the node's six values.
 void nodeLines(const Model &m, Span<const double> v) {
-  static const Format f("(i8,6(1x,1p,d11.4))");
+  static const Format f("(i8,6(1x,1p,d11.4))", Overflow::fit);
   for (std::int64_t i = 1; i <= m.cp->numnp; ++i) {
     const std::int64_t n = m.newnum(i);
     fput(listing(), f, m.idnp(n), nodeDofs(v, n));
@@ -50,8 +53,8 @@ void forces(const Model &m, const Analysis &an) {
   title(" /*   element forces   */");
   fput(listing(),
        "(' element',7x,'  fx  ',7x,' fy         fz   ',5x,' mx ',7x,'  my          mz')");
-  static const Format f2("(i8,6f12.2,/,6x,'-',1x,6f12.2)");
-  static const Format f3("(i8,6f12.2,/,6x,'-',1x,6f12.2,/,6x,'-',1x,6f12.2)");
+  static const Format f2("(i8,6f12.2,/,6x,'-',1x,6f12.2)", Overflow::fit);
+  static const Format f3("(i8,6f12.2,/,6x,'-',1x,6f12.2,/,6x,'-',1x,6f12.2)", Overflow::fit);
   for (std::int64_t e = 1; e <= m.cp->numel; ++e)
     fput(listing(), f2, m.idAll(e), an.elementForces(e));
   for (std::int64_t q = 1; q <= m.cp->numqb; ++q)
@@ -64,7 +67,7 @@ void beamStress(const Model &m, const Analysis &an) {
   fput(listing(), "(/,'element  cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
   fput(listing(), "(t81,' p-strain',3x,' t-strain',/,80x,' (emax)  ',3x,' (smax) status')");
-  static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)");
+  static const Format f("(i8,1x,i4,8(1x,1p,d10.3),i3)", Overflow::fit);
   for (std::int64_t e = 1; e <= m.cp->numel; ++e) {
     const std::int64_t p = m.ref(e).property(), row0 = m.ref(e).stateRow();
     const PropRecord prop = m.prop(p);
@@ -98,7 +101,7 @@ void beam3Stress(const Model &m, const Analysis &an) {
   fput(listing(), "(/,'element gpt cell',2x,'   sigma     tauxy    tauxz  ',2x,"
                   "' epsx      epsxy       epsxz ')");
   fput(listing(), "(t81,' p-strain',3x,' t-strain')");
-  static const Format f("(i8,1x,i3,i4,8(1x,1p,d10.3),i3)");
+  static const Format f("(i8,1x,i3,i4,8(1x,1p,d10.3),i3)", Overflow::fit);
   for (std::int64_t q = 1; q <= m.cp->numqb; ++q) {
     const std::int64_t e = numel + q;
     const std::int64_t p = m.ref(e).property(), row0 = m.ref(e).stateRow();
@@ -144,7 +147,7 @@ std::int32_t shellPoints(const Model &m, std::int64_t e, Span<const std::int32_t
 
 void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ruleCounts) {
   const std::int64_t first = std::int64_t{m.cp->numel} + m.cp->numqb, lshsta = m.cp->lshsta;
-  static const Format f("(i6,2i5,8(1p,e13.4),2x,a6)");
+  static const Format f("(i6,2i5,8(1p,e13.4),2x,a6)", Overflow::fit);
   lput(listing(), "    stress for shell ");
   for (std::int64_t s = 1; s <= m.cp->numels; ++s) {
     const std::int32_t npts = shellPoints(m, first + s, ruleCounts);
@@ -175,24 +178,47 @@ void shellStress(const Model &m, const Analysis &an, Span<const std::int32_t> ru
   }
 }
 
-void reactions(const Model &m, const Analysis &an) {
+// The reactions of the case's supports: the /supp dofs of every support record, and the dofs that
+// the case's enforced displacements hold (a support that settles), at the support's node or, for
+// a node that no /supp card names, on a row of its own after them, in the order of its first
+// /endi item. A row holds the reaction at each dof that is held, 0 at the others; the totals add
+// the rows.
+void reactions(const Model &m, const Analysis &an, std::int32_t icase) {
   fput(listing(), "(/,'reaction forces',/,'support node   rea(i=1,ndofn)')");
-  static const Format f("(i8,6e12.4)");
+  static const Format f("(i8,6e12.4)", Overflow::fit);
   double total[6] = {};
-  for (std::int64_t k = 1; k <= m.cp->numspc; ++k) {
-    const std::int64_t n = m.support(k).node();
-    const std::int32_t code = m.support(k).code();
+  // Bit d - 1 of settled[n - 1]: the case enforces dof d of node n.
+  const LoadSlot enforced = loadSlot(m, icase, kSlotEnforced);
+  std::vector<std::uint8_t> settled;
+  if (enforced.count > 0) {
+    settled.assign(static_cast<std::size_t>(m.cp->numnp), 0);
+    for (std::int64_t k = 1; k <= enforced.count; ++k) {
+      const auto it = enforced.item<NodeLoadItem>(k);
+      settled[static_cast<std::size_t>(it.node() - 1)] |=
+          static_cast<std::uint8_t>(1U << (it.dof() - 1));
+    }
+  }
+  auto row = [&](std::int64_t n, std::int32_t code) {
+    const unsigned bits = settled.empty() ? 0U : settled[static_cast<std::size_t>(n - 1)];
     double r[6];
     std::int32_t scale = 100000;
     for (int i = 0; i < 6; ++i, scale /= 10) {
-      r[i] = (code / scale) % 10 == 1 ? -nodeDofs(an.unbal, n)[i] : 0.0;
+      const bool held = (code / scale) % 10 == 1 || (bits >> i & 1U) != 0;
+      r[i] = held ? -nodeDofs(an.unbal, n)[i] : 0.0;
       total[i] += r[i];
     }
     fput(listing(), f, m.idnp(n), r[0], r[1], r[2], r[3], r[4], r[5]);
+    if (!settled.empty()) settled[static_cast<std::size_t>(n - 1)] = 0;
+  };
+  for (std::int64_t k = 1; k <= m.cp->numspc; ++k) row(m.support(k).node(), m.support(k).code());
+  for (std::int64_t k = 1; k <= enforced.count; ++k) {
+    const std::int64_t n = enforced.item<NodeLoadItem>(k).node();
+    if (settled[static_cast<std::size_t>(n - 1)] != 0) row(n, 0);
   }
   fput(listing(), "('  ** total reactions **',/,'    trx        try        trz',7x,"
                   "' trmx        trmy      trmz')");
-  fput(listing(), "(6g12.4)", Span<const double>(total, 6));
+  static const Format totals("(6g12.4)", Overflow::fit);
+  fput(listing(), totals, Span<const double>(total, 6));
   fput(listing(), "(' unbalance force')");
   for (std::int64_t n = 1; n <= m.cp->numnp; ++n)
     fput(listing(), f, m.idnp(n), nodeDofs(an.unbal, n));
@@ -230,7 +256,7 @@ void prtres(std::int32_t icase, std::int32_t loadId, std::int32_t istep,
   }
   if (due(intervals, LcPrintInt::Reactions, istep)) {
     caseLine(s);
-    reactions(m, an);
+    reactions(m, an, icase);
   }
 }
 

@@ -98,6 +98,13 @@ bool refused(const Model &m, const PrestressItem &it, const Elem &x) {
     return false;
   default:
     fput(listing(), "('invalid element type ** perhaps scalar elem.',/,' elid=',i8)", id);
+    fput(listing(),
+         "(' ** /pres: element id',i8,' is a ',a,' (property id',i8,'), which takes no',"
+         "' prestress: only trusses (/gtru), elastic beams (/prop, /gpro) and fibre beams',"
+         "' (/sect) do; leave it out of the range of the /pres card (columns 11-40)')",
+         id, kindOf(x.type).name, m.idpro(x.p));
+    putCardLine(m.lines, CardLines::items,
+                itemRecord(m, kSlotPrestress, it.nums.data() - (PrestressItem::FirstNumber - 1)));
     return true;
   }
 }

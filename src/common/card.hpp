@@ -76,6 +76,7 @@ public:
     mpcs,     // MPC records
     nodes,    // nodes, in the order of their cards
     mats,     // materials (the header card)
+    vvecs,    // property records: the V-vector card (0: the property has none)
     kTables
   };
   // Record k (from 1) of a table came from deck line `line`.
@@ -91,8 +92,29 @@ public:
     return k >= 1 && k <= static_cast<std::int64_t>(v.size()) ? v[static_cast<size_t>(k - 1)] : 0;
   }
 
+  // The card of property record p as its keyword reads it: the keyword (four letters) and the
+  // first columns of the 5-column flags that announce its V-vector card: `flag` on the property's
+  // card, and `flag2` on the continuation card that flag announces, when that card is not the
+  // V-vector card itself (0: none). No flag: the card holds its vector itself (/sect).
+  struct PropCard {
+    std::string_view keyword;
+    std::int16_t flag = 0, flag2 = 0;
+  };
+  void setPropCard(std::int64_t p, PropCard c) {
+    if (p < 1) return;
+    if (static_cast<std::int64_t>(cards_.size()) < p) cards_.resize(static_cast<size_t>(p));
+    cards_[static_cast<size_t>(p - 1)] = c;
+  }
+  // Empty keyword: not known.
+  PropCard propCard(std::int64_t p) const {
+    return p >= 1 && p <= static_cast<std::int64_t>(cards_.size())
+               ? cards_[static_cast<size_t>(p - 1)]
+               : PropCard{};
+  }
+
 private:
   std::array<std::vector<std::int64_t>, kTables> lines_;
+  std::vector<PropCard> cards_;
 };
 
 // Writes the line that follows a message about one card and names it:

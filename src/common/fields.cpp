@@ -165,7 +165,8 @@ void badField(const Card &card, int col, int width) {
                 col, col + width - 1, static_cast<long long>(card.line));
   std::string text(card.view());
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  const std::string odd = oddChar(card, col, width);
+  std::string odd = oddChar(card, col, width);
+  if (odd.empty()) odd = oddCharOnCard(card, col, width);
   if (odd.empty()) stopRun(StopTo::both, {head, text});
   stopRun(StopTo::both, {head, text, odd});
 }

@@ -55,6 +55,12 @@ void noEffectReal(const Card &card, int col, int width);
 // in its place for the look-alikes of a minus, a plus, a blank or a point). Empty when the field
 // holds neither.
 std::string oddChar(const Card &card, int col, int width);
+// The same for a field that holds neither, where such a character stands elsewhere on the card
+// (the first before the field, else the first after it): a tab takes one column, not the blanks
+// that an editor shows for it, so the text around it stands in other columns than it seems to,
+// and every further byte of a character outside ASCII moves the text after it likewise. Empty
+// when the card holds none.
+std::string oddCharOnCard(const Card &card, int col, int width);
 
 // Reads a card field after field in the order of its layout, e.g. (2I10, 4R10, 12I1, 3X, I5):
 //   FieldCursor f(card); id = f.i(10); mat = f.i(10); area = f.r(10); ...; f.skip(3);

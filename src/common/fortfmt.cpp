@@ -737,6 +737,32 @@ void edit(Record &rec, const Node &n, const Item &it, int scale, IntOverflow int
   }
 }
 
+// A field of w columns that the edit left as asterisks.
+bool starred(const std::string &line, std::size_t at, int w) {
+  if (w <= 0 || line.size() < at + static_cast<std::size_t>(w)) return false;
+  for (std::size_t k = at; k < at + static_cast<std::size_t>(w); ++k)
+    if (line[k] != '*') return false;
+  return true;
+}
+
+// One item under one data edit descriptor of a layout that fits its numbers: where the edit
+// leaves asterisks, a real is written again in exponent form in the same columns and an integer
+// in full (see Overflow).
+void editFitting(Record &rec, const std::string &line, const Node &n, const Item &it, int scale) {
+  const std::size_t at = rec.pos();
+  edit(rec, n, it, scale, IntOverflow::widen); // an integer wider than the field runs on past it
+  if (n.kind == Node::A || n.kind == Node::I || it.kind == Item::Text || !starred(line, at, n.w))
+    return;
+  rec.moveTo(at);
+  const double x = it.kind == Item::Int ? static_cast<double>(it.i) : it.x;
+  if (!std::isfinite(x) || n.w < 7) {
+    rec.moveTo(at + static_cast<std::size_t>(n.w));
+    return;
+  }
+  // d.dddE+ee with a blank before it: as many digits as the field holds beside its sign.
+  putExp(rec, x, n.w, std::max(0, n.w - 7 - (std::signbit(x) ? 1 : 0)), 0, 1, 'E');
+}
+
 void run(LineSink &out, const Format &fmt, std::span<const FmtArg> args) {
   const std::vector<Node> &nodes = fmt.nodes();
   Items items(args);
@@ -798,7 +824,10 @@ void run(LineSink &out, const Format &fmt, std::span<const FmtArg> args) {
     default: // data edit descriptors
       for (int r = 0; r < n.count; ++r) {
         if (!items.more()) goto done;
-        edit(rec, n, items.next(), scale, fmt.intOverflow());
+        if (fmt.overflow() == Overflow::fit)
+          editFitting(rec, line, n, items.next(), scale);
+        else
+          edit(rec, n, items.next(), scale, fmt.intOverflow());
       }
       break;
     }
@@ -829,6 +858,12 @@ std::shared_ptr<const Format> cachedFormat(std::string_view text) {
 } // namespace
 
 Format::Format(std::string_view text, IntOverflow ints) : ints_(ints) {
+  Parser(text, nodes_).parse(reversion_, reversionHasData_);
+}
+
+Format::Format(std::string_view text, Overflow overflow)
+    : ints_(overflow == Overflow::fit ? IntOverflow::widen : IntOverflow::stars),
+      overflow_(overflow) {
   Parser(text, nodes_).parse(reversion_, reversionHasData_);
 }
 

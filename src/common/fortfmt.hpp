@@ -3,7 +3,8 @@
 // A layout is written as a Fortran format: "(1x,a,i5,2(f10.3,1x),/,' total=',1p,e12.4)".
 // Edit descriptors: Iw, Iw.m, Fw.d, Ew.d, Ew.dEe, Dw.d, Gw.d, Aw, A, nX, Tn, TLn, TRn, '/',
 // ':', quoted texts ('...' or "..."), the scale factor kP, and repeat groups n(...).
-// Numbers render exactly as a Fortran compiler prints them (asterisks on overflow included).
+// Numbers render exactly as a Fortran compiler prints them (asterisks on overflow included),
+// unless the layout is built to fit (Overflow::fit, below).
 // When the items outrun the layout, the layout starts again on a new line from its last
 // top-level group (Fortran format reversion).
 #pragma once
@@ -79,11 +80,21 @@ template <class T, std::size_t E> FmtArg fmtArg(std::span<T, E> s) {
 // a million, a storage need beyond ten digits) widens: a count in stars says nothing.
 enum class IntOverflow { stars, widen };
 
+// What a number wider than its field becomes. stars: asterisks, as Fortran writes them. fit (the
+// result tables, which never hide a value): a finite real in the exponent form of 1P,Ew.d with a
+// blank before it and as many digits as the field's columns hold beside its sign (" -1.2346E+08"
+// and " 2.50000E+09" in 12 columns; in 7 columns "-1.E+05", without the blank; asterisks below
+// 7), an integer in full, as IntOverflow::widen writes it.
+enum class Overflow : std::uint8_t { stars, fit };
+
 // A parsed layout. Parse once (e.g. as a function-local static) where a line is written often.
 // A malformed layout is a programming error: the message goes to stderr and the process aborts.
 class Format {
 public:
   explicit Format(std::string_view text, IntOverflow ints = IntOverflow::stars);
+  // A layout of the result tables (Overflow::fit): its integers widen as well.
+  Format(std::string_view text, Overflow overflow);
+  Overflow overflow() const { return overflow_; }
 
   // One edit descriptor, text or group parenthesis of the layout, in the order written.
   struct Node {
@@ -125,6 +136,7 @@ private:
   IntOverflow ints_ = IntOverflow::stars;
   int reversion_ = 0;
   bool reversionHasData_ = false;
+  Overflow overflow_ = Overflow::stars;
 };
 
 // Writes the items with the layout; every finished record goes to the sink as one line.

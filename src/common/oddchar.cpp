@@ -1,5 +1,6 @@
 // What a field holds that no number has and the echo of its card may not show: a control
 // character, or a character outside ASCII (a typographic minus copied from a document, say).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -52,13 +53,37 @@ bool continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
+// The first control character or byte outside ASCII in columns col .. col + width - 1.
+int firstOdd(const Card &card, int col, int width) {
+  for (int k = std::max(col, 1); k < col + width && k <= kCardCols; ++k) {
+    const auto b = static_cast<unsigned char>(card.text[k - 1]);
+    if (b < 0x20 || b >= 0x7F) return k;
+  }
+  return 0;
+}
+
 } // namespace
+
+std::string oddCharOnCard(const Card &card, int col, int width) {
+  int at = firstOdd(card, 1, col - 1);
+  if (at == 0) at = firstOdd(card, col + width, kCardCols);
+  if (at == 0) return {};
+  const auto c = static_cast<unsigned char>(card.text[at - 1]);
+  if (c >= 0x80) return oddChar(card, at, 1);
+  char line[400];
+  std::snprintf(line, sizeof line,
+                " ** column %d, %s the field, holds %s (character code %d): it takes one column"
+                " of the card, not the blanks that an editor shows for it, so the text around it"
+                " stands in other columns than it seems to; write the card with blanks in place"
+                " of %s",
+                at, at < col ? "before" : "after", controlName(c).c_str(), c,
+                c == '\t' ? "tabs" : "it");
+  return line;
+}
 
 std::string oddChar(const Card &card, int col, int width) {
   const auto byte = [&](int k) { return static_cast<unsigned char>(card.text[k - 1]); };
-  int at = 0;
-  for (int k = col; k < col + width && k <= kCardCols && at == 0; ++k)
-    if (byte(k) < 0x20 || byte(k) >= 0x7F) at = k;
+  int at = firstOdd(card, col, width);
   if (at == 0) return {};
   char line[320];
   const unsigned char c = byte(at);

@@ -212,14 +212,22 @@ void chkdeck(DeckState &s) {
     }
   }
   for (std::int32_t e = 1; e <= s.c.shells; ++e) {
-    for (int k = 1; k <= 4; ++k) {
+    // A triangle keeps its third node as its fourth: that one is named once, as node 3.
+    const bool triangle = m.shellNodes(e)(3) == m.shellNodes(e)(4);
+    for (int k = 1; k <= (triangle ? 3 : 4); ++k) {
       const std::int32_t id = m.shellNodes(e)(k);
       if (nodes.find(id) == 0)
         msgs.error(s.ierr,
                    cardLine(m.lines, CardLines::elements, m.idel.size() + m.idqb.size() + e),
-                   "node not found", [&](LineSink &out) {
+                   id == 0 ? "node field blank" : "node not found", [&](LineSink &out) {
                      lput(out, "not found node-id connected to element=", m.idsh(e));
                      fput(out, "(i3,'=> node-id=',i8)", k, id);
+                     if (id == 0)
+                       fput(out,
+                            "(' ** node',i2,' of the shell (columns',i3,'-',i0,') is blank: a',"
+                            "' triangle (/ctri) takes its three nodes in columns 41-70, a',"
+                            "' four-node shell (/cqua) its four in columns 41-80')",
+                            k, 31 + 10 * k, 40 + 10 * k);
                    });
     }
   }
@@ -247,6 +255,22 @@ void ldsets(DeckState &s) {
     }
     if (!any) {
       lput(listing(), " loading set not found **", " error lcase=", m.lcset(i));
+      // Where the case's load set stands: cases 1 to 3 on the /anal card, seven to a
+      // continuation card after it.
+      const int col = i <= 3 ? 51 + 20 * (i - 1) : 1 + 20 * ((i - 4) % 7);
+      if (m.lcset(i) == 0)
+        fput(listing(),
+             "(' ** /anal announces ',i0,' load cases (columns 41-50) and load case ',i0,' has no',"
+             "' load set (columns ',i0,'-',i0,' blank): write the load set of every case, or',"
+             "' lower the number of cases')",
+             s.cp.nlcase, i, col, col + 9);
+      else
+        fput(listing(),
+             "(' ** load case ',i0,' applies load set ',i0,' (columns ',i0,'-',i0,'), which no "
+             "load',"
+             "' card names: write that set in columns 1-10 of its load cards, or the set they',"
+             "' have in the case')",
+             i, m.lcset(i), col, col + 9);
       putCardLine(m.lines, CardLines::cases, i);
       ++s.ierr;
     }

@@ -1,5 +1,6 @@
 #include "common/fields.hpp"
 #include "common/fortfmt.hpp"
+#include "deck/keywords.hpp"
 #include "deck/reader.hpp"
 
 namespace tamos {
@@ -8,7 +9,13 @@ std::int32_t newProperty(const CardStream &in, DeckState &s, std::int32_t id, st
   const std::int32_t p = ++s.c.props;
   s.m.idpro(p) = id;
   propRecord(s, p).type() = type;
-  if (s.m.lines != nullptr) s.m.lines->set(CardLines::props, p, in.line());
+  if (s.m.lines != nullptr) {
+    s.m.lines->set(CardLines::props, p, in.line());
+    const KeywordKind &k = keywordKind(in.block());
+    const bool announces = k.count.kind == CountKind::property;
+    s.m.lines->setPropCard(p, {k.name, static_cast<std::int16_t>(announces ? k.count.flag : 0),
+                               static_cast<std::int16_t>(announces ? k.count.flag2 : 0)});
+  }
   return p;
 }
 
@@ -22,6 +29,7 @@ const Card *readVvec(CardStream &in, DeckState &s, std::int32_t p, bool flag) {
   }
   const Card &c = in.next();
   for (int k = 1; k <= 3; ++k) v(k) = realAt(c, 1 + 10 * (k - 1), 10);
+  if (s.m.lines != nullptr) s.m.lines->set(CardLines::vvecs, p, c.line);
   return &c;
 }
 

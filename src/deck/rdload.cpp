@@ -178,6 +178,10 @@ void badDirection(DeckState &s, const Card &c, std::int32_t lset, std::int32_t i
                   std::int32_t dir) {
   lput(listing(), "** error invalid direction");
   fput(listing(), "('lset=',i8,' elem id=',i8,' direction=',i3)", lset, id, dir);
+  fput(listing(),
+       "(' ** direction ',i0,' (columns 41-50) is not 1 to 6: 1, 2, 3 along x, y, z; 4, 5, 6',"
+       "' about them')",
+       dir);
   putCardLine(c.line);
   ++s.ierr;
 }

@@ -94,10 +94,24 @@ void chkgmod(DeckState &s, Row row, std::int32_t id, std::int32_t type, std::int
   }
   const double nu = e / (2.0 * g) - 1.0;
   if (!(nu >= 0.0 && nu < 0.5)) {
-    fput(listing(),
-         "('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
-         "' because Poison Ratio must be 0 <= pr <0.5 ',' pr=',0p,f8.2)",
-         g, id, type, nu);
+    // The ratio in exponent form where its eight columns would not hold it (G of 0.5 beside an
+    // E of 2.05e5 gives 204999).
+    static const Format f("('**error=> invalid G modulas =>',1p,e12.5,' mid=',i8,' mtype=',i8,/,"
+                          "' because Poison Ratio must be 0 <= pr <0.5 ',' pr=',0p,f8.2)",
+                          Overflow::fit);
+    fput(listing(), f, g, id, type, nu);
+    // A value from 0.5 on is read as G: one below 1 was most likely meant as Poisson's ratio.
+    if (g < 1.0)
+      fput(listing(),
+           "(' ** columns 21-30 hold',f8.4,', which reads as G, not as Poisson''s ratio: a value',"
+           "' of 0.5 or more is G; write a ratio below 0.5, or G itself, E / (2 (1 + ratio))',"
+           "' with E =',1p,e12.4)",
+           g, e);
+    else
+      fput(listing(),
+           "(' ** G (columns 21-30) must lie above E / 3 and at most E / 2, E =',1p,e12.4,"
+           "': write G of this E, or Poisson''s ratio below 0.5')",
+           e);
     headerError(s, line);
   }
 }

@@ -42,12 +42,19 @@ void storeRecord(Model &m, std::int64_t b, const BlockWords &iw, const double (&
   for (int k = 0; k < BlockReal::kWords; ++k) reals[k] = rw[k];
 }
 
+// A straight block or deck whose two end points (y1, z1) and (y2, z2), columns 21-60 of its
+// card, coincide: it has no line to lay its cells or fibres along.
 void wrongCentre(std::int32_t sid, const char *what, std::int32_t no, double y1, double z1,
                  double y2, double z2) {
   fput(listing(),
        "(' *** error wrong center coordinates ** sid=',i8,/,a,i4,' y1,z1=',2f12.4,"
        "' y2,z2=',2f12.4)",
        sid, what, no, y1, z1, y2, z2);
+  fput(listing(),
+       "(' ** /sect id=',i8,a,i4,': its end points y1, z1 and y2, z2 (columns 21-60) are one',"
+       "' point; a straight ',a,' runs from the first to the second: write the two ends of',"
+       "' its line')",
+       sid, what, no, what[1] == 'b' ? "block" : "row of fibres");
 }
 
 // A wall without thickness has cells without area: the beam would have no section there (the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/cardmsgs.hpp"
@@ -41,6 +42,58 @@ void vline(LineSink &out, const Vec3 &v) {
   fput(out, "('  v-vector comp.=',3e12.4)", v.x, v.y, v.z);
 }
 
+// The property p of an element that lies along its orientation vector, and how its card gives
+// the element another: the flag that announces the V-vector card, or the V-vector card that
+// gives one along the element.
+void vvecCure(LineSink &out, const Model &m, std::int32_t p, const Vec3 &axis) {
+  // A vector off the element's axis: the global axis farthest from it.
+  const double ax = std::abs(axis.x), ay = std::abs(axis.y), az = std::abs(axis.z);
+  const char *off = ax <= ay && ax <= az ? "1. 0. 0." : ay <= az ? "0. 1. 0." : "0. 0. 1.";
+  const std::int64_t line = cardLine(m.lines, CardLines::props, p);
+  const std::int64_t vecLine = cardLine(m.lines, CardLines::vvecs, p);
+  const CardLines::PropCard card =
+      m.lines != nullptr ? m.lines->propCard(p) : CardLines::PropCard{};
+  const std::string which = card.keyword.empty()
+                                ? fstr("(' ** property id=',i8)", m.idpro(p))
+                                : fstr("(' ** property id=',i8,' (/',a,' card on line',i8,')')",
+                                       m.idpro(p), card.keyword, line);
+  if (vecLine > 0) {
+    fput(out,
+         "(a,': its V-vector card on line',i8,' gives a vector along this element: give one off',"
+         "' its axis (',a,' for this one, say)')",
+         which, vecLine, off);
+    return;
+  }
+  if (card.keyword == "sect") {
+    fput(out,
+         "(a,' leaves its orientation vector (columns 66-95) blank, which reads (0, 0, 1) and',"
+         "' lies along this element: write a vector off its axis there (',a,' for this one,',"
+         "' say)')",
+         which, off);
+    return;
+  }
+  const int flag = card.keyword == "nspr" ? 61 : card.flag;
+  if (flag == 0) {
+    fput(out,
+         "(a,': give it an orientation vector off the element''s axis (see the V-vector card',"
+         "' in docs/cards.md)')",
+         which);
+    return;
+  }
+  const std::string how =
+      card.flag2 > 0
+          ? fstr(
+                "(' write 1 in columns ',i0,'-',i0,' of that card and in columns ',i0,'-',i0,' of',"
+                "' the card it announces, and after that one a V-vector card')",
+                flag, flag + 4, card.flag2, card.flag2 + 4)
+          : fstr("(' write 1 in columns ',i0,'-',i0,' of that card and after it a V-vector card')",
+                 flag, flag + 4);
+  fput(out,
+       "(a,' gives no V-vector card: the default vector (0, 0, 1) lies along this element;',a,"
+       "' with a vector off the element''s axis in columns 1-30 (',a,' for this one, say)')",
+       which, how, off);
+}
+
 // Length and axis tests of one element with end nodes a and b; `zeroVectorMsg` says whether a
 // zero orientation vector is reported here (two-node elements) or passed over (three-node beams,
 // whose property is reported on its own).
@@ -75,6 +128,7 @@ void axisChecks(const Model &m, std::int64_t record, std::int32_t elemId, std::i
       fput(out, "(' ** error --the local x axis agrees with V vector of')");
       fput(out, "(10x,' element=',i8,' l_node=',i8,' r_node=',i8)", elemId, m.idnp(a), m.idnp(b));
       vline(out, v);
+      vvecCure(out, m, p, e);
     });
   }
 }

@@ -132,6 +132,11 @@ void ldsetup(Model &m, RunBlocks &rb, std::int32_t &ierr) {
                      else
                        lput(out, w == 1 ? rule.open1 : rule.open2, word, rule.close);
                      if (rule.setLine) fput(out, "(' in lset id=',i8)", set);
+                     if (ref == Ref::node)
+                       fput(out,
+                            "(' ** node id ',i0,' (columns 11-40) is made by no /node card:',"
+                            "' write a node''s id')",
+                            word);
                    });
       }
     }

@@ -77,6 +77,10 @@ void supportNodes(Model &m, std::int32_t &ierr) {
                [&](LineSink &out) {
                  lput(out, "** error * support node not found(setup0) ");
                  fput(out, "(' node id=',i8)", id);
+                 fput(out,
+                      "(' ** /supp: node id ',i0,' (columns 1-10, 21-40) is made by no /node',"
+                      "' card: write a node''s id')",
+                      id);
                });
   }
 }
@@ -385,16 +389,62 @@ void threeNodeRows(SetupResults &res, Model &m, std::int64_t cellRows, std::int3
   res.numcel = storedRows(cellRows);
 }
 
-// A shell whose third and fourth nodes coincide is a triangle: its property must be one.
+// A shell whose third and fourth nodes coincide is a triangle: its property must be one. The
+// shells of one property that is not of their kind share one fault, most often the shape field of
+// a /pshe card: one message per property names it, the count of its shells and the first of them
+// (every shell counts as an error).
 void shellKinds(const Model &m, std::int32_t &ierr) {
-  CardMessages msgs;
+  struct Wrong {
+    std::int32_t first = 0; // the first shell of the property that is not of its kind
+    std::int32_t count = 0;
+  };
+  std::vector<Wrong> wrong(static_cast<std::size_t>(m.cp->nptab) + 1);
   for (std::int32_t s = 1; s <= m.cp->numels; ++s) {
-    const std::int32_t type = m.prop(m.shellRef(s).property()).type();
+    const std::int32_t p = m.shellRef(s).property(), type = m.prop(p).type();
     const bool triangle = m.shellNodes(s)(3) == m.shellNodes(s)(4);
-    if (kindOf(type).type != (triangle ? ElemType::triShell : ElemType::quadShell))
-      msgs.error(ierr, cardLine(m.lines, CardLines::elements, shellRecord(m, s)),
-                 "property of another kind",
-                 [&](LineSink &out) { fput(out, badRef(), m.idsh(s), type); });
+    if (kindOf(type).type == (triangle ? ElemType::triShell : ElemType::quadShell)) continue;
+    Wrong &w = wrong[static_cast<std::size_t>(p)];
+    if (w.count++ == 0) w.first = s;
+  }
+  for (std::int32_t p = 1; p <= m.cp->nptab; ++p) {
+    const Wrong &w = wrong[static_cast<std::size_t>(p)];
+    if (w.count == 0) continue;
+    ierr += w.count;
+    const std::int32_t type = m.prop(p).type();
+    fput(listing(), badRef(), m.idsh(w.first), type);
+    const bool triangle = m.shellNodes(w.first)(3) == m.shellNodes(w.first)(4);
+    const CardLines::PropCard card =
+        m.lines != nullptr ? m.lines->propCard(p) : CardLines::PropCard{};
+    const std::string kw =
+        card.keyword.empty() ? std::string("property") : "/" + std::string(card.keyword);
+    const std::string shells =
+        fstr("(i8,1x,a,' name it (the first: element id',i8,')')", w.count,
+             triangle ? "three-node shells" : "four-node shells", m.idsh(w.first));
+    const std::int32_t id = m.idpro(p);
+    const std::int64_t line = cardLine(m.lines, CardLines::props, p);
+    if (kindOf(type).type == ElemType::triShell && card.keyword == "pshe")
+      fput(listing(),
+           "(' ** ',a,' id=',i8,' (card on line',i8,') is a triangle section by its shape',"
+           "' (columns 51-60 not 0), and',a,': write 0 there for a four-node section, or give',"
+           "' the four-node shells a section of their own')",
+           kw, id, line, shells);
+    else if (kindOf(type).type == ElemType::triShell)
+      fput(listing(),
+           "(' ** ',a,' id=',i8,' (card on line',i8,') is a triangle section, and',a,': give',"
+           "' the four-node shells a /pshe section of shape 0 (columns 51-60)')",
+           kw, id, line, shells);
+    else if (kindOf(type).type == ElemType::quadShell)
+      fput(listing(),
+           "(' ** ',a,' id=',i8,' (card on line',i8,') is a four-node section by its shape',"
+           "' (columns 51-60 blank or 0), and',a,': write 1 there for a triangle section, or',"
+           "' give the triangles a section of their own')",
+           kw, id, line, shells);
+    else
+      fput(listing(),
+           "(' ** ',a,' id=',i8,' (card on line',i8,') is no shell section, and',a,': give',"
+           "' them a /pshe or /ptri section')",
+           kw, id, line, shells);
+    putCardLine(m.lines, CardLines::elements, shellRecord(m, w.first));
   }
 }
 

@@ -408,7 +408,10 @@ TEST(Psload, ItemsThatCannotBeAppliedAreCountedAndSkippedWhole) {
       {"a spring",
        {4, 2, 1, 2},
        {5.0, 6.0},
-       "invalid element type ** perhaps scalar elem.\n elid=     104\n"},
+       "invalid element type ** perhaps scalar elem.\n elid=     104\n"
+       " ** /pres: element id     104 is a nodal spring (nspr) (property id       0), which takes"
+       " no prestress: only trusses (/gtru), elastic beams (/prop, /gpro) and fibre beams (/sect)"
+       " do; leave it out of the range of the /pres card (columns 11-40)\n"},
       {"block 3 of two",
        {1, -2, 1, 3},
        {5.0, 6.0},

@@ -29,6 +29,9 @@ struct ListModel : AnlModel {
     c.nptab = 4;
     c.numsec = 3;
     c.numcel = 12;
+    c.nlcase = 3;
+    c.mxild = 4;
+    c.mxrld = 1;
     return c;
   }
   ListModel() : AnlModel(counts()) {
@@ -238,6 +241,40 @@ TEST(Prtres, EverySectionAndLayout) {
   const std::vector<std::string> got = listed(t, 1, {1, 1, 1, 1, 1});
   ASSERT_EQ(got.size(), expect.size());
   for (std::size_t k = 0; k < expect.size(); ++k) EXPECT_EQ(got[k], expect[k]) << "line " << k + 1;
+}
+
+// A result wider than its field keeps its columns in exponent form, and the reaction of a dof that
+// the case's /endi holds is listed: at a support record's node beside its /supp digits, and on a
+// row of its own for a node that no /supp card names; the totals count both.
+TEST(Prtres, WideResultsFitAndSettledSupportsTakeReactions) {
+  ListModel t;
+  t.an.elfor[4] = -1.23456789e8; // a moment about y of element 1001 beyond f12.2
+  t.an.elfor[5] = 2.5e9;
+  // The support record of node 11 alone (dofs 1, 2 and 6); case 3 enforces its dof 5 and dof 4
+  // of node 22, which no /supp card names.
+  t.cp.numspc = 1;
+  const LoadCaseRecord lc = t.m.loadCase(3);
+  lc.count(kSlotEnforced) = 2;
+  lc.intsBefore(kSlotEnforced) = 0;
+  lc.realsBefore(kSlotEnforced) = 0;
+  const std::int32_t items[] = {1, 5, 2, 4};
+  for (int k = 0; k < 4; ++k) t.m.ildat[k] = items[k];
+  t.an.unbal[4] = 7.5;                                                // node 1, dof 5
+  t.an.unbal[9] = -12.0;                                              // node 2, dof 4
+  const std::vector<std::string> got = listed(t, 1, {0, 1, 0, 1, 0}); // forces, reactions
+  std::string all;
+  for (const std::string &l : got) all += l + "\n";
+  auto has = [&](const std::string &line) { return all.find(line + "\n") != std::string::npos; };
+  EXPECT_TRUE(
+      has("    1001        1.00        2.00        3.00        4.00 -1.2346E+08 2.50000E+09"))
+      << all;
+  EXPECT_TRUE(
+      has("reaction forces\nsupport node   rea(i=1,ndofn)\n"
+          "      11 -0.1000E+02 -0.2000E+02  0.0000E+00  0.0000E+00 -0.7500E+01 -0.6000E+02\n"
+          "      22  0.0000E+00  0.0000E+00  0.0000E+00  0.1200E+02  0.0000E+00  0.0000E+00"))
+      << all;
+  EXPECT_TRUE(has("  -10.00      -20.00       0.000       12.00      -7.500      -60.00    "))
+      << all;
 }
 
 // Each section at its own interval; the load vectors at the word that no print card sets.

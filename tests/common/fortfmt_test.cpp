@@ -455,6 +455,32 @@ TEST(FortFmtItems, ParsedFormatIsReusable) {
   EXPECT_EQ(out.lines, (std::vector<std::string>{" a    1", " b   22", " c  333", " d    4"}));
 }
 
+// A layout built to fit (the result tables): a number that the edit would leave as asterisks
+// keeps the columns of its field, a real in the exponent form of 1P,Ew.d with a blank before it
+// and the digits that its sign leaves room for, an integer in full; what fits is written as
+// Fortran writes it.
+TEST(FortFmtFit, WideNumbersKeepTheirColumns) {
+  const auto fit = [](const char *layout, auto... v) {
+    return fstr(layout, v...) + " | " + [&] {
+      StringSink out;
+      fput(out, Format(layout, Overflow::fit), v...);
+      return out.take();
+    }();
+  };
+  EXPECT_EQ(fit("(f12.2)", 1.0e8), "100000000.00 | 100000000.00");
+  EXPECT_EQ(fit("(f12.2)", -1.0e8), "************ |  -1.0000E+08");
+  EXPECT_EQ(fit("(f12.2)", -123456789.5), "************ |  -1.2346E+08");
+  EXPECT_EQ(fit("(f12.2)", 9.87654e12), "************ |  9.87654E+12");
+  EXPECT_EQ(fit("(f12.2)", 1.0e100), "************ |  1.00000+100");
+  EXPECT_EQ(fit("(f7.2)", -1.0e5), "******* | -1.E+05");
+  EXPECT_EQ(fit("(f8.1)", 123456789.0), "******** |  1.2E+08");
+  EXPECT_EQ(fit("(f6.2)", 1.0e5), "****** | ******");
+  EXPECT_EQ(fit("(f2.0)", kInf), "** | **");
+  EXPECT_EQ(fit("(f12.2)", -0.004), "       -0.00 |        -0.00");
+  EXPECT_EQ(fit("(i8,f12.2)", 123456789, 1.5), "********        1.50 | 123456789        1.50");
+  EXPECT_EQ(fit("(2i3)", -100, 7), "***  7 | -100  7");
+}
+
 TEST(FortFmtList, ListDirected) {
   // A blank before every item except a text that follows a text; integers in 11 columns;
   // doubles with 17 significant digits, floats with 9.

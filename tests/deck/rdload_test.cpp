@@ -178,6 +178,8 @@ TEST(LoadCards, DirectionOutsideOneToSixIsCountedAndItemsAreKept) {
     EXPECT_EQ(l.iw(2), (std::vector<std::int32_t>{6, 7}));
     EXPECT_THAT(l.lst, ElementsAre(" ** error invalid direction",
                                    "lset=       2 elem id=       5 direction=  7",
+                                   " ** direction 7 (columns 41-50) is not 1 to 6: 1, 2, 3"
+                                   " along x, y, z; 4, 5, 6 about them",
                                    " ** card on line       1 of the deck text file"));
   }
   const Loads zero = readLoads(rdforc, {Line().i({2, 5, 0, 0, 0}).f(10, "1.")}, 1);

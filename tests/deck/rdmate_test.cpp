@@ -432,8 +432,19 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
        {card({"7", "11", "1.25e5", "", "", "2.0e5"}), card({"235."})},
        1,
        "**error=> invalid G modulas => 1.25000E+05 mid=       7 mtype=      11\n"
-       " because Poison Ratio must be 0 <= pr <0.5  pr=   -0.20\n",
+       " because Poison Ratio must be 0 <= pr <0.5  pr=   -0.20\n"
+       " ** G (columns 21-30) must lie above E / 3 and at most E / 2, E =  2.0000E+05: write G"
+       " of this E, or Poisson's ratio below 0.5\n",
        {{2, 1.25e5}, {11, 235.}}},
+      {"type -1: Poisson's ratio 0.5 in columns 21-30 reads as G (E / (2 G) - 1 = 29999)",
+       {card({"11", "-1", "0.5", "", "", "30000."})},
+       1,
+       "**error=> invalid G modulas => 5.00000E-01 mid=      11 mtype=      -1\n"
+       " because Poison Ratio must be 0 <= pr <0.5  pr=29999.00\n"
+       " ** columns 21-30 hold  0.5000, which reads as G, not as Poisson's ratio: a value of 0.5"
+       " or more is G; write a ratio below 0.5, or G itself, E / (2 (1 + ratio)) with E = "
+       " 3.0000E+04\n",
+       {{1, 30000.}, {2, 0.5}}},
       {"linear override: the G rule names type -1",
        {card({"8", "0", "6.0e4", "", "", "2.0e5"}),
         card({"300.", ".0015", "310.", ".01", "320.", ".02"})},
@@ -442,7 +453,9 @@ TEST(Rdmate, CardChecksWriteTheirMessages) {
        " modulus in columns 51-60 is taken as linear elastic (type -1): its data cards are not"
        " used; leave columns 51-60 blank for its law\n"
        "**error=> invalid G modulas => 6.00000E+04 mid=       8 mtype=      -1\n"
-       " because Poison Ratio must be 0 <= pr <0.5  pr=    0.67\n",
+       " because Poison Ratio must be 0 <= pr <0.5  pr=    0.67\n"
+       " ** G (columns 21-30) must lie above E / 3 and at most E / 2, E =  2.0000E+05: write G"
+       " of this E, or Poisson's ratio below 0.5\n",
        {{1, 2.0e5}, {2, 6.0e4}}},
       {"type 12: alpha 1 is refused and nothing of the card is stored",
        {card({"9", "12", "80000.", "", "", "2.0e5"}), card({"10.", "1.", "2."})},

@@ -215,12 +215,18 @@ TEST(Rdsect, GeometryAndPinErrorsAreCountedAndTheRecordsKept) {
             " ** card on line       1 of the deck text file\n"
             " *** error wrong center coordinates ** sid=      55\n"
             " block no.=   1 y1,z1=      1.5000      2.0000 y2,z2=      1.5000      2.0000\n"
+            " ** /sect id=      55 block no.=   1: its end points y1, z1 and y2, z2 (columns"
+            " 21-60) are one point; a straight block runs from the first to the second: write"
+            " the two ends of its line\n"
             " ** card on line       2 of the deck text file\n"
             " *** error wrong radius **\n"
             " block no.=       2 r1=     10.0000 r2=     10.0000\n"
             " ** card on line       3 of the deck text file\n"
             " *** error wrong center coordinates ** sid=      55\n"
             " deck no.=   1 y1,z1=      3.0000      3.0000 y2,z2=      3.0000      3.0000\n"
+            " ** /sect id=      55 deck no.=   1: its end points y1, z1 and y2, z2 (columns"
+            " 21-60) are one point; a straight row of fibres runs from the first to the second:"
+            " write the two ends of its line\n"
             " ** card on line       4 of the deck text file\n");
   EXPECT_EQ(t.ip(1, 7), 2048);
   EXPECT_EQ(t.s.c.blocks, 4);

@@ -237,8 +237,10 @@ Expect expected(Model model, const Variant &v) {
   case Model::ndeqLoad:
     return {{part, "( 1.11E-01 of the moments of its loads and reactions), their force by",
              " ** warning ** node equalities or constraints between nodes apart pass their forces",
-             " ** warning **         3 equations constrained automatically"},
-            3};
+             " ** warning **         3 equations constrained automatically",
+             " ** warning ** constrained automatically at node id         6 (/node card on line"
+             "       6): rx, ry, rz: no load and no element's force"},
+            4};
   case Model::unitsGPa: {
     const double e = 205.0, g = e / 2.6, ei = e * 4.57e7, p = 1e4;
     double bend = 3500.0 * 3500 + 2500.0 * 2500 + 1500.0 * 1500, flexible = 3000;

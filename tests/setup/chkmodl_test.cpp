@@ -92,16 +92,23 @@ TEST(Chkmodl, OrientationVectorsAndElementAxes) {
   EXPECT_EQ(r.ierr, 8) << r.text;
   const std::string zero = "  v-vector comp.=  0.0000E+00  0.0000E+00  0.0000E+00\n";
   const std::string along = "  v-vector comp.=  0.2000E+01  0.0000E+00  0.0000E+00\n";
+  // The property whose vector it is (its card, where the deck's lines are known: see the deck
+  // tests).
+  const auto cure = [](int id) {
+    return " ** property id=     " + std::to_string(id) +
+           ": give it an orientation vector off the element's axis (see the V-vector card in"
+           " docs/cards.md)\n";
+  };
   EXPECT_EQ(r.text, "** error  V-vector amplitude is zero ** pid=     101\n" + zero +
                         "** error  V-vector amplitude is zero ** pid=     106\n" + zero +
                         "** error  V-vector amplitude is zero ** pid=     107\n" + zero +
                         "** error  V-vector amplitude is zero ** element=       1\n" + zero +
                         " ** error --the local x axis agrees with V vector of\n"
                         "           element=       2 l_node=       1 r_node=       2\n" +
-                        along + " ** error ---no length of element=       4\n" +
+                        along + cure(104) + " ** error ---no length of element=       4\n" +
                         " ** error --the local x axis agrees with V vector of\n"
                         "           element=      22 l_node=       1 r_node=       2\n" +
-                        along + " ** error ---no length of element=      23\n");
+                        along + cure(108) + " ** error ---no length of element=      23\n");
 }
 
 TEST(Chkmodl, NodeEqualityMasterThatIsASlave) {

@@ -3,6 +3,8 @@
 // leaves. The analysis goes on as before; these only say so.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
@@ -51,6 +53,94 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
            "(' ** warning **',i10,' further equations constrained automatically were not',"
            "' checked for loads')",
            c.count - listed);
+}
+
+namespace {
+
+// The line of the card that made internal node n (the /node card of its range); 0 when not known
+// (a middle node that /cqli made, or no card-line tables). The card-line tables hold the nodes in
+// the order of their cards, newnum the internal number of each.
+std::int64_t nodeCard(const Model &m, std::int32_t n) {
+  if (m.lines == nullptr) return 0;
+  for (std::int32_t k = 1; k <= m.cp->numnp; ++k)
+    if (m.newnum(k) == n) return m.lines->of(CardLines::nodes, k);
+  return 0;
+}
+
+constexpr const char *kDofNames[] = {"ux", "uy", "uz", "rx", "ry", "rz"};
+
+} // namespace
+
+void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
+                      const AutoConstrained &c, Span<const double> fint) {
+  if (c.count == 0) return;
+  const auto eqs = c.listed();
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  // The elements' forces at an equation count where they stand above what rounding leaves of the
+  // largest of the model's (the forces at the dofs that no element stiffens are exactly 0).
+  double largest = 0.0;
+  for (std::int64_t k = 1; k <= nd; ++k)
+    if (const std::int32_t e = std::abs(an.idof(k)); e >= 1)
+      largest = std::max(largest, std::abs(fint(e)));
+  const double floor = kForceStands * largest;
+  struct Entry {
+    std::int64_t k;
+    double load, force;
+  };
+  // The first kNamed that carry something and the first kNamed that carry nothing, in the order
+  // of the dofs; the others are counted.
+  std::vector<Entry> carrying, idle;
+  std::int64_t carried = 0;
+  for (std::int64_t k = 1; k <= nd; ++k) {
+    const std::int32_t e = an.idof(k);
+    if (e < 1 || e > neqns || !std::binary_search(eqs.begin(), eqs.end(), e)) continue;
+    const double load = an.rload(k), force = std::abs(fint(e)) > floor ? fint(e) : 0.0;
+    const bool something = load != 0.0 || force != 0.0;
+    carried += something ? 1 : 0;
+    std::vector<Entry> &to = something ? carrying : idle;
+    if (static_cast<int>(to.size()) < kNamed) to.push_back({k, load, force});
+  }
+  std::vector<Entry> named(carrying);
+  for (const Entry &x : idle)
+    if (static_cast<int>(named.size()) < kNamed) named.push_back(x);
+  // One line per node, in the order named (those that carry something first): its dofs, each
+  // run of them with what stands there, and the card that made the node.
+  const auto what = [](const Entry &x) {
+    if (x.load != 0.0 && x.force != 0.0)
+      return fstr("('the load',1p,e11.3,' and the elements'' forces',e11.3)", x.load, x.force);
+    if (x.load != 0.0) return fstr("('the load',1p,e11.3)", x.load);
+    if (x.force != 0.0) return fstr("('the elements'' forces',1p,e11.3)", x.force);
+    return std::string("no load and no element's force");
+  };
+  std::vector<bool> done(named.size(), false);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (done[i]) continue;
+    const std::int32_t n = nodeOf(named[i].k);
+    std::string dofs;
+    std::string last;
+    for (std::size_t j = i; j < named.size(); ++j) {
+      if (done[j] || nodeOf(named[j].k) != n) continue;
+      done[j] = true;
+      const std::string w = what(named[j]);
+      if (!dofs.empty()) dofs += w == last ? ", " : ": " + last + "; ";
+      dofs += kDofNames[dofOf(named[j].k) - 1];
+      last = w;
+    }
+    dofs += ": " + last;
+    const std::int64_t line = nodeCard(m, n);
+    const std::string card =
+        line > 0 ? fstr("(' (/node card on line',i8,')')", line) : std::string();
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u, "(' ** warning ** constrained automatically at node id',i10,a,': ',a)", m.idnp(n),
+           card, dofs);
+  }
+  const std::int64_t more = c.count - static_cast<std::int64_t>(named.size());
+  if (more > 0)
+    for (TextUnit *u : {&screen(), &listing()})
+      fput(*u,
+           "(' ** warning ** ... and',i10,' more equations constrained automatically (',i0,' of',"
+           "' them with a load or an element''s force)')",
+           more, carried - static_cast<std::int64_t>(carrying.size()));
 }
 
 bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

@@ -47,6 +47,8 @@ struct PartRow {
 // of a node that only trusses meet) stands apart and moves nothing else.
 struct ConstraintsSeen {
   bool reported = false;
+  // The pass of the increment in which the case first constrained one (when reported).
+  std::int32_t firstPass = 0;
   bool coupled = false;
   // The equations that the last factorization constrained automatically (listed in an.iwk as far
   // as it reaches, see AutoConstrained).
@@ -143,6 +145,22 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
 inline constexpr double kZeroPivotLimit = 1e-20;
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
              Span<const double> diag = {});
+
+// The equations of c named node by node, on the screen and the listing, once what stands at them
+// is known (the solution's internal forces fint, by equation): the first kNamed of those that
+// carry a load (rload) or the elements' forces, then the first of the others up to kNamed, each
+// with its node id and dof, what stands there and the line of the /node card that made the node;
+// then how many more there are and how many of those carry something. An equation that holds a
+// load or an element's force stands in for a support that the model lacks (one never written, a
+// /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
+// needs (the rotations of truss nodes). Nothing when c holds none.
+inline constexpr int kNamed = 10;
+// The elements' forces at an equation stand there above this fraction of the largest of the
+// model's: they are exactly 0 at a dof that no element stiffens, and where elements meet at a
+// mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of them.
+inline constexpr double kForceStands = 1e-9;
+void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
+                      const AutoConstrained &c, Span<const double> fint);
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an
@@ -383,6 +401,12 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
 // The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
 // keeps the share `kept` of the forces there, on unit u.
 void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept);
+// The elements' forces at the state the last pass reached, by a force pass without commit (it
+// forms that trial state again; an's own forces and residual stay as they are): their magnitudes
+// are added into `magnitudes` and the forces themselves into `into` (both by equation).
+void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,
+                 std::int32_t neqns, std::int32_t kanal, Span<double> into, Span<double> magnitudes,
+                 std::int32_t &ierr);
 
 // The connected parts of the model with their sizes (partSizes), and two vectors of 6 numnp + 1
 // words of room, for the tests an increment makes of its own iteration (unconvergedMechanism).
@@ -591,6 +615,58 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
 // along a mechanism or a pivot lost to cancellation, named above; enforced: enforced
 // displacements that move a mechanism) and returns the code that ends the analysis.
 std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault cause);
+// After mechanismEnd, where the case's tangents held every free dof through its first increment
+// (firstStep, the increment that first constrained one automatically, is a later one) and loads
+// end uncarried where an increment's tangent lost them: the elements there yielded through within
+// one step of 1/nincr of the case, which an increment that large brings about where the load lies
+// below what the structure carries (a stiffness contrast beyond what double precision holds
+// loses its pivots in the first increment already). Says so, with the cure (firstPass: the pass
+// of that increment).
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass);
+
+// The enforced rotations of load case icase above 1 radian, on the screen and the listing, once
+// the case has warned (large displacements) or failed: rotations are in radians, and a
+// translation written on the direction of a rotation (dof 5 for dof 3) reads as one. The first
+// three items with their /endi cards, then their count. The rotation that a right model
+// enforces (a quarter turn of 1.57) is not named where the run goes well.
+void bigRotations(const Model &m, std::int32_t icase);
+
+// ---- elastic beams that deform mostly in shear although slender (shearbeam.cpp)
+
+// One elastic beam at the state of a solution: the larger of its two shear strains (rod row words
+// 2 and 3, V / (k G A)), the shear parameter 12 E I / (k G A L^2) of that plane, and the larger
+// of its end nodes' rotations square to its axis. All 0 for an element of another kind, or one
+// without a modulus, a shear modulus, an area or a length.
+struct ShearBeam {
+  double shear = 0.0, phi = 0.0, turn = 0.0;
+};
+ShearBeam shearBeam(const Model &m, const Analysis &a, std::int32_t e);
+// The share of the rotations at its nodes above which an element's shear strain is the wrong
+// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
+// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
+// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
+// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
+// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
+// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
+// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
+// limit, which is half the one-element member's least.
+inline constexpr double kShearBeamShare = 0.25;
+// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
+// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
+// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
+// good part, rightly.
+inline constexpr double kShearBeamSlender = 0.1;
+// Strains and rotations at most this share of the largest of the model's elastic beams are what
+// rounding leaves (a straight member under axial load alone): not compared.
+inline constexpr double kShearBeamFloor = 1e-9;
+inline constexpr int kShearBeamsNamed = 3;
+// Elastic beams whose shear strain is above kShearBeamShare of the rotations at their nodes while
+// their shear parameter is below kShearBeamSlender (and the strain above kShearBeamFloor of the
+// largest strain or rotation of the model's elastic beams, what rounding leaves): the first
+// kShearBeamsNamed on the screen and the listing, each with its /elem card and the cure, then how
+// many more. Load case icase, increment istep (0: the linear analysis). Returns whether any.
+bool warnShearBeams(const Model &m, const Analysis &a, std::int32_t icase, std::int32_t istep);
 
 // An increment under load control whose iteration formed a tangent with `negative` negative
 // pivots at a state it reached (pass 2 on), where the converged tangent of the increment before

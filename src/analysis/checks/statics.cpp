@@ -313,34 +313,41 @@ bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
             : fstr("(' load case',i5)", icase);
     double rest[3];
     for (int k = 0; k < 3; ++k) rest[k] = s.moment[k] - s.couples[k];
+    // The line of the misses has content where one of them is beyond what rounding leaves;
+    // otherwise the lines that follow say what is left (an element's own couple), each naming
+    // the case and the part itself.
+    const bool missed = v.moment > kStaticsMiss || v.force > kStaticsMiss;
+    const std::string head =
+        missed ? std::string() : where + fstr("(', part of node id',i10,':')", s.node);
     for (TextUnit *u : {&screen(), &listing()}) {
-      fput(*u,
-           "(' ** warning **',a,': the reactions do not balance the loads of the part of node',"
-           "' id',i10,': about the centre of its box (',1p,3e11.3,') their moment misses by',"
-           "e11.3,' (',e9.2,' of the moments of its loads and reactions), their force by',e11.3,"
-           "' (',e9.2,'), beside what the free dofs keep unbalanced')",
-           where, s.node, Span<const double>(s.centre, 3), norm3(s.moment), v.moment,
-           norm3(s.force), v.force);
+      if (missed)
+        fput(*u,
+             "(' ** warning **',a,': the reactions do not balance the loads of the part of node',"
+             "' id',i10,': about the centre of its box (',1p,3e11.3,') their moment misses by',"
+             "e11.3,' (',e9.2,' of the moments of its loads and reactions), their force by',"
+             "e11.3,' (',e9.2,'), beside what the free dofs keep unbalanced')",
+             where, s.node, Span<const double>(s.centre, 3), norm3(s.moment), v.moment,
+             norm3(s.force), v.force);
       if (s.worst > 0)
         fput(*u,
-             "(' ** warning ** element id',i10,', ',a,' between nodes',1p,e11.3,' apart, passes',"
-             "' a force across the line of its nodes without its couple (',e11.3,',',e9.2,"
-             "' of those moments);',i8,' element(s) in all leave such a couple: see the /scal',"
-             "' card in docs/cards.md')",
-             m.idel(s.worst), m.prop(m.elementRef(s.worst).property()).kind().name, s.length,
+             "(' ** warning **',a,' element id',i10,', ',a,' between nodes',1p,e11.3,' apart,',"
+             "' passes a force across the line of its nodes without its couple (',e11.3,',',"
+             "e9.2,' of those moments);',i8,' element(s) in all leave such a couple: see the',"
+             "' /scal card in docs/cards.md')",
+             head, m.idel(s.worst), m.prop(m.elementRef(s.worst).property()).kind().name, s.length,
              s.couple, v.element, s.count);
       if (v.rest > kStaticsMiss && s.tiesApart)
         fput(*u,
-             "(' ** warning ** node equalities or constraints between nodes apart pass their',"
-             "' forces without the couple of their distance: they leave',1p,e11.3,' (',e9.2,"
-             "' of those moments): see the /ndeq card in docs/cards.md')",
-             norm3(rest), v.rest);
+             "(' ** warning **',a,' node equalities or constraints between nodes apart pass',"
+             "' their forces without the couple of their distance: they leave',1p,e11.3,' (',"
+             "e9.2,' of those moments): see the /ndeq card in docs/cards.md')",
+             head, norm3(rest), v.rest);
       else if (v.rest > kStaticsMiss || v.force > kStaticsMiss)
         fput(*u,
-             "(' ** warning ** no spring, link, truss or tie between nodes apart leaves it: the',"
-             "' loads or the elements'' forces act elsewhere than the equations take them',"
-             "' (moment',1p,e11.3,',',e9.2,' of those moments)')",
-             norm3(rest), v.rest);
+             "(' ** warning **',a,' no spring, link, truss or tie between nodes apart leaves',"
+             "' it: the loads or the elements'' forces act elsewhere than the equations take',"
+             "' them (moment',1p,e11.3,',',e9.2,' of those moments)')",
+             head, norm3(rest), v.rest);
     }
   }
   return said;

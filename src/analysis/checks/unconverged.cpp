@@ -28,16 +28,8 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   // without commit forms that trial state again; the residual stays the last pass's).
   if (constrained) {
     std::fill(forces.begin(), forces.end(), 0.0);
-    Analysis b = an;
-    b.fint = loads; // the pass's own forces, not wanted
-    std::fill(loads.begin(), loads.end(), 0.0);
-    sforce(m, b, take, neqns,
-           Pass{.kanal = kanal,
-                .commit = false,
-                .mode = MaterialMode::laws,
-                .workers = &workers,
-                .magnitudes = forces},
-           ierr);
+    std::fill(loads.begin(), loads.end(), 0.0); // the pass's own forces, not wanted
+    trialForces(m, an, take, workers, neqns, kanal, loads, forces, ierr);
     if (ierr != 0) return IncrementFault::none;
     for (std::int64_t k = 1; k <= nd; ++k)
       if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) loads(e) = an.rload(k);
@@ -57,6 +49,20 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   for (TextUnit *u : {&screen(), &listing()})
     sayPivotMechanism(*u, " ** error **", dof(r.move.at), r.move.q, r.pivot);
   return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
+}
+
+void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,
+                 std::int32_t neqns, std::int32_t kanal, Span<double> into, Span<double> magnitudes,
+                 std::int32_t &ierr) {
+  Analysis b = an;
+  b.fint = into;
+  sforce(m, b, take, neqns,
+         Pass{.kanal = kanal,
+              .commit = false,
+              .mode = MaterialMode::laws,
+              .workers = &workers,
+              .magnitudes = magnitudes},
+         ierr);
 }
 
 void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept) {

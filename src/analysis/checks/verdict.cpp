@@ -220,17 +220,9 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
     axial = m.prop(p).kind().form == Formulation::axialMember;
   if (axial) {
     // The pass writes its forces into `room`: the committing pass's (an.fint) give the reactions.
-    Analysis b = an;
-    b.fint = room;
     std::fill_n(scratch.begin(), nd, 0.0);
     std::fill_n(room.begin(), nd, 0.0);
-    sforce(m, b, take, neqns,
-           Pass{.kanal = kanal,
-                .commit = false,
-                .mode = MaterialMode::laws,
-                .workers = &workers,
-                .magnitudes = scratch},
-           ierr);
+    trialForces(m, an, take, workers, neqns, kanal, room, scratch, ierr);
     if (ierr != 0) return IncrementFault::mechanism;
     for (std::int64_t e = 1; e <= nd; ++e) scratch(e) = std::max(scratch(e), forces(e));
     carried = scratch;
@@ -257,6 +249,19 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault
     fput(*u, Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen),
          icase, istep, why);
   return code(TermCode::mechanism);
+}
+
+void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
+                  std::int32_t firstPass) {
+  for (TextUnit *u : {&screen(), &listing()})
+    fput(*u,
+         "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
+         "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
+         "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
+         "' plateau of its law): a step that large is the likely cause; take smaller',"
+         "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
+         "' the structure carries')",
+         icase, firstStep, firstPass, nincr);
 }
 
 } // namespace tamos

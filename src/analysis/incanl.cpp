@@ -411,9 +411,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       constraints.named(m, a, neqns, inc, reportedBefore, istep);
       ierr = inc.ierr;
       // An iteration that ended on a mechanism has named it: the increment ends as a converged
-      // one that shows it does.
-      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
-        ierr = mechanismEnd(icase, istep, inc.cause);
+      // one that shows it does, with the likely cause where a later increment lost the tangent.
+      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none) {
+        ierr = constraints.end(m, icase, istep, nincr, inc.cause,
+                               inc.cause == IncrementFault::uncarried, said.large);
+        return out;
+      }
       if (ierr != 0) {
         bigRotations(m, icase);
         return out;

@@ -112,6 +112,9 @@ double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
 // increment that converges as it should; from the second time on the correction is cut back.
 constexpr double kOvershoot = 0.5; // |s| above kOvershoot s0, reversed: an overshoot
 constexpr int kCutBackPasses = 8;  // force passes at most to cut one correction back
+// A correction cut back below kNoLength of its length is none: the work of the residual on it
+// reverses however short it is taken.
+constexpr double kNoLength = 1e-6;
 
 bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;
@@ -509,7 +512,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
       return ratiosConverge(i, ewi, epi, ac, m, an, neqns, scale, du, dispeq);
     };
-    bool converged = false;
+    bool converged = false, noLength = false;
     if (jcheck == 0) {
       converged = ratiosMet();
       const double s1 = work(du, an.resid, neqns);
@@ -518,14 +521,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
         if (ierr != 0) return out;
         fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
              c.eta, c.passes);
-        for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
-        converged = ratiosMet();
+        // A correction that no length of it took converges nothing: the ratios of what is left
+        // of it measure the cut, not the balance. It is kept whole for the check below.
+        noLength = c.eta < kNoLength;
+        if (!noLength) {
+          for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+          converged = ratiosMet();
+        }
       }
     }
-    // A correction that ran away: where the factorization that made it holds a pivot near zero,
-    // whether it moves along a mechanism.
+    // A correction that ran away, or that no length of it took: where the factorization that
+    // made it holds a pivot near zero, whether it moves along a mechanism.
     if (jcheck == 0 && !converged && i > 1 && room != nullptr &&
-        !(std::isfinite(ewi) && ewi <= kRunaway)) {
+        (noLength || !(std::isfinite(ewi) && ewi <= kRunaway))) {
       const AutoConstrained last{.count = out.constrained,
                                  .eqs =
                                      an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};

@@ -66,7 +66,11 @@ struct SkylineOptions {
   std::int32_t *negative = nullptr;
   // Receives the diagonal terms as they were before the factorization (neqns values, by
   // equation from 1: words 1..neqns), for the ratio of each pivot to them; empty: none asked.
+  // Each is taken as its pivot is formed, from the copy the factorization reads anyway.
   Span<double> diagonal{};
+  // Receives the number of pivots below kNoisePivot of their diagonal terms (as `diagonal` holds
+  // them); null: none asked.
+  std::int64_t *noisy = nullptr;
   // No listing lines: neither the pivot summary nor the equations constrained automatically.
   bool quiet = false;
 };
@@ -101,6 +105,14 @@ void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> m
 // by the pivots and the back sweep. Gives the bits redbak gives on the right-hand side.
 void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
                         std::int32_t neqns, Workers *workers);
+// Products with the factors that skydcmp leaves in stiff, K = U^T D U (U unit upper triangular,
+// its terms above the diagonal, the pivots D on it), over equations 1..neqns (words from 0):
+// y := U x, and y := U^T x (y apart from x). Each reads the profile once, in the order of a sweep
+// of the solution.
+void factorUpper(Span<const double> stiff, Span<const double> x, Span<double> y,
+                 Span<const std::int32_t> maxa, std::int32_t neqns);
+void factorUpperTransposed(Span<const double> stiff, Span<const double> x, Span<double> y,
+                           Span<const std::int32_t> maxa, std::int32_t neqns);
 
 // Dot product of the first n values of x and y; 0 when n < 1. No path reaches it.
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n);

@@ -244,9 +244,10 @@ struct CaseSaid {
 // shear, and under control 0 large displacements, with the enforced rotations above a
 // radian that may have made them. farOff: the increment's loads go nowhere (the large
 // displacement is a mechanism's).
-void warnOnce(CaseSaid &said, const Model &m, const Analysis &a, std::int32_t neqns,
-              std::int32_t kanal, std::int32_t icase, std::int32_t istep, bool farOff) {
-  if (!said.statics) said.statics = warnStatics(m, a, neqns, a.solv, icase, istep);
+void warnOnce(CaseSaid &said, const Model &m, const Analysis &a, const ModelParts &parts,
+              std::int32_t neqns, std::int32_t kanal, std::int32_t icase, std::int32_t istep,
+              bool farOff) {
+  if (!said.statics) said.statics = warnStatics(m, a, parts, neqns, a.solv, icase, istep);
   if (!said.shear) said.shear = warnShearBeams(m, a, icase, istep);
   // Only an analysis that keeps the first geometry (control 0) answers with small displacements;
   // controls 1 and 2 follow the moving nodes.
@@ -338,18 +339,12 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   const ModelParts parts = modelParts(m);
   const std::vector<double> sizes = partSizes(m, parts);
   std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
-  std::vector<PathRow> pathRows(partRows.size());
-  std::vector<double> logPivots(6 * static_cast<std::size_t>(m.cp->numnp) + 1, std::nan(""));
-  std::vector<double> firstResidual(6 * static_cast<std::size_t>(m.cp->numnp) + 1);
-  bool pivotsKnown = false;
+  // The watch for limit points: the parts of each case's equations, the pivots of the increment
+  // before, the estimate of control 1.
+  PathWatch watch;
   // Room for the test of an iteration that runs along a mechanism.
   std::vector<double> roomA(6 * static_cast<std::size_t>(m.cp->numnp) + 1), roomB(roomA.size());
   const IterationRoom room{.parts = parts, .sizes = sizes, .a = roomA, .b = roomB};
-  const PathWatch watch{.parts = parts,
-                        .rows = pathRows,
-                        .logPivots = logPivots,
-                        .known = pivotsKnown,
-                        .firstResidual = firstResidual};
   // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
   std::int32_t negative = -1;
   icase = start[0];
@@ -383,6 +378,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     ConstraintsSeen &seen = constraints.seen;
     CaseSaid said;
     const bool loadControl = underLoadControl(m, icase);
+    if (loadControl) watch.startCase(m, a.idof, neqns);
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -405,6 +401,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
+      watch.last = istep == nincr;
       const bool reportedBefore = seen.reported;
       const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress,
                                           loadControl ? &watch : nullptr, &room, tr, seen);
@@ -429,7 +426,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
              inc.passes, inc.ewi, inc.epi);
       // The tangent of the converged state: the one with its own stresses that lodinc formed
       // under controls 1 and 2, or the committing pass's (control 0).
-      negative = watchPath(m, parts, inc, loadControl, negative, icase, istep);
+      negative = watchPath(m, watch.parts, inc, loadControl, negative, icase, istep);
       // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
       // stiffness for balchk and the checks of the linear verdict (an.stiff its factors); then
       // dload holds the scale of the reactions. iterv and unbal are free until the results.
@@ -450,7 +447,7 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (ierr != 0) return out;
 
       updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      warnOnce(said, m, a, neqns, ac.kanal, icase, istep, uncarried || lost || moving);
+      warnOnce(said, m, a, parts, neqns, ac.kanal, icase, istep, uncarried || lost || moving);
       gatherUnbalance(a, nd);
 
       // A value that the result files cannot hold ends the analysis as a non-finite one does.
@@ -471,9 +468,11 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
         out.saved = true;
-        // A run restarted from here knows no pivots of an increment before: neither does this
-        // one, so that both take the same increments' tangents (see pivotsMoved).
-        pivotsKnown = false;
+        // A run restarted from here knows no pivots of an increment before, nor an estimate of
+        // control 1: neither does this one, so that both take the same increments' tangents (see
+        // pivotsMoved and bifurcationNear).
+        watch.known = false;
+        watch.bifurcation.made = false;
       }
     }
   }

@@ -63,8 +63,8 @@ struct IncrementOutcome {
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce,
-                                      bool prestress, const PathWatch *watch,
-                                      const IterationRoom *room, Trace tr, ConstraintsSeen &seen);
+                                      bool prestress, PathWatch *watch, const IterationRoom *room,
+                                      Trace tr, ConstraintsSeen &seen);
 
 // A correction that does more work on its residual than the loads have done on the whole
 // displacement (ewi above 1) has run away from the increment; the right decks of tests/decks reach

@@ -558,14 +558,17 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
              .part = {},
              .pairs = pairs};
-  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it.
-  for (std::int32_t e = 1; e <= neqns; ++e) a.iterv(e) = a.stiff(a.maxa(e));
-  skydcmp(a.stiff, a.maxa, neqns, 1, ierr, SkylineOptions{.workers = &workers}, &f.constrained);
+  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it, and
+  // how many pivots fell below kNoisePivot of theirs.
+  std::int64_t noisy = 0;
+  skydcmp(a.stiff, a.maxa, neqns, 1, ierr,
+          SkylineOptions{.workers = &workers, .diagonal = a.iterv, .noisy = &noisy},
+          &f.constrained);
   if (ierr != 0) {
     clsres(t.rs);
     return ierr;
   }
-  for (std::int32_t e = 1; e <= neqns && !f.noise; ++e) f.noise = noisePivot(a, a.iterv, e);
+  f.noise = noisy > 0;
   // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
   if (f.noise && a.iwk.size() >= 2 * std::int64_t{neqns}) {
     f.part = a.iwk.sub(neqns, neqns);

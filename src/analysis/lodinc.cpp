@@ -396,7 +396,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        bool prestress, const PathWatch *watch, const IterationRoom *room, Trace tr,
+                        bool prestress, PathWatch *watch, const IterationRoom *room, Trace tr,
                         ConstraintsSeen &seen) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
@@ -554,9 +554,15 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
     if (converged && watch != nullptr) {
-      // Under control 2 only where the iteration's pivots moved (see pivotsMoved); under
-      // control 1, whose iteration forms no initial-stress terms, always.
-      if (ac.kanal == 1 || (ac.kanal == 2 && pivotsMoved(m, an, neqns, *watch))) {
+      // The tangent of the converged state where it may have lost its positive definiteness
+      // (convergedTangentWanted), judged from the factors of this pass.
+      const Span<const std::int32_t> constrained =
+          an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
+      const bool wanted =
+          convergedTangentWanted(m, an, take, workers, neqns, ac.kanal, i, out.negative > 0,
+                                 nonForce > 0, p, constrained, *watch, ierr);
+      if (ierr != 0) return out;
+      if (wanted) {
         out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
         if (ierr != 0) return out;
       }

@@ -243,6 +243,37 @@ void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std
   solve(stiff, v, maxa, neqns, workers, true);
 }
 
+void factorUpper(Span<const double> stiff, Span<const double> x, Span<double> y,
+                 Span<const std::int32_t> maxa, std::int32_t neqns) {
+  if (neqns < 1) return;
+  (void)stiff(maxa(neqns + 1) - 1);
+  (void)x(neqns);
+  (void)y(neqns);
+  const Factors f(stiff.data(), maxa.data());
+  std::copy_n(x.begin(), neqns, y.begin());
+  const double *u = x.data() - 1; // 1-based
+  double *out = y.data() - 1;
+  // Column n adds U(r, n) x(n) to the rows above it, the columns from the last one down: the
+  // profile is read as one descending stream, as by the back sweep of the solution.
+  for (std::int64_t n = neqns; n >= 2; --n)
+    if (f.height(n) > 0 && u[n] != 0.0) f.axpy(out, n, f.top(n), n - 1, -u[n]);
+}
+
+void factorUpperTransposed(Span<const double> stiff, Span<const double> x, Span<double> y,
+                           Span<const std::int32_t> maxa, std::int32_t neqns) {
+  if (neqns < 1) return;
+  (void)stiff(maxa(neqns + 1) - 1);
+  (void)x(neqns);
+  (void)y(neqns);
+  const Factors f(stiff.data(), maxa.data());
+  const double *u = x.data() - 1; // 1-based
+  double *out = y.data() - 1;
+  // Row n takes column n's terms times x above it, the columns from the first one up: one
+  // ascending stream, as by the forward sweep.
+  for (std::int64_t n = 1; n <= neqns; ++n)
+    out[n] = u[n] + (f.height(n) > 0 ? f.dot(u, n, f.top(n), n - 1) : 0.0);
+}
+
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
             std::int32_t neqns) {
   redbak(stiff, v, maxa, neqns, nullptr);

@@ -57,7 +57,16 @@ struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
   std::int32_t negative = 0, beyondRounding = 0;
+  std::int64_t noisy = 0; // pivots below kNoisePivot of their diagonal terms
 };
+
+// Counts the pivot d that took the place of the diagonal term `before`: noisy, negative, negative
+// beyond rounding.
+void count(PivotWatch &w, double d, double before) {
+  if (std::fabs(d) < kNoisePivot * std::fabs(before)) ++w.noisy;
+  if (d < 0.0) ++w.negative;
+  if (d < -kRoundedPivot * std::fabs(before)) ++w.beyondRounding;
+}
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
 // 1.0 under automatic constraint when |p| is not above the limit. The watch sees the pivot before
@@ -100,10 +109,13 @@ bool acceptPivot(std::int64_t n, double &p, std::int32_t autoConstraint, PivotWa
 class Factorization {
 public:
   // x: the right-hand side to reduce forward (1-based, x[1] .. x[neqns]), or null.
+  // diagonal: receives each diagonal term as it was (1-based), or null.
   Factorization(const Skyline &sk, const sky::Kernels &kern, std::int64_t neqns,
-                std::int32_t autoConstraint, AutoConstrained *constrained, double *x, bool quiet)
+                std::int32_t autoConstraint, AutoConstrained *constrained, double *x, bool quiet,
+                double *diagonal)
       : sk_(sk), kern_(kern), neqns_(neqns), autoConstraint_(autoConstraint),
-        constrained_(constrained), w_{sk.diag(1), sk.diag(1)}, x_(x), quiet_(quiet) {}
+        constrained_(constrained), w_{sk.diag(1), sk.diag(1)}, x_(x), quiet_(quiet),
+        diagonal_(diagonal) {}
 
   std::int64_t panels() const { return (neqns_ + kPanel - 1) / kPanel; }
 
@@ -224,6 +236,8 @@ private:
     // and column by column (kBatch values a target, the last row first).
     alignas(64) double lRows[kBatch * kPanel];
     alignas(64) double lCols[kPanel * kBatch];
+    // The diagonal term of each target as it was before the factorization, from the copy.
+    double before[kPanel];
   };
 
   void runPanel(std::int64_t j0, std::int64_t j1, std::span<double> rows);
@@ -259,6 +273,7 @@ private:
   std::int64_t forwarded_ = 0;         // its columns reduced so far, in order: held by the follower
   std::atomic<bool> following_{false}; // taken by the thread that runs the forward sweep
   const bool quiet_;                   // no listing lines of automatic constraints
+  double *const diagonal_;             // the diagonal terms as they were (1-based), or null
 };
 
 // Reduces the columns j0..j1 against the finished columns before them, row block by row block.
@@ -320,6 +335,8 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
     }
   }
 
+  for (int b = 0; b < pn.count; ++b) pn.before[b] = pn.row(pn.targets[b].n)[b];
+
   // The profile's lines that each row block's multipliers go to were last read when the panel
   // was copied: they are fetched one row block ahead.
   prefetchRows(pn, pn.r0);
@@ -352,14 +369,14 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       double *row = pn.row(k);
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];
-      const double before = sk_.diag(k); // the diagonal term until the pivot takes its place
+      const double before = pn.before[pk]; // the diagonal term until the pivot takes its place
+      if (diagonal_ != nullptr) diagonal_[k] = before;
       if (!acceptPivot(k, d, autoConstraint_, w_, constrained_, quiet_)) {
         stop(k);
         return;
       }
       sk_.diag(k) = d;
-      if (d < 0.0) ++w_.negative;
-      if (d < -kRoundedPivot * std::fabs(before)) ++w_.beyondRounding;
+      count(w_, d, before);
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);
@@ -567,10 +584,12 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   }
   // The right-hand side to reduce forward holds neqns values (checked slices stop here).
   if (!options.forward.empty()) (void)options.forward(neqns);
-  if (!options.diagonal.empty())
-    for (std::int32_t n = 1; n <= neqns; ++n) options.diagonal(n) = stiff(maxa(n));
+  // The diagonal terms as they were are taken as each pivot is formed (the profile's lines of
+  // them are then in the caches); those of the columns a stop leaves are taken after it.
+  if (!options.diagonal.empty()) (void)options.diagonal(neqns);
   Factorization f(sk, skylineKernels(options.kernel), neqns, autoConstraint, constrained,
-                  options.forward.empty() ? nullptr : options.forward.data() - 1, options.quiet);
+                  options.forward.empty() ? nullptr : options.forward.data() - 1, options.quiet,
+                  options.diagonal.empty() ? nullptr : options.diagonal.data() - 1);
   const int threads = threadCount(options, work, f.panels());
   // Each worker's room for its panels' copies, kept with the pool from call to call. Left as it
   // comes: a worker writes every word of its copy that it reads.
@@ -589,6 +608,10 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   // The columns that the workers' forward sweep left, on this thread.
   f.follow();
   if (f.stoppedAt() != 0) {
+    // The pivots formed up to the stop took their places; the columns from it on keep theirs.
+    if (!options.diagonal.empty())
+      for (std::int32_t n = static_cast<std::int32_t>(f.stoppedAt()) + 1; n <= neqns; ++n)
+        options.diagonal(n) = stiff(maxa(n));
     ierr = static_cast<std::int32_t>(f.stoppedAt());
     return;
   }
@@ -604,6 +627,7 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
   }
   if (options.negative != nullptr) *options.negative = w.beyondRounding;
+  if (options.noisy != nullptr) *options.noisy = w.noisy;
 }
 
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,

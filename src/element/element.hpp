@@ -276,6 +276,9 @@ struct Pass {
   // the element matrices there of |u_e^T K_e u_e| against |u_e|^T |K_e| |u_e| (the energies
   // target in elemloop.hpp), u = magnitudesOf.
   bool energies = false;
+  // With `magnitudesOf`: adds into `magnitudes` the product of each element matrix with the values
+  // of `magnitudesOf` at its numbers instead, K u (the product target in elemloop.hpp).
+  bool product = false;
   // A stiffness pass into the skyline with `pairs` not empty (kPairWords words per equation, the
   // caller zeroes them) also adds there the pair sums of its element matrices (pairsRange in
   // elemloop.hpp): for two numbers a < b <= a + kPairWords of an element matrix, the sum over

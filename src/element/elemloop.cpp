@@ -117,6 +117,19 @@ void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
       g(a) = std::max(g(a), share);
 }
 
+void productRange(Span<double> g, Span<const double> u, Span<const double> k,
+                  Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t a = std::abs(eq(i));
+    if (a == 0 || a < lo || a > hi) continue;
+    double sum = 0.0;
+    for (std::int32_t j = 1; j <= n; ++j)
+      if (const std::int32_t b = std::abs(eq(j)); b != 0)
+        sum += (i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n))) * u(b);
+    g(a) += sum;
+  }
+}
+
 void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
                 Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
   constexpr std::int32_t kOrder = 48; // the largest piece of the loops
@@ -154,8 +167,9 @@ void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,
 
 AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pass &pass) {
   if (!pass.magnitudesOf.empty())
-    return pass.energies ? AssemblyTarget::energies(pass.magnitudes, pass.magnitudesOf)
-                         : AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
+    return pass.product    ? AssemblyTarget::product(pass.magnitudes, pass.magnitudesOf)
+           : pass.energies ? AssemblyTarget::energies(pass.magnitudes, pass.magnitudesOf)
+                           : AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
   return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared, pass.pairs);
 }
 
@@ -374,6 +388,9 @@ private:
       case AssemblyTarget::Kind::energies:
         energiesRange(target.g, target.u, v, eq, pc.n, lo, hi);
         break;
+      case AssemblyTarget::Kind::product:
+        productRange(target.g, target.u, v, eq, pc.n, lo, hi);
+        break;
       }
     }
   }
@@ -420,6 +437,9 @@ void UnitOutput::put(std::int32_t n) {
       break;
     case AssemblyTarget::Kind::energies:
       energiesRange(target_.g, target_.u, v, eq, n, 1, INT32_MAX);
+      break;
+    case AssemblyTarget::Kind::product:
+      productRange(target_.g, target_.u, v, eq, n, 1, INT32_MAX);
       break;
     }
     return;

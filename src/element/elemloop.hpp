@@ -40,7 +40,7 @@ class Workers;
 // be written anyway, and moves *cleared on; the columns that no term of the pass reaches are left
 // to the caller.
 struct AssemblyTarget {
-  enum class Kind { skyline, vector, magnitudes, energies };
+  enum class Kind { skyline, vector, magnitudes, energies, product };
   Kind kind = Kind::skyline;
   Span<double> stiff;
   Span<const std::int32_t> maxa;
@@ -67,6 +67,9 @@ struct AssemblyTarget {
   }
   static AssemblyTarget energies(Span<double> g, Span<const double> u) {
     return {Kind::energies, {}, {}, 0, g, {}, u, nullptr, {}};
+  }
+  static AssemblyTarget product(Span<double> g, Span<const double> u) {
+    return {Kind::product, {}, {}, 0, g, {}, u, nullptr, {}};
   }
 };
 
@@ -195,6 +198,11 @@ void magnitudesRange(Span<double> g, Span<const double> u, Span<const double> k,
 // |eq_j| (numbers 0 left out), k packed of order n.
 void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
                    Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
+
+// The product target's adder restricted to the rows at numbers lo..hi: g(|eq_i|) += sum over j
+// of k_ij u(|eq_j|) (numbers 0 left out), k packed of order n.
+void productRange(Span<double> g, Span<const double> u, Span<const double> k,
+                  Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 
 // The pair sums of a skyline's element matrices: for two numbers a < b <= a + kPairWords of one
 // packed matrix k (both in 1..neqns, by their absolute values), sqrt(|k_pp| |k_qq|) at word

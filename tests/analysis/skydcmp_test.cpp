@@ -657,6 +657,49 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
+// The factors K = U^T D U that skydcmp leaves: U x and U^T y (factorUpper, factorUpperTransposed)
+// give back K x = U^T (D (U x)), formed from the dense copy; the diagonal terms as they were come
+// out beside the factorization on any thread count; and a pivot below 1e-8 of its diagonal term
+// counts as noisy: [[1, 1], [1, 1 + 1e-10]] leaves 1e-10 at its second equation.
+TEST_F(SkydcmpRandom, FactorProductsGiveTheMatrixBackAndTheDiagonalAsItWas) {
+  for (int threads : {1, 4})
+    for (int n : {1, 9, 40, 97})
+      for (int negativeEvery : {0, 3}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "threads=" << threads << " n=" << n << " neg=" << negativeEvery);
+        System s = randomSystem(n, 30, 7 * n + negativeEvery, negativeEvery);
+        const System before = s;
+        std::vector<double> diagonal(n, -1.0), x(n), y(n), z(n);
+        std::int64_t noisy = -1;
+        std::int32_t ierr = -1;
+        s.factor(0, ierr,
+                 {.threads = threads, .diagonal = Span<double>(diagonal), .noisy = &noisy});
+        ASSERT_EQ(ierr, 0);
+        EXPECT_EQ(noisy, 0);
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(diagonal[i - 1], before.a(i, i)) << i;
+        for (int i = 0; i < n; ++i) x[i] = std::cos(0.5 + i);
+        const Span<const std::int32_t> maxa(s.maxa);
+        factorUpper(Span<const double>(s.stiff), Span<const double>(x), Span<double>(y), maxa, n);
+        for (int i = 1; i <= n; ++i) y[i - 1] *= s.at(i, i);
+        factorUpperTransposed(Span<const double>(s.stiff), Span<const double>(y), Span<double>(z),
+                              maxa, n);
+        for (int i = 1; i <= n; ++i) {
+          double kx = 0.0;
+          for (int j = 1; j <= n; ++j) kx += before.a(i, j) * x[j - 1];
+          EXPECT_NEAR(z[i - 1], kx, 1e-12 * std::fabs(before.a(i, i))) << i;
+        }
+      }
+  System s({0, 1});
+  s.set(1, 1, 1.0);
+  s.set(1, 2, 1.0);
+  s.set(2, 2, 1.0 + 1e-10);
+  std::int64_t noisy = -1;
+  std::int32_t ierr = -1;
+  s.factor(0, ierr, {.noisy = &noisy});
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(noisy, 1);
+}
+
 TEST(Dotv, SumsProductsAndIsZeroForNoTerms) {
   const double x[5] = {1, 2, 3, 4, 5}, y[5] = {2, -1, 0.5, 1, -2};
   EXPECT_EQ(dotv(Span<const double>(x), Span<const double>(y), 5), 2 - 2 + 1.5 + 4 - 10);

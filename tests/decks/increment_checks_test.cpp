@@ -1,12 +1,13 @@
 // The checks of a converged increment measure the part of the model they speak of: a shallow truss
-// that snaps through in one increment, a straight column past its Euler load under controls 1 and
-// 2, an axial member that keeps its load, a fibre cantilever that enforced displacements move as a
-// mechanism and a simply supported beam that a settling support turns as a rigid body (which ends
-// normally, its free twist left alone) give one verdict each: alone, beside a far part that
-// carries loads a hundred times theirs, with a stiff rider (a stub 1e12 times as stiff as their
-// members, hanging free from one of their nodes), and in kN and m. Right models at the extremes
-// (units scaled by 1e-4 and 1e4, a stiffness contrast of 1e12, 100,000 beams, loads of 1e-6 and
-// 1e6 side by side) get none of these lines.
+// that snaps through in one increment (at 20.8 and at 1000 times its limit load), a straight
+// column past its Euler load under controls 1 and 2 (in five increments, in one, and after a case
+// of other loads), a strut that buckles beside a tie that stiffens, an axial member that keeps its
+// load, a fibre cantilever that enforced displacements move as a mechanism and a simply supported
+// beam that a settling support turns as a rigid body (which ends normally, its free twist left
+// alone) give one verdict each: alone, beside a far part that carries loads a hundred times theirs,
+// with a stiff rider (a stub 1e12 times as stiff as their members, hanging free from one of their
+// nodes), and in kN and m. Right models at the extremes (units scaled by 1e-4 and 1e4, a stiffness
+// contrast of 1e12, 100,000 beams, loads of 1e-6 and 1e6 side by side) get none of these lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,13 +136,54 @@ Deck cantilever(const Units &u) {
 }
 
 // The straight cantilever column of tests/decks/column-past-euler-kanal1.dat: twice its Euler
-// load in five increments under control `kanal`.
-std::string column(const Variant &v, int kanal) {
+// load in `incr` increments under control `kanal`.
+std::string column(const Variant &v, int kanal, int incr = 5) {
   const Units u{v.mm, v.n};
   Deck d = cantilever(u);
   d.loads = "/forc\n" + test::force(1, 21, 1, -u.force(9869.60));
-  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 5}});
+  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = incr}});
   // The tip's stiffness across the column: 3 E I / L^3 = 6.
+  return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
+}
+
+// The column above after a case of other loads: case 1 pulls a stub of its own (a bar 100 long
+// along y from node 30, clamped, to node 31, A 1000) by 1e5 along its axis, case 2 pushes the
+// column to 1.05 times its Euler load in 21 increments, 0.05 of it each, under control `kanal`.
+// The first increment past the Euler load is case 2's 21st, its last; the loads of case 2 are
+// those of case 1 with the column's added, no multiple of them, and the stub's load, held,
+// outweighs the column's throughout. The column only shortens, by P L / (E A) = 0.025908; the
+// stub stretches by T L / (E A) = 0.05.
+std::string columnAfterAnotherCase(const Variant &v, int kanal) {
+  const Units u{v.mm, v.n};
+  Deck d = cantilever(u);
+  d.nodes += test::node(30, 0, u.len(-200), 0) + test::node(31, 0, u.len(-100), 0);
+  d.supports += test::supp(30, "111111") + test::supp(31, "101111");
+  d.elements += test::elem(30, 1, 30, 31);
+  d.loads =
+      "/forc\n" + test::force(1, 31, 2, u.force(1.0e5)) + test::force(2, 21, 1, -u.force(5181.54));
+  d.analysis = test::anal(40, kanal, {{.lset = 1, .incr = 1}, {.lset = 2, .incr = 21}});
+  return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
+}
+
+// A strut beside a tie, one part under control 2: the column above pushed to 1.2 times its Euler
+// load in three increments, clamped at node 1 but for its twist (rx), and a tie of ten elastic
+// beams (A 1000, I 100, J 2e4) from node 1 along y to node 50, pulled along y by 438.818 at node
+// 50: the tie holds node 1's twist, and its lateral stiffness, 3 E I / L^3 and T / L of each
+// mode, rises with its tension as the column's falls with its compression. From increment 2 to
+// increment 3 the tie's pivots rise as much as the column's fall (their logarithms sum to
+// -3.2e-4): the determinant of the part stays where it was while the column passes its Euler
+// load. The column only shortens, by P L / (E A) = 0.029609; the tie stretches by T L / (E A) =
+// 0.0021941.
+std::string strutAndTie(const Variant &v) {
+  const Units u{v.mm, v.n};
+  Deck d = cantilever(u);
+  d.nodes += test::nodes(41, 50, 1, 0, u.len(100), 0, 0, u.len(100), 0);
+  d.supports = test::supp(1, "111011");
+  d.beams += test::prop(2, 1, u.area(1000), u.inertia(100), u.inertia(100), u.inertia(2e4));
+  d.elements += test::elem(41, 2, 1, 41) + test::elems(42, 50, 1, 2, 41, 42);
+  d.loads = "/forc\n" + test::force(1, 21, 1, -u.force(5921.76)) +
+            test::force(1, 50, 2, u.force(438.818359375));
+  d.analysis = test::anal(40, 2, {{.lset = 1, .incr = 3}});
   return placeRider(d.text(v, 21, 6.0), u, u.len(1000), 0, 0);
 }
 
@@ -223,6 +265,10 @@ test::DeckRun run(const test::TempDir &dir, const std::string &deck) {
 }
 
 const std::string kPassed = " ** warning ** the load has passed a limit or bifurcation point";
+// The truss's line names its apex, the node of its free equations (its supports hold all six
+// dofs of theirs).
+const std::string kSnapped = " ** warning ** load case    1 increment    1: the stiffness along the"
+                             " increment is below zero in the part of node id         3,";
 
 TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndTheUnits) {
   for (const Variant &v : kVariants) {
@@ -232,12 +278,22 @@ TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndThe
       test::TempDir dir;
       const test::DeckRun r = run(dir, snapTruss(v, 1000.0, 1));
       EXPECT_TRUE(r.normal()) << r.run.out;
-      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    1: the stiffness"
-                                   " along the increment is below zero in the part of node id"
-                                   "         1,"))
-          << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, kSnapped)) << r.run.out;
       EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
       EXPECT_NEAR(r.disp(3, r.stepIndex())[2] * v.mm, -158.780, 0.002);
+    }
+    {
+      // The unstable range of the apex (w from 21.15 to 78.85) lies at 0.050 to 0.186 of the
+      // increment, and every slope of the cubic of the work is above zero. The apex lands at
+      // w = 424.438 (the strain of tests/decks/shallow-truss-snap-one-increment.dat, by
+      // bisection).
+      SCOPED_TRACE("the truss loaded to 1000 times its limit load in one increment");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, snapTruss(v, 48010.0, 1));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, kSnapped)) << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+      EXPECT_NEAR(r.disp(3, r.stepIndex())[2] * v.mm, -424.438, 0.01);
     }
     {
       SCOPED_TRACE("the truss loaded to 1.5 times its limit load in one increment");
@@ -258,16 +314,50 @@ TEST(IncrementChecks, EachCheckFindsOneVerdictWhateverStandsBesideTheModelAndThe
       EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
       EXPECT_GT(r.disp(3, r.stepIndex())[2] * v.mm, -21.15);
     }
+    for (const int kanal : {1, 2})
+      for (const int incr : {5, 1}) {
+        // In five increments the first past the Euler load is the third (1.2 P_cr); in one, there
+        // is no next increment to say it at.
+        SCOPED_TRACE("a column past its Euler load under control " + std::to_string(kanal) +
+                     " in increments: " + std::to_string(incr));
+        test::TempDir dir;
+        const test::DeckRun r = run(dir, column(v, kanal, incr));
+        EXPECT_TRUE(r.normal()) << r.run.out;
+        EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    " +
+                                         std::to_string(incr == 5 ? 3 : 1) +
+                                         ": the tangent stiffness lost its positive"
+                                         " definiteness (       2 negative pivots"))
+            << r.run.out;
+        EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+        EXPECT_NEAR(r.disp(21, r.stepIndex())[0] * v.mm, -0.049348, 1e-6);
+      }
     for (const int kanal : {1, 2}) {
-      SCOPED_TRACE("a column past its Euler load under control " + std::to_string(kanal));
+      SCOPED_TRACE("a column past its Euler load after a case of other loads under control " +
+                   std::to_string(kanal));
       test::TempDir dir;
-      const test::DeckRun r = run(dir, column(v, kanal));
+      const test::DeckRun r = run(dir, columnAfterAnotherCase(v, kanal));
+      EXPECT_TRUE(r.normal()) << r.run.out;
+      EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    2 increment   21: the tangent"
+                                   " stiffness lost its positive definiteness ("))
+          << r.run.out;
+      EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+      // Past the bifurcation, the rounding that the rider leaves starts the column's bow: its
+      // tip comes down the further by up to 6e-6 under control 2.
+      EXPECT_NEAR(r.disp(21, r.stepIndex())[0] * v.mm, -0.025908, 1e-5);
+      EXPECT_NEAR(r.disp(31, r.stepIndex())[1] * v.mm, 0.05, 1e-6);
+    }
+    {
+      SCOPED_TRACE("a strut past its Euler load beside a tie that stiffens");
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, strutAndTie(v));
       EXPECT_TRUE(r.normal()) << r.run.out;
       EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    3: the tangent"
                                    " stiffness lost its positive definiteness (       2 negative"
                                    " pivots"))
           << r.run.out;
       EXPECT_EQ(count(r.run.out, kPassed), 1u) << r.run.out;
+      EXPECT_NEAR(r.disp(21, r.stepIndex())[0] * v.mm, -0.029609, 1e-6);
+      EXPECT_NEAR(r.disp(50, r.stepIndex())[1] * v.mm, 0.0021941, 1e-6);
     }
     {
       SCOPED_TRACE("an axial member that keeps its load");

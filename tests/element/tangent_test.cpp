@@ -159,8 +159,9 @@ struct OneBeam {
 // and the shear stress G gxz across z, with the strains to match.
 struct OneFibre {
   FibreModel f;
-  explicit OneFibre(const State &s, std::int32_t mtype = -1) {
-    const std::int32_t mat = f.material(mtype, kE, kG, kSteel);
+  explicit OneFibre(const State &s, std::int32_t mtype = -1,
+                    std::initializer_list<std::pair<int, double>> fields = kSteel) {
+    const std::int32_t mat = f.material(mtype, kE, kG, fields);
     SectionKit kit;
     kit.wall(4, 3, -3, 0, 3, 0, 8, 8, mat);
     const std::int32_t p = f.section(kit, s.v, 0.8, 0.9, 1.0);
@@ -416,6 +417,40 @@ TEST(Tangent, BeamsAreTheDerivativeOfTheirForcesInsideAnIncrement) {
         EXPECT_LT(test::fullError(c), 2e-7)
             << (isFibre ? "fibre beam, " : "elastic beam, ") << in.name << ", " << where(s, c);
       }
+}
+
+// Fields of an elastic-perfectly plastic steel (type 30: yield at 250 both ways, no hardening).
+const std::initializer_list<std::pair<int, double>> kFlatSteel = {
+    {10, 250 / kE}, {11, 250.0}, {12, -250 / kE}, {13, -250.0}, {14, 0.0}, {15, 0.0}};
+
+TEST(Tangent, FibreBeamFullyYieldedInsideAnIncrementIsTheDerivativeOfItsForces) {
+  // Cells of elastic-perfectly plastic steel, unstressed at the start of the increment, under
+  // increments that turn the element by 0.15 to 0.3 rad, bend it and stretch it by about 8e-3
+  // (the yield strain is 1.25e-3): every cell yields, its modulus is 0, and the element keeps
+  // only its shear and twist; what remains of the derivative of its end forces is the turn of
+  // the yield forces. The derivative that the element forms there is that of its
+  // forces in full (the steps, strains of 1e-5 against a yield overshot by 1e-3, stay on the
+  // yield lines).
+  for (const State *s : {&kStates[0], &kStates[4], &kStates[5]})
+    for (Inside in : {kInside[3], kInside[4]}) {
+      in.deform = 0.3;
+      LoopScope scope;
+      OneFibre one(*s, 30, kFlatSteel);
+      const LoopElement el = one.element();
+      Vec u = insideIncrement(in, Span<const double>(one.f.b.coord.data(), 3),
+                              Span<const double>(one.f.b.coord.data() + 3, 3));
+      for (size_t k = 0; k < 3; ++k) u[6 + k] += 8e-3 * kLen * s->dir[k];
+      const TangentCheck c =
+          byTurns(checkTangent(el.force(), derivative(el.m, el.an, *el.take), u, steps()), u);
+      EXPECT_LT(test::fullError(c), 2e-7) << in.name << ", " << where(*s, c);
+      // Every cell at its yield stress in tension: the axial force is 250 times the area, 48.
+      Vec f(12);
+      el.force()(u, f);
+      std::array<double, 9> r{};
+      frameAt(el.m, el.an)(u, r);
+      EXPECT_NEAR(r[0] * f[6] + r[1] * f[7] + r[2] * f[8], 250.0 * 48, 1e-9 * 250 * 48)
+          << in.name << ", " << s->name;
+    }
 }
 
 TEST(Tangent, BeamsAtRigidTurnsOfTheirCommittedStatesTakeTheSymmetricDerivative) {

@@ -27,6 +27,11 @@ struct ModelParts {
   std::int32_t of(std::int32_t n) const { return part[static_cast<std::size_t>(n)]; }
 };
 ModelParts modelParts(const Model &m);
+// The parts that the stiffness of a load case couples: as modelParts, but a node that holds no free
+// equation of the case (every dof restrained: idof 0 or above neqns) joins nothing and is of no
+// part. Two structures that meet only at a node held in all six dofs share no term of the
+// stiffness, and each has its own limit points.
+ModelParts equationParts(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns);
 
 // The size of each part of `parts`: the diagonal of the box of its nodes' coordinates, row p for
 // part p (1 for a part of one point, and for row 0, the nodes that no element holds).
@@ -67,11 +72,13 @@ struct PathLoss {
   int passes = 0;
 };
 
-// What the search along an increment's path keeps of each connected part (see pathLoss): the work
-// of the first correction on the first residual (first), of the first residual on the increment
-// (along), the rise of the work of the part's forces on the increment (rise) and that work at its
-// end (atEnd), the stiffness along the increment at its end (end), whether it is still watched,
-// and the work at each sample with what its residual comes to along the increment (lies, energy).
+// What the search along an increment's path keeps of each part (see pathLoss): the work of the
+// first correction on the first residual (first), of the first residual on the increment (along),
+// the rise of the work of the part's forces on the increment (rise) and that work at its end
+// (atEnd), the stiffness along the increment at its end (end), whether it is still watched, and
+// the work at each sample with what its residual comes to along the increment (lies, energy);
+// and how far the pivots of the part's tangent moved since the increment before (see
+// pivotsMoved).
 struct PathRow {
   static constexpr int kRefinements = 3;
   static constexpr int kSamples = 5 + kRefinements;
@@ -79,60 +86,120 @@ struct PathRow {
   bool watched = false;
   double g[kSamples] = {};
   double lies = 0.0, energy = 0.0;
-  double moved = 0.0; // how far ln |det| of the part's tangent moved (see pivotsMoved)
+  double moved = 0.0, fell = 0.0;
 };
-// The parts of the model and a row for each, which the incremental driver sizes once for the
-// analysis; and, by dof (6 per node), ln |d| of the pivot of its equation in the last iteration's
-// tangent of the increment before (logPivots; known: whether there was one).
+
+// The estimate of how near the tangent of a converged increment under control 1 is to losing its
+// positive definiteness, and when it was made (see bifurcation.cpp).
+struct BifurcationWatch {
+  bool made = false;      // an estimate of this load case, still good
+  double near = 0.0;      // its share of the way to a bifurcation, mu
+  double loads = 0.0;     // the loads it was made at (the sum of their magnitudes)
+  std::vector<double> at; // and those loads by equation (word e - 1 for equation e)
+  // Its vectors, kept from estimate to estimate.
+  std::vector<double> v0, v1, p0, p1, y, r, q;
+};
+
+// What the watch for limit points under load control keeps from increment to increment: the
+// parts of the load case's equations (equationParts) with a row each (row 0: the nodes of no
+// part), the pivots of the last iteration's tangent of the increment before by dof, 6 per node
+// (|d| of its equation's pivot, 0 where the dof was not free; known: whether there was one), the
+// first pass's residual r0 of the increment by equation (word e for equation e), kept until the
+// search along its path, whether the increment is its case's last, and the estimate of control 1.
 struct PathWatch {
-  const ModelParts &parts;
-  std::span<PathRow> rows;
-  std::span<double> logPivots;
-  bool &known;
-  // The first pass's residual r0 of the increment, by equation (word e for equation e), kept
-  // until the search along its path.
-  std::span<double> firstResidual;
+  ModelParts parts;
+  std::vector<PathRow> rows;
+  std::vector<double> pivots;
+  bool known = false;
+  std::vector<double> firstResidual;
+  bool last = false;
+  BifurcationWatch bifurcation;
+  // A load case's equations: its parts and rows anew; the pivots stay.
+  void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns);
 };
 
 // Whether the tangent of a converged increment under control 2 may have lost its positive
 // definiteness where the iteration's has not, so that lodinc forms and factorizes it: under
 // control 2 the iteration's tangent takes the stresses the increment started from, those of the
 // increment before, so its pivots move as the initial-stress terms do (and the geometry and the
-// materials). In some part of the model, ln |det| of the part's block of that tangent, the sum of
-// ln |d| of the pivots of its equations, moved by kPivotsMoved or more from the last iteration's
-// tangent of the increment before to that of this one (its factors in an.stiff): the increment
-// before is then taken to be like this one, and near enough a bifurcation to look. The
-// determinant does not change when the part turns as a rigid body, as single pivots do. Measured:
-// a cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
+// materials). In some part, from the last iteration's tangent of the increment before to that of
+// this one (its factors in an.stiff), ln |det| of the part's block of that tangent, the sum of
+// ln |d| of the pivots of its equations, moved by kPivotsMoved or more; or the pivots of its
+// nodes fell by kPivotsFell or more, the sum over its nodes of the fall of ln |det| of each node's
+// pivots (a tie that stiffens beside a strut that buckles leaves the part's determinant as it
+// was, and the strut's nodes still fall). The increment before is then taken to be like this one,
+// and near enough a bifurcation to look. The determinant does not change when the part turns as a
+// rigid body, as single pivots do, nor a node's, when the part turns as a whole. Measured: a
+// cantilever column loaded in steps of 0.4 of its Euler load moves 0.19 to 2.4, a portal frame
 // under p-delta 0.46 to 0.95 in the increments before its bifurcation, an imperfect column 0.03
-// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most, the frame
-// of bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before:
-// false (the run's first increment under load control: a bifurcation that it passes is said at
-// the next increment, whose iteration's tangent has its stresses). Takes the pivots of this
-// increment into the watch.
+// and more; a cantilever rolled up by an end moment in 800 increments 6.6e-5 at most (its nodes
+// fall by 0.0145 at most, the bend turning them against each other), the frame of
+// bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before: false (the
+// run's first increment under load control). Takes the pivots of this increment into the watch,
+// and each part's move and fall into its row.
 inline constexpr double kPivotsMoved = 1e-3;
-bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+inline constexpr double kPivotsFell = 0.1;
+bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 
 // The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
 // pass (du1 in solv, the first residual r0 in resid): each part's work r0 . du1, du1 . K0 du1, the
 // stiffness of the part along du1 where the increment starts (the rows anew).
-void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, const PathWatch &w);
+void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 // pathLoss, when the increment has converged under load control (the increment du in edvec, the
-// first residual r0 in dload, the residual and forces of the converged state in resid and fint,
-// the factors of a tangent of the converged state in an.stiff), looks along its path for a
+// first residual r0 in the watch, the residual and forces of the converged state in resid and
+// fint, the factors of a tangent of the converged state in an.stiff), looks along its path for a
 // stiffness below zero that its iteration jumped across: in each part, the work g(s) of the
 // part's forces on du at u0 + s du must rise from the state u0 the increment started from to the
 // one it converged to. A part is searched where a cubic of g falls (its rise and its slopes at
-// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end): g is sampled
-// by force passes without commit (`pass`) at s = 1/2, 0, 1/4 and 3/4, and the interval where a
-// part's g rises least is halved, PathRow::kRefinements times at most. A part's samples count
-// only where its path follows its equilibrium, its residual there lying along du in the energy of
-// the converged tangent (pathloss.cpp); the search ends where no part does. Returns the first
-// part whose g falls, and the force passes taken (0 when none was searched). The trial state is
-// that of the last sample: the caller forms the converged one again. x: scratch of 6 numnp
-// words; resid and fint are overwritten.
+// both ends: at least (r0 . du)^2 / (r0 . du1) at the start, du . K du at the end), or where the
+// three differ by more than kSlopeSpread (a cubic does not follow such a path: a truss loaded
+// far past its limit in one increment passes its unstable range early in it, and every slope of
+// its cubic is positive): g is sampled by force passes without commit (`pass`) at s = 1/2, 0, 1/4
+// and 3/4, and the interval where a part's g rises least is halved, PathRow::kRefinements times
+// at most. A part's samples count only where its path follows its equilibrium, its residual there
+// lying along du in the energy of the converged tangent (pathloss.cpp); the search ends where no
+// part does. A sample whose force pass fails is taken again with half the watched parts moving
+// (the others at their start), and so on down to the part that fails, which is watched no more.
+// Returns the first part whose g falls, and the force passes taken (0 when none was searched).
+// The trial state is that of the last sample: the caller forms the converged one again. x:
+// scratch of 6 numnp words; resid and fint are overwritten.
+inline constexpr double kSlopeSpread = 8.0;
 PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                  std::int32_t neqns, const Pass &pass, const PathWatch &w, Span<double> x);
+                  std::int32_t neqns, const Pass &pass, PathWatch &w, Span<double> x);
+
+// The estimate of bifurcation.cpp, made under control 1 at a converged increment under load
+// control from the factors of its iteration's last tangent (an.stiff, positive definite) and the
+// tangent of the converged state with its own stresses (formed element by element, not
+// assembled): whether that tangent must be factorized to count its negative pivots. Fresh at the
+// first increment of each load case, where the pivots of the iteration's tangent moved (as
+// pivotsMoved says), at an increment with loads other than forces, where the loads (by equation,
+// words 1..neqns) are no longer those of the last estimate scaled (beyond kProportionalLoads of
+// the sum of their magnitudes: the loads of a later case added to an earlier one's), and where
+// they have grown so far since the last estimate that a share of the way kBifurcationWatch would
+// have become one of kBifurcationNear; the tangent is factorized where the estimate is
+// kBifurcationNear or more. constrained: the equations the iteration's last
+// factorization constrained automatically (which the estimate leaves out). iteration: the pass.
+// Returns true where the tangent is to be factorized; ierr: the stiffness pass's fault.
+// convergedTangentWanted: whether lodinc forms and factorizes the tangent of a converged
+// increment with its own stresses (convergedNegatives), under control 2 where pivotsMoved says
+// so, or at the last increment of a load case that has no increment before to measure against
+// (a case of one increment: there is no next increment whose iteration would show it), under
+// control 1 where bifurcationNear says so (fresh: the increment carries loads other than forces),
+// or where the iteration's last tangent has negative pivots (indefinite: it measures nothing
+// then). The other controls form none.
+bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
+                            bool indefinite, bool fresh, Span<const double> loads,
+                            Span<const std::int32_t> constrained, PathWatch &w, std::int32_t &ierr);
+inline constexpr double kBifurcationNear = 0.25;
+inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
+// Loads of a case's increments are its load set scaled: they differ from proportion by the
+// rounding of their sums, some 1e-16 an increment (a million increments stay far below this).
+inline constexpr double kProportionalLoads = 1e-9;
+bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                     std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
+                     bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
+                     std::int32_t &ierr);
 
 // ---- what a singular or ill-conditioned model shows (the analysis goes on as before)
 
@@ -562,6 +629,9 @@ StaticsVerdict staticsVerdict(const Statics &s);
 // many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
 // it said so for any part.
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
+// The same with the model's parts given (modelParts), for a driver that keeps them.
+bool warnStatics(const Model &m, const Analysis &a, const ModelParts &parts, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
 
 // A node that moves by more than this fraction of its part's size is far outside

@@ -44,8 +44,10 @@ void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negativ
 // another branch (a snap-through in one increment). Says so on the screen and the listing.
 void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, std::int32_t istep,
                   const PathLoss &p) {
-  std::int32_t node = 1;
-  while (node < m.cp->numnp && parts.of(node) != p.part) ++node;
+  // The part's node of the lowest id.
+  std::int32_t node = 0;
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
+    if (parts.of(n) == p.part && (node == 0 || m.idnp(n) < m.idnp(node))) node = n;
   for (TextUnit *u : {&screen(), &listing()})
     fput(*u,
          Format("(' ** warning ** load case',i5,' increment',i5,': the stiffness along the"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 #include "analysis/checks/checks.hpp"
@@ -42,14 +43,20 @@ private:
 
 } // namespace
 
-ModelParts modelParts(const Model &m) {
+namespace {
+
+// The parts that the elements and ties join, of the nodes for which joins(n) is true (the others
+// join nothing and are of no part).
+template <class Joining> ModelParts partsOf(const Model &m, Joining joining) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   Joins joins(numnp);
   ModelParts out;
   out.part.assign(static_cast<std::size_t>(numnp) + 1, 0);
   std::vector<bool> held(static_cast<std::size_t>(numnp) + 1, false);
-  const auto valid = [numnp](std::int32_t n) { return n >= 1 && n <= numnp; };
+  const auto valid = [numnp, &joining](std::int32_t n) {
+    return n >= 1 && n <= numnp && joining(n);
+  };
   // Joins the nodes of one element or tie (numbers outside 1..numnp are none) and marks them.
   const auto together = [&](Span<const std::int32_t> nodes) {
     std::int32_t first = 0;
@@ -87,6 +94,20 @@ ModelParts modelParts(const Model &m) {
     out.part[static_cast<std::size_t>(n)] = p;
   }
   return out;
+}
+
+} // namespace
+
+ModelParts modelParts(const Model &m) {
+  return partsOf(m, [](std::int32_t) { return true; });
+}
+
+ModelParts equationParts(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns) {
+  return partsOf(m, [&](std::int32_t n) {
+    const Span<const std::int32_t> d = nodeDofs(idof, n);
+    return std::any_of(d.begin(), d.end(),
+                       [neqns](std::int32_t e) { return e != 0 && std::abs(e) <= neqns; });
+  });
 }
 
 std::vector<double> partSizes(const Model &m, const ModelParts &parts) {

@@ -301,7 +301,12 @@ StaticsVerdict staticsVerdict(const Statics &s) {
 
 bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep) {
-  const std::vector<Statics> parts = statics(m, a, modelParts(m), neqns, magnitudes, icase, istep);
+  return warnStatics(m, a, modelParts(m), neqns, magnitudes, icase, istep);
+}
+
+bool warnStatics(const Model &m, const Analysis &a, const ModelParts &model, std::int32_t neqns,
+                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep) {
+  const std::vector<Statics> parts = statics(m, a, model, neqns, magnitudes, icase, istep);
   bool said = false;
   for (const Statics &s : parts) {
     const StaticsVerdict v = staticsVerdict(s);

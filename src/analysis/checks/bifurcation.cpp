@@ -1,0 +1,192 @@
+// How near the tangent of a converged increment under control 1 is to losing its positive
+// definiteness. Control 1 forms no initial-stress terms in the iteration's tangent B, so that the
+// tangent with them, A (the one a bifurcation shows in), would have to be formed and factorized
+// at every increment, a third of the run of a large frame. Instead, A is estimated against B: A
+// is positive definite where every eigenvalue theta of A x = theta B x is above zero, and a few
+// steps of the Lanczos process on B^-1 A, each a pass over the elements that multiplies A by a
+// vector without assembling it and a solution with B's factors (which the iteration formed
+// anyway), give theta_min from above, the sooner the more it stands apart. mu = 1 - theta_min is
+// the estimate's share of the way to a bifurcation: the initial-stress terms, in proportion to the
+// stresses, take it to 1 there. A is factorized only where mu comes near (see bifurcationNear in
+// checks.hpp); between estimates mu is taken to grow with the loads.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/checks/checks.hpp"
+
+namespace tamos {
+
+namespace {
+
+// Lanczos steps at most: a column and a portal frame past a quarter of their buckling loads,
+// from the start below, come within 1e-3 of their theta_min in three and four steps.
+constexpr int kSteps = 4;
+// The process stops where the next vector is no more than rounding: its B-norm squared below this
+// share of theta's (a frame of 17,400 equations far from any bifurcation leaves 2.7e-16 at the
+// first step). Every mode of the start then has theta within about sqrt(this times the number
+// of equations) of the first step's.
+constexpr double kExhausted = 1e-12;
+
+// The smallest eigenvalue of the symmetric tridiagonal matrix with diagonal a[0..m-1] and
+// off-diagonal b[1..m-1], by bisection on the Sturm count.
+double smallestEigenvalue(const double *a, const double *b, int m) {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int i = 0; i < m; ++i) {
+    const double radius = (i > 0 ? std::abs(b[i]) : 0.0) + (i + 1 < m ? std::abs(b[i + 1]) : 0.0);
+    lo = std::min(lo, a[i] - radius);
+    hi = std::max(hi, a[i] + radius);
+  }
+  for (int halvings = 0; halvings < 100 && lo < hi; ++halvings) {
+    const double x = 0.5 * (lo + hi);
+    if (x <= lo || x >= hi) break;
+    int below = 0;
+    double d = 1.0;
+    for (int i = 0; i < m; ++i) {
+      d = a[i] - x - (i > 0 ? b[i] * b[i] / d : 0.0);
+      if (d == 0.0) d = -1e-300;
+      if (d < 0.0) ++below;
+    }
+    (below >= 1 ? hi : lo) = x;
+  }
+  return 0.5 * (lo + hi);
+}
+
+double dot(const std::vector<double> &x, const std::vector<double> &y, std::int32_t n) {
+  double s = 0.0;
+  for (std::int32_t e = 0; e < n; ++e)
+    s += x[static_cast<std::size_t>(e)] * y[static_cast<std::size_t>(e)];
+  return s;
+}
+
+// The start: v = U^-1 D^-1/2 z for the factors B = U^T D U, z a fixed sequence of +1 and -1 (0 at
+// the equations constrained automatically), so that v^T B v = z^T z and every mode of B^-1 A
+// takes an even share of it; p = B v = U^T D^1/2 z.
+bool start(const Analysis &an, Workers &workers, std::int32_t neqns,
+           Span<const std::int32_t> constrained, BifurcationWatch &w) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    const double d = an.stiff(an.maxa(e));
+    if (!(d > 0.0)) return false;
+    w.v1[static_cast<std::size_t>(e - 1)] = std::sqrt(d) * ((h & 1U) != 0 ? 1.0 : -1.0);
+  }
+  for (const std::int32_t e : constrained)
+    if (e >= 1 && e <= neqns) w.v1[static_cast<std::size_t>(e - 1)] = 0.0;
+  factorUpperTransposed(an.stiff, Span<const double>(w.v1.data(), neqns),
+                        Span<double>(w.p1.data(), neqns), an.maxa, neqns);
+  redbakAfterForward(an.stiff, Span<double>(w.v1.data(), neqns), an.maxa, neqns, &workers);
+  const double norm = std::sqrt(dot(w.v1, w.p1, neqns));
+  for (std::int32_t e = 0; e < neqns; ++e) {
+    w.v1[static_cast<std::size_t>(e)] /= norm;
+    w.p1[static_cast<std::size_t>(e)] /= norm;
+  }
+  return norm > 0.0;
+}
+
+// The estimate mu (HUGE_VAL where B is not positive definite); ierr: the stiffness pass's fault.
+double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                std::int32_t neqns, std::int32_t iteration, Span<const std::int32_t> constrained,
+                BifurcationWatch &w, std::int32_t &ierr) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  const auto words = static_cast<std::size_t>(nd);
+  for (std::vector<double> *v : {&w.v0, &w.v1, &w.p0, &w.p1, &w.y, &w.r, &w.q})
+    if (v->size() < words) v->assign(words, 0.0);
+  std::fill_n(w.v0.begin(), neqns, 0.0);
+  std::fill_n(w.p0.begin(), neqns, 0.0);
+  if (!start(an, workers, neqns, constrained, w)) return HUGE_VAL;
+  // v1 and p1 hold the step's vector and B times it, v0 and p0 the step's before.
+  double alpha[kSteps] = {}, beta[kSteps + 1] = {};
+  double theta = 1.0;
+  for (int j = 0; j < kSteps; ++j) {
+    // y = A v1 (the restrained numbers and the constrained equations do not move).
+    std::fill(w.v1.begin() + neqns, w.v1.begin() + nd, 0.0);
+    std::fill_n(w.y.begin(), nd, 0.0);
+    Pass pass{.iteration = iteration, .kanal = 2, .trialStresses = true, .workers = &workers};
+    pass.magnitudes = Span<double>(w.y.data(), nd);
+    pass.magnitudesOf = Span<const double>(w.v1.data(), nd);
+    pass.product = true;
+    ierr = sstiff(m, an, take, neqns, pass);
+    if (ierr != 0) return 0.0;
+    for (const std::int32_t e : constrained)
+      if (e >= 1 && e <= neqns) w.y[static_cast<std::size_t>(e - 1)] = 0.0;
+    const double a = dot(w.v1, w.y, neqns);
+    alpha[j] = a;
+    // r = B^-1 y - a v1 - beta v0, q = B r = y - a p1 - beta p0, held B-orthogonal to v1 and v0.
+    std::copy_n(w.y.begin(), neqns, w.r.begin());
+    redbak(an.stiff, Span<double>(w.r.data(), neqns), an.maxa, neqns, &workers);
+    for (std::int32_t e = 0; e < neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      w.r[i] -= a * w.v1[i] + beta[j] * w.v0[i];
+      w.q[i] = w.y[i] - a * w.p1[i] - beta[j] * w.p0[i];
+    }
+    for (int again = 0; again < 2; ++again) {
+      const double c1 = dot(w.r, w.p1, neqns), c0 = dot(w.r, w.p0, neqns);
+      for (std::int32_t e = 0; e < neqns; ++e) {
+        const auto i = static_cast<std::size_t>(e);
+        w.r[i] -= c1 * w.v1[i] + c0 * w.v0[i];
+        w.q[i] -= c1 * w.p1[i] + c0 * w.p0[i];
+      }
+    }
+    theta = smallestEigenvalue(alpha, beta, j + 1);
+    const double next = dot(w.r, w.q, neqns);
+    if (!(next > kExhausted * a * a)) break;
+    beta[j + 1] = std::sqrt(next);
+    std::swap(w.v0, w.v1);
+    std::swap(w.p0, w.p1);
+    for (std::int32_t e = 0; e < neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      w.v1[i] = w.r[i] / beta[j + 1];
+      w.p1[i] = w.q[i] / beta[j + 1];
+    }
+  }
+  return 1.0 - theta;
+}
+
+} // namespace
+
+bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
+                            bool indefinite, bool fresh, Span<const double> loads,
+                            Span<const std::int32_t> constrained, PathWatch &w,
+                            std::int32_t &ierr) {
+  ierr = 0;
+  if (kanal != 1 && kanal != 2) return false;
+  const bool known = w.known;
+  const bool moved = pivotsMoved(m, an, neqns, w);
+  if (kanal == 2) return moved || (!known && w.last);
+  if (indefinite) return true; // B is no measure: the tangent itself
+  return bifurcationNear(m, an, take, workers, neqns, iteration, loads, fresh || moved, constrained,
+                         w.bifurcation, ierr);
+}
+
+bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                     std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
+                     bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
+                     std::int32_t &ierr) {
+  ierr = 0;
+  double sum = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) sum += std::abs(loads(e));
+  // The share of the way the last estimate comes to at these loads, where they are those of the
+  // estimate scaled (the stresses, and mu with them, grow in proportion); loads of another
+  // pattern may take the model anywhere.
+  double grown = HUGE_VAL;
+  if (w.made && w.at.size() == static_cast<std::size_t>(neqns)) {
+    const double ratio = w.loads > 0.0 ? sum / w.loads : 0.0;
+    double off = 0.0;
+    for (std::int32_t e = 1; e <= neqns; ++e)
+      off += std::abs(loads(e) - ratio * w.at[static_cast<std::size_t>(e - 1)]);
+    if (off <= kProportionalLoads * sum && (w.loads > 0.0 || sum == 0.0))
+      grown = w.loads > 0.0 ? w.near * ratio : w.near;
+  }
+  if (!fresh && grown < kBifurcationWatch) return false;
+  w.near = estimate(m, an, take, workers, neqns, iteration, constrained, w, ierr);
+  w.loads = sum;
+  w.at.assign(loads.begin(), loads.begin() + neqns);
+  w.made = ierr == 0;
+  return w.near >= kBifurcationNear;
+}
+
+} // namespace tamos

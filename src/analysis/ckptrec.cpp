@@ -328,23 +328,18 @@ std::int32_t firstRecordLength(std::FILE *f) {
 
 void otherModel(std::int32_t &ierr, const std::string &request) {
   ierr = code(TermCode::restartOtherModel);
-  both(" ** error ** the restart file " + (request.empty() ? std::string() : request + " ") +
-       "does not fit this deck, as the lines above say: restart from it with the deck that wrote"
-       " it (with /rest, changed in nothing but the load cases after its saved step), or run"
-       " this deck from its start with a /ckpo card to write a new check point");
-}
-
-void both(const std::string &line) {
-  fput(listing(), "(a)", line);
-  fput(screen(), "(a)", line);
+  fput(
+      screenAndListing(), "(a)",
+      " ** error ** the restart file " + (request.empty() ? std::string() : request + " ") +
+          "does not fit this deck, as the lines above say: restart from it with the deck that wrote"
+          " it (with /rest, changed in nothing but the load cases after its saved step), or run"
+          " this deck from its start with a /ckpo card to write a new check point");
 }
 
 void damaged(const std::string &what, std::int32_t &ierr) {
   ierr = code(TermCode::restartDamaged);
-  lput(listing(), " *** error *** ");
-  lput(screen(), " *** error *** ");
-  fput(listing(), "(a)", what);
-  fput(screen(), "(a)", what);
+  lput(screenAndListing(), " *** error *** ");
+  fput(screenAndListing(), "(a)", what);
 }
 
 std::string framingFault(const Framing &fr) {

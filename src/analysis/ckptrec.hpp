@@ -148,8 +148,6 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
 // the screen: it names the file and the card that names it (`request`, as RestartRead holds it;
 // empty when not known) and the cure.
 void otherModel(std::int32_t &ierr, const std::string &request = {});
-// A line to the listing and then to the screen.
-void both(const std::string &line);
 // " *** error *** " and the line that says what is wrong with the file; ierr -3.
 void damaged(const std::string &what, std::int32_t &ierr);
 // The damage that a framing fault stands for, as a line of text.

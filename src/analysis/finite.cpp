@@ -22,8 +22,7 @@ bool finiteAtDofs(Span<const double> v, std::int32_t last, std::string_view what
       if (e < 1 || e > last || std::isfinite(v(e))) continue;
       static const Format fmt(
           "(' ** error ** node id=',i8,' dof=',i2,': non-finite ',a,'; error code=',i4)");
-      fput(listing(), fmt, m.idnp(n), c, what, code(TermCode::nonFinite));
-      fput(screen(), fmt, m.idnp(n), c, what, code(TermCode::nonFinite));
+      fput(screenAndListing(), fmt, m.idnp(n), c, what, code(TermCode::nonFinite));
       ierr = code(TermCode::nonFinite);
       return false;
     }
@@ -81,7 +80,7 @@ bool fitsResultFiles(const Model &m, const Analysis &an, const StateRows &rows,
                               "' beyond the single precision of the result files; error code=',"
                               "i4)");
   auto refuse = [&](const Format &f, std::int32_t id, auto... more) {
-    for (TextUnit *u : {&listing(), &screen()}) fput(*u, f, id, more..., code(TermCode::nonFinite));
+    fput(screenAndListing(), f, id, more..., code(TermCode::nonFinite));
     ierr = code(TermCode::nonFinite);
     return false;
   };

@@ -138,8 +138,8 @@ bool arcLength(std::int32_t icase, std::int32_t nonForce, bool &announced, std::
     return false;
   }
   if (!announced)
-    for (TextUnit *u : {&listing(), &screen()})
-      fput(*u, "(' ** load case',i5,': no arc length solver, solved by load increments')", icase);
+    fput(screenAndListing(),
+         "(' ** load case',i5,': no arc length solver, solved by load increments')", icase);
   announced = true;
   return true;
 }
@@ -187,11 +187,10 @@ struct CasesOutcome {
 void warnUnsaved(const RunBlocks &rb, bool saved) {
   if (saved || rb.ckpoLine == 0 || rb.ckpoUnmatched || rb.ickpo[0] < 1) return;
   const std::string name = rb.checkPointFile();
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** the check point ',a,' was not written: the run did not reach load"
-         " case',i5,', increment',i8,', at which /ckpo on line',i8,' asks for it')",
-         name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
+  fput(screenAndListing(),
+       "(' ** warning ** the check point ',a,' was not written: the run did not reach load"
+       " case',i5,', increment',i8,', at which /ckpo on line',i8,' asks for it')",
+       name, rb.ickpo[0], rb.ickpo[1], rb.ckpoLine);
 }
 
 // The progress line of an increment, on the listing and, with the time elapsed since the run
@@ -231,78 +230,6 @@ void addLoads(Analysis &a, std::int32_t neqns, std::int64_t nd) {
     if (const std::int32_t e = a.idof(k); e > 0 && e <= neqns) a.iterv(e) = a.disp(k);
 }
 
-// What the increments of a load case have said once: that the reactions miss the loads, that a
-// node moved beyond small displacements.
-struct CaseSaid {
-  bool statics = false;
-  bool shear = false; // elastic beams that deform mostly in shear
-  bool large = false;
-};
-
-// The checks of a converged increment that speak once a case (solv: the magnitudes of the
-// committing pass's forces): the statics of the reactions, elastic beams that deform mostly in
-// shear, and under control 0 large displacements, with the enforced rotations above a
-// radian that may have made them. farOff: the increment's loads go nowhere (the large
-// displacement is a mechanism's).
-void warnOnce(CaseSaid &said, const Model &m, const Analysis &a, const ModelParts &parts,
-              std::int32_t neqns, std::int32_t kanal, std::int32_t icase, std::int32_t istep,
-              bool farOff) {
-  if (!said.statics) said.statics = warnStatics(m, a, parts, neqns, a.solv, icase, istep);
-  if (!said.shear) said.shear = warnShearBeams(m, a, icase, istep);
-  // Only an analysis that keeps the first geometry (control 0) answers with small displacements;
-  // controls 1 and 2 follow the moving nodes.
-  if (kanal < 1 && !said.large) {
-    said.large = warnLargeDisplacement(m, a, icase, istep, farOff);
-    if (said.large) bigRotations(m, icase);
-  }
-}
-
-// What the factorizations of a load case constrained automatically, beside what lodinc keeps
-// (seen): the case's first increment, and the one whose factorizations first constrained one.
-struct CaseConstraints {
-  ConstraintsSeen seen;
-  std::int32_t firstStep = 1, first = 0;
-
-  // After an increment's iteration (inc), reported before it or not: the equations of its last
-  // factorization named once a case, with what stands at them where it ended (fint).
-  void named(const Model &m, const Analysis &a, std::int32_t neqns, const IncrementOutcome &inc,
-             bool reportedBefore, std::int32_t istep) {
-    if (reportedBefore || !seen.reported) return;
-    first = istep;
-    const AutoConstrained c{.count = inc.constrained,
-                            .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-    constrainedNodes(m, a, neqns, c, a.fint);
-  }
-  // The end of a case whose loads nothing carries (mechanismEnd, for `cause`), with the likely
-  // cause where an increment after the first lost the tangent that held them (lost: the verdict
-  // found loads that no element carries, none of them on a dof that no element stiffens).
-  // Returns the code that ends the analysis.
-  std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
-                   IncrementFault cause, bool lost, bool saidLarge) const {
-    const std::int32_t ierr = mechanismEnd(icase, istep, cause);
-    if (lost && first > firstStep) stepTooLarge(icase, nincr, first, seen.firstPass);
-    if (!saidLarge) bigRotations(m, icase);
-    return ierr;
-  }
-};
-
-// The negative pivots of the converged tangent of an increment (inc). Under load control, from a
-// tangent positive definite before it (negative: the pivots of the increment before, -1 while
-// none was formed in this run), an increment that ends past a limit point, or off its path, is
-// said.
-std::int32_t watchPath(const Model &m, const ModelParts &parts, const IncrementOutcome &inc,
-                       bool loadControl, std::int32_t negative, std::int32_t icase,
-                       std::int32_t istep) {
-  const std::int32_t converged = inc.convergedNegative >= 0 ? inc.convergedNegative : inc.negative;
-  if (loadControl && (negative < 0 ? inc.firstNegative : negative) == 0) {
-    if (const std::int32_t lost = std::max(inc.reachedNegative, converged); lost > 0)
-      warnLimitPoint(icase, istep, lost);
-    else if (inc.path.lost)
-      warnPathLoss(m, parts, icase, istep, inc.path);
-  }
-  return converged;
-}
-
 // Unbalance at free dofs, reactions at restrained ones, the master's value at tied ones.
 void gatherUnbalance(Analysis &a, std::int64_t nd) {
   for (std::int64_t k = 1; k <= nd; ++k)
@@ -335,18 +262,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
   // The print level in force: the deck's until the first case; then each case's, and within it
   // each increment's. The numbering of a case runs at the level the increment before it left.
   Trace tr{cp.kdebug};
-  // The checks of a converged increment measure the connected part they speak of.
-  const ModelParts parts = modelParts(m);
-  const std::vector<double> sizes = partSizes(m, parts);
-  std::vector<PartRow> partRows(static_cast<std::size_t>(parts.count) + 1), loaded(partRows);
-  // The watch for limit points: the parts of each case's equations, the pivots of the increment
-  // before, the estimate of control 1.
-  PathWatch watch;
-  // Room for the test of an iteration that runs along a mechanism.
-  std::vector<double> roomA(6 * static_cast<std::size_t>(m.cp->numnp) + 1), roomB(roomA.size());
-  const IterationRoom room{.parts = parts, .sizes = sizes, .a = roomA, .b = roomB};
-  // The negative pivots of the tangent of the increment before (-1: none formed yet in this run).
-  std::int32_t negative = -1;
+  // The checks of the run: what they keep from one increment to the next.
+  ModelChecks checks(m, ac.kanal);
   icase = start[0];
   istep = start[1];
   // A start point past the last case leaves nothing to run: the status reads as after the last
@@ -373,12 +290,10 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
     tr.level = caseLevel;
     const std::int32_t method = m.lcmeth(icase);
     bool announced = false;
-    CaseConstraints constraints;
-    constraints.firstStep = istep;
-    ConstraintsSeen &seen = constraints.seen;
-    CaseSaid said;
-    const bool loadControl = underLoadControl(m, icase);
-    if (loadControl) watch.startCase(m, a.idof, neqns);
+    checks.startCase(m, a.idof, neqns, istep,
+                     CaseKind{.loadControl = underLoadControl(m, icase),
+                              .imposed = imposesDeformations(m, icase),
+                              .uncarried = uncarried});
 
     for (; istep <= nincr; ++istep) {
       announceIncrement(icase, istep, nincr, rb);
@@ -397,57 +312,21 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       const std::int32_t nonForce = loads.nonForce;
 
       addLoads(a, neqns, nd);
-      caseLoads(m, a, parts, istep, nincr, loaded);
+      checks.loadsApplied(m, a, istep, nincr);
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      watch.last = istep == nincr;
-      const bool reportedBefore = seen.reported;
-      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress,
-                                          loadControl ? &watch : nullptr, &room, tr, seen);
-      constraints.named(m, a, neqns, inc, reportedBefore, istep);
-      ierr = inc.ierr;
-      // An iteration that ended on a mechanism has named it: the increment ends as a converged
-      // one that shows it does, with the likely cause where a later increment lost the tangent.
-      if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none) {
-        ierr = constraints.end(m, icase, istep, nincr, inc.cause,
-                               inc.cause == IncrementFault::uncarried, said.large);
-        return out;
-      }
-      if (ierr != 0) {
-        bigRotations(m, icase);
-        return out;
-      }
+      const IncrementOutcome inc =
+          lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress, tr, checks);
+      if ((ierr = checks.iterated(m, a, neqns, inc, icase, istep)) != 0) return out;
 
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u,
-             "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
-             "' epi=',e12.4)",
-             inc.passes, inc.ewi, inc.epi);
-      // The tangent of the converged state: the one with its own stresses that lodinc formed
-      // under controls 1 and 2, or the committing pass's (control 0).
-      negative = watchPath(m, watch.parts, inc, loadControl, negative, icase, istep);
-      // solv keeps the magnitudes of the committing pass's forces and dload the diagonal of its
-      // stiffness for balchk and the checks of the linear verdict (an.stiff its factors); then
-      // dload holds the scale of the reactions. iterv and unbal are free until the results.
-      balchk(m, a, neqns, kUnbalanceIncrement, a.solv, a.dload, parts, sizes, loaded, partRows,
-             ac.kanal == 2);
-      const AutoConstrained lastConstrained{
-          .count = inc.constrained,
-          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-      const IncrementFault fault =
-          incrementVerdict(m, a, take, workers, neqns, ac.kanal, lastConstrained, a.dload, a.solv,
-                           a.iterv, a.unbal.sub(0, nd), parts, sizes, ierr);
-      const bool lost = fault != IncrementFault::none;
-      if (ierr != 0) return out;
-      const bool moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
-                          movesMechanism(m, a, take, workers, neqns, ac.kanal, seen, parts,
-                                         partRows, a.dload.sub(0, nd), a.iterv.sub(0, nd),
-                                         imposesDeformations(m, icase), ierr);
-      if (ierr != 0) return out;
-
-      updcrd(a.disp, m.coord, a.ddisp, numnp, ac.kanal, tr);
-      warnOnce(said, m, a, parts, neqns, ac.kanal, icase, istep, uncarried || lost || moving);
+      fput(screenAndListing(),
+           "(/,'** Convergence Check ** ',' total iterations=',i5,/,' Error: ewi=',1p,e12.4,"
+           "' epi=',e12.4)",
+           inc.passes, inc.ewi, inc.epi);
+      // The checks of the converged increment (its coordinates and displacements updated).
+      const IncrementEnd end = checks.increment(m, a, take, workers, neqns, inc, icase, istep, tr);
+      if ((ierr = end.ierr) != 0) return out;
       gatherUnbalance(a, nd);
 
       // A value that the result files cannot hold ends the analysis as a non-finite one does.
@@ -455,24 +334,13 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       wrstep(t.rs, cp, icase, m.lcset(icase), istep, m.lcout(icase), a, rows);
       prtres(icase, m.lcset(icase), istep, m.lcPrint(icase), m, a,
              Span<const std::int32_t>(t.tabs.counts));
-      if (uncarried || lost || moving) {
-        // Nodal forces that nothing carries first; then enforced displacements that move a
-        // mechanism, which the verdict may have named too.
-        const IncrementFault cause = uncarried || fault == IncrementFault::uncarried
-                                         ? IncrementFault::uncarried
-                                     : moving ? IncrementFault::enforced
-                                              : fault;
-        ierr = constraints.end(m, icase, istep, nincr, cause,
-                               !uncarried && fault == IncrementFault::uncarried, said.large);
+      if (end.ends()) {
+        ierr = checks.end(m, icase, istep, nincr, end);
         return out;
       }
       if (ckpsave(m, a, take, setup, rb, ckrun, icase, istep)) {
         out.saved = true;
-        // A run restarted from here knows no pivots of an increment before, nor an estimate of
-        // control 1: neither does this one, so that both take the same increments' tangents (see
-        // pivotsMoved and bifurcationNear).
-        watch.known = false;
-        watch.bifurcation.made = false;
+        checks.checkPointSaved();
       }
     }
   }

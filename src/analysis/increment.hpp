@@ -23,8 +23,8 @@ struct IncrementOutcome {
   // state).
   std::int32_t firstNegative = 0, reachedNegative = 0, negative = 0;
   // The equations that the last factorization (of the committing pass) constrained
-  // automatically: how many; an.iwk holds their numbers, as far as neqns words reach, and an.dload
-  // that factorization's diagonal terms before it, by equation.
+  // automatically: how many; an.iwk holds their numbers, as far as neqns words reach, and the
+  // checks' diagonal that factorization's diagonal terms before it, by equation.
   std::int64_t constrained = 0;
   // Under load control (see lodinc): the negative pivots of the tangent of the state the
   // increment converged to with the initial-stress terms of its own stresses (controls 1 and 2;
@@ -46,31 +46,25 @@ struct IncrementOutcome {
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
 // the increment with 9999; so does a committing pass whose correction, its work ratio above rtold,
 // carried a fibre cell past its ultimate strain (a line names the cause and the cure), where one
-// within the tolerance keeps the cell's -10 or -11. On return solv holds, by equation number, the
-// magnitudes of the committing pass's element forces (the sum over the elements of |f_e| there,
-// restrained numbers included) and dload the diagonal of its stiffness. an.stiff must cover the
-// profile of an.maxa. watch: under load control (null otherwise), once the ratios are met and
-// before the committing pass, the tangent of the converged state with its own stresses is
-// factorized under controls 1 and 2 (convergedNegative) and the increment's path is searched
-// (pathLoss, in the parts of watch); the trial state is then formed again as it was. room (null:
-// no such test): an iteration that runs out of its passes, or a pass from the second on whose
-// correction runs away (ewi not finite or above kRunaway) at a factorization with a pivot near
-// zero, is tested for a mechanism (unconvergedMechanism); where it shows one, the increment ends
-// with code(TermCode::mechanism) and `cause`. tr: the
-// increment's print level. seen: what the factorizations of the load case have constrained
-// automatically so far (the first that constrains any reports them, see ConstraintsSeen).
-// workers: the helper threads of the solver and of the passes over the elements.
+// within the tolerance keeps the cell's -10 or -11. an.stiff must cover the profile of an.maxa.
+// checks: the run's checks, whose vectors receive, by equation number, the magnitudes of the
+// committing pass's element forces (the sum over the elements of |f_e| there, restrained numbers
+// included) and each factorization's diagonal terms before it; and whose record of what the case's
+// factorizations constrained automatically the iteration keeps (the first that constrains any
+// reports them, see ConstraintsSeen). Under load control (checks.watch() not null), once the
+// ratios are met and before the committing pass, the tangent of the converged state with its own
+// stresses is factorized where it may have lost its positive definiteness
+// (convergedTangentWanted: convergedNegative) and the increment's path is searched (pathLoss, in
+// the parts of the watch); the trial state is then formed again as it was. An iteration that runs
+// out of its passes, or a pass from the second on whose correction runs away (ewi not finite or
+// above kRunaway) at a factorization with a pivot near zero, is tested for a mechanism
+// (unconvergedMechanism, in the checks' room); where it shows one, the increment ends with
+// code(TermCode::mechanism) and `cause`. tr: the increment's print level. workers: the helper
+// threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
                                       const AnalysisControls &ac, std::int32_t nonForce,
-                                      bool prestress, PathWatch *watch, const IterationRoom *room,
-                                      Trace tr, ConstraintsSeen &seen);
-
-// A correction that does more work on its residual than the loads have done on the whole
-// displacement (ewi above 1) has run away from the increment; the right decks of tests/decks reach
-// ewi of 2.7e9 in such passes (a shell rolled up and unloaded), which the test of a mechanism then
-// finds sound.
-inline constexpr double kRunaway = 1.0;
+                                      bool prestress, Trace tr, ModelChecks &checks);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -54,9 +54,9 @@ void warnLeftOut(const Model &m, std::int32_t icase) {
   } leftOut[] = {{kSlotStrain, "initial-strain loads"}, {kSlotLayer, "shell layer stresses"}};
   for (const auto &[slot, what] : leftOut)
     if (const std::int32_t count = loadSlot(m, icase, slot).count; count > 0)
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u, "(' ** warning ** load case',i5,': the linear analysis leaves out its',i8,1x,a)",
-             icase, count, what);
+      fput(screenAndListing(),
+           "(' ** warning ** load case',i5,': the linear analysis leaves out its',i8,1x,a)", icase,
+           count, what);
 }
 
 // Prestress and imposed cell strains act through the element state, not through the load
@@ -87,32 +87,11 @@ void warnNoCheckpoint(const RunBlocks &rb) {
                                             : nullptr};
   for (const char *what : ignored)
     if (what != nullptr)
-      for (TextUnit *u : {&listing(), &screen()})
-        fput(*u, "(' ** warning ** the linear analysis ',a,' is ignored')", what);
+      fput(screenAndListing(), "(' ** warning ** the linear analysis ',a,' is ignored')", what);
 }
 
-// What the one factorization shows of the model: the equations it constrained automatically, and
-// whether a pivot fell below kNoisePivot of the diagonal term its equation had before.
-struct Factored {
-  AutoConstrained constrained;
-  bool noise = false; // a pivot below kNoisePivot of its equation's diagonal
-  // The connected parts of the equations, those that hold such a pivot marked (connectedParts);
-  // empty: one part for all.
-  Span<std::int32_t> part;
-  // The pair sums of the element matrices of the one stiffness (pairsRange, kPairWords words per
-  // equation); empty: not formed.
-  Span<const double> pairs;
-};
-
-// The refinement for accuracy: a solution is refined when one free dof keeps more than
-// kDofUnbalance of the loads or the resultant force and moment of what the free dofs keep are
-// beyond kWholeUnbalance of them (a long chain's first solution). One dof of a right solution
-// keeps what the rounding of its elements' forces leaves (up to 8e-5 of the load in a chain of
-// 200,000 beams, whatever the refinement does, and more beside a member far stiffer than its
-// neighbours: see kSettled); the whole keeps less. Whether the solution carries its loads is the
-// verdict's (kBackwardError), not these shares'.
-constexpr double kDofUnbalance = 1e-3;
-constexpr double kWholeUnbalance = 1e-6;
+// The refinement for accuracy (kDofUnbalance, kWholeUnbalance): a long chain's first solution.
+// Whether the solution carries its loads is the verdict's (kBackwardError), not these shares'.
 // The larger of the balance's shares, each against its bound: 1 or below needs no refinement. A
 // settled solution (kSettled) is held to the balance of the whole alone.
 double excess(const Balance &b, bool settled = false) {
@@ -210,14 +189,58 @@ Refined refine(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
   return out;
 }
 
+// The committing force pass of a linear load case again, and its results written, as the run's
+// checks ask for them (ModelChecks::linearCase).
+class CaseSteps final : public LinearCaseSteps {
+public:
+  CaseSteps(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
+            TakeHistory &take, Workers &workers, std::int32_t neqns, std::int32_t icase, Trace tr)
+      : m_(m), a_(a), rows_(rows), t_(t), take_(take), workers_(workers), neqns_(neqns),
+        icase_(icase), tr_(tr) {}
+
+  std::int32_t commit(Span<double> magnitudes) override {
+    return forcePass(m_, a_, take_, workers_, neqns_, true, tr_, magnitudes);
+  }
+
+  // The committed state's residual gathered (unbalance at free dofs, reactions at restrained
+  // ones), its displacements, and the result files and printed results of the case.
+  std::int32_t writeResults() override {
+    const ControlParameters &cp = *m_.cp;
+    const std::int64_t nd = 6 * static_cast<std::int64_t>(cp.numnp);
+    std::int32_t ierr = 0;
+    if (!finiteState(m_, a_, ierr)) return ierr;
+    if (tr_.at(1)) listByEquation(" residual vector ", a_.resid, neqns_);
+    std::copy_n(a_.ddisp.begin(), nd, a_.disp.begin());
+    for (std::int64_t j = 0; j < nd; ++j)
+      if (a_.idof[j] != 0) a_.unbal[j] = a_.resid(std::abs(a_.idof[j]));
+    // A value that the result files cannot hold ends the analysis as a non-finite one does.
+    if (stepWritten(1, m_.lcout(icase_)) && !fitsResultFiles(m_, a_, rows_, ierr)) return ierr;
+    wrstep(t_.rs, cp, icase_, m_.lcset(icase_), 1, m_.lcout(icase_), a_, rows_);
+    prtres(icase_, m_.lcset(icase_), 1, m_.lcPrint(icase_), m_, a_,
+           Span<const std::int32_t>(t_.tabs.counts));
+    return 0;
+  }
+
+private:
+  const Model &m_;
+  Analysis &a_;
+  const StateRows &rows_;
+  AnalysisTables &t_;
+  TakeHistory &take_;
+  Workers &workers_;
+  std::int32_t neqns_, icase_;
+  Trace tr_;
+};
+
 // Load case icase of the linear analysis, from the initial state: its loads in full, one solution
 // with the factorized stiffness, one committing force pass, and its results written. A solution
-// that does not carry its loads is refined first (refine); one that cannot be brought to carry
-// them writes its results and, where the model shows a mechanism, ends the analysis with
-// code(TermCode::mechanism). Returns the error word.
+// that does not carry its loads is refined first (refine); the run's checks then judge it
+// (ModelChecks::linearCase), and one that cannot be brought to carry its loads writes its results
+// and, where the model shows a mechanism, ends the analysis with code(TermCode::mechanism).
+// Returns the error word.
 std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, AnalysisTables &t,
-                        TakeHistory &take, Workers &workers, std::int32_t neqns, const Factored &f,
-                        std::int32_t icase) {
+                        TakeHistory &take, Workers &workers, std::int32_t neqns,
+                        ModelChecks &checks, std::int32_t icase) {
   const ControlParameters &cp = *m.cp;
   const std::int32_t numnp = cp.numnp;
   const std::int64_t nd = 6 * static_cast<std::int64_t>(numnp);
@@ -276,7 +299,7 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.rload[j] += a.dload(a.idof[j]);
   if (tr.at(1)) listNodeRows(" load vector(rload)", a.rload, m, "(i8,1p,6e12.4)");
-  autocon(m, a, neqns, f.constrained, a.iterv);
+  autocon(m, a, neqns, checks.constrained(), checks.diagonal());
 
   for (std::int64_t j = 0; j < nd; ++j)
     if (a.idof[j] > 0) a.unbal(a.idof[j]) = a.rload[j];
@@ -296,97 +319,19 @@ std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, Anal
     listNodeRows(" ** incremental disp(ddisp) in sub lodinc **", a.ddisp, m,
                  "(i10,'=>',1p,6e11.4)");
 
-  // The committing pass keeps the magnitudes of the elements' forces in solv (free once the
-  // solution is added to edvec).
-  const Span<double> magnitudes = a.solv.sub(0, nd);
+  // The committing pass keeps the magnitudes of the elements' forces for the checks.
+  const Span<double> magnitudes = checks.magnitudes();
   std::fill_n(magnitudes.begin(), nd, 0.0);
   if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
   const Balance first = balance(m, a.idof, a.resid, neqns, scale);
   Refined refined{.kept = first};
-  bool again = false; // the committing pass must run again on the solution kept
-  if (excess(first) > 1.0) {
+  const bool refining = excess(first) > 1.0;
+  if (refining) {
     refined = refine(m, a, rows, take, workers, neqns, icase, scale, first, ierr);
     if (ierr != 0) return ierr;
-    again = true;
   }
-  Verdict v;
-  v.noise = f.noise;
-  if (v.noise) {
-    v.settled = settle(m, a, rows, take, workers, neqns, icase, f.part, ierr);
-    if (ierr != 0) return ierr;
-    // The motion that the pivots near zero alone give the solution, against the one stiffness at
-    // the state the case started with, where settle leaves it.
-    const ModelParts parts = modelParts(m);
-    const std::vector<double> sizes = partSizes(m, parts);
-    gapsAsFormed(m, a);
-    v.rigid =
-        pivotMechanism(m, a, take, workers, neqns, a.iterv, a.edvec, a.ddisp, parts, sizes, a.dload,
-                       a.fint, Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
-    if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
-    again = true;
-  }
-  if (again) {
-    std::fill_n(magnitudes.begin(), nd, 0.0);
-    if ((ierr = forcePass(m, a, take, workers, neqns, true, tr, magnitudes)) != 0) return ierr;
-  }
-  const AutoConstrained &c = f.constrained;
-  constrainedNodes(m, a, neqns, c, a.fint);
-  v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
-  v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
-  // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
-  // a dof: their case is judged by the exact measures alone.
-  const bool imposed =
-      loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
-  v.backward =
-      imposed ? Worst{.q = HUGE_VAL} : cheapBackward(m, a, neqns, magnitudes, a.iterv, f.pairs);
-  // The committing pass's residual at a dof against what the forces there come to, for the
-  // unbalance warning: at the equations constrained automatically the forces; the others are
-  // measured against s_i below, where its lower bounds do not show them small.
-  Worst unbalance = v.constrained;
-  if (!finiteState(m, a, ierr)) return ierr;
-  if (tr.at(1)) listByEquation(" residual vector ", a.resid, neqns);
-
-  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
-  for (std::int64_t j = 0; j < nd; ++j)
-    if (a.idof[j] != 0) a.unbal[j] = a.resid(std::abs(a.idof[j]));
-
-  // A value that the result files cannot hold ends the analysis as a non-finite one does.
-  if (stepWritten(1, m.lcout(icase)) && !fitsResultFiles(m, a, rows, ierr)) return ierr;
-  wrstep(t.rs, cp, icase, m.lcset(icase), 1, m.lcout(icase), a, rows);
-  prtres(icase, m.lcset(icase), 1, m.lcPrint(icase), m, a, Span<const std::int32_t>(t.tabs.counts));
-  // The statics of the reactions, from the committing pass's forces, before the exact scale
-  // below may put the state back to the case's start.
-  warnStatics(m, a, neqns, magnitudes, icase, 0);
-  warnShearBeams(m, a, icase, 0);
-
-  // Where the cheap measures do not show the residual small, the exact ones (the results are
-  // written: the state may go back to the case's start; the displacements and dload are free).
-  if (v.backward.q > kBackwardError) {
-    const ExactRoom room{.forces = magnitudes, .made = a.dload, .imposed = a.fint, .load = a.disp};
-    if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, room)) != 0) return ierr;
-    const auto share = [&](const double r, std::int32_t e, std::int64_t k) {
-      const double s = room.forces(e) + std::abs(room.load(k));
-      return std::pair{keptShare(r, s, roundingOf(room.made(e), room.imposed(e))), s};
-    };
-    v.backward = worstShare(
-        m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
-    // The committing pass's residual, as the unbalance file holds it.
-    if (const Worst w =
-            worstShare(m, a.idof, neqns,
-                       [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
-        w.q > unbalance.q)
-      unbalance = w;
-  }
-  v.noiseThere =
-      v.noise && ((v.backward.q > kBackwardError && noisyPart(f.part, a.idof(v.backward.at))) ||
-                  v.settled.move.q >= kMechanism);
-  // The size of the displacements, once the verdict is known: a case that ends -12 moves along
-  // its mechanism, or a pivot lost to cancellation, not with units at fault. The case started at
-  // rest: its displacements are ddisp (the exact scale may have put disp back).
-  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
-  warnLargeDisplacement(m, a, icase, 0, !carries(v) && mechanism(v));
-  unbalanceWarning(m, a, unbalance);
-  return sayVerdict(m, a, icase, refined.steps + v.settled.steps, v);
+  CaseSteps steps(m, a, rows, t, take, workers, neqns, icase, tr);
+  return checks.linearCase(m, a, rows, take, workers, neqns, icase, refined.steps, refining, steps);
 }
 
 } // namespace
@@ -555,29 +500,22 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   }
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
-  Factored f{.constrained = {.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))},
-             .part = {},
-             .pairs = pairs};
-  // Each equation's diagonal term before the factorization, for the ratio of its pivot to it, and
-  // how many pivots fell below kNoisePivot of theirs.
+  AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  // The run's checks keep each equation's diagonal term before the factorization, for the ratio
+  // of its pivot to it, and how many pivots fell below kNoisePivot of theirs.
+  ModelChecks checks(m, 0);
   std::int64_t noisy = 0;
   skydcmp(a.stiff, a.maxa, neqns, 1, ierr,
-          SkylineOptions{.workers = &workers, .diagonal = a.iterv, .noisy = &noisy},
-          &f.constrained);
+          SkylineOptions{.workers = &workers, .diagonal = checks.diagonal(), .noisy = &noisy},
+          &constrained);
   if (ierr != 0) {
     clsres(t.rs);
     return ierr;
   }
-  f.noise = noisy > 0;
-  // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
-  if (f.noise && a.iwk.size() >= 2 * std::int64_t{neqns}) {
-    f.part = a.iwk.sub(neqns, neqns);
-    connectedParts(a.stiff, a.maxa, neqns, f.part,
-                   [&](std::int32_t e) { return noisePivot(a, a.iterv, e); });
-  }
+  checks.factorized(a, neqns, constrained, noisy, pairs);
 
   for (std::int32_t icase = 1; icase <= cp.nlcase && ierr == 0; ++icase)
-    ierr = linearCase(m, a, rows, t, take, workers, neqns, f, icase);
+    ierr = linearCase(m, a, rows, t, take, workers, neqns, checks, icase);
   clsres(t.rs);
   return ierr;
 }

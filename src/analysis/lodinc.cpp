@@ -109,9 +109,9 @@ double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
 // flat branches on either side of it. Each such step carries the work of the correction on the
 // residual, s = du . r, from s0 > 0 at its start to well below zero at its end: it overshoots the
 // point along du where the residual has no work left. A correction does that at most once in an
-// increment that converges as it should; from the second time on the correction is cut back.
-constexpr double kOvershoot = 0.5; // |s| above kOvershoot s0, reversed: an overshoot
-constexpr int kCutBackPasses = 8;  // force passes at most to cut one correction back
+// increment that converges as it should; from the second time on the correction is cut back
+// (kOvershoot: |s| above kOvershoot s0, reversed, is an overshoot).
+constexpr int kCutBackPasses = 8; // force passes at most to cut one correction back
 // A correction cut back below kNoLength of its length is none: the work of the residual on it
 // reverses however short it is taken.
 constexpr double kNoLength = 1e-6;
@@ -309,14 +309,47 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
   return c;
 }
 
+// A pass before convergence whose laws refused its trial state (-9): its correction du is halved
+// until they take it (halveRefused), and the correction's work s0 with it. Returns the error word.
+std::int32_t cutRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                        const Pass &pass, Span<double> du, double &s0) {
+  std::int32_t ierr = code(TermCode::stressReversal);
+  const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
+  if (ierr != 0) return ierr;
+  fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')", c.eta,
+       c.passes);
+  for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+  s0 *= c.eta;
+  return 0;
+}
+
+// A pass before convergence whose correction overshot for the second time in the increment (the
+// work on the residual from s0 at its start to s1 at its end): the correction du is cut back
+// (cutBack); cut below kNoLength of its length (noLength) it is left whole. Returns the error
+// word.
+std::int32_t cutOvershot(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                         const Pass &pass, Span<double> du, double s0, double s1, bool &noLength) {
+  std::int32_t ierr = 0;
+  const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
+  if (ierr != 0) return ierr;
+  fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')", c.eta,
+       c.passes);
+  noLength = c.eta < kNoLength;
+  if (!noLength)
+    for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+  return 0;
+}
+
 // The correction of pass `iteration`: du (an.solv) = K^-1 resid, the stiffness factorized in
 // place. The forward reduction of du goes with the factorization, each column soon after it is
 // finished, so that the solution only streams the factors once more; the trace lists the load
-// vector before it is reduced, so it keeps the two apart. Returns the fault; du is the residual as
-// it was when the factorization stopped.
+// vector before it is reduced, so it keeps the two apart. Keeps in `out` the factorization's
+// negative pivots (those of the first pass, and the most of a later one) and the equations it
+// constrained automatically. Returns the fault; du is the residual as it was when the
+// factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
-                             std::int32_t iteration, Trace tr, ConstraintsSeen &seen,
-                             std::int32_t &negative, std::int64_t &constrainedCount) {
+                             std::int32_t iteration, Trace tr, ModelChecks &checks,
+                             IncrementOutcome &out) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -327,17 +360,18 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
           SkylineOptions{.workers = &workers,
                          .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
-                         .negative = &negative,
-                         .diagonal = an.dload},
+                         .negative = &out.negative,
+                         .diagonal = checks.diagonal()},
           &constrained);
-  constrainedCount = constrained.count;
+  out.constrained = constrained.count;
   if (ierr != 0) {
     std::copy_n(an.resid.begin(), neqns, du.begin()); // as it was, not partly reduced
     return ierr;
   }
+  ConstraintsSeen &seen = checks.seen();
   seen.last = constrained.count;
   if (constrained.count > 0 && !seen.reported) {
-    autocon(m, an, neqns, constrained, an.dload);
+    autocon(m, an, neqns, constrained, checks.diagonal());
     seen.reported = true;
     seen.firstPass = iteration;
   }
@@ -356,6 +390,10 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     listing().putLine(" load vector(after redbak)***");
     listByEquation(du, neqns);
   }
+  if (iteration == 1)
+    out.firstNegative = out.negative;
+  else
+    out.reachedNegative = std::max(out.reachedNegative, out.negative);
   return 0;
 }
 
@@ -369,12 +407,61 @@ bool ultimateStrain(std::int32_t ierr) {
 // cell past its ultimate strain: the state it committed is not the one the iteration converged to
 // but where its last correction ran to. Says so, with the cure, on the listing and the screen.
 void ranAway(double lastWork, double rtold) {
-  for (TextUnit *u : {&listing(), &screen()})
-    fput(*u,
-         "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
-         "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
-         "' did not converge to that state; take smaller increments')",
-         lastWork, rtold);
+  fput(screenAndListing(),
+       "(' *** error the last correction of the increment (work ratio',1p,e12.4,', above the',"
+       "' tolerance',e12.4,') carried a fibre cell past its ultimate strain: the iteration',"
+       "' did not converge to that state; take smaller increments')",
+       lastWork, rtold);
+}
+
+// Once an increment under load control has converged (before its committing pass, `pass` that
+// of the converged state; p the loads by equation; fresh: the increment carries loads other than
+// forces): where it may have lost its positive definiteness (convergedTangentWanted, judged from
+// the factors of the pass that converged), the negative pivots of the converged tangent with its
+// own stresses; where neither the iteration nor that tangent found one, the search along the
+// increment's path, after which the trial state of the converged state is formed again as its
+// force pass left it. Returns the error word.
+std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                            std::int32_t neqns, const Pass &pass, bool fresh, Span<const double> p,
+                            PathWatch &watch, IncrementOutcome &out) {
+  std::int32_t ierr = 0;
+  const Span<const std::int32_t> constrained =
+      an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
+  const bool wanted =
+      convergedTangentWanted(m, an, take, workers, neqns, pass.kanal, pass.iteration,
+                             out.negative > 0, fresh, p, constrained, watch, ierr);
+  if (ierr != 0) return ierr;
+  if (wanted) {
+    out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, pass.iteration, ierr);
+    if (ierr != 0) return ierr;
+  }
+  if (out.reachedNegative != 0 || out.convergedNegative > 0) return 0;
+  out.path = pathLoss(m, an, take, workers, neqns, pass, watch, an.solv);
+  if (out.path.passes == 0) return 0;
+  slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc, m.mpcnd,
+          pass.trace);
+  if ((ierr = forcesAndResidual(m, an, take, neqns, pass)) != 0) return ierr;
+  fput(listing(),
+       "(' the path of the increment searched for a stiffness below zero in',i2,"
+       "' force passes')",
+       out.path.passes + 1);
+  return 0;
+}
+
+// Whether the last pass of an iteration that did not converge shows why: a mechanism that its
+// corrections ran along (unconvergedMechanism; outOfPasses: the iteration ran out of its passes).
+// Where it does, out.cause says which and the error word is the mechanism's code; otherwise it is
+// a pass's fault, or 0.
+std::int32_t ranAlongMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                               std::int32_t neqns, std::int32_t kanal, const IterationRoom &room,
+                               bool outOfPasses, IncrementOutcome &out) {
+  const AutoConstrained last{.count = out.constrained,
+                             .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  std::int32_t ierr = 0;
+  out.cause =
+      unconvergedMechanism(m, an, take, workers, neqns, kanal, last, room, outOfPasses, ierr);
+  if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
+  return ierr;
 }
 
 } // namespace
@@ -396,8 +483,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        bool prestress, PathWatch *watch, const IterationRoom *room, Trace tr,
-                        ConstraintsSeen &seen) {
+                        bool prestress, Trace tr, ModelChecks &checks) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -406,6 +492,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
   const Span<double> du = an.solv;
   const Span<double> dispeq = an.iterv;
   const std::int32_t allEqs = static_cast<std::int32_t>(nd); // free and restrained numbers
+  PathWatch *watch = checks.watch();
   if (tr.at(1)) lput(listing(), "** into lodinc **");
 
   for (std::int64_t k = 1; k <= nd; ++k)
@@ -446,30 +533,15 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;
-    // The committing pass keeps its stiffness's diagonal in dload (the increment's loads are in
-    // the residual by now), for balchk.
-    if (jcheck == 1)
-      for (std::int32_t e = 1; e <= neqns; ++e) an.dload(e) = an.stiff(an.maxa(e));
-
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, seen, out.negative, out.constrained);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
-    if (i == 1)
-      out.firstNegative = out.negative;
-    else
-      out.reachedNegative = std::max(out.reachedNegative, out.negative);
     double s0 = work(du, an.resid, neqns);
-    // The first pass's residual r0 is kept in the watch, and each
-    // part keeps the work of the first correction du1 on it, du1 . K0 du1: the stiffness of the
-    // part along du1 where the increment starts.
-    if (i == 1 && watch != nullptr) {
-      std::copy_n(an.resid.begin(), neqns, watch->firstResidual.begin() + 1);
-      firstWorks(m, an, neqns, *watch);
-    }
+    if (i == 1) checks.firstPass(m, an, neqns);
     // The work ratio of the committing pass's correction: within the work tolerance, the state it
     // commits is the one the iteration converged to.
     double lastWork = 0.0, unused = 0.0;
@@ -478,9 +550,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd, tr);
     if (tr.at(1)) listIncrement(m, an);
 
-    // The committing pass keeps the magnitudes of the elements' forces in solv (its correction
-    // is added and not read again).
-    const Span<double> magnitudes = jcheck == 1 ? an.solv.sub(0, nd) : Span<double>{};
+    // The committing pass keeps the magnitudes of the elements' forces for the checks.
+    const Span<double> magnitudes = jcheck == 1 ? checks.magnitudes() : Span<double>{};
     std::fill(magnitudes.begin(), magnitudes.end(), 0.0);
     const Pass pass{.iteration = i,
                     .kanal = ac.kanal,
@@ -495,14 +566,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       ierr = code(TermCode::noConvergence);
       return out;
     }
-    if (ierr == code(TermCode::stressReversal) && jcheck == 0) {
-      const CutBack c = halveRefused(m, an, take, neqns, pass, du, ierr);
-      if (ierr != 0) return out;
-      fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
-           c.eta, c.passes);
-      for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
-      s0 *= c.eta;
-    }
+    if (ierr == code(TermCode::stressReversal) && jcheck == 0)
+      ierr = cutRefused(m, an, take, neqns, pass, du, s0);
     if (ierr != 0) return out;
 
     // Convergence by the two ratios of the pass (never in pass 1); ratios that overflowed are
@@ -517,31 +582,19 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
       converged = ratiosMet();
       const double s1 = work(du, an.resid, neqns);
       if (!converged && overshoots(s0, s1) && ++overshot >= 2) {
-        const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
-        if (ierr != 0) return out;
-        fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')",
-             c.eta, c.passes);
+        if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1, noLength)) != 0) return out;
         // A correction that no length of it took converges nothing: the ratios of what is left
         // of it measure the cut, not the balance. It is kept whole for the check below.
-        noLength = c.eta < kNoLength;
-        if (!noLength) {
-          for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
-          converged = ratiosMet();
-        }
+        if (!noLength) converged = ratiosMet();
       }
     }
     // A correction that ran away, or that no length of it took: where the factorization that
     // made it holds a pivot near zero, whether it moves along a mechanism.
-    if (jcheck == 0 && !converged && i > 1 && room != nullptr &&
-        (noLength || !(std::isfinite(ewi) && ewi <= kRunaway))) {
-      const AutoConstrained last{.count = out.constrained,
-                                 .eqs =
-                                     an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
-      out.cause =
-          unconvergedMechanism(m, an, take, workers, neqns, ac.kanal, last, *room, false, ierr);
-      if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
-      if (ierr != 0) return out;
-    }
+    if (jcheck == 0 && !converged && i > 1 &&
+        (noLength || !(std::isfinite(ewi) && ewi <= kRunaway)) &&
+        (ierr = ranAlongMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), false,
+                                  out)) != 0)
+      return out;
     if (tr.at(1)) {
       listing().putLine(" residual vector ");
       listByEquation(an.resid, neqns);
@@ -553,53 +606,20 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
     fput(listing(), "(/,' ewi=',1p,e12.4,' epi=',e12.4)", ewi, epi);
     if (converged) jcheck = 1;
-    if (converged && watch != nullptr) {
-      // The tangent of the converged state where it may have lost its positive definiteness
-      // (convergedTangentWanted), judged from the factors of this pass.
-      const Span<const std::int32_t> constrained =
-          an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
-      const bool wanted =
-          convergedTangentWanted(m, an, take, workers, neqns, ac.kanal, i, out.negative > 0,
-                                 nonForce > 0, p, constrained, *watch, ierr);
-      if (ierr != 0) return out;
-      if (wanted) {
-        out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, i, ierr);
-        if (ierr != 0) return out;
-      }
-      if (out.reachedNegative == 0 && out.convergedNegative <= 0) {
-        out.path = pathLoss(m, an, take, workers, neqns, pass, *watch, du);
-        if (out.path.passes > 0) {
-          // The trial state of the converged state again, as its force pass left it.
-          slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, numnp, m.mpctb, nummpc, m.mpcnd,
-                  tr);
-          ierr = forcesAndResidual(m, an, take, neqns, pass);
-          if (ierr != 0) return out;
-          fput(listing(),
-               "(' the path of the increment searched for a stiffness below zero in',i2,"
-               "' force passes')",
-               out.path.passes + 1);
-        }
-      }
-    }
+    if (converged && watch != nullptr &&
+        (ierr = watchConverged(m, an, take, workers, neqns, pass, nonForce > 0, p, *watch, out)) !=
+            0)
+      return out;
   }
   out.passes = i;
   if (out.passes > ac.niter) {
-    for (TextUnit *u : {&listing(), &screen()})
-      fput(*u, "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
+    fput(screenAndListing(), "(' *** error iteration over ***',' total iterations=',i5)", ac.niter);
     ierr = code(TermCode::noConvergence);
     // Whether the last pass shows why: a mechanism that its corrections ran along.
-    if (room != nullptr) {
-      const AutoConstrained last{.count = out.constrained,
-                                 .eqs =
-                                     an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
-      std::int32_t fault = 0;
-      out.cause =
-          unconvergedMechanism(m, an, take, workers, neqns, ac.kanal, last, *room, true, fault);
-      if (fault != 0)
-        ierr = fault;
-      else if (out.cause != IncrementFault::none)
-        ierr = code(TermCode::mechanism);
-    }
+    if (const std::int32_t fault =
+            ranAlongMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), true, out);
+        fault != 0)
+      ierr = fault;
   }
   return out;
 }

@@ -27,10 +27,10 @@ namespace {
 
 // The saved counts, then the current ones, each to the listing and then to the screen.
 void listCounts(const Counts &f, const Counts &c, const NodeMap *map) {
-  for (TextUnit *u : {&listing(), &screen()})
-    fput(*u, "(1(4(a,i8)))", " kumnp=", f.numnp, " kumel=", f.numel, " kumqb=", f.numqb,
-         " kumels=", f.numels, " kumspc=", f.numspc, " kumcel=", f.numcel, " kumgap", f.numgap,
-         " kumns=", f.numns, " kumrod=", f.numrod, " krlink", f.nrlink, " kumndeq=", f.numndeq);
+  fput(screenAndListing(), "(1(4(a,i8)))", " kumnp=", f.numnp, " kumel=", f.numel,
+       " kumqb=", f.numqb, " kumels=", f.numels, " kumspc=", f.numspc, " kumcel=", f.numcel,
+       " kumgap", f.numgap, " kumns=", f.numns, " kumrod=", f.numrod, " krlink", f.nrlink,
+       " kumndeq=", f.numndeq);
   const char *fmt = map != nullptr
                         ? "(/,' numnp-nlf=',i8,' numel=',i8,' numqb=',i8,' numels=',i8,/,"
                           "' numspc=',i8,' numcel=',i8,' numgap=',i8,' numns=',i8,/,"
@@ -39,9 +39,8 @@ void listCounts(const Counts &f, const Counts &c, const NodeMap *map) {
                           "' numspc=',i8,' numcel=',i8,' numgap=',i8,' numns=',i8,/,"
                           "' numrod=',i8,' nrlink=',i8,' numndeq=',i8)";
   const std::int32_t np = map != nullptr ? c.numnp - map->nlf : c.numnp;
-  for (TextUnit *u : {&listing(), &screen()})
-    fput(*u, fmt, np, c.numel, c.numqb, c.numels, c.numspc, c.numcel, c.numgap, c.numns, c.numrod,
-         c.nrlink, c.numndeq);
+  fput(screenAndListing(), fmt, np, c.numel, c.numqb, c.numels, c.numspc, c.numcel, c.numgap,
+       c.numns, c.numrod, c.nrlink, c.numndeq);
 }
 
 // Index in fr of the record with layout number id for counts c (the record must exist).
@@ -357,7 +356,7 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
     return false;
   }
   if (!numbering.empty()) {
-    both(numbering);
+    fput(screenAndListing(), "(a)", numbering);
     otherModel(ierr, io.request);
     return false;
   }
@@ -375,7 +374,7 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
     const ModelPrint deck = modelPrint(m, io.isets, io.kanal, io.saved);
     const std::vector<std::string> lines = printDifferences(file, deck, m, io.saved, io.continuing);
     if (!lines.empty()) {
-      for (const std::string &line : lines) both(line);
+      for (const std::string &line : lines) fput(screenAndListing(), "(a)", line);
       otherModel(ierr, io.request);
       return false;
     }
@@ -386,7 +385,7 @@ bool sameModelData(std::FILE *unit, const Framing &fr, const Tagged &tags, const
     return false;
   }
   if (!other.empty()) {
-    both(other);
+    fput(screenAndListing(), "(a)", other);
     otherModel(ierr, io.request);
     return false;
   }
@@ -509,11 +508,11 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   if (!fault.empty()) return damaged(fault, ierr);
 
   if (!sameModel(fc, cc, map)) {
-    for (TextUnit *u : {&listing(), &screen()}) {
+    {
       if (fc.numtru != cc.numtru)
-        fput(*u, "(2(a,i8))", " kumtru=", fc.numtru, " numtru=", cc.numtru);
+        fput(screenAndListing(), "(2(a,i8))", " kumtru=", fc.numtru, " numtru=", cc.numtru);
       if (cc.numels > 0 && fc.lshsta != cc.lshsta)
-        fput(*u, "(2(a,i8))", " kshsta=", fc.lshsta, " lshsta=", cc.lshsta);
+        fput(screenAndListing(), "(2(a,i8))", " kshsta=", fc.lshsta, " lshsta=", cc.lshsta);
     }
     return otherModel(ierr, io.request);
   }
@@ -544,9 +543,11 @@ void readCheckpoint(std::FILE *unit, Model &m, Analysis &an, TakeHistory &take,
   if (!readDrill(unit, drill, an, cc.numels))
     return damaged(" restart file could not be read", ierr);
   if (seal == Seal::none)
-    both(" ** restart file without a checksum: its records could not be verified");
+    fput(screenAndListing(), "(a)",
+         " ** restart file without a checksum: its records could not be verified");
   if (map == nullptr && tags.print == 0)
-    both(" ** restart file of an earlier edition: only its counts, node ids and coordinates could"
+    fput(screenAndListing(), "(a)",
+         " ** restart file of an earlier edition: only its counts, node ids and coordinates could"
          " be compared with the deck's");
   fput(listing(), "(a)", " ** All files were completely read ");
   if (map == nullptr && tags.incr == 0)

@@ -12,7 +12,7 @@
 #endif
 
 #include "analysis/analysis.hpp"
-#include "analysis/checks/checks.hpp"
+#include "analysis/checks/limits.hpp"
 #include "analysis/skyline_kernels.hpp"
 #include "common/fortfmt.hpp"
 #include "common/termcodes.hpp"
@@ -23,7 +23,6 @@ namespace tamos {
 
 namespace {
 
-constexpr double kZeroPivot = 1e-20;
 constexpr std::int64_t kPanel = sky::kPanel;
 constexpr std::int64_t kBlock = sky::kBlock;
 // Row blocks before the panel are divided one by one but stored and added to the sums among the
@@ -91,10 +90,10 @@ bool acceptPivot(std::int64_t n, double &p, std::int32_t autoConstraint, PivotWa
     return true;
   }
   static const Format stop("(/,/,a,/,/,a,i10,/,/,a,e20.12)");
-  for (TextUnit *u : {&screen(), &listing()}) {
-    fput(*u, stop, " stop - stiffness matrix not positive definite  ",
+  {
+    fput(screenAndListing(), stop, " stop - stiffness matrix not positive definite  ",
          " nonpositive pivot for equation ", n, " pivot =  ", p);
-    fput(*u, "(a)", " Probably support conditions are insuficient **");
+    fput(screenAndListing(), "(a)", " Probably support conditions are insuficient **");
   }
   return false;
 }
@@ -597,9 +596,8 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
   const int workers = room->reserve(threads, static_cast<std::size_t>(words)); // fewer: less memory
   if (workers == 0) {
     static const Format full("(/5x,a,i12,a/)");
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u, full, "** error 01 ** insufficient storage for the factorization: ", words,
-           " reals");
+    fput(screenAndListing(), full,
+         "** error 01 ** insufficient storage for the factorization: ", words, " reals");
     ierr = code(TermCode::storage);
     return;
   }

@@ -86,8 +86,7 @@ void ckpclean(const RunBlocks &rb) {
     if (::unlink(it->path().c_str()) != 0) continue;
     const std::string line =
         " ** removed " + shown + ", a check point left unfinished by a run whose process is gone";
-    fput(screen(), "(a)", line);
-    fput(listing(), "(a)", line);
+    fput(screenAndListing(), "(a)", line);
   }
 }
 

@@ -19,8 +19,7 @@ void report(std::int64_t req, std::int64_t avail, const char *area, std::int32_t
     fput(listing(), ok, area, req, avail);
     return;
   }
-  fput(listing(), bad, area, req, avail);
-  fput(screen(), bad, area, req, avail);
+  fput(screenAndListing(), bad, area, req, avail);
   ierr = code(TermCode::storage);
 }
 } // namespace

@@ -236,6 +236,23 @@ TextUnit &listing() {
   return u;
 }
 
+namespace {
+
+class ScreenAndListing final : public LineSink {
+public:
+  void putLine(std::string_view line) override {
+    screen().putLine(line);
+    listing().putLine(line);
+  }
+};
+
+} // namespace
+
+LineSink &screenAndListing() {
+  static ScreenAndListing both;
+  return both;
+}
+
 LineCapture::Scope::Scope(LineCapture &c) {
   t_capture = &c;
 }

@@ -86,6 +86,10 @@ private:
 
 TextUnit &screen();
 TextUnit &listing();
+// The screen and the listing together: each line written to it goes to the screen and to the
+// listing. A message that the user must read wherever they look (a warning, an error) is written
+// to it once.
+LineSink &screenAndListing();
 void flushAllUnits();
 
 // The lines that one thread writes to the text units while the capture is set on it (LineCapture

@@ -59,22 +59,20 @@ std::int32_t maindrv(RunContext &run, std::int64_t realCap, std::int64_t intCap,
   // A deck file whose last line has no line end may have been cut inside its last card, which
   // then reads as a card with its last fields short or blank.
   if (run.deckFile.unendedLine > 0)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
-           "' the deck may have been cut short inside that card')",
-           run.deckFile.unendedLine, run.deckFile.name);
+    fput(screenAndListing(),
+         "(' ** warning ** line',i8,' of the deck file ',a,', its last, has no line end:',"
+         "' the deck may have been cut short inside that card')",
+         run.deckFile.unendedLine, run.deckFile.name);
   // Directories whose file system takes no locks, said on the screen when they were found.
   for (const std::string &line : run.locks.listingNotes()) listing().putLine(line);
   // A masked deck of an earlier edition carries no digest of its deck file: whether the deck file
   // has changed since it was masked cannot be told.
   if (run.deckFile.undigested)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** the masked deck file ',a,' holds no digest of the deck file ',a,"
-           "' (it was masked by an earlier edition): a change to the deck file since cannot be"
-           " told; run tamos-mask ',a,' again to have it checked')",
-           run.deckFile.masked, run.deckFile.name, run.deckFile.name);
+    fput(screenAndListing(),
+         "(' ** warning ** the masked deck file ',a,' holds no digest of the deck file ',a,"
+         "' (it was masked by an earlier edition): a change to the deck file since cannot be"
+         " told; run tamos-mask ',a,' again to have it checked')",
+         run.deckFile.masked, run.deckFile.name, run.deckFile.name);
 
   std::int32_t ierr = 0;
   std::int32_t mxcels = 0;

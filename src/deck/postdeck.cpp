@@ -318,17 +318,16 @@ void chkunused(DeckState &s, const AnalysisControls &ac) {
   const bool later = s.rb.ckpoLine != 0 && ac.kanal != -1;
   // A deck of many such sets (one per load, say) names the first few and counts the others.
   constexpr std::size_t kNamed = 5;
-  for (TextUnit *t : {&screen(), &listing()}) {
-    for (std::size_t k = 0; k < unused.size() && k < kNamed; ++k)
-      fput(*t,
-           "(' ** warning ** load set',i8,' (/',a4,' on line',i8,') is applied by no load case',"
-           "' of /anal: its loads are left out',a)",
-           unused[k].set, unused[k].keyword, unused[k].line,
-           later ? "; a run that restarts from the check point may apply it" : "");
-    if (unused.size() > kNamed)
-      fput(*t, "(' ** warning ** ... and',i8,' more load sets that no load case applies')",
-           static_cast<std::int64_t>(unused.size() - kNamed));
-  }
+  for (std::size_t k = 0; k < unused.size() && k < kNamed; ++k)
+    fput(screenAndListing(),
+         "(' ** warning ** load set',i8,' (/',a4,' on line',i8,') is applied by no load case',"
+         "' of /anal: its loads are left out',a)",
+         unused[k].set, unused[k].keyword, unused[k].line,
+         later ? "; a run that restarts from the check point may apply it" : "");
+  if (unused.size() > kNamed)
+    fput(screenAndListing(),
+         "(' ** warning ** ... and',i8,' more load sets that no load case applies')",
+         static_cast<std::int64_t>(unused.size() - kNamed));
 }
 
 void chkcrp(DeckState &s) {

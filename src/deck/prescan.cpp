@@ -105,14 +105,15 @@ void Prescan::ignoredBlock() {
     }
     if (!near.empty()) meant += "?";
   }
-  for (TextUnit *u : {&screen(), &listing()}) {
+  {
     if (anyKeyword_)
-      fput(*u,
+      fput(screenAndListing(),
            "(' ** warning ** unknown keyword ',a,' on line',i8,' ignored with its data cards:',i8,"
            "a)",
            ignoredKey_.cols(1, 5), ignoredKey_.line, ignored_, meant);
     else if (ignored_ > 0)
-      fput(*u, "(' ** warning ** data cards before the first keyword card ignored:',i8)", ignored_);
+      fput(screenAndListing(),
+           "(' ** warning ** data cards before the first keyword card ignored:',i8)", ignored_);
   }
   ignored_ = 0;
 }

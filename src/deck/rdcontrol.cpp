@@ -39,11 +39,10 @@ void DeckReader::notRead(const KeywordKind &kind) {
     }
     listing().putLine(" " + std::string(c.cols(1, 5)));
     if (kind.kw == kTitl) {
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** /titl on line',i8,' takes one card: the card on line',i8,"
-             "' is not read')",
-             keywordLine, c.line);
+      fput(screenAndListing(),
+           "(' ** warning ** /titl on line',i8,' takes one card: the card on line',i8,"
+           "' is not read')",
+           keywordLine, c.line);
       continue;
     }
     fput(listing(),
@@ -151,12 +150,11 @@ std::int32_t rdanal(DeckReader &r, const KeywordKind &, std::int32_t ncard) {
   // A blank control reads 0, the incremental analysis: as the layout says, but an easy slip
   // for the linear analysis (-1), so it is warned about.
   if (blankField(c, 11, 10))
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** /anal on line',i8,': the analysis control (columns 11-20) is blank',"
-           "' and reads 0, the incremental analysis of material nonlinearity;',"
-           "' write -1 for the linear analysis')",
-           c.line);
+    fput(screenAndListing(),
+         "(' ** warning ** /anal on line',i8,': the analysis control (columns 11-20) is blank',"
+         "' and reads 0, the incremental analysis of material nonlinearity;',"
+         "' write -1 for the linear analysis')",
+         c.line);
   if (ac.rtold <= 0) ac.rtold = 2e-5;
   if (ac.rtolp <= 0) ac.rtolp = 0.001;
   if (ac.niter <= 0) ac.niter = 16;
@@ -217,11 +215,10 @@ std::int32_t rdprint(DeckReader &r, const KeywordKind &kind, std::int32_t ncard)
     std::int32_t v = intAt(c, 11, 10);
     if (k < 1 || k > s.cp.nlcase) {
       // Ignored, as a case that does not exist has nothing to print; most likely a slip.
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** /',a4,' card on line',i8,': load case',i10,' does not exist;',"
-             "' card ignored')",
-             kind.name, c.line, k);
+      fput(screenAndListing(),
+           "(' ** warning ** /',a4,' card on line',i8,': load case',i10,' does not exist;',"
+           "' card ignored')",
+           kind.name, c.line, k);
       continue;
     }
     if (v == 0) v = 1;

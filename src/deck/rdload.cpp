@@ -160,11 +160,10 @@ double impliedReal(FieldCursor &f, const Card &c, int width, int implied, const 
     for (const char ch : c.cols(col, col + width - 1))
       if (ch != ' ') shown.push_back(ch);
     const std::string cols = std::to_string(col) + "-" + std::to_string(col + width - 1);
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** line',i8,', columns ',a,' (',a,'): ',a,' has no decimal point',"
-           "' and reads',1pe12.4,' with its',i2,' implied decimals')",
-           c.line, cols, what, shown, v, implied);
+    fput(screenAndListing(),
+         "(' ** warning ** line',i8,', columns ',a,' (',a,'): ',a,' has no decimal point',"
+         "' and reads',1pe12.4,' with its',i2,' implied decimals')",
+         c.line, cols, what, shown, v, implied);
   }
   return v;
 }

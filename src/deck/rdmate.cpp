@@ -169,8 +169,7 @@ bool pointsRaised(Row row) {
 // A trap that the cards allow, or a value that the law takes otherwise: a warning on the screen
 // and in the listing that names the /mate card on `line`.
 void matWarning(std::int32_t id, std::int64_t line, const std::string &what) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** warning ** /mate id=',i8,' on line',i8,': ',a)", id, line, what);
+  fput(screenAndListing(), "(' ** warning ** /mate id=',i8,' on line',i8,': ',a)", id, line, what);
 }
 
 // Why a value written on a data card is taken as another.

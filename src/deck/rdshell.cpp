@@ -55,13 +55,12 @@ void shellDefaults(const PropRecord &pr, double shear, std::int32_t npts) {
 // Rules 0 to 3 are defined; the others read as the nearest of them in kind: a negative rule as
 // rule 0, a rule above 3 as rule 2.
 void ruleWarning(std::int32_t id, std::int64_t line, std::int32_t rule) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** /pshe id=',i8,' on line',i8,': thickness rule',i6,' (columns 41-50)',"
-         "' is read as rule',i2,', ',a)",
-         id, line, rule, rule < 0 ? 0 : 2,
-         rule < 0 ? "the built-in rule row of the thickness points"
-                  : "equally spaced points of equal weight");
+  fput(screenAndListing(),
+       "(' ** warning ** /pshe id=',i8,' on line',i8,': thickness rule',i6,' (columns 41-50)',"
+       "' is read as rule',i2,', ',a)",
+       id, line, rule, rule < 0 ? 0 : 2,
+       rule < 0 ? "the built-in rule row of the thickness points"
+                : "equally spaced points of equal weight");
 }
 
 } // namespace

@@ -59,17 +59,16 @@ void StrayText::check(const Card &card, const ColumnsRead &read) {
     return;
   }
   ++shown_[static_cast<std::size_t>(kw_)];
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, "(' ** warning ** /',a,' card on line',i8,' has text that no field reads: ',a)",
-         keywordName(kw_), card.line, found);
+  fput(screenAndListing(),
+       "(' ** warning ** /',a,' card on line',i8,' has text that no field reads: ',a)",
+       keywordName(kw_), card.line, found);
 }
 
 void StrayText::endBlock() {
   if (notShown_ > 0)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** ... and',i8,' more /',a,' card',a,' with text that no field reads')",
-           notShown_, keywordName(kw_), notShown_ == 1 ? "" : "s");
+    fput(screenAndListing(),
+         "(' ** warning ** ... and',i8,' more /',a,' card',a,' with text that no field reads')",
+         notShown_, keywordName(kw_), notShown_ == 1 ? "" : "s");
   notShown_ = 0;
 }
 

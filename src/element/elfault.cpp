@@ -14,16 +14,14 @@ std::int32_t degenerateElement(ElementFault &fault, std::int32_t id, std::int32_
   const char *cause = status == 1   ? "zero length"
                       : status == 2 ? "zero orientation vector"
                                     : "orientation vector along the element";
-  fput(listing(), fmt, id, cause, code(TermCode::degenerateElement));
-  fput(screen(), fmt, id, cause, code(TermCode::degenerateElement));
+  fput(screenAndListing(), fmt, id, cause, code(TermCode::degenerateElement));
   fault.note(code(TermCode::degenerateElement));
   return status;
 }
 
 std::int32_t nonFiniteElement(std::int32_t id, std::string_view what) {
   static const Format fmt("(' ** error ** element id=',i8,': non-finite ',a,'; error code=',i4)");
-  fput(listing(), fmt, id, what, code(TermCode::nonFinite));
-  fput(screen(), fmt, id, what, code(TermCode::nonFinite));
+  fput(screenAndListing(), fmt, id, what, code(TermCode::nonFinite));
   return code(TermCode::nonFinite);
 }
 

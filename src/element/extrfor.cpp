@@ -24,8 +24,7 @@ std::int32_t badDof(ElementFault &fault, std::int32_t id, std::int32_t dof) {
   if (fault.any()) return 1;
   static const Format fmt("(' ** error ** element id=',i8,': axial member acts on dof',i11,"
                           "', not 1 to 6; error code=',i4)");
-  fput(listing(), fmt, id, dof, code(TermCode::degenerateElement));
-  fput(screen(), fmt, id, dof, code(TermCode::degenerateElement));
+  fput(screenAndListing(), fmt, id, dof, code(TermCode::degenerateElement));
   fault.note(code(TermCode::degenerateElement));
   return 1;
 }

@@ -19,8 +19,7 @@ bool takeRowMissing(Span<const double> rp, std::int64_t r) {
 std::int32_t takeRowFault(std::int32_t id, std::int64_t r) {
   static const Format fmt("(' ** error ** element id=',i8,': take link of law 2 on spring row',"
                           "i10,', beyond the',i7,' rows of its history table; error code=',i4)");
-  for (TextUnit *u : {&listing(), &screen()})
-    fput(*u, fmt, id, r, kTakeRows, code(TermCode::storage));
+  fput(screenAndListing(), fmt, id, r, kTakeRows, code(TermCode::storage));
   return code(TermCode::storage);
 }
 

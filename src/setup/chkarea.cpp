@@ -73,13 +73,12 @@ void chkarea(const Model &m, std::int32_t &ierr) {
       ++ierr;
       continue;
     }
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** property id=',i8,' (',a,') on line',i8,': its area (columns ',i0,"
-           "'-',i0,') is 0, and element id=',i8,' uses it: the beam carries no axial force and',"
-           "' no shear (its shear area is the area times the shear factor), its moments alone;',"
-           "' a blank field reads 0')",
-           m.idpro(p), pr.kind().name, line, a.first, a.last, e);
+    fput(screenAndListing(),
+         "(' ** warning ** property id=',i8,' (',a,') on line',i8,': its area (columns ',i0,"
+         "'-',i0,') is 0, and element id=',i8,' uses it: the beam carries no axial force and',"
+         "' no shear (its shear area is the area times the shear factor), its moments alone;',"
+         "' a blank field reads 0')",
+         m.idpro(p), pr.kind().name, line, a.first, a.last, e);
   }
 }
 

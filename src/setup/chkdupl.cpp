@@ -20,15 +20,6 @@ namespace tamos {
 
 namespace {
 
-// The screen and the listing as one sink, for the warnings that both carry.
-class ScreenAndListing final : public LineSink {
-public:
-  void putLine(std::string_view line) override {
-    screen().putLine(line);
-    listing().putLine(line);
-  }
-};
-
 // An element as the comparison sees it: its family (1 two-node, 2 three-node, 3 shell), its
 // property and its end or corner nodes in ascending order (a member is the same whichever way
 // round its nodes are given), packed two numbers to a word so that the sort compares three words;
@@ -90,8 +81,7 @@ void chkdupl(const Model &m) {
     return a.key != b.key ? a.key < b.key : a.record < b.record;
   });
 
-  ScreenAndListing both;
-  CardMessages msgs(both);
+  CardMessages msgs(screenAndListing());
   for (std::size_t first = 0, k = 1; k < members.size(); ++k) {
     if (members[k].key != members[first].key) {
       first = k;

@@ -123,12 +123,11 @@ void warnCard(const Model &m, const CardLoads &c, const char *kw, std::int32_t l
   }
   if (c.loads.size() > kNamed)
     places += fstr("(' and',i8,' more')", static_cast<std::int64_t>(c.loads.size() - kNamed));
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** /',a,' card on line',i8,' (load set',i8,'): ',a,' a dof that the',"
-         "' model holds, as every load of load case',i5,' along dof',i2,' does, so the card',"
-         "' moves nothing and its loads go to the reactions: ',a)",
-         kw, c.line, c.lset, what, lcase, c.dof, places);
+  fput(screenAndListing(),
+       "(' ** warning ** /',a,' card on line',i8,' (load set',i8,'): ',a,' a dof that the',"
+       "' model holds, as every load of load case',i5,' along dof',i2,' does, so the card',"
+       "' moves nothing and its loads go to the reactions: ',a)",
+       kw, c.line, c.lset, what, lcase, c.dof, places);
 }
 
 // The nodes of element e, counted over the two-node elements, the three-node beams and the

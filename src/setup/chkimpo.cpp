@@ -62,14 +62,13 @@ void chkimpo(const Model &m) {
       if (!(std::abs(v) > largest)) continue;
       const std::int64_t line = cardLine(m.lines, CardLines::items, q);
       if (!once(line)) continue;
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** /cree card on line',i8,' (load set',i8,'): its imposed strain',"
-             "1p,e12.4,' (columns 51-60) is more than material id=',i8,' takes (',e10.3,' ',a,"
-             "'): a strain of a temperature change is the change times the expansion',"
-             "' coefficient, positive lengthening')",
-             line, m.lsetno(q), v, m.idmat(i), largest,
-             largest < kLargestStrain ? "at its ultimate strain" : "at most");
+      fput(screenAndListing(),
+           "(' ** warning ** /cree card on line',i8,' (load set',i8,'): its imposed strain',"
+           "1p,e12.4,' (columns 51-60) is more than material id=',i8,' takes (',e10.3,' ',a,"
+           "'): a strain of a temperature change is the change times the expansion',"
+           "' coefficient, positive lengthening')",
+           line, m.lsetno(q), v, m.idmat(i), largest,
+           largest < kLargestStrain ? "at its ultimate strain" : "at most");
     }
   }
   if (kSlotLayer <= cp.nltype) {
@@ -85,13 +84,12 @@ void chkimpo(const Model &m) {
       if (!(e > 0.0) || !(sigma > kLargestStrain * e)) continue;
       const std::int64_t line = cardLine(m.lines, CardLines::items, q);
       if (!once(line)) continue;
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** /stre card on line',i8,' (load set',i8,'): its layer stress',1p,"
-             "e12.4,' is',e10.3,' times the modulus',e11.4,' of shell id=',i8,' (above',0p,"
-             "f5.2,'): no material takes the strain it stands for; check its units and its 7',"
-             "' implied decimals')",
-             line, m.lsetno(q), sigma, sigma / e, e, m.idsh(s), kLargestStrain);
+      fput(screenAndListing(),
+           "(' ** warning ** /stre card on line',i8,' (load set',i8,'): its layer stress',1p,"
+           "e12.4,' is',e10.3,' times the modulus',e11.4,' of shell id=',i8,' (above',0p,"
+           "f5.2,'): no material takes the strain it stands for; check its units and its 7',"
+           "' implied decimals')",
+           line, m.lsetno(q), sigma, sigma / e, e, m.idsh(s), kLargestStrain);
     }
   }
 }

@@ -223,11 +223,10 @@ void chkacce(const Model &m) {
   }
   for (const auto &[line, weighs] : cards) {
     if (weighs) continue;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** /acce on line',i8,': no element it loads has a material with a',"
-           "' specific gravity (columns 31-40 of /mate), so it loads nothing')",
-           line);
+    fput(screenAndListing(),
+         "(' ** warning ** /acce on line',i8,': no element it loads has a material with a',"
+         "' specific gravity (columns 31-40 of /mate), so it loads nothing')",
+         line);
   }
 }
 

@@ -172,13 +172,12 @@ void warnTurned(const Model &m, const SmoothLinks &links, const std::vector<std:
                    m.idsh(s0), line, m.idnp(l.a), m.idnp(l.b), m.idsh(l.other));
     break;
   }
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** the nodes of shell element id= ',a,' (',i0,' of the',i8,' shells',"
-         "' joined by smooth edges) run the other way round from their neighbours'', so',"
-         "' their normals point against the neighbours'': a pressure (/sufl) pushes them the',"
-         "' other way, and their top and bottom layers are swapped',a)",
-         ids, static_cast<std::int64_t>(named.size()), static_cast<std::int64_t>(size), example);
+  fput(screenAndListing(),
+       "(' ** warning ** the nodes of shell element id= ',a,' (',i0,' of the',i8,' shells',"
+       "' joined by smooth edges) run the other way round from their neighbours'', so',"
+       "' their normals point against the neighbours'': a pressure (/sufl) pushes them the',"
+       "' other way, and their top and bottom layers are swapped',a)",
+       ids, static_cast<std::int64_t>(named.size()), static_cast<std::int64_t>(size), example);
 }
 
 } // namespace

@@ -62,10 +62,9 @@ struct TwoBars {
   ~TwoBars() { screen().close(); }
 
   std::int32_t run() {
-    ConstraintsSeen seen;
+    ModelChecks checks(t.m, ac.kanal);
     Workers workers;
-    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, false, nullptr, nullptr, Trace{}, seen)
-        .ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, false, Trace{}, checks).ierr;
   }
 
   test::AnlModel t;

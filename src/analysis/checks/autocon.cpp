@@ -33,26 +33,24 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
     // elimination cancelled it (a stiffness contrast beyond double precision) or the dof moves
     // along a mechanism of the elements that meet there.
     const double d = diag.empty() ? 0.0 : diag(e);
-    for (TextUnit *u : {&screen(), &listing()})
-      if (std::abs(d) > kZeroPivotLimit)
-        fput(*u,
-             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,': its',"
-             "' pivot was lost to cancellation or the dof moves along a mechanism (diagonal',"
-             "e11.3,' before the factorization); its equation',i10,' was constrained',"
-             "' automatically')",
-             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), d, e);
-      else
-        fput(*u,
-             "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-             "' stiffness: its equation',i10,' was constrained automatically')",
-             m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
+    if (std::abs(d) > kZeroPivot)
+      fput(screenAndListing(),
+           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,': its',"
+           "' pivot was lost to cancellation or the dof moves along a mechanism (diagonal',"
+           "e11.3,' before the factorization); its equation',i10,' was constrained',"
+           "' automatically')",
+           m.idnp(nodeOf(k)), dofOf(k), an.rload(k), d, e);
+    else
+      fput(screenAndListing(),
+           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+           "' stiffness: its equation',i10,' was constrained automatically')",
+           m.idnp(nodeOf(k)), dofOf(k), an.rload(k), e);
   }
   if (c.count > listed)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning **',i10,' further equations constrained automatically were not',"
-           "' checked for loads')",
-           c.count - listed);
+    fput(screenAndListing(),
+         "(' ** warning **',i10,' further equations constrained automatically were not',"
+         "' checked for loads')",
+         c.count - listed);
 }
 
 namespace {
@@ -130,17 +128,15 @@ void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
     const std::int64_t line = nodeCard(m, n);
     const std::string card =
         line > 0 ? fstr("(' (/node card on line',i8,')')", line) : std::string();
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u, "(' ** warning ** constrained automatically at node id',i10,a,': ',a)", m.idnp(n),
-           card, dofs);
+    fput(screenAndListing(), "(' ** warning ** constrained automatically at node id',i10,a,': ',a)",
+         m.idnp(n), card, dofs);
   }
   const std::int64_t more = c.count - static_cast<std::int64_t>(named.size());
   if (more > 0)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** ... and',i10,' more equations constrained automatically (',i0,' of',"
-           "' them with a load or an element''s force)')",
-           more, carried - static_cast<std::int64_t>(carrying.size()));
+    fput(screenAndListing(),
+         "(' ** warning ** ... and',i10,' more equations constrained automatically (',i0,' of',"
+         "' them with a load or an element''s force)')",
+         more, carried - static_cast<std::int64_t>(carrying.size()));
 }
 
 bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
@@ -169,11 +165,10 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
     const std::int32_t n = it.node(), d = it.dof();
     if (it.value() == 0.0 || nodeDofs(idof, n)(d) != kNoStiffness) continue;
     any = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' element stiffens it: it is restrained automatically')",
-           m.idnp(n), d, it.value());
+    fput(screenAndListing(),
+         "(' ** warning ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+         "' element stiffens it: it is restrained automatically')",
+         m.idnp(n), d, it.value());
   }
   return any;
 }
@@ -242,14 +237,13 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   }
   if (!(share > tol)) return true;
   const std::int32_t e = an.idof(at);
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
-         "' times what it carries',e12.4,' (its load and its elements'' forces, at least',0p,"
-         "f4.1,' of the most a dof of its part carries):',/,"
-         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
-         "' follow its stiffness')",
-         std::fabs(an.resid(e)), m.idnp(nodeOf(at)), dofOf(at), tol, carried, kUnbalanceFloor);
+  fput(screenAndListing(),
+       "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
+       "' times what it carries',e12.4,' (its load and its elements'' forces, at least',0p,"
+       "f4.1,' of the most a dof of its part carries):',/,"
+       "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
+       "' follow its stiffness')",
+       std::fabs(an.resid(e)), m.idnp(nodeOf(at)), dofOf(at), tol, carried, kUnbalanceFloor);
   return false;
 }
 

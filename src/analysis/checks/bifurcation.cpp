@@ -19,15 +19,6 @@ namespace tamos {
 
 namespace {
 
-// Lanczos steps at most: a column and a portal frame past a quarter of their buckling loads,
-// from the start below, come within 1e-3 of their theta_min in three and four steps.
-constexpr int kSteps = 4;
-// The process stops where the next vector is no more than rounding: its B-norm squared below this
-// share of theta's (a frame of 17,400 equations far from any bifurcation leaves 2.7e-16 at the
-// first step). Every mode of the start then has theta within about sqrt(this times the number
-// of equations) of the first step's.
-constexpr double kExhausted = 1e-12;
-
 // The smallest eigenvalue of the symmetric tridiagonal matrix with diagonal a[0..m-1] and
 // off-diagonal b[1..m-1], by bisection on the Sturm count.
 double smallestEigenvalue(const double *a, const double *b, int m) {
@@ -98,9 +89,9 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
   std::fill_n(w.p0.begin(), neqns, 0.0);
   if (!start(an, workers, neqns, constrained, w)) return HUGE_VAL;
   // v1 and p1 hold the step's vector and B times it, v0 and p0 the step's before.
-  double alpha[kSteps] = {}, beta[kSteps + 1] = {};
+  double alpha[kLanczosSteps] = {}, beta[kLanczosSteps + 1] = {};
   double theta = 1.0;
-  for (int j = 0; j < kSteps; ++j) {
+  for (int j = 0; j < kLanczosSteps; ++j) {
     // y = A v1 (the restrained numbers and the constrained equations do not move).
     std::fill(w.v1.begin() + neqns, w.v1.begin() + nd, 0.0);
     std::fill_n(w.y.begin(), nd, 0.0);
@@ -132,7 +123,7 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
     }
     theta = smallestEigenvalue(alpha, beta, j + 1);
     const double next = dot(w.r, w.q, neqns);
-    if (!(next > kExhausted * a * a)) break;
+    if (!(next > kLanczosExhausted * a * a)) break;
     beta[j + 1] = std::sqrt(next);
     std::swap(w.v0, w.v1);
     std::swap(w.p0, w.p1);

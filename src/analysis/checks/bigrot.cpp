@@ -10,31 +10,29 @@
 namespace tamos {
 
 void bigRotations(const Model &m, std::int32_t icase) {
-  constexpr int kShown = 3;
   const LoadSlot enforced = loadSlot(m, icase, kSlotEnforced);
   std::int64_t seen = 0;
   for (std::int64_t k = 1; k <= enforced.count; ++k) {
     const auto it = enforced.item<NodeLoadItem>(k);
     if (it.dof() < 4 || !(std::abs(it.value()) > 1.0)) continue;
-    if (++seen > kShown) continue;
+    if (++seen > kBigRotationsNamed) continue;
     const std::int64_t line =
         cardLine(m.lines, CardLines::items, itemRecord(m, kSlotEnforced, &it.node()));
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning ** load case',i5,': /endi card on line',i8,' enforces at node id',i10,"
-           "' a rotation of',1p,e12.4,' about ',a,' (direction',i2,', columns 41-50): above 1',"
-           "' radian (57 degrees), most likely a translation written on the direction of a',"
-           "' rotation (rotations are in radians)')",
-           icase, line, m.idnp(it.node()), it.value(),
-           it.dof() == 4   ? "x"
-           : it.dof() == 5 ? "y"
-                           : "z",
-           it.dof());
+    fput(screenAndListing(),
+         "(' ** warning ** load case',i5,': /endi card on line',i8,' enforces at node id',i10,"
+         "' a rotation of',1p,e12.4,' about ',a,' (direction',i2,', columns 41-50): above 1',"
+         "' radian (57 degrees), most likely a translation written on the direction of a',"
+         "' rotation (rotations are in radians)')",
+         icase, line, m.idnp(it.node()), it.value(),
+         it.dof() == 4   ? "x"
+         : it.dof() == 5 ? "y"
+                         : "z",
+         it.dof());
   }
-  if (seen > kShown)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u, "(' ** warning ** ... and',i8,' more enforced rotations above 1 radian')",
-           seen - kShown);
+  if (seen > kBigRotationsNamed)
+    fput(screenAndListing(),
+         "(' ** warning ** ... and',i8,' more enforced rotations above 1 radian')",
+         seen - kBigRotationsNamed);
 }
 
 } // namespace tamos

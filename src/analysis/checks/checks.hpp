@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/checks/limits.hpp"
 
 namespace tamos {
 
@@ -39,11 +40,9 @@ std::vector<double> partSizes(const Model &m, const ModelParts &parts);
 
 // What the checks of a converged increment measure in each part, one row per part (row 0 for the
 // nodes that no element holds): the most at its force dofs and at its moment dofs of what they
-// measure, and what rounding leaves there. The driver sizes the rows once for the analysis; each
-// check fills them anew.
+// measure. The driver sizes the rows once for the analysis; each check fills them anew.
 struct PartRow {
   double force = 0.0, moment = 0.0;
-  double forceFloor = 0.0, momentFloor = 0.0;
 };
 
 // What the factorizations of a load case constrained automatically: whether they have been
@@ -80,8 +79,7 @@ struct PathLoss {
 // and how far the pivots of the part's tangent moved since the increment before (see
 // pivotsMoved).
 struct PathRow {
-  static constexpr int kRefinements = 3;
-  static constexpr int kSamples = 5 + kRefinements;
+  static constexpr int kSamples = 5 + kPathRefinements;
   double first = 0.0, along = 0.0, rise = 0.0, atEnd = 0.0, end = 0.0;
   bool watched = false;
   double g[kSamples] = {};
@@ -137,8 +135,6 @@ struct PathWatch {
 // bench/framedeck.py 10 10 100 2 5, far from any bifurcation, 3.5e-6. None before: false (the
 // run's first increment under load control). Takes the pivots of this increment into the watch,
 // and each part's move and fall into its row.
-inline constexpr double kPivotsMoved = 1e-3;
-inline constexpr double kPivotsFell = 0.1;
 bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w);
 
 // The search of pathLoss, in two steps. firstWorks, after the solution of an increment's first
@@ -155,7 +151,7 @@ void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatc
 // three differ by more than kSlopeSpread (a cubic does not follow such a path: a truss loaded
 // far past its limit in one increment passes its unstable range early in it, and every slope of
 // its cubic is positive): g is sampled by force passes without commit (`pass`) at s = 1/2, 0, 1/4
-// and 3/4, and the interval where a part's g rises least is halved, PathRow::kRefinements times
+// and 3/4, and the interval where a part's g rises least is halved, kPathRefinements times
 // at most. A part's samples count only where its path follows its equilibrium, its residual there
 // lying along du in the energy of the converged tangent (pathloss.cpp); the search ends where no
 // part does. A sample whose force pass fails is taken again with half the watched parts moving
@@ -163,7 +159,6 @@ void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatc
 // Returns the first part whose g falls, and the force passes taken (0 when none was searched).
 // The trial state is that of the last sample: the caller forms the converged one again. x:
 // scratch of 6 numnp words; resid and fint are overwritten.
-inline constexpr double kSlopeSpread = 8.0;
 PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                   std::int32_t neqns, const Pass &pass, PathWatch &w, Span<double> x);
 
@@ -191,11 +186,6 @@ bool convergedTangentWanted(const Model &m, Analysis &an, TakeHistory &take, Wor
                             std::int32_t neqns, std::int32_t kanal, std::int32_t iteration,
                             bool indefinite, bool fresh, Span<const double> loads,
                             Span<const std::int32_t> constrained, PathWatch &w, std::int32_t &ierr);
-inline constexpr double kBifurcationNear = 0.25;
-inline constexpr double kBifurcationWatch = kBifurcationNear / 4;
-// Loads of a case's increments are its load set scaled: they differ from proportion by the
-// rounding of their sums, some 1e-16 an increment (a million increments stay far below this).
-inline constexpr double kProportionalLoads = 1e-9;
 bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                      std::int32_t neqns, std::int32_t iteration, Span<const double> loads,
                      bool fresh, Span<const std::int32_t> constrained, BifurcationWatch &w,
@@ -207,9 +197,8 @@ bool bifurcationNear(const Model &m, Analysis &an, TakeHistory &take, Workers &w
 // and on the screen and the listing each one that carries a load (rload at its dof), by node and
 // dof. Nothing when there is none. The equations must be free ones (1 .. neqns).
 // diag: the diagonal terms before the factorization, by equation (empty: not known); where the
-// term is above kZeroPivotLimit the elements stiffen the dof, and the line says that its pivot
-// was lost to cancellation or that the dof moves along a mechanism, with the term.
-inline constexpr double kZeroPivotLimit = 1e-20;
+// term is above kZeroPivot the elements stiffen the dof, and the line says that its pivot was
+// lost to cancellation or that the dof moves along a mechanism, with the term.
 void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoConstrained &c,
              Span<const double> diag = {});
 
@@ -221,11 +210,7 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 // load or an element's force stands in for a support that the model lacks (one never written, a
 // /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
 // needs (the rotations of truss nodes). Nothing when c holds none.
-inline constexpr int kNamed = 10;
-// The elements' forces at an equation stand there above this fraction of the largest of the
-// model's: they are exactly 0 at a dof that no element stiffens, and where elements meet at a
-// mechanism's dof they cancel to what rounding leaves of theirs, some 1e-16 of them.
-inline constexpr double kForceStands = 1e-9;
+// The elements' forces stand at an equation above kForceStands of the largest of the model's.
 void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
                       const AutoConstrained &c, Span<const double> fint);
 
@@ -242,10 +227,6 @@ bool coupledAmong(Span<const double> stiff, Span<const std::int32_t> maxa, std::
 // carries that load.
 bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forces);
 
-// The linear analysis's unbalance warning: the committing pass's residual above this fraction of
-// what a dof's forces and loads come to there.
-inline constexpr double kUnbalanceLinear = 1e-3;
-
 // A nodal load that a converged increment leaves to no element: at a free dof whose load (above
 // what rounding leaves of the forces at that dof, roundingOf(max(sum |f_e|, |K_ii u_i|)), K_ii from
 // `diag` by equation, before the last factorization, u = disp + ddisp: the total displacement
@@ -254,19 +235,8 @@ inline constexpr double kUnbalanceLinear = 1e-3;
 // constrained such an equation automatically (a moment on a node of trusses, a force square to a
 // bar that hangs free), and its load went nowhere, whatever its share of the loads. Says each on
 // the screen and the listing; true when there is one.
-inline constexpr double kLostLoad = 1e-6;
 bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
                Span<const double> magnitudes, Span<const double> diag);
-
-// What rounding leaves of the forces of a model: kRoundingFloor times the largest product of a
-// free dof's pivot (the factors in an.stiff, of the last factorization) and its displacement
-// (an.disp), over the force dofs and over the moment dofs: loads, reactions and unbalances below it
-// are no measure of anything.
-inline constexpr double kRoundingFloor = 1e-12;
-struct RoundingFloor {
-  double force = 0.0, moment = 0.0;
-};
-RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns);
 
 // ---- the verdict on a solution, one for both analyses (verdict.cpp)
 //
@@ -276,24 +246,14 @@ RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neq
 // |f_i| (the load, net of those imposed forces), never against the whole model. What rounding
 // leaves of the residual, roundingOf((|K| x)_i + |f0|_i), is no measure of anything.
 
-// What rounding leaves of a residual at a dof, r_i = f_i - sum of the element forces f_e = K_e u_e
-// + f0_e (f0 the forces that imposed strains and prestress leave): the evaluation of f_e rounds by
-// a few eps (|K_e| |u_e| + |f0_e|) and the solution's own rounding adds to the first term only.
-// The evaluation: an element's force component is a sum of at most 48 terms (a condensed shell of
-// 8 nodes) formed in at most three stages of at most 12 terms each (strains, stresses, end forces
-// and their turns between frames), and the elements and the load that meet at a dof add at most
-// 13 more: 48 + 36 + 13 = 97 roundings, taken as 128 eps of |f0|_i (kEvaluationRounding). The
-// solution: the first solution of the factors is backward stable as a whole, not dof by dof, and
-// leaves at a dof up to n_w eps (|L||D||L^T| |x|)_i, n_w the terms of a column of the factors,
-// which exceeds (|K| x)_i where the elimination grows its terms (shells, whose membrane and
-// bending terms lie 1e6 apart, leave 2.9e6 eps (|K| x)_i at a dof of the right decks that carries
-// next to nothing; a refined solution would leave the 128 eps of the evaluation). Its share is
-// 1e-8 (4.5e7 eps) of (|K| x)_i (kResidualRounding): 15 times the most a right deck leaves, and 44
-// times below what a gap's push keeps beside a stiff member that rides along with it.
-inline constexpr double kResidualRounding = 1e-8;
-inline constexpr double kEvaluationRounding = 128 * 2.220446049250313e-16;
-// What rounding leaves of a residual at a dof whose forces are made of `made` ((|K| x)_i; its
-// lower bounds where that is not formed) and `imposed` (|f0|_i).
+// The one measure of what rounding leaves, for every check: at a dof whose forces are made of
+// `made` ((|K| x)_i, or its lower bounds where that is not formed: the magnitudes of the elements'
+// forces there, a diagonal term times its displacement) and `imposed` (|f0|_i, the magnitudes of
+// the forces that imposed strains and prestress leave, which only the evaluation rounds),
+// kResidualRounding of the first and kEvaluationRounding of the second. A residual at a dof, r_i =
+// f_i - sum of the element forces f_e = K_e u_e + f0_e, is no measure of anything within it; a part
+// rounds by the sum of what it leaves at the part's dofs (the statics of a part), an element by
+// kElementRounding of its own measure.
 double roundingOf(double made, double imposed = 0.0);
 // The share of s that a residual r keeps, 0 where |r| is within `floor` (what rounding leaves of
 // it), infinite where only s is 0.
@@ -318,9 +278,6 @@ Worst worstShare(const Model &m, Span<const std::int32_t> idof, std::int32_t neq
   return w;
 }
 
-// A solution carries its loads where no free equation keeps more than this share of s_i.
-inline constexpr double kBackwardError = 1e-6;
-
 // An equation constrained automatically (listed in `eqs`) that keeps its load: its residual
 // (resid, by equation) against the elements' forces there and its load (`forces` and `load`, by
 // equation), forces within the rounding of their own magnitudes counting as none. An equation
@@ -331,25 +288,10 @@ Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32
                        std::span<const std::int32_t> eqs, Span<const double> resid,
                        Span<const double> forces, Span<const double> load, bool loadedOnly = false);
 
-// A pivot below this share of the diagonal term its equation had before the factorization keeps
-// fewer than half the digits of double precision: it may be what rounding left of a zero, and
-// its equation move along a mechanism that only rounding holds. Refinement steps there decide.
-inline constexpr double kNoisePivot = 1e-8;
-// A pivot that rounding alone can leave of a zero one: below 1e-13 of its diagonal, some 450
-// times the rounding of that term. A converged increment's residual is its tolerance's, not
-// rounding's, so that one refinement step from it moves a dof at a pivot of a sound stiffness
-// contrast (a rider 1e12 times as stiff leaves 1.1e-12 past a truss's limit point) by a share of
-// the increment, as it moves one held by rounding alone (a beam without Iz: 3.1e-16): the
-// incremental verdict takes only the latter for a mechanism.
-inline constexpr double kRoundedPivot = 1e-13;
-// A refinement step that moves such an equation by kMechanism of its value or more moves it
-// along a mechanism.
-inline constexpr double kMechanism = 0.1;
-
 // How far a correction du moves the solution u at equation e (dof k): |du_e| against the larger
-// magnitude of u_e and u_e + du_e, or, where that is below 1e-4 of its node's (the largest over
-// the node's free dofs of the same kind, translations or rotations), against the node's: such a
-// dof is zero but for rounding, which a step may move by as much as itself.
+// magnitude of u_e and u_e + du_e, or, where that is below kZeroShare of its node's (the largest
+// over the node's free dofs of the same kind, translations or rotations), against the node's: such
+// a dof is zero but for rounding, which a step may move by as much as itself.
 double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const double> u,
                  Span<const double> du, std::int32_t e, std::int64_t k);
 
@@ -360,8 +302,7 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
 // measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
 // a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
 // decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
-// decks). From kDeformed on, the step deforms the element.
-inline constexpr double kDeformed = 1e-6;
+// decks). Above kElementRounding, the step deforms the element.
 
 // That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
 // into `into` (6 numnp words), at each equation the largest share over the element matrices
@@ -374,9 +315,8 @@ inline constexpr double kDeformed = 1e-6;
 
 // The line of a dof (dof: its " node id ... dof ..." words) whose pivot was lost to
 // cancellation (the pivot against its diagonal; the share a refinement step moves it by), with
-// its cure, at the level given, on unit u.
-void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
-                  double move);
+// its cure, at the level given, on the screen and the listing.
+void sayLostPivot(const char *level, const std::string &dof, double pivot, double move);
 
 // A mechanism that only pivots near zero hold, whether or not the loads push along it (a deck on
 // bearings that act along x alone, free along y, pushed along x: the solution drifts along y by
@@ -400,8 +340,6 @@ void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double
 // words each (delta by equation); `pass`: the stiffness pass at the state the factors were formed
 // at. Costs a sweep of the factors each way where such pivots are, and one pass over the element
 // matrices where delta moves a dof by kDigits or more. ierr: that pass's fault.
-inline constexpr double kDigits = 1e-4;
-inline constexpr double kModeRounding = 1e-8;
 struct PivotMechanism {
   Worst move;
   double pivot = 0.0;
@@ -415,10 +353,9 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
                               Span<const double> motion, const ModelParts &parts,
                               std::span<const double> sizes, Span<double> delta, Span<double> room,
                               const Pass &pass, std::int32_t &ierr);
-// The line of a dof (dof: its " node id ... dof ..." words) that such a mechanism moves, on unit
-// u at the level given.
-void sayPivotMechanism(TextUnit &u, const char *level, const std::string &dof, double move,
-                       double pivot);
+// The line of a dof (dof: its " node id ... dof ..." words) that such a mechanism moves, on
+// the screen and the listing at the level given.
+void sayPivotMechanism(const char *level, const std::string &dof, double move, double pivot);
 
 // The connected parts of the equations of a factorized (or formed) skyline: two equations are in
 // one part when a term of the profile couples them (the factors couple no equations that the
@@ -466,8 +403,8 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                 std::int32_t &ierr);
 
 // The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
-// keeps the share `kept` of the forces there, on unit u.
-void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept);
+// keeps the share `kept` of the forces there, on the screen and the listing.
+void sayConstrainedKeeps(const std::string &dof, double kept);
 // The elements' forces at the state the last pass reached, by a force pass without commit (it
 // forms that trial state again; an's own forces and residual stay as they are): their magnitudes
 // are added into `magnitudes` and the forces themselves into `into` (both by equation).
@@ -475,16 +412,19 @@ void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers 
                  std::int32_t neqns, std::int32_t kanal, Span<double> into, Span<double> magnitudes,
                  std::int32_t &ierr);
 
-// The connected parts of the model with their sizes (partSizes), and two vectors of 6 numnp + 1
-// words of room, for the tests an increment makes of its own iteration (unconvergedMechanism).
+// The connected parts of the model with their sizes (partSizes), two vectors of 6 numnp + 1 words
+// of room and the diagonal of the pass's factorization, for the tests an increment makes of its own
+// iteration (unconvergedMechanism).
 struct IterationRoom {
   const ModelParts &parts;
   std::span<const double> sizes;
   Span<double> a, b;
+  // The diagonal terms of the pass's factorization before it, by equation.
+  Span<const double> diag;
 };
 
 // An iteration that does not converge because its corrections run along a mechanism, at the state
-// a pass reached (its factors in an.stiff, their diagonal before the factorization in an.dload,
+// a pass reached (its factors in an.stiff, their diagonal before the factorization in room.diag,
 // its correction in an.solv, its residual in an.resid, the increment so far in an.ddisp): the
 // tests of the verdict that tell a mechanism, made there. With `constrained` (the increment ran
 // out of its passes), an equation that the pass's factorization constrained automatically
@@ -504,23 +444,18 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
 // (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than
 // kUnbalanceFloor of the most that a dof of the same part carries in this increment, supports
-// included, nor than what rounding leaves there (kRoundingFloor of the largest product of a free
-// dof's pivot and its displacement over the part's dofs); for a force dof a moment counts as a
-// force over the size of the part (`sizes`, partSizes), for a moment dof a force as a moment
-// times it. Nothing of another part or of an earlier increment counts. `rows` (one per part of
-// `parts`) is the scratch of those scales. Above tol at a dof,
-// warns on the screen and the listing, naming the dof of the largest share, that the model is
-// unstable or ill-conditioned (or that its forces do not follow its stiffness) and returns false.
-// A converged increment leaves what its tolerances allow: its ratios weigh the whole, so a dof
-// that carries little may keep all it carries (a free end), and one that carries much a few per
-// cent of it (a column near its buckling load about 1 %).
-// corotational: the members take their lengths from the current coordinates (control 2), whose
-// rounding leaves kPositionRounding of a node's stiffness times its largest coordinate: the
-// elements' forces of the stiff half of a cantilever 1e12 times as stiff as its other half keep
-// 0.37 and 0.51 of the machine epsilon of it, which this clears some 20 times over.
-inline constexpr double kUnbalanceIncrement = 0.25;
-inline constexpr double kUnbalanceFloor = 0.2;
-inline constexpr double kPositionRounding = 1e-14;
+// included, nor than what rounding leaves there (kRoundingFloor of the node's stiffness times how
+// far it has moved, a rotation taken as a length by the part's size); for a force dof a moment
+// counts as a force over the size of the part (`sizes`, partSizes), for a moment dof a force as a
+// moment times it. Nothing of another part or of an earlier increment counts. `rows` (one per part
+// of `parts`) is the scratch of those scales. Above tol at a dof, warns on the screen and the
+// listing, naming the dof of the largest share, that the model is unstable or ill-conditioned (or
+// that its forces do not follow its stiffness) and returns false. A converged increment leaves what
+// its tolerances allow: its ratios weigh the whole, so a dof that carries little may keep all it
+// carries (a free end), and one that carries much a few per cent of it (a column near its buckling
+// load about 1 %). corotational: the members take their lengths from the current coordinates
+// (control 2), whose rounding leaves kPositionRounding of a node's stiffness times its largest
+// coordinate.
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
@@ -574,7 +509,7 @@ Balance balance(const Model &m, Span<const std::int32_t> idof, Span<const double
 // magnitudes of the part's loads and reactions (fint less rload at the restrained equations), as
 // forces (a moment as a pair of forces across the part's size) and as moments (a force times its
 // distance from the centre); loads and reactions below what rounding leaves of the statics of its
-// elements' forces (kStaticsRounding of the magnitudes of those forces, by equation) count at that
+// elements' forces (roundingOf the magnitudes of those forces, by equation) count at that
 // floor. And what explains a miss:
 // the sum of the couples that the part's springs, links and trusses leave by their formulation
 // (in global components), the element of the largest (its id, couple and the distance of its
@@ -598,22 +533,12 @@ struct Statics {
 std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts &parts,
                              std::int32_t neqns, Span<const double> magnitudes, std::int32_t icase,
                              std::int32_t istep);
-// Each element's end forces balance to the rounding of their own magnitudes (1e-16 of them), and
-// the sums at the equations add as much of theirs: of the magnitudes of the elements' forces this
-// share leaves the rounding of a part's statics a millionth of it (kStaticsMiss). It does not grow
-// with a stiff member that moves as a whole, as its pivot times its displacement does.
-inline constexpr double kStaticsRounding = 1e-8;
-
-// What nothing explains (rounding aside) is a miss above kStaticsMiss of the part's scales. A
-// spring, link or truss between nodes apart, and a tie between nodes apart, leaves by its
-// formulation the couple of its force across its length: a modelling approximation, a miss where
-// one element's couple, all of them together, or the ties' is above kStaticsCouple of the moments
-// of the part's loads and reactions. A reaction moment is then in error by up to about that share
-// of the largest moment the part carries (its moment scale counts each moment twice, as a load and
-// as a reaction), a tenth of a per cent, below what a support's design reads: a spring 1 long in
-// a cantilever 4,100 long leaves 1.2e-4, one 100 long 1.2e-2.
-inline constexpr double kStaticsMiss = 1e-6;
-inline constexpr double kStaticsCouple = 1e-3;
+// A part's rounding is what roundingOf leaves of the magnitudes of its elements' forces, summed
+// over its dofs: each element's end forces balance to the rounding of their own magnitudes, and
+// the sums at the equations add as much of theirs. It does not grow with a stiff member that moves
+// as a whole, as its pivot times its displacement does. What nothing explains (rounding aside) is
+// a miss above kStaticsMiss of the part's scales; the couples that springs, links, trusses and
+// ties between nodes apart leave by their formulation, above kStaticsCouple.
 
 // A part's shares of its scales: the force and the moment it misses by, the largest couple of an
 // element, and the moment that no element's couple explains; and whether that is a miss.
@@ -627,18 +552,9 @@ StaticsVerdict staticsVerdict(const Statics &s);
 // 0: the linear analysis) or an increment, says by how much on the screen and the listing, with
 // the element whose own end forces leave the largest couple (a spring across a length) and how
 // many leave one, and what the ties between nodes apart or nothing known leaves. Returns whether
-// it said so for any part.
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
-                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
-// The same with the model's parts given (modelParts), for a driver that keeps them.
+// it said so for any part. parts: the model's connected parts (modelParts).
 bool warnStatics(const Model &m, const Analysis &a, const ModelParts &parts, std::int32_t neqns,
                  Span<const double> magnitudes, std::int32_t icase, std::int32_t istep);
-
-// A node that moves by more than this fraction of its part's size is far outside
-// small-displacement theory: members turned by the order of a radian, whose answer under small
-// displacements is tens of per cent from the model's (a cantilever whose tip moves half its length
-// under a tip force moves about a fifth less).
-inline constexpr double kLargeDisplacement = 0.5;
 
 // Each connected part of the model (modelParts) on its own: where a node of its beams, trusses and
 // shells moves (its translation, disp), beyond the translation that all of those nodes share, by
@@ -657,8 +573,8 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // free equations moved, the factorizations of the case constrained automatically an equation
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
-// mechanism: an element at its node deforms (deformedShare above kNotDeformed; a three-node beam
-// or a shell there counts as deformed) and, where the case imposes deformations of its own
+// mechanism: an element at its node deforms (deformedShare above kElementRounding; a three-node
+// beam or a shell there counts as deformed) and, where the case imposes deformations of its own
 // (`imposed`: prestress, imposed strains, creep or layer stresses), stores no energy in it (the
 // increment's energy in each element against the magnitudes of its terms, stepEnergies' measure
 // at every number, the enforced ones included, into `room` (6 numnp words): an element at every
@@ -712,25 +628,6 @@ struct ShearBeam {
   double shear = 0.0, phi = 0.0, turn = 0.0;
 };
 ShearBeam shearBeam(const Model &m, const Analysis &a, std::int32_t e);
-// The share of the rotations at its nodes above which an element's shear strain is the wrong
-// model's. Measured (elements of E I = 205000 x 4.57e7 and A 5000, or the portal of
-// examples/portal.dat): one element per member in double curvature shows 1 or more (2.3 in the
-// portal's columns, exactly 1 where both joints turn alike and the chord does not), one clamped at
-// one end and turned at the other 0.5, all of them far too stiff; members of two elements and more
-// keep it below 1.2 phi (the largest measured: 0.037 at phi 0.032, a beam pinned at one end,
-// clamped at the other, two elements, loaded at their joint; 0.021 at phi 0.127 with four
-// elements, clamped at both ends), so below 0.12 where phi is below kShearBeamSlender: half the
-// limit, which is half the one-element member's least.
-inline constexpr double kShearBeamShare = 0.25;
-// The shear parameter 12 E I / (k G A L^2) of an element below which it is slender: its exact
-// shear strain is a small share of its rotations (below 1.2 phi, above). A deep element (phi of 1
-// or more: a short piece of a finely cut member, a stocky member) carries its load in shear in
-// good part, rightly.
-inline constexpr double kShearBeamSlender = 0.1;
-// Strains and rotations at most this share of the largest of the model's elastic beams are what
-// rounding leaves (a straight member under axial load alone): not compared.
-inline constexpr double kShearBeamFloor = 1e-9;
-inline constexpr int kShearBeamsNamed = 3;
 // Elastic beams whose shear strain is above kShearBeamShare of the rotations at their nodes while
 // their shear parameter is below kShearBeamSlender (and the strain above kShearBeamFloor of the
 // largest strain or rotation of the model's elastic beams, what rounding leaves): the first
@@ -763,18 +660,6 @@ void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, s
 // which the committing pass forms again. ierr: the stiffness pass's fault.
 std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t iteration, std::int32_t &ierr);
-
-// A refinement step must take the unbalance, or that of the whole, below this fraction of the
-// step before; at most kRefinementSteps steps.
-inline constexpr double kRefinementGain = 0.5;
-inline constexpr int kRefinementSteps = 8;
-
-// A refinement step whose correction is at most this fraction of the solution (the largest
-// magnitude of each) has settled it: what the residual then keeps at a dof is the rounding of its
-// elements' forces (the force of a very stiff member is the difference of two nearly equal
-// displacements), which no further step takes away; a mechanism's steps move it as far as its
-// solution.
-inline constexpr double kSettled = 1e-6;
 
 // ---- whether the solution carries its loads: the verdict
 //
@@ -814,11 +699,14 @@ struct Settled {
 // one before; a mechanism's correction stays as large as the solution it came with, step after
 // step. A solution left moving by kMechanism or more is put back as it came (its results are
 // those of the first solution); one that settles, or keeps moving by less, is kept. A connected
-// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
+// part without such pivots (part: the connected parts, those with such pivots marked, see
+// connectedParts) moves only where a step settles it. diag: the diagonal terms before the
+// factorization, by equation; first: room for the solution as it came (neqns words). Leaves the
 // state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase,
-               Span<const std::int32_t> part, std::int32_t &ierr);
+               Span<const std::int32_t> part, Span<const double> diag, Span<double> first,
+               std::int32_t &ierr);
 
 // The verdict on a load case's solution and where it is decided.
 struct Verdict {
@@ -890,9 +778,183 @@ void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w);
 
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
 // the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
-// digits than its contrast allows: on the screen and the listing. Returns the code that ends the
+// digits than its contrast allows: on the screen and the listing (diag: the diagonal terms before
+// the factorization, by equation, for the pivots it names). Returns the code that ends the
 // analysis, or 0.
-std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
-                        const Verdict &v);
+std::int32_t sayVerdict(const Model &m, const Analysis &a, Span<const double> diag,
+                        std::int32_t icase, int steps, const Verdict &v);
+
+// ---- the checks of a run: one object for the linear and the incremental analysis
+
+// What the linear driver does for the checks of a load case (ModelChecks::linearCase): the
+// committing force pass again, on the solution the refinement left (the magnitudes of the
+// elements' forces added into `magnitudes`, zero on entry), and the case's results written from
+// the committed state. Each returns the error word.
+class LinearCaseSteps {
+public:
+  virtual std::int32_t commit(Span<double> magnitudes) = 0;
+  virtual std::int32_t writeResults() = 0;
+
+protected:
+  LinearCaseSteps() = default;
+  LinearCaseSteps(const LinearCaseSteps &) = default;
+  LinearCaseSteps &operator=(const LinearCaseSteps &) = default;
+  ~LinearCaseSteps() = default;
+};
+
+struct IncrementOutcome;
+
+// What a load case is, for the checks of its increments: whether it is under load control (its
+// path is watched for limit points), whether it deforms elements by loads of its own (prestress,
+// imposed strains, creep or layer stresses), and whether its nodal forces load dofs that no element
+// stiffens (named when its equations were numbered: the case ends after its first increment's
+// results).
+struct CaseKind {
+  bool loadControl = false;
+  bool imposed = false;
+  bool uncarried = false;
+};
+
+// What the checks of a converged increment found: the error word of a pass they ran; the verdict
+// on its solution; whether its enforced displacements move a mechanism; and whether the case's
+// nodal forces load dofs that no element stiffens. Any of these ends the analysis after the
+// increment's results (ModelChecks::end).
+struct IncrementEnd {
+  std::int32_t ierr = 0;
+  IncrementFault fault = IncrementFault::none;
+  bool moving = false;
+  bool uncarried = false;
+  bool ends() const { return uncarried || moving || fault != IncrementFault::none; }
+};
+
+// The checks of a run, made once for it, whether linear or incremental. The object owns what they
+// keep:
+// the model's connected parts and their sizes, the rows of each part, the watch of an increment's
+// path under load control with the pivots of the increment before and the estimate of control 1,
+// the negative pivots of the converged tangent before, what the factorizations of the case have
+// constrained automatically, what a case has said once, and its own vectors (the magnitudes of
+// the committing pass's forces and the diagonal of each factorization, which lodinc writes there,
+// and the checks' scratch, with the room of the linear verdict's exact measures). The linear
+// driver tells it what the one factorization showed (factorized) and calls linearCase() once a
+// load case. The incremental driver tells it where a case starts and its loads; lodinc takes its
+// watch, its room, its record of the constraints and its vectors; after each increment's
+// iteration the driver calls iterated(), and once it has converged increment(), once.
+class ModelChecks {
+public:
+  ModelChecks(const Model &m, std::int32_t kanal);
+  ModelChecks(const ModelChecks &) = delete;
+  ModelChecks &operator=(const ModelChecks &) = delete;
+
+  // A load case of `kind` starts at increment firstStep, its equations numbered (idof, neqns).
+  void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                 std::int32_t firstStep, const CaseKind &kind);
+  // The loads of increment istep of the case's nincr are in rload and dload.
+  void loadsApplied(const Model &m, const Analysis &a, std::int32_t istep, std::int32_t nincr);
+
+  // What lodinc keeps for the checks: the path watch under load control (null otherwise), the
+  // room of the test of an iteration that runs along a mechanism (with the diagonal below), what
+  // the case's factorizations constrained automatically, the magnitudes of the committing pass's
+  // forces (by equation number, 6 numnp words) and the diagonal terms of each factorization before
+  // it (by equation).
+  PathWatch *watch() { return kind_.loadControl ? &watch_ : nullptr; }
+  const IterationRoom &room() const { return room_; }
+  // After the solution of an increment's first pass (its residual r0 in resid, its correction du1
+  // in solv), under load control: r0 is kept, and each part's works on it (firstWorks).
+  void firstPass(const Model &m, const Analysis &an, std::int32_t neqns);
+  ConstraintsSeen &seen() { return seen_; }
+  Span<double> magnitudes() { return Span<double>(magnitudes_).sub(0, nd_); }
+  Span<double> diagonal() { return Span<double>(diagonal_).sub(0, nd_); }
+
+  // After the iteration of increment istep of load case icase (inc), converged or not: the
+  // equations its factorizations were the first of the case to constrain automatically, named
+  // node by node with what stands at them (fint); an iteration that ended on a mechanism it named
+  // ends as a converged increment that shows one (mechanismEnd). Returns the code that ends the
+  // analysis (inc's own, or the mechanism's: the enforced rotations above a radian are then named
+  // too), or 0.
+  std::int32_t iterated(const Model &m, const Analysis &a, std::int32_t neqns,
+                        const IncrementOutcome &inc, std::int32_t icase, std::int32_t istep);
+
+  // The checks of increment istep of load case icase, converged as `inc` says, before its
+  // coordinates and displacements are updated: the limit points passed, the unbalance, the
+  // verdict on its solution, enforced displacements that move a mechanism; then, with them
+  // updated (updcrd), the statics of the reactions, elastic beams that deform mostly in shear and
+  // under control 0 large displacements, each said once a case.
+  IncrementEnd increment(Model &m, Analysis &a, TakeHistory &take, Workers &workers,
+                         std::int32_t neqns, const IncrementOutcome &inc, std::int32_t icase,
+                         std::int32_t istep, Trace tr);
+
+  // After the results of an increment that ends the analysis (end.ends()): why, on the screen and
+  // the listing (nodal forces that nothing carries first; then enforced displacements that move a
+  // mechanism, which the verdict may have named too), with the likely cause where an increment
+  // after the case's first lost the tangent that held its loads, and the enforced rotations above a
+  // radian where no warning of large displacements named them. Returns the code that ends the
+  // analysis.
+  std::int32_t end(const Model &m, std::int32_t icase, std::int32_t istep, std::int32_t nincr,
+                   const IncrementEnd &end) const;
+
+  // The one factorization of the linear analysis is done: its factors in a.stiff and its
+  // diagonal terms before it in diagonal(); c: the equations it constrained automatically (listed
+  // in a.iwk as far as it reaches); noisy: how many pivots fell below kNoisePivot of their
+  // diagonals; pairs: the pair sums of the element matrices of its stiffness (empty: not formed).
+  // The connected parts of the equations that hold such pivots are found here.
+  void factorized(const Analysis &a, std::int32_t neqns, const AutoConstrained &c,
+                  std::int64_t noisy, Span<const double> pairs);
+  const AutoConstrained &constrained() const { return constrained_; }
+
+  // The checks of load case icase of the linear analysis, its solution committed (the magnitudes
+  // of the committing pass's forces in magnitudes()); `refined`: the refinement for accuracy ran
+  // (refinedSteps steps) and left the state as the case started. Where the factorization left
+  // pivots near zero, refinement steps there (settle) and the motion those pivots alone give the
+  // solution (pivotMechanism); the committing pass again where either ran (steps.commit); the
+  // equations constrained automatically named with what stands at them; the verdict's cheap
+  // measures; the results written (steps.writeResults); the statics of the reactions and elastic
+  // beams that deform mostly in shear; where the cheap measures do not show the solution carrying
+  // its loads, the exact ones; large displacements, the unbalance warning and the verdict
+  // (sayVerdict). Returns the code that ends the analysis, or 0.
+  std::int32_t linearCase(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
+                          Workers &workers, std::int32_t neqns, std::int32_t icase,
+                          int refinedSteps, bool refined, LinearCaseSteps &steps);
+
+  // A check point was written: a run restarted from it knows no pivots of an increment before,
+  // nor an estimate of control 1, and neither does this one, so that both take the same
+  // increments' tangents (pivotsMoved, bifurcationNear).
+  void checkPointSaved() {
+    watch_.known = false;
+    watch_.bifurcation.made = false;
+  }
+
+private:
+  void limitPoints(const Model &m, const IncrementOutcome &inc, std::int32_t icase,
+                   std::int32_t istep);
+  void warnOnce(const Model &m, const Analysis &a, std::int32_t neqns, std::int32_t icase,
+                std::int32_t istep, bool farOff);
+
+  std::int32_t kanal_;
+  std::int64_t nd_;
+  ModelParts parts_;
+  std::vector<double> sizes_;
+  std::vector<PartRow> rows_, loaded_;
+  PathWatch watch_;
+  std::vector<double> magnitudes_, diagonal_, scratch_, spare_;
+  IterationRoom room_;
+  // The negative pivots of the converged tangent of the increment before (-1: none formed yet).
+  std::int32_t negative_ = -1;
+  CaseKind kind_;
+  // What the factorizations of the case constrained automatically; the case's first increment,
+  // the one whose factorizations first constrained one, and whether they had been reported before
+  // the increment under way.
+  ConstraintsSeen seen_;
+  std::int32_t firstStep_ = 1, firstConstrained_ = 0;
+  bool reportedBefore_ = false;
+  // What the increments of a case have said once: that the reactions miss the loads, that elastic
+  // beams deform mostly in shear, that a node moved beyond small displacements.
+  bool saidStatics_ = false, saidShear_ = false, saidLarge_ = false;
+  // The linear analysis: what its factorization showed, and the room of the exact measures.
+  AutoConstrained constrained_;
+  bool noise_ = false;
+  Span<const double> pairs_;
+  std::vector<std::int32_t> noiseParts_;
+  std::vector<double> made_, imposed_, load_;
+};
 
 } // namespace tamos

@@ -105,18 +105,18 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
         istep > 0
             ? fstr(Format("(' load case',i5,' increment',i5)", IntOverflow::widen), icase, istep)
             : fstr("(' load case',i5)", icase);
-    for (TextUnit *u : {&screen(), &listing()}) {
-      fput(*u,
+    {
+      fput(screenAndListing(),
            "(' ** warning **',a,': node id',i10,' moves by',1p,e11.3,',',e10.2,' times the size',"
            "' of its part (',e10.3,', the diagonal of the box of the part''s beam, truss and',"
            "' shell nodes):')",
            where, m.idnp(r.node), r.moved, r.moved / size, size);
       if (mechanism)
-        fput(*u, "(a)",
+        fput(screenAndListing(), "(a)",
              " ** warning ** this is the motion of a mechanism, or of a load that no element"
              " carries, on which the run ends: see the error that follows");
       else
-        fput(*u,
+        fput(screenAndListing(),
              "(' ** warning ** beyond',f5.2,' of it the answer of small displacements is far',"
              "' from the model''s; check the units (a modulus in GPa with lengths in mm?), or',"
              "' use analysis control 2 for large displacements')",

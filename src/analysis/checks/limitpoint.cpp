@@ -27,15 +27,13 @@ std::int32_t convergedNegatives(const Model &m, Analysis &an, TakeHistory &take,
 // the unstable branch beyond it (its converged tangent keeps the negative pivots) or has jumped to
 // another stable one (a snap-through). Says so on the screen and the listing.
 void warnLimitPoint(std::int32_t icase, std::int32_t istep, std::int32_t negative) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(
-        *u,
-        Format("(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
-               "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
-               "' ** warning ** the load has passed a limit or bifurcation point, and the answers"
-               " from',' here on may lie on another branch than the one it loaded along')",
-               IntOverflow::widen),
-        icase, istep, negative);
+  fput(screenAndListing(),
+       Format("(' ** warning ** load case',i5,' increment',i5,': the tangent stiffness lost its',"
+              "' positive definiteness (',i8,' negative pivots; none at the increment before):',/,"
+              "' ** warning ** the load has passed a limit or bifurcation point, and the answers"
+              " from',' here on may lie on another branch than the one it loaded along')",
+              IntOverflow::widen),
+       icase, istep, negative);
 }
 
 // An increment under load control whose converged tangent is positive definite, as was the one
@@ -48,16 +46,15 @@ void warnPathLoss(const Model &m, const ModelParts &parts, std::int32_t icase, s
   std::int32_t node = 0;
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     if (parts.of(n) == p.part && (node == 0 || m.idnp(n) < m.idnp(node))) node = n;
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         Format("(' ** warning ** load case',i5,' increment',i5,': the stiffness along the"
-                " increment',' is below zero in the part of node id',i10,', between',f7.4,' and',"
-                "f7.4,' of it',' (the work of the part''s forces on its displacement falls from',"
-                "1p,e11.3,' to',e11.3,'):',/,' ** warning ** the load has passed a limit or"
-                " bifurcation point, and the answers from',' here on may lie on another branch"
-                " than the one it loaded along')",
-                IntOverflow::widen),
-         icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
+  fput(screenAndListing(),
+       Format("(' ** warning ** load case',i5,' increment',i5,': the stiffness along the"
+              " increment',' is below zero in the part of node id',i10,', between',f7.4,' and',"
+              "f7.4,' of it',' (the work of the part''s forces on its displacement falls from',"
+              "1p,e11.3,' to',e11.3,'):',/,' ** warning ** the load has passed a limit or"
+              " bifurcation point, and the answers from',' here on may lie on another branch"
+              " than the one it loaded along')",
+              IntOverflow::widen),
+       icase, istep, m.idnp(node), p.from, p.to, p.workFrom, p.workTo);
 }
 
 } // namespace tamos

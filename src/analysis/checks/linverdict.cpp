@@ -15,15 +15,6 @@ namespace tamos {
 
 namespace {
 
-// At such an equation a refinement step that moves the solution by at most kSettled of its value
-// leaves it determined by the model. Steps that stop shrinking leave the answer the digits of
-// their last move: below kDigits of its value, as many as the result files hold, no word; from
-// kDigits on, a warning gives them; from kMechanism on, the solution moves along a mechanism.
-
-// A correction whose work on the residual it leaves is reversed and above this fraction of its
-// work on the one it was solved for overshoots (as an increment's correction, see lodinc.cpp).
-constexpr double kOvershoot = 0.5;
-
 // The dof that a solution moving along a mechanism is named by: one that carries a load and that
 // the step moves by kMechanism or more (the mechanism leaves that load to nothing), else the
 // equation of the pivot near zero that moves the most.
@@ -52,13 +43,13 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 // state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase,
-               Span<const std::int32_t> part, std::int32_t &ierr) {
+               Span<const std::int32_t> part, Span<const double> diag, Span<double> first,
+               std::int32_t &ierr) {
   const ControlParameters &cp = *m.cp;
   Settled out;
   if (!restartCase(m, a, rows, icase, ierr)) return out;
-  const Span<double> first = a.dload; // the solution as it came, by equation
   std::copy_n(a.edvec.begin(), neqns, first.begin());
-  auto noise = [&](std::int32_t e) { return noisePivot(a, a.iterv, e); };
+  auto noise = [&](std::int32_t e) { return noisePivot(a, diag, e); };
   auto move = [&](double by) {
     for (std::int32_t e = 1; e <= neqns; ++e) a.edvec(e) += by * a.solv(e);
     slvdisp(a.ddisp, a.edvec, m.coord, m.msnd, a.idof, cp.numnp, m.mpctb, cp.nummpc, m.mpcnd,
@@ -252,77 +243,76 @@ bool mechanism(const Verdict &v) {
 // here, the residual by dof in a.unbal). Says so on the screen and the listing.
 void unbalanceWarning(const Model &m, const Analysis &a, const Worst &w) {
   if (w.q <= kUnbalanceLinear || w.at == 0) return;
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
-         "' times what its elements'' forces and loads come to there',e12.4,':',/,"
-         "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
-         "' follow its stiffness')",
-         std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
+  fput(screenAndListing(),
+       "(' ** warning ** unbalance',1p,e12.4,' at node id',i10,' dof',i2,' is above',e8.1,"
+       "' times what its elements'' forces and loads come to there',e12.4,':',/,"
+       "' ** warning ** the model is unstable or ill-conditioned, or its forces do not',"
+       "' follow its stiffness')",
+       std::abs(a.unbal(w.at)), m.idnp(nodeOf(w.at)), dofOf(w.at), kUnbalanceLinear, w.scale);
 }
 
 // The lines of a load case whose solution does not carry its loads (level " ** error **" where
 // the model shows a mechanism, " ** warning **" otherwise), and of one whose answer keeps fewer
 // digits than its contrast allows: on the screen and the listing. Returns the code that ends the
 // analysis, or 0.
-std::int32_t sayVerdict(const Model &m, const Analysis &a, std::int32_t icase, int steps,
-                        const Verdict &v) {
+std::int32_t sayVerdict(const Model &m, const Analysis &a, Span<const double> diag,
+                        std::int32_t icase, int steps, const Verdict &v) {
   auto dof = [&](std::int64_t at) {
     at = std::max<std::int64_t>(at, 1);
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
   const auto pivot = [&](std::int64_t at) {
     const std::int32_t e = a.idof(std::max<std::int64_t>(at, 1));
-    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / a.iterv(e)) : 0.0;
+    return e >= 1 ? std::abs(a.stiff(a.maxa(e)) / diag(e)) : 0.0;
   };
   if (carries(v)) {
     const Worst &w = v.settled.move;
     if (w.q > kDigits)
-      for (TextUnit *u : {&screen(), &listing()})
-        fput(*u,
-             "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
-             "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
-             "' diagonal: a stiffness contrast near what double precision holds)')",
-             icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
+      fput(screenAndListing(),
+           "(' ** warning ** load case',i5,':',a,' keeps about',i2,' digits: a refinement',"
+           "' step still moves it by',1p,e10.2,' of its value (its pivot is',e10.2,' of its',"
+           "' diagonal: a stiffness contrast near what double precision holds)')",
+           icase, dof(w.at), static_cast<int>(std::floor(-std::log10(w.q))), w.q, pivot(w.at));
     return 0;
   }
   const bool error = mechanism(v);
   const char *level = error ? " ** error **" : " ** warning **";
-  for (TextUnit *u : {&screen(), &listing()}) {
+  {
     // A mechanism that no load pushes along: the loads are carried, the answer is not determined.
     if (v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&
         v.rigid.move.q > 0.0 && !v.rigid.pushed)
-      fput(*u, "(a,' load case',i5,': the solution is not determined by the model:')", level,
-           icase);
+      fput(screenAndListing(),
+           "(a,' load case',i5,': the solution is not determined by the model:')", level, icase);
     else
-      fput(*u,
+      fput(screenAndListing(),
            "(a,' load case',i5,': the solution does not carry its loads (refinement steps',i2,"
            "'):')",
            level, icase, steps);
     if (v.constrained.q > kBackwardError)
-      fput(*u,
+      fput(screenAndListing(),
            "(a,a,' keeps',1p,e11.3,' of the forces there: its equation was constrained',"
            "' automatically and no element carries its load')",
            level, dof(v.constrained.at), v.constrained.q);
     else if (v.unlisted)
-      fput(*u, "(a,a)", level,
+      fput(screenAndListing(), "(a,a)", level,
            " equations constrained automatically that the factorization did not list may keep"
            " a load");
     else if (v.rigid.move.q > 0.0)
-      sayPivotMechanism(*u, level, dof(v.rigid.move.at), v.rigid.move.q, v.rigid.pivot);
+      sayPivotMechanism(level, dof(v.rigid.move.at), v.rigid.move.q, v.rigid.pivot);
     else if (const Worst &w = moving(v.settled);
-             w.q >= kMechanism && v.settled.deformed >= kDeformed)
-      sayLostPivot(*u, level, dof(w.at), pivot(v.settled.move.at), w.q);
+             w.q >= kMechanism && v.settled.deformed > kElementRounding)
+      sayLostPivot(level, dof(w.at), pivot(v.settled.move.at), w.q);
     else if (w.q >= kMechanism)
-      fput(*u,
+      fput(screenAndListing(),
            "(a,a,' moves along a mechanism that rounding alone holds: a refinement step moves',"
            "' it by',1p,e10.2,' of its value (a pivot of',e10.2,' of its diagonal holds it)')",
            level, dof(w.at), w.q, pivot(v.settled.move.at));
     else
-      fput(*u, "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
+      fput(screenAndListing(),
+           "(a,a,' keeps',1p,e11.3,' of what its elements'' forces and loads come to there')",
            level, dof(v.backward.at), v.backward.q);
     if (!error)
-      fput(*u, "(a,a,/,a,a)", level,
+      fput(screenAndListing(), "(a,a,/,a,a)", level,
            " no equation constrained automatically keeps a load and no pivot is near zero:", level,
            " its elements' forces do not follow the stiffness of the linear analysis (a gap"
            " that the solution closes or opens, a link or support past its first branch): run"

@@ -23,9 +23,8 @@ std::int32_t stepEnergies(const Model &m, Analysis &an, TakeHistory &take, std::
   return sstiff(m, an, take, neqns, pass);
 }
 
-void sayLostPivot(TextUnit &u, const char *level, const std::string &dof, double pivot,
-                  double move) {
-  fput(u,
+void sayLostPivot(const char *level, const std::string &dof, double pivot, double move) {
+  fput(screenAndListing(),
        "(a,a,': its pivot was lost to cancellation (a pivot of',1p,e10.2,' of its diagonal):',"
        "' the stiffnesses that meet there differ by about what double precision holds, and a',"
        "' refinement step still moves it by',e10.2,' of its value',/,"

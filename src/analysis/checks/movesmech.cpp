@@ -11,13 +11,6 @@ namespace tamos {
 
 namespace {
 
-// A reaction at most this fraction of what the elements' forces at its dof come to counts as
-// none: the force that the rounding of a mechanism's motion leaves.
-constexpr double kNoReaction = 1e-6;
-// An element whose increment departs from a rigid motion by at most this fraction of how far it
-// moves is not deformed: what rounding leaves of a rigid motion.
-constexpr double kNotDeformed = 1e-6;
-
 // How far the increment (ddisp, on the coordinates it started from) departs from a rigid motion of
 // two-node element e, as a fraction of how far the element moves (0 when it does not move): for a
 // beam the difference of its end rotations times its length and the move of one end against the
@@ -160,7 +153,7 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
     return least >= kEvaluationRounding;
   };
   for (std::int32_t e = 1; e <= cp.numel; ++e)
-    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kNotDeformed &&
+    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kElementRounding &&
         !stores(m.elementNodes(e)))
       return true;
   for (std::int32_t q = 1; q <= cp.numqb; ++q)

@@ -12,14 +12,6 @@ namespace tamos {
 
 namespace {
 
-// The work along a straight path speaks of the stiffness of a part only where the path follows its
-// equilibrium: where the residual at a state of the path lies along the increment, its cosine with
-// the increment at least this (in the energy of the converged tangent, see pathLoss). A large
-// turn or the bow of a slender member strains a straight path across its members instead (cosines
-// below 0.45 on the roll-ups, the elastica and the imperfect column of the test decks, against 1.0
-// on a truss that snaps through).
-constexpr double kAlongPath = 0.9;
-
 // The row of node n's part.
 PathRow &rowOf(PathWatch &w, std::int32_t n) {
   return w.rows[static_cast<std::size_t>(w.parts.of(n))];
@@ -295,7 +287,7 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
     samples.s[n] = 1.0;
     for (PathRow &r : w.rows) r.g[n] = r.atEnd;
     ++n;
-    for (int refined = 0; refined < PathRow::kRefinements && going; ++refined) {
+    for (int refined = 0; refined < kPathRefinements && going; ++refined) {
       // The flattest interval of the parts still watched that have not fallen.
       int at = -1;
       double least = HUGE_VAL;

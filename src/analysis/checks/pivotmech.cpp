@@ -99,9 +99,8 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
   return out;
 }
 
-void sayPivotMechanism(TextUnit &u, const char *level, const std::string &dof, double move,
-                       double pivot) {
-  fput(u,
+void sayPivotMechanism(const char *level, const std::string &dof, double move, double pivot) {
+  fput(screenAndListing(),
        "(a,a,' moves along a mechanism that rounding alone holds: the pivots near zero move it',"
        "' by',1p,e10.2,' of how far its part moves and move every element rigidly (a pivot of',"
        "e10.2,' of its diagonal)')",

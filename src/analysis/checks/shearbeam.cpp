@@ -89,19 +89,18 @@ bool warnShearBeams(const Model &m, const Analysis &a, std::int32_t icase, std::
     const std::string share =
         s.turn > 0.0 ? fstr("(1p,e10.2,' times the rotations at its nodes')", s.shear / s.turn)
                      : std::string(" and its nodes do not turn");
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** warning **',a,': elastic beam element id',i10,a,' deforms mostly in shear',"
-           "' (shear strain',1p,e10.2,',',a,') although it is slender (12 E I / (G A L^2) =',"
-           "e10.2,'): it takes its curvature at its middle, and a member of one element bent in',"
-           "' double curvature does not bend; cut each member into about 10 elements (see /prop',"
-           "' in docs/cards.md)')",
-           where, m.idel(e), card, s.shear, share, s.phi);
+    fput(screenAndListing(),
+         "(' ** warning **',a,': elastic beam element id',i10,a,' deforms mostly in shear',"
+         "' (shear strain',1p,e10.2,',',a,') although it is slender (12 E I / (G A L^2) =',"
+         "e10.2,'): it takes its curvature at its middle, and a member of one element bent in',"
+         "' double curvature does not bend; cut each member into about 10 elements (see /prop',"
+         "' in docs/cards.md)')",
+         where, m.idel(e), card, s.shear, share, s.phi);
   }
   if (found > kShearBeamsNamed)
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u, "(' ** warning ** ... and',i10,' more elastic beams that deform mostly in shear')",
-           found - kShearBeamsNamed);
+    fput(screenAndListing(),
+         "(' ** warning ** ... and',i10,' more elastic beams that deform mostly in shear')",
+         found - kShearBeamsNamed);
   return found > 0;
 }
 

@@ -204,10 +204,10 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   // Every equation at the node that owns it (a tied dof carries minus its master's number, and a
   // rigid link's offsets are in its master's moments): its internal forces, the loads and the
   // reactions less what the free equations keep unbalanced, with the slaves' loads taken back to
-  // their own nodes below. A part's rounding: kStaticsRounding times the magnitudes of its
+  // their own nodes below. A part's rounding: what roundingOf leaves of the magnitudes of its
   // elements' forces.
   std::vector<double> moments(out.size(), 0.0);
-  std::vector<RoundingFloor> floors(out.size());
+  std::vector<PartRow> floors(out.size());
   const auto at = [&](const Statics &s, std::int32_t n, double(&x)[3]) {
     for (int c = 0; c < 3; ++c) x[c] = m.xyz(n)(c + 1) - s.centre[c];
   };
@@ -223,7 +223,7 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
     addTerm(*s, x, d, a.fint(e) - movedAt(e));
     addScale(*s, moments[i], x, d, a.rload(k) - movedAt(e));
     if (e > neqns) addScale(*s, moments[i], x, d, a.fint(e) - a.rload(k));
-    (d <= 3 ? floors[i].force : floors[i].moment) += kStaticsRounding * magnitudes(e);
+    (d <= 3 ? floors[i].force : floors[i].moment) += roundingOf(magnitudes(e));
   }
   for (const SlaveLoad &l : own) {
     Statics *s = of(l.node);
@@ -237,7 +237,7 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   // that rounding leaves count at what it leaves.
   for (std::size_t i = 0; i < out.size(); ++i) {
     Statics &s = out[i];
-    const RoundingFloor &r = floors[i];
+    const PartRow &r = floors[i];
     if (s.size > 0.0) s.forceScale += moments[i] / s.size;
     s.forceScale = std::max(s.forceScale, r.force + (s.size > 0.0 ? r.moment / s.size : 0.0));
     s.momentScale = std::max(s.momentScale, r.moment + r.force * s.size);
@@ -268,17 +268,6 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   return out;
 }
 
-RoundingFloor roundingFloor(const Model &m, const Analysis &an, std::int32_t neqns) {
-  RoundingFloor r;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1 || e > neqns) continue;
-    double &f = dofOf(k) <= 3 ? r.force : r.moment;
-    f = std::max(f, kRoundingFloor * std::abs(an.stiff(an.maxa(e)) * an.disp(k)));
-  }
-  return r;
-}
-
 StaticsVerdict staticsVerdict(const Statics &s) {
   StaticsVerdict v;
   const auto share = [](double value, double scale) {
@@ -297,11 +286,6 @@ StaticsVerdict staticsVerdict(const Statics &s) {
   v.miss = v.force > kStaticsMiss || v.moment > kStaticsCouple || v.element > kStaticsCouple ||
            v.rest > (s.tiesApart ? kStaticsCouple : kStaticsMiss);
   return v;
-}
-
-bool warnStatics(const Model &m, const Analysis &a, std::int32_t neqns,
-                 Span<const double> magnitudes, std::int32_t icase, std::int32_t istep) {
-  return warnStatics(m, a, modelParts(m), neqns, magnitudes, icase, istep);
 }
 
 bool warnStatics(const Model &m, const Analysis &a, const ModelParts &model, std::int32_t neqns,
@@ -324,36 +308,34 @@ bool warnStatics(const Model &m, const Analysis &a, const ModelParts &model, std
     const bool missed = v.moment > kStaticsMiss || v.force > kStaticsMiss;
     const std::string head =
         missed ? std::string() : where + fstr("(', part of node id',i10,':')", s.node);
-    for (TextUnit *u : {&screen(), &listing()}) {
-      if (missed)
-        fput(*u,
-             "(' ** warning **',a,': the reactions do not balance the loads of the part of node',"
-             "' id',i10,': about the centre of its box (',1p,3e11.3,') their moment misses by',"
-             "e11.3,' (',e9.2,' of the moments of its loads and reactions), their force by',"
-             "e11.3,' (',e9.2,'), beside what the free dofs keep unbalanced')",
-             where, s.node, Span<const double>(s.centre, 3), norm3(s.moment), v.moment,
-             norm3(s.force), v.force);
-      if (s.worst > 0)
-        fput(*u,
-             "(' ** warning **',a,' element id',i10,', ',a,' between nodes',1p,e11.3,' apart,',"
-             "' passes a force across the line of its nodes without its couple (',e11.3,',',"
-             "e9.2,' of those moments);',i8,' element(s) in all leave such a couple: see the',"
-             "' /scal card in docs/cards.md')",
-             head, m.idel(s.worst), m.prop(m.elementRef(s.worst).property()).kind().name, s.length,
-             s.couple, v.element, s.count);
-      if (v.rest > kStaticsMiss && s.tiesApart)
-        fput(*u,
-             "(' ** warning **',a,' node equalities or constraints between nodes apart pass',"
-             "' their forces without the couple of their distance: they leave',1p,e11.3,' (',"
-             "e9.2,' of those moments): see the /ndeq card in docs/cards.md')",
-             head, norm3(rest), v.rest);
-      else if (v.rest > kStaticsMiss || v.force > kStaticsMiss)
-        fput(*u,
-             "(' ** warning **',a,' no spring, link, truss or tie between nodes apart leaves',"
-             "' it: the loads or the elements'' forces act elsewhere than the equations take',"
-             "' them (moment',1p,e11.3,',',e9.2,' of those moments)')",
-             head, norm3(rest), v.rest);
-    }
+    if (missed)
+      fput(screenAndListing(),
+           "(' ** warning **',a,': the reactions do not balance the loads of the part of node',"
+           "' id',i10,': about the centre of its box (',1p,3e11.3,') their moment misses by',"
+           "e11.3,' (',e9.2,' of the moments of its loads and reactions), their force by',"
+           "e11.3,' (',e9.2,'), beside what the free dofs keep unbalanced')",
+           where, s.node, Span<const double>(s.centre, 3), norm3(s.moment), v.moment,
+           norm3(s.force), v.force);
+    if (s.worst > 0)
+      fput(screenAndListing(),
+           "(' ** warning **',a,' element id',i10,', ',a,' between nodes',1p,e11.3,' apart,',"
+           "' passes a force across the line of its nodes without its couple (',e11.3,',',"
+           "e9.2,' of those moments);',i8,' element(s) in all leave such a couple: see the',"
+           "' /scal card in docs/cards.md')",
+           head, m.idel(s.worst), m.prop(m.elementRef(s.worst).property()).kind().name, s.length,
+           s.couple, v.element, s.count);
+    if (v.rest > kStaticsMiss && s.tiesApart)
+      fput(screenAndListing(),
+           "(' ** warning **',a,' node equalities or constraints between nodes apart pass',"
+           "' their forces without the couple of their distance: they leave',1p,e11.3,' (',"
+           "e9.2,' of those moments): see the /ndeq card in docs/cards.md')",
+           head, norm3(rest), v.rest);
+    else if (v.rest > kStaticsMiss || v.force > kStaticsMiss)
+      fput(screenAndListing(),
+           "(' ** warning **',a,' no spring, link, truss or tie between nodes apart leaves',"
+           "' it: the loads or the elements'' forces act elsewhere than the equations take',"
+           "' them (moment',1p,e11.3,',',e9.2,' of those moments)')",
+           head, norm3(rest), v.rest);
   }
   return said;
 }

@@ -18,7 +18,7 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   // Nothing to tell without an equation constrained automatically or a pivot near zero.
   bool near = constrained && last.count > 0;
   for (std::int32_t e = 1; e <= neqns && !near; ++e)
-    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(an.dload(e));
+    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(room.diag(e));
   if (!near) return IncrementFault::none;
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -37,17 +37,16 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
     // that the elimination brings to it, which no pass reduces.
     if (const Worst w = constrainedKeeps(m, an.idof, neqns, last.listed(), an.resid, forces, loads);
         w.q > kBackwardError) {
-      for (TextUnit *u : {&screen(), &listing()}) sayConstrainedKeeps(*u, dof(w.at), w.q);
+      sayConstrainedKeeps(dof(w.at), w.q);
       return IncrementFault::uncarried;
     }
   }
   // The last correction (in solv) against the increment so far, with the last pass's factors.
   const PivotMechanism r = pivotMechanism(
-      m, an, take, workers, neqns, an.dload, an.solv, an.ddisp, room.parts, room.sizes, forces,
+      m, an, take, workers, neqns, room.diag, an.solv, an.ddisp, room.parts, room.sizes, forces,
       loads, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
   if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
-  for (TextUnit *u : {&screen(), &listing()})
-    sayPivotMechanism(*u, " ** error **", dof(r.move.at), r.move.q, r.pivot);
+  sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);
   return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
 
@@ -65,8 +64,8 @@ void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers 
          ierr);
 }
 
-void sayConstrainedKeeps(TextUnit &u, const std::string &dof, double kept) {
-  fput(u,
+void sayConstrainedKeeps(const std::string &dof, double kept) {
+  fput(screenAndListing(),
        "(' ** error **',a,' keeps',1p,e11.3,' of the forces there: its equation was',"
        "' constrained automatically and no element carries its load')",
        dof, kept);

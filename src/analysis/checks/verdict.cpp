@@ -44,7 +44,7 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
   for (std::int64_t j = first; j < first + 3; ++j)
     if (const std::int32_t ej = idof(j); ej >= 1 && ej <= neqns) node = std::max(node, larger(ej));
   const double own = larger(e);
-  const double scale = own >= 1e-4 * node ? own : node;
+  const double scale = own >= kZeroShare * node ? own : node;
   const double move = std::abs(du(e));
   if (move == 0.0) return 0.0;
   return scale > 0.0 ? move / scale : HUGE_VAL;
@@ -95,11 +95,10 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
         roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
     if (load <= floor || magnitudes(e) > kLostLoad * load) continue;
     any = true;
-    for (TextUnit *u : {&screen(), &listing()})
-      fput(*u,
-           "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
-           "' element''s force there: nothing carries it')",
-           m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
+    fput(screenAndListing(),
+         "(' ** error ** node id',i10,' dof',i2,' carries the load',1p,e12.4,' and no',"
+         "' element''s force there: nothing carries it')",
+         m.idnp(nodeOf(k)), dofOf(k), an.rload(k));
   }
   return any;
 }
@@ -124,7 +123,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                        scratch, true);
       w.q > kBackwardError) {
     uncarried = true;
-    for (TextUnit *u : {&screen(), &listing()}) sayConstrainedKeeps(*u, dof(w.at), w.q);
+    sayConstrainedKeeps(dof(w.at), w.q);
   }
 
   // The motion that the pivots near zero alone give the increment, against its last tangent at
@@ -134,8 +133,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                      room, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
   if (ierr != 0) return IncrementFault::mechanism;
   if (rigid.move.q > 0.0) {
-    for (TextUnit *u : {&screen(), &listing()})
-      sayPivotMechanism(*u, " ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);
+    sayPivotMechanism(" ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);
     // Loads that push along the mechanism are carried by nothing.
     return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
@@ -199,16 +197,15 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
       const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                                 return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                               }).q;
-      for (TextUnit *u : {&screen(), &listing()})
-        if (deformed >= kDeformed)
-          sayLostPivot(*u, " ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
-                       named.q);
-        else
-          fput(*u,
-               "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-               "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
-               "' its diagonal holds it)')",
-               dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+      if (deformed > kElementRounding)
+        sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
+                     named.q);
+      else
+        fput(screenAndListing(),
+             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+             "' its diagonal holds it)')",
+             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
     }
   }
 
@@ -245,23 +242,22 @@ std::int32_t mechanismEnd(std::int32_t icase, std::int32_t istep, IncrementFault
           " where equations were constrained automatically";
     break;
   }
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u, Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen),
-         icase, istep, why);
+  fput(screenAndListing(),
+       Format("(' ** error ** load case',i5,' increment',i5,': ',a)", IntOverflow::widen), icase,
+       istep, why);
   return code(TermCode::mechanism);
 }
 
 void stepTooLarge(std::int32_t icase, std::int32_t nincr, std::int32_t firstStep,
                   std::int32_t firstPass) {
-  for (TextUnit *u : {&screen(), &listing()})
-    fput(*u,
-         "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
-         "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
-         "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
-         "' plateau of its law): a step that large is the likely cause; take smaller',"
-         "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
-         "' the structure carries')",
-         icase, firstStep, firstPass, nincr);
+  fput(screenAndListing(),
+       "(' ** error ** load case',i5,': its tangent stiffness held those dofs when the case',"
+       "' began and lost them at increment',i5,' (pass',i3,'), where the elements there',"
+       "' yielded through within one step of 1/',i0,' of the case (a section all on the',"
+       "' plateau of its law): a step that large is the likely cause; take smaller',"
+       "' increments (columns 62-70 of the case on /anal), unless the load lies beyond what',"
+       "' the structure carries')",
+       icase, firstStep, firstPass, nincr);
 }
 
 } // namespace tamos

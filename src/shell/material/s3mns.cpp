@@ -167,8 +167,7 @@ void vonMises(Edition ed, const LayerMaterial &mat, double kappa, int lo, int hi
                        zeroToRounding(zret(s), std::max(sy(s), std::sqrt(std::max(q2(s), 0.0))))))
         continue;
       if (tri) {
-        for (TextUnit *u : {&screen(), &listing()})
-          lput(*u, "zero normal stress not achieved in 20 iterations");
+        lput(screenAndListing(), "zero normal stress not achieved in 20 iterations");
       } else if (ed == Edition::Current) {
         if (!warned)
           fput(screen(),

@@ -205,8 +205,7 @@ void hlshll(const ShellRun &run, const ShellPass &pass, const ShellState &st,
       static const Format fmt("(' ** error ** element id=',i8,': thickness-normal stiffness of a "
                               "layer not positive; error code=',i4)");
       const std::int32_t id = st.idsh(std::int64_t{run.base} + s);
-      fput(listing(), fmt, id, code(TermCode::thicknessTangent));
-      fput(screen(), fmt, id, code(TermCode::thicknessTangent));
+      fput(screenAndListing(), fmt, id, code(TermCode::thicknessTangent));
       fault.note(code(TermCode::thicknessTangent));
     }
   }

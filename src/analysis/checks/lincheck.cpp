@@ -1,0 +1,113 @@
+// The checks of a load case of the linear analysis, made by the run's checks object: the
+// refinement at pivots near zero, the verdict on the solution and the warnings of the case, in
+// their order around the case's results.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/checks/checks.hpp"
+#include "analysis/linear.hpp"
+
+namespace tamos {
+
+void ModelChecks::factorized(const Analysis &a, std::int32_t neqns, const AutoConstrained &c,
+                             std::int64_t noisy, Span<const double> pairs) {
+  constrained_ = c;
+  noise_ = noisy > 0;
+  pairs_ = pairs;
+  const auto words = static_cast<std::size_t>(nd_) + 1;
+  made_.assign(words, 0.0);
+  imposed_.assign(words, 0.0);
+  load_.assign(words, 0.0);
+  // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
+  noiseParts_.clear();
+  if (noise_ && neqns > 0) {
+    noiseParts_.assign(static_cast<std::size_t>(neqns), 0);
+    const Span<const double> diag = diagonal();
+    connectedParts(a.stiff, a.maxa, neqns, Span<std::int32_t>(noiseParts_),
+                   [&](std::int32_t e) { return noisePivot(a, diag, e); });
+  }
+}
+
+std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRows &rows,
+                                     TakeHistory &take, Workers &workers, std::int32_t neqns,
+                                     std::int32_t icase, int refinedSteps, bool refined,
+                                     LinearCaseSteps &steps) {
+  const std::int64_t nd = nd_;
+  const Span<const double> diag = diagonal();
+  const Span<double> magnitudes = this->magnitudes();
+  const Span<const std::int32_t> part(noiseParts_);
+  std::int32_t ierr = 0;
+  bool again = refined; // the committing pass must run again on the solution kept
+  Verdict v;
+  v.noise = noise_;
+  if (v.noise) {
+    v.settled = settle(m, a, rows, take, workers, neqns, icase, part, diag,
+                       Span<double>(spare_).sub(0, nd), ierr);
+    if (ierr != 0) return ierr;
+    // The motion that the pivots near zero alone give the solution, against the one stiffness at
+    // the state the case started with, where settle leaves it.
+    gapsAsFormed(m, a);
+    v.rigid = pivotMechanism(m, a, take, workers, neqns, diag, a.edvec, a.ddisp, parts_, sizes_,
+                             Span<double>(scratch_).sub(0, nd), Span<double>(spare_).sub(0, nd),
+                             Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
+    if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
+    again = true;
+  }
+  if (again) {
+    std::fill_n(magnitudes.begin(), nd, 0.0);
+    if ((ierr = steps.commit(magnitudes)) != 0) return ierr;
+  }
+  const AutoConstrained &c = constrained_;
+  constrainedNodes(m, a, neqns, c, a.fint);
+  v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
+  v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
+  // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
+  // a dof: their case is judged by the exact measures alone.
+  const bool imposed =
+      loadSlot(m, icase, kSlotCreep).count > 0 || loadSlot(m, icase, kSlotPrestress).count > 0;
+  v.backward =
+      imposed ? Worst{.q = HUGE_VAL} : cheapBackward(m, a, neqns, magnitudes, diag, pairs_);
+  // The committing pass's residual at a dof against what the forces there come to, for the
+  // unbalance warning: at the equations constrained automatically the forces; the others are
+  // measured against s_i below, where its lower bounds do not show them small.
+  Worst unbalance = v.constrained;
+  if ((ierr = steps.writeResults()) != 0) return ierr;
+  // The statics of the reactions, from the committing pass's forces, before the exact scale
+  // below may put the state back to the case's start.
+  warnStatics(m, a, parts_, neqns, magnitudes, icase, 0);
+  warnShearBeams(m, a, icase, 0);
+
+  // Where the cheap measures do not show the residual small, the exact ones (the results are
+  // written: the state may go back to the case's start).
+  if (v.backward.q > kBackwardError) {
+    const ExactRoom room{.forces = magnitudes,
+                         .made = Span<double>(made_).sub(0, nd),
+                         .imposed = Span<double>(imposed_).sub(0, nd),
+                         .load = Span<double>(load_).sub(0, nd)};
+    if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, room)) != 0) return ierr;
+    const auto share = [&](const double r, std::int32_t e, std::int64_t k) {
+      const double s = room.forces(e) + std::abs(room.load(k));
+      return std::pair{keptShare(r, s, roundingOf(room.made(e), room.imposed(e))), s};
+    };
+    v.backward = worstShare(
+        m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
+    // The committing pass's residual, as the unbalance file holds it.
+    if (const Worst w =
+            worstShare(m, a.idof, neqns,
+                       [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
+        w.q > unbalance.q)
+      unbalance = w;
+  }
+  v.noiseThere =
+      v.noise && ((v.backward.q > kBackwardError && noisyPart(part, a.idof(v.backward.at))) ||
+                  v.settled.move.q >= kMechanism);
+  // The size of the displacements, once the verdict is known: a case that ends -12 moves along
+  // its mechanism, or a pivot lost to cancellation, not with units at fault. The case started at
+  // rest: its displacements are ddisp (the exact scale may have put disp back).
+  std::copy_n(a.ddisp.begin(), nd, a.disp.begin());
+  warnLargeDisplacement(m, a, icase, 0, !carries(v) && mechanism(v));
+  unbalanceWarning(m, a, unbalance);
+  return sayVerdict(m, a, diag, icase, refinedSteps + v.settled.steps, v);
+}
+
+} // namespace tamos

@@ -138,11 +138,11 @@ bool overshoots(double s0, double s1) {
 constexpr double kWholeUnbalance = 1e-6;
 constexpr double kSettled = 1e-6;
 
-// Whether the last factorization (pivots in an.stiff, the diagonal before it in an.dload) left a
+// Whether the last factorization (pivots in an.stiff, the diagonal before it in diag) left a
 // pivot below kRoundedPivot of its diagonal.
-bool lostDigits(const Analysis &an, std::int32_t neqns) {
+bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns) {
   for (std::int32_t e = 1; e <= neqns; ++e)
-    if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(an.dload(e))) return true;
+    if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(diag(e))) return true;
   return false;
 }
 
@@ -191,14 +191,14 @@ bool settled(Span<const double> du, Span<const double> dispeq, Span<const double
 
 // Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
 // it): by the force ratio, or by the work ratio unless the last factorization lost its digits
-// (see kWholeUnbalance).
+// (see kWholeUnbalance; diag: the diagonal before that factorization).
 bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
-                    const Model &m, const Analysis &an, std::int32_t neqns, const LoadScale &s,
-                    Span<const double> du, Span<const double> dispeq) {
+                    const Model &m, const Analysis &an, Span<const double> diag, std::int32_t neqns,
+                    const LoadScale &s, Span<const double> du, Span<const double> dispeq) {
   if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
   if (epi < ac.rtolp) return true;
   return ewi < ac.rtold &&
-         (!lostDigits(an, neqns) || wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
+         (!lostDigits(an, diag, neqns) || wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
           settled(du, dispeq, an.edvec, neqns));
 }
 
@@ -575,7 +575,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return ratiosConverge(i, ewi, epi, ac, m, an, neqns, scale, du, dispeq);
+      return ratiosConverge(i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq);
     };
     bool converged = false, noLength = false;
     if (jcheck == 0) {

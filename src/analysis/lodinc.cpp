@@ -414,6 +414,24 @@ void ranAway(double lastWork, double rtold) {
        lastWork, rtold);
 }
 
+// The force pass of a pass (`pass`; its correction du, whose work on the residual it was solved for
+// is s0) and what its faults lead to: a committing pass whose correction did more work than the
+// tolerance rtold allows (lastWork) and carried a fibre cell past its ultimate strain ends the
+// increment with 9999 (ranAway); a pass before convergence whose laws refused its trial state is
+// cut back (cutRefused). Returns the error word.
+std::int32_t passForces(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                        const Pass &pass, Span<double> du, double &s0, double lastWork,
+                        double rtold) {
+  const std::int32_t ierr = forcesAndResidual(m, an, take, neqns, pass);
+  if (pass.commit && ultimateStrain(ierr) && lastWork > rtold) {
+    ranAway(lastWork, rtold);
+    return code(TermCode::noConvergence);
+  }
+  if (ierr == code(TermCode::stressReversal) && !pass.commit)
+    return cutRefused(m, an, take, neqns, pass, du, s0);
+  return ierr;
+}
+
 // Once an increment under load control has converged (before its committing pass, `pass` that
 // of the converged state; p the loads by equation; fresh: the increment carries loads other than
 // forces): where it may have lost its positive definiteness (convergedTangentWanted, judged from
@@ -560,15 +578,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
                     .trace = tr,
                     .workers = &workers,
                     .magnitudes = magnitudes};
-    ierr = forcesAndResidual(m, an, take, neqns, pass);
-    if (jcheck == 1 && ultimateStrain(ierr) && lastWork > ac.rtold) {
-      ranAway(lastWork, ac.rtold);
-      ierr = code(TermCode::noConvergence);
-      return out;
-    }
-    if (ierr == code(TermCode::stressReversal) && jcheck == 0)
-      ierr = cutRefused(m, an, take, neqns, pass, du, s0);
-    if (ierr != 0) return out;
+    if ((ierr = passForces(m, an, take, neqns, pass, du, s0, lastWork, ac.rtold)) != 0) return out;
 
     // Convergence by the two ratios of the pass (never in pass 1); ratios that overflowed are
     // no measure of it.

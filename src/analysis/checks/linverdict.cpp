@@ -31,6 +31,27 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
   return d > 0.0 && std::abs(a.stiff(a.maxa(e))) < kNoisePivot * d;
 }
 
+namespace {
+
+// A part of the model that holds no pivot near zero moves only where a refinement step (its
+// correction in solv) settles it, by at most kSettled of its solution (the rounding of its
+// forces); one whose forces do not follow the factorized stiffness (a gap that the solution
+// closes) keeps the one solution, which no step brings to carry its loads: its correction is
+// taken back. The largest move of each such part goes in fint, free until the next force pass.
+void holdUnsettledParts(const Model &m, Analysis &a, std::int32_t neqns,
+                        Span<const std::int32_t> part) {
+  if (part.empty()) return;
+  const auto root = [&](std::int32_t e) { return std::abs(part(e)); };
+  for (std::int32_t e = 1; e <= neqns; ++e) a.fint(e) = 0.0;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
+    if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns && !noisyPart(part, e))
+      a.fint(root(e)) = std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (!noisyPart(part, e) && a.fint(root(e)) > kSettled) a.solv(e) = 0.0;
+}
+
+} // namespace
+
 // Refinement steps for a solution whose factorization left pivots below kNoisePivot of their
 // diagonals: from the state the case started with, each step's force pass without commit gives
 // the residual, the factors the correction, and its move at those equations decides: at most
@@ -39,8 +60,8 @@ bool noisePivot(const Analysis &a, Span<const double> diag, std::int32_t e) {
 // one before; a mechanism's correction stays as large as the solution it came with, step after
 // step. A solution left moving by kMechanism or more is put back as it came (its results are
 // those of the first solution); one that settles, or keeps moving by less, is kept. A connected
-// part without such pivots (part, see Factored) moves only where a step settles it. Leaves the
-// state as the case started.
+// part without such pivots (part: the connected parts, see connectedParts) moves only where a
+// step settles it (holdUnsettledParts). Leaves the state as the case started.
 Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &take,
                Workers &workers, std::int32_t neqns, std::int32_t icase,
                Span<const std::int32_t> part, Span<const double> diag, Span<double> first,
@@ -74,21 +95,7 @@ Settled settle(const Model &m, Analysis &a, const StateRows &rows, TakeHistory &
     std::copy_n(a.resid.begin(), neqns, a.solv.begin());
     redbak(a.stiff, a.solv, a.maxa, neqns, &workers);
     if (!finiteAtDofs(a.solv, neqns, "solution", m, a.idof, ierr)) return out;
-    // A part of the model that holds no such pivot moves only where the step settles it (by at
-    // most kSettled of its solution: the rounding of its forces); one whose forces do not follow
-    // the factorized stiffness (a gap that the solution closes) keeps the one solution, which no
-    // step brings to carry its loads. The largest move of each such part goes in fint, free until
-    // the next force pass.
-    if (!part.empty()) {
-      const auto root = [&](std::int32_t e) { return std::abs(part(e)); };
-      for (std::int32_t e = 1; e <= neqns; ++e) a.fint(e) = 0.0;
-      for (std::int64_t k = 1; k <= 6 * std::int64_t{cp.numnp}; ++k)
-        if (const std::int32_t e = a.idof(k); e >= 1 && e <= neqns && !noisyPart(part, e))
-          a.fint(root(e)) =
-              std::max(a.fint(root(e)), moveShare(a.idof, neqns, a.edvec, a.solv, e, k));
-      for (std::int32_t e = 1; e <= neqns; ++e)
-        if (!noisyPart(part, e) && a.fint(root(e)) > kSettled) a.solv(e) = 0.0;
-    }
+    holdUnsettledParts(m, a, neqns, part);
     out.move = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
       return std::pair{noise(e) ? moveShare(a.idof, neqns, a.edvec, a.solv, e, k) : 0.0, 0.0};
     });

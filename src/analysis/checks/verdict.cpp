@@ -103,6 +103,97 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
   return any;
 }
 
+namespace {
+
+// One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
+// diagonals `diag`): the increment's residual solved with the factors of its last tangent. Where
+// it moves such a dof by kMechanism or more of how far the increment moved the dof's part, the
+// increment moves along a mechanism that rounding alone holds, or its pivot was lost to
+// cancellation (the step deforms the elements it moves): said on the screen and the listing,
+// naming a dof that carries a load and moves with it (the load is then carried by nothing) or
+// else the one it moves most. ierr: a pass's fault, or a step that is not finite.
+struct RoundedStep {
+  bool mechanism = false, uncarried = false;
+};
+RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                             std::int32_t neqns, std::int32_t kanal, Span<const double> diag,
+                             Span<double> scratch, Span<double> room, const ModelParts &parts,
+                             std::span<const double> sizes, std::int32_t &ierr) {
+  RoundedStep out;
+  const auto dof = [&](std::int64_t at) {
+    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
+  };
+  const auto noise = [&](std::int32_t e) {
+    const double d = std::abs(diag(e));
+    return d > 0.0 && std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * d;
+  };
+  bool anyNoise = false;
+  for (std::int32_t e = 1; e <= neqns && !anyNoise; ++e) anyNoise = noise(e);
+  if (!anyNoise) return out;
+  std::copy_n(an.resid.begin(), neqns, scratch.begin());
+  redbak(an.stiff, scratch, an.maxa, neqns, &workers);
+  if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr)) return out;
+  // A step's move against how far the increment has moved the node's connected part: its
+  // largest translation, or rotation times the part's size (supported and enforced dofs
+  // included), so that rotations and translations are measured alike and a dof that stands
+  // still but for rounding (the rotations of a straight column) is not measured against
+  // itself. A motion along a mechanism moves a dof by many times its part's motion; the
+  // correction that the iteration's tolerance leaves moves it by a small share of it.
+  const std::int32_t numnp = m.cp->numnp;
+  const auto length = [&](std::int32_t n, std::int32_t dof) {
+    return dof <= 3 ? 1.0 : sizes[static_cast<std::size_t>(parts.of(n))];
+  };
+  const Span<double> reach = room.sub(0, static_cast<std::int64_t>(parts.count) + 1);
+  std::fill_n(reach.begin(), parts.count + 1, 0.0);
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    double &r = reach(parts.of(n) + 1);
+    for (std::int32_t d = 1; d <= 6; ++d) {
+      const std::int64_t k = 6 * std::int64_t{n - 1} + d;
+      r = std::max(r, std::abs(an.disp(k) + an.ddisp(k)) * length(n, d));
+    }
+  }
+  const auto move = [&](std::int32_t e, std::int64_t k) {
+    const std::int32_t n = nodeOf(k);
+    const double l = length(n, dofOf(k));
+    const double by = std::abs(scratch(e)) * l;
+    const double part =
+        std::max(reach(parts.of(n) + 1), std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
+    return by == 0.0 ? 0.0 : (part > 0.0 ? by / part : HUGE_VAL);
+  };
+  const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+    return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
+  });
+  if (w.q >= kMechanism) {
+    out.mechanism = true;
+    // Named by a dof that carries a load and moves with it, as the linear analysis names it.
+    const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+      return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
+    });
+    const Worst &named = loaded.q >= kMechanism ? loaded : w;
+    out.uncarried = loaded.q >= kMechanism;
+    const std::int32_t e = an.idof(w.at);
+    // Whether the step deforms the elements it moves: a pivot lost to cancellation.
+    if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
+                             Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
+      return out;
+    const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
+                              return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
+                            }).q;
+    if (deformed > kElementRounding)
+      sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
+                   named.q);
+    else
+      fput(screenAndListing(),
+           "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
+           "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
+           "' its diagonal holds it)')",
+           dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
+  }
+  return out;
+}
+
+} // namespace
+
 IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t kanal,
                                 const AutoConstrained &constrained, Span<const double> diag,
@@ -113,7 +204,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
-  bool uncarried = false, mechanism = false;
+  bool uncarried = false;
   // The loads by equation, for the equations constrained automatically.
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) scratch(e) = an.rload(k);
@@ -138,76 +229,12 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
     return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
 
-  // One refinement step at the pivots that rounding alone can leave: the increment's residual
-  // solved with the factors of its last tangent.
-  const auto noise = [&](std::int32_t e) {
-    const double d = std::abs(diag(e));
-    return d > 0.0 && std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * d;
-  };
-  bool anyNoise = false;
-  for (std::int32_t e = 1; e <= neqns && !anyNoise; ++e) anyNoise = noise(e);
-  if (anyNoise) {
-    std::copy_n(an.resid.begin(), neqns, scratch.begin());
-    redbak(an.stiff, scratch, an.maxa, neqns, &workers);
-    if (!finiteAtDofs(scratch, neqns, "solution", m, an.idof, ierr))
-      return IncrementFault::mechanism;
-    // A step's move against how far the increment has moved the node's connected part: its
-    // largest translation, or rotation times the part's size (supported and enforced dofs
-    // included), so that rotations and translations are measured alike and a dof that stands
-    // still but for rounding (the rotations of a straight column) is not measured against
-    // itself. A motion along a mechanism moves a dof by many times its part's motion; the
-    // correction that the iteration's tolerance leaves moves it by a small share of it.
-    const std::int32_t numnp = m.cp->numnp;
-    const auto length = [&](std::int32_t n, std::int32_t dof) {
-      return dof <= 3 ? 1.0 : sizes[static_cast<std::size_t>(parts.of(n))];
-    };
-    const Span<double> reach = room.sub(0, static_cast<std::int64_t>(parts.count) + 1);
-    std::fill_n(reach.begin(), parts.count + 1, 0.0);
-    for (std::int32_t n = 1; n <= numnp; ++n) {
-      double &r = reach(parts.of(n) + 1);
-      for (std::int32_t d = 1; d <= 6; ++d) {
-        const std::int64_t k = 6 * std::int64_t{n - 1} + d;
-        r = std::max(r, std::abs(an.disp(k) + an.ddisp(k)) * length(n, d));
-      }
-    }
-    const auto move = [&](std::int32_t e, std::int64_t k) {
-      const std::int32_t n = nodeOf(k);
-      const double l = length(n, dofOf(k));
-      const double by = std::abs(scratch(e)) * l;
-      const double part =
-          std::max(reach(parts.of(n) + 1), std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
-      return by == 0.0 ? 0.0 : (part > 0.0 ? by / part : HUGE_VAL);
-    };
-    const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-      return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
-    });
-    if (w.q >= kMechanism) {
-      mechanism = true;
-      // Named by a dof that carries a load and moves with it, as the linear analysis names it.
-      const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-        return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
-      });
-      const Worst &named = loaded.q >= kMechanism ? loaded : w;
-      uncarried = uncarried || loaded.q >= kMechanism;
-      const std::int32_t e = an.idof(w.at);
-      // Whether the step deforms the elements it moves: a pivot lost to cancellation.
-      if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
-                               Pass{.iteration = 1, .kanal = kanal, .workers = &workers})) != 0)
-        return IncrementFault::mechanism;
-      const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
-                                return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
-                              }).q;
-      if (deformed > kElementRounding)
-        sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
-                     named.q);
-      else
-        fput(screenAndListing(),
-             "(' ** error **',a,' moves along a mechanism that rounding alone holds: a',"
-             "' refinement step moves it by',1p,e10.2,' of its value (a pivot of',e10.2,' of',"
-             "' its diagonal holds it)')",
-             dof(named.at), named.q, std::abs(an.stiff(an.maxa(e)) / diag(e)));
-    }
-  }
+  // One refinement step at the pivots that rounding alone can leave.
+  const RoundedStep step =
+      roundedPivotStep(m, an, take, workers, neqns, kanal, diag, scratch, room, parts, sizes, ierr);
+  if (ierr != 0) return IncrementFault::mechanism;
+  uncarried = uncarried || step.uncarried;
+  const bool mechanism = step.mechanism;
 
   // An axial member gives no force in the committing pass: its force comes from a pass without
   // commit at the increment (the others' forces there only raise what the dof carries).

@@ -69,6 +69,7 @@ bool numberCase(const Model &m, Analysis &an, const RunBlocks &rb, std::int32_t 
 // the error word (a prestress error ends the increment with its count).
 struct Loaded {
   std::int32_t nonForce = 0;
+  bool prestress = false; // a prestress load wrote into the committed state
   std::int32_t ierr = 0;
 };
 
@@ -93,6 +94,7 @@ Loaded applyLoads(const Model &m, Analysis &a, const AnalysisTables &t, std::int
       elload(a.dload, nincr, s, m, a.leqns, a.leqqb, a.idof, t.g3, tr);
       break;
     case kSlotPrestress:
+      out.prestress = true;
       psload(m, a, nincr, s, ierr, tr);
       if (ierr != 0) lput(listing(), " after psload ierr=", ierr);
       break;
@@ -298,11 +300,11 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       tr.level = (cp.kdstep == 0 || cp.kdstep == istep) ? caseLevel : 0;
       startIncrement(a, rows, nd);
       // ddisp keeps the last increment until the first solution of this one rebuilds it: the
-      // first stiffness pass forms the line elements at that predicted increment (geometry one
-      // increment ahead; the initial-stress terms of beams and trusses are those of the committed
-      // stresses), a tangent close to the one the increment ends with. The shells, whose stiffness
-      // pass takes its stresses from the increment it is given, form that pass at the committed
-      // state (Pass::predicted).
+      // first stiffness pass forms the line elements at that predicted increment, a tangent close
+      // to the one the increment ends with, but for the beams under large displacements and the
+      // trusses on their chords, which it forms at the start of the increment (see sstiff.cpp).
+      // The shells, whose stiffness pass takes its stresses from the increment it is given, form
+      // that pass at the committed state (Pass::predicted).
 
       const Loaded loads = applyLoads(m, a, t, rows.numcel, icase, tr);
       ierr = loads.ierr;
@@ -314,7 +316,8 @@ CasesOutcome runCases(Model &m, Analysis &an, TakeHistory &take, Workers &worker
       if (tr.at(1)) listLoads(m, a);
 
       if (method != 0 && !arcLength(icase, nonForce, announced, ierr)) return out;
-      const IncrementOutcome inc = lodinc(m, a, take, workers, neqns, ac, nonForce, tr, checks);
+      const IncrementOutcome inc =
+          lodinc(m, a, take, workers, neqns, ac, nonForce, loads.prestress, tr, checks);
       if ((ierr = checks.iterated(m, a, neqns, inc, icase, istep)) != 0) return out;
 
       fput(screenAndListing(),

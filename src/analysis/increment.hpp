@@ -39,7 +39,8 @@ struct IncrementOutcome {
 // Brings one load increment to equilibrium. On entry rload holds the accumulated load with this
 // increment, resid the increment's load and edvec its enforced displacements by equation, iterv
 // the total displacement by equation; nonForce counts the increment's loads other than forces
-// (a starting force pass without commit then forms the residual). Each pass forms the tangent,
+// (a starting force pass without commit then forms the residual), and prestress says that one of
+// them wrote into the committed state (see lodinc.cpp). Each pass forms the tangent,
 // factorizes, solves into solv, adds it to edvec and evaluates the internal forces (a correction
 // that overshoots for the second time in the increment is cut back, see lodinc.cpp); from pass 2
 // on, epi < rtolp or ewi < rtold starts one more, committing, pass. More passes than niter end
@@ -62,8 +63,8 @@ struct IncrementOutcome {
 // threads of the solver and of the passes over the elements.
 [[nodiscard]] IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take,
                                       Workers &workers, std::int32_t neqns,
-                                      const AnalysisControls &ac, std::int32_t nonForce, Trace tr,
-                                      ModelChecks &checks);
+                                      const AnalysisControls &ac, std::int32_t nonForce,
+                                      bool prestress, Trace tr, ModelChecks &checks);
 
 // Convergence ratios over equations 1 .. neqns, u = dispeq + edvec: ewi = sum |resid du| / d,
 // epi = sum |u resid| / d, d = sum |p u| (1.0 when below 1e-20).

@@ -112,6 +112,9 @@ double work(Span<const double> du, Span<const double> r, std::int32_t neqns) {
 // increment that converges as it should; from the second time on the correction is cut back
 // (kOvershoot: |s| above kOvershoot s0, reversed, is an overshoot).
 constexpr int kCutBackPasses = 8; // force passes at most to cut one correction back
+// A correction cut back below kNoLength of its length is none: the work of the residual on it
+// reverses however short it is taken.
+constexpr double kNoLength = 1e-6;
 // Fractions at most of a correction that ran away tried by its search (runawayCutBack), a decade
 // apart: down to 1e-16 of it, where what is left of it is the rounding of the increment it was
 // added to and no shorter correction changes the state.
@@ -119,6 +122,88 @@ constexpr int kRunawayDecades = 16;
 
 bool overshoots(double s0, double s1) {
   return s0 > 0 && s1 < -kOvershoot * s0;
+}
+
+// The work ratio marks convergence where the passes converge as Newton's do: the correction that
+// did next to no work on the residual it left is far smaller than the one before, and the
+// committing pass's adds little. Where the factorization loses digits to a stiffness contrast (a
+// member 1e12 times as stiff as its neighbours: a pivot formed as the difference of terms far
+// larger than itself, below kRoundedPivot of its diagonal, where the pivot's rounding is some
+// 1e-3 of it and more) every pass is a step of iterative refinement that shrinks the error by a
+// share of the pivot's error, half or so at 1e-16 of the diagonal, and a small work ratio still
+// leaves an error many times the tolerance's; and the force ratio is no measure there, the forces
+// of the stiff member carrying the rounding of its displacements many times over at its dofs.
+// The rounding of each member's forces is in balance, and the statics of the whole are not
+// reached by it: the resultant force and moment of the residual at the free equations against
+// the loads. After such a factorization a pass that the work ratio alone would accept is accepted
+// when that resultant is within kWholeUnbalance of the loads, or when its correction moved the
+// displacements by at most kSettled of their largest value: what it leaves is then not the
+// iteration's to take away.
+constexpr double kWholeUnbalance = 1e-6;
+constexpr double kSettled = 1e-6;
+
+// Whether the last factorization (pivots in an.stiff, the diagonal before it in diag) left a
+// pivot below kRoundedPivot of its diagonal.
+bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns) {
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(diag(e))) return true;
+  return false;
+}
+
+// The resultant force and moment of the residual at the free equations (the moments of its
+// forces about the centre of the scale, at the nodes' positions at the end of the increment so
+// far: the members' forces are in balance there), each against its scale: the larger share.
+double wholeUnbalance(const Model &m, const Analysis &an, std::int32_t neqns, const LoadScale &s) {
+  double force[3] = {}, moment[3] = {};
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    double x[3];
+    for (int c = 0; c < 3; ++c) x[c] = m.xyz(n)(c + 1) + nodeDofs(an.ddisp, n)(c + 1) - s.centre[c];
+    for (int d = 1; d <= 6; ++d) {
+      const std::int32_t e = eqs(d);
+      if (e < 1 || e > neqns) continue;
+      const double v = an.resid(e);
+      if (d > 3) {
+        moment[d - 4] += v;
+        continue;
+      }
+      force[d - 1] += v;
+      const int i = d - 1, j = (i + 1) % 3, l = (i + 2) % 3;
+      moment[j] += x[l] * v; // x cross e_i has x_l along e_j and -x_j along e_l
+      moment[l] -= x[j] * v;
+    }
+  }
+  const auto share = [](const double(&v)[3], double scale) {
+    const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (r == 0.0) return 0.0;
+    return scale > 0.0 ? r / scale : HUGE_VAL;
+  };
+  return std::max(share(force, s.force), share(moment, s.moment));
+}
+
+// Whether the correction du moved the total displacement dispeq + edvec by at most kSettled of
+// its largest magnitude (both over the free equations).
+bool settled(Span<const double> du, Span<const double> dispeq, Span<const double> edvec,
+             std::int32_t neqns) {
+  double move = 0.0, size = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    move = std::max(move, std::abs(du(e)));
+    size = std::max(size, std::abs(dispeq(e) + edvec(e)));
+  }
+  return move <= kSettled * size;
+}
+
+// Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
+// it): by the force ratio, or by the work ratio unless the last factorization lost its digits
+// (see kWholeUnbalance; diag: the diagonal before that factorization).
+bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
+                    const Model &m, const Analysis &an, Span<const double> diag, std::int32_t neqns,
+                    const LoadScale &s, Span<const double> du, Span<const double> dispeq) {
+  if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
+  if (epi < ac.rtolp) return true;
+  return ewi < ac.rtold &&
+         (!lostDigits(an, diag, neqns) || wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
+          settled(du, dispeq, an.edvec, neqns));
 }
 
 // edvec += s du at the free equations. Under large displacements (kanal above 0) a node whose three
@@ -357,31 +442,38 @@ std::int32_t cutRefused(const Model &m, Analysis &an, TakeHistory &take, std::in
 
 // A pass before convergence whose correction overshot for the second time in the increment (the
 // work on the residual from s0 at its start to s1 at its end): the correction du is cut back
-// (cutBack). Returns the error word.
+// (cutBack); cut below kNoLength of its length (noLength) it is left whole. Returns the error
+// word.
 std::int32_t cutOvershot(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                         const Pass &pass, Span<double> du, double s0, double s1) {
+                         const Pass &pass, Span<double> du, double s0, double s1, bool &noLength) {
   std::int32_t ierr = 0;
   const CutBack c = cutBack(m, an, take, neqns, pass, du, s0, s1, ierr);
   if (ierr != 0) return ierr;
   fput(listing(), "(' correction cut back to',f8.4,' of its length in',i2,' force passes')", c.eta,
        c.passes);
-  for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
+  noLength = c.eta < kNoLength;
+  if (!noLength)
+    for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= c.eta;
   return 0;
 }
 
 // A pass before convergence that has not converged: a correction that overshot for the second
 // time in the increment (the work on the residual from s0 at its start to its end; `overshot`
 // counts such passes) is cut back (cutOvershot), and one that ran away where no pivot is near
-// zero, along the mode of a hinge that has yielded through, is searched (cutRunaway). Whether
+// zero, along the mode of a hinge that has yielded through, is searched (cutRunaway). A
+// correction that no length of it took (noLength) converges nothing: the ratios of what is left
+// of it measure the cut, not the balance, and it is kept whole for the mechanism check. Whether
 // the pass converged at the correction taken (ratiosMet, which also brings ewi up to date);
 // ierr: a pass's fault.
 template <class Ratios>
 bool cutCorrection(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
                    const Pass &pass, Span<double> du, double s0, const double &ewi, int &overshot,
-                   const IterationRoom &room, Ratios &&ratiosMet, std::int32_t &ierr) {
+                   const IterationRoom &room, Ratios &&ratiosMet, bool &noLength,
+                   std::int32_t &ierr) {
   bool converged = false;
   if (const double s1 = work(du, an.resid, neqns); overshoots(s0, s1) && ++overshot >= 2) {
-    if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1)) != 0) return false;
+    if ((ierr = cutOvershot(m, an, take, neqns, pass, du, s0, s1, noLength)) != 0) return false;
+    if (noLength) return false;
     converged = ratiosMet();
   }
   if (!converged && pass.iteration > 1 &&
@@ -551,7 +643,7 @@ void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const dou
 
 IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                         std::int32_t neqns, const AnalysisControls &ac, std::int32_t nonForce,
-                        Trace tr, ModelChecks &checks) {
+                        bool prestress, Trace tr, ModelChecks &checks) {
   IncrementOutcome out;
   std::int32_t &ierr = out.ierr;
   const std::int32_t numnp = m.cp->numnp, nummpc = m.cp->nummpc;
@@ -571,6 +663,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (ierr != 0) return out;
   }
   if (!finiteAtDofs(an.resid, allEqs, "residual", m, an.idof, ierr)) return out;
+  // The scale of the loads of the ratios, for the statics of the whole (see kWholeUnbalance).
+  const LoadScale scale = loadScale(m, an.idof, p, neqns);
 
   std::int32_t jcheck = 0;
   ierr = 0;
@@ -582,12 +676,20 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // The profile is cleared by the stiffness pass, column by column as it adds to them.
     std::int32_t cleared = 0;
     // Until the first solution, ddisp holds the last increment unless the starting force pass
-    // rebuilt it.
+    // rebuilt it. The beams under large displacements take their initial-stress terms from the
+    // stresses the increment started from (see element.hpp), a state of equilibrium close to the
+    // one the increment ends with; a prestress written into that state is not one: a member that
+    // spends it (a free bar) ends the increment without it, and those terms of it, far from its
+    // tangent (N = 5e5 stiffens a bar's bending by a third), leave a quarter of the error after
+    // each pass, and the ratios, which the prestress's work dominates, accept an answer whose
+    // part across the bar is off by more than they allow. From the second pass on such an
+    // increment takes the stresses of the pass.
     ierr = sstiff(m, an, take, neqns,
                   Pass{.iteration = i,
                        .kanal = ac.kanal,
                        .trace = tr,
                        .predicted = i == 1 && nonForce == 0,
+                       .trialStresses = prestress && i > 1,
                        .workers = &workers,
                        .cleared = &cleared});
     if (ierr != 0) return out;
@@ -625,18 +727,18 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return i > 1 && std::isfinite(ewi) && std::isfinite(epi) &&
-             (epi < ac.rtolp || ewi < ac.rtold);
+      return ratiosConverge(i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq);
     };
-    bool converged = false;
+    bool converged = false, noLength = false;
     if (jcheck == 0) {
       converged = ratiosMet() || cutCorrection(m, an, take, neqns, pass, du, s0, ewi, overshot,
-                                               checks.room(), ratiosMet, ierr);
+                                               checks.room(), ratiosMet, noLength, ierr);
       if (ierr != 0) return out;
     }
-    // A correction that ran away: where the factorization that made it holds a pivot near zero,
-    // whether it moves along a mechanism.
-    if (jcheck == 0 && !converged && i > 1 && !(std::isfinite(ewi) && ewi <= kRunaway) &&
+    // A correction that ran away, or that no length of it took: where the factorization that
+    // made it holds a pivot near zero, whether it moves along a mechanism.
+    if (jcheck == 0 && !converged && i > 1 &&
+        (noLength || !(std::isfinite(ewi) && ewi <= kRunaway)) &&
         (ierr = ranAlongMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), false,
                                   out)) != 0)
       return out;

@@ -34,9 +34,16 @@ struct TwoNodeStiffness {
     // increment: its tangent at the end of the last increment's displacement, in the global
     // frame of the start, turns its stiff axial terms across the path and stiffens the first
     // solution far beyond the tangent's (a roll-up's second increment then turns its tip by 40 %
-    // of the increment's turn in that pass and needs three more to recover).
+    // of the increment's turn in that pass and needs three more to recover). So does a truss
+    // whose force follows its current chord: the first solution runs from the start of the
+    // increment along a straight line, and with the axial terms along the chord turned ahead by
+    // theta it shortens a bar that turns by theta by theta^2 / 2 (it stretches it by as much
+    // along the chord of the start); a stiff bar's trial force is then a compression far beyond
+    // its force, and the next pass's initial-stress terms of it take away the stiffness of what
+    // the bar holds (a stiff roof on columns shows a negative pivot where it has none).
     static constexpr double kAtRest[6] = {};
-    if (large && pass.predicted) el.ends.u1 = el.ends.u2 = Span<const double>(kAtRest);
+    const bool onChord = kern.stiffnessFrame == LineFrameKind::chord && pass.kanal != 0;
+    if ((large || onChord) && pass.predicted) el.ends.u1 = el.ends.u2 = Span<const double>(kAtRest);
     Mat<12, 12> k{};
     if (kern.dead == nullptr || !kern.dead(el)) { // a dead element adds a zero matrix
       LineFrames fr;

@@ -103,7 +103,7 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussState &st, Sp
   if (tr.at(1)) lput(listing(), "*** into trumat");
   const Strains e = strains(du, len, kin);
   // A chord shortened to nothing has no direction for the large-displacement block.
-  if (kin == 2 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
+  if (kin != 0 && e.ln <= kTiny) return degenerateElement(fault, id, 1);
 
   // Axial modulus and stress.
   double et = 0, s = 0;
@@ -145,15 +145,16 @@ std::int32_t trumat(Mat<12, 12> &k, const TrussData &d, const TrussState &st, Sp
   const double ky = gy * area * d.rp(PropReal::ShearY) / len;
   const double kz = gz * area * d.rp(PropReal::ShearZ) / len;
 
-  if (kin != 2) {
+  if (kin == 0) {
     k(1, 1) = k(7, 7) = ka;
     k(1, 7) = k(7, 1) = -ka;
   } else {
-    // Axial stiffness along the current chord e and the initial-stress terms of N = s A.
+    // Axial stiffness along the current chord e, and under kin 2 the initial-stress terms of
+    // N = s A.
     const double v[3] = {len + e.dx, e.dy, e.dz};
     const double ln2 = e.ln * e.ln;
     const double p = et * area / (len * ln2);
-    const double q = s * area / (ln2 * e.ln);
+    const double q = kin == 2 ? s * area / (ln2 * e.ln) : 0.0;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
         const double kt =

@@ -64,7 +64,7 @@ struct TwoBars {
   std::int32_t run() {
     ModelChecks checks(t.m, ac.kanal);
     Workers workers;
-    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, Trace{}, checks).ierr;
+    return lodinc(t.m, t.an, take, workers, neqns, ac, 0, false, Trace{}, checks).ierr;
   }
 
   test::AnlModel t;

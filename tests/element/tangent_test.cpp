@@ -312,6 +312,39 @@ Vec insideIncrement(const Inside &in, Span<const double> x1, Span<const double> 
   return u;
 }
 
+TEST(Tangent, TrussTurnedWithinAnIncrementUnderEitherControl) {
+  // An unstressed truss turned rigidly within the increment, as the bars of a stiff roof that
+  // turns with it: its strain stays zero to fourth order in the turn, so that its forces'
+  // derivative has no initial-stress part, and the matrix of either control is that
+  // derivative but for the terms of second order that the strain measure leaves (1 - cos of the
+  // turn): halving the turn quarters the gap. (A matrix along the chord the increment started
+  // from misses the turn of the axial force with the chord, a gap of first order.)
+  const State &s = kStates[0];
+  for (const std::int32_t kanal : {1, 2})
+    for (const Inside &in : {Inside{"turned 0.05 about z", {0, 0, 0.05}, 0},
+                             Inside{"turned 0.1 about a skew axis",
+                                    {0.1 * kSkew[0], 0.1 * kSkew[1], 0.1 * kSkew[2]},
+                                    0}}) {
+      double gap[2] = {};
+      for (int h = 0; h < 2; ++h) {
+        LoopScope scope;
+        OneTruss tr(s);
+        LoopElement el = tr.element();
+        el.kanal = kanal;
+        Inside turn = in;
+        for (double &t : turn.turn) t /= (1 + h);
+        const Vec u = insideIncrement(turn, Span<const double>(tr.t.b.coord.data(), 3),
+                                      Span<const double>(tr.t.b.coord.data() + 3, 3));
+        const TangentCheck c = checkTangent(el.force(), el.stiffness(), u, steps());
+        gap[h] = c.error;
+        // The strain measure's term of second order: 1 - cos of the turn on the axial block.
+        const double t = std::sqrt(dot3(turn.turn.data(), turn.turn.data()));
+        EXPECT_LT(c.error, t * t) << "control " << kanal << ", " << in.name << "\n" << c.report();
+      }
+      EXPECT_NEAR(gap[1] / gap[0], 0.25, 0.025) << "control " << kanal << ", " << in.name;
+    }
+}
+
 // The co-rotational frame of element 1 at the end of the increments u.
 test::FrameFn frameAt(const Model &m, Analysis &an) {
   return [&m, &an](const Vec &u, std::array<double, 9> &r) {
@@ -464,6 +497,27 @@ TEST(Tangent, BeamsWithinAnIncrementTakeTheCommittedStresses) {
       const std::string what = std::string(isFibre ? "fibre beam, " : "elastic beam, ") + s.name;
       EXPECT_LT(gap[0], 0.05) << what;
       EXPECT_NEAR(gap[1] / gap[0], 0.5, 0.05) << what;
+    }
+}
+
+TEST(Tangent, BeamsWithinAnIncrementTakeTheStressesOfThePassWhenAsked) {
+  // The pass that takes the stresses of the pass (as an increment that spends a prestress does
+  // from its second pass): inside an increment that stretches and bends the element, the loops'
+  // matrix is the symmetric part of the derivative (frame turn aside), the gap that the committed
+  // stresses leave gone.
+  const Inside in{"turned 0.3 about a skew axis, stretched and bent",
+                  {0.3 * kSkew[0], 0.3 * kSkew[1], 0.3 * kSkew[2]},
+                  0.2};
+  for (const bool isFibre : {false, true})
+    for (const State &s : kStates) {
+      LoopScope scope;
+      LargeBeam beam(isFibre, s);
+      LoopElement el = beam.element();
+      el.trialStresses = true;
+      const Vec u = beam.inside(in);
+      const TangentCheck c = byTurns(checkTangent(el.force(), el.stiffness(), u, steps()), u);
+      const TangentCheck w = test::withFrameTurn(c, el.force(), frameAt(el.m, el.an), u, steps());
+      EXPECT_LT(w.error, 1e-6) << (isFibre ? "fibre beam, " : "elastic beam, ") << where(s, w);
     }
 }
 

@@ -92,9 +92,17 @@ TEST(Truss, StiffnessIsEAOverLAlongTheBarAndGAkOverLAcrossIt) {
     const double kx = c.axial ? kE * area / len : 0.0;
     const double kyy = c.shear ? kGy * area * ky / len : 0.0;
     const double kzz = c.shear ? kGz * area * kz / len : 0.0;
+    // Type 11 under the geometry flag: the axial force, and so its modulus's share of the
+    // stiffness, acts along the current chord (len ex + du).
+    V3 chord = a.x;
+    if (c.type == 11 && c.kanal != 0) {
+      double n = 0;
+      for (int d = 0; d < 3; ++d) n += std::pow(chord[d] = len * ex[d] + c.du[d], 2);
+      for (double &x : chord) x /= std::sqrt(n);
+    }
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
-        const double expected = kx * a.x[i - 1] * a.x[j - 1] + kyy * a.y[i - 1] * a.y[j - 1] +
+        const double expected = kx * chord[i - 1] * chord[j - 1] + kyy * a.y[i - 1] * a.y[j - 1] +
                                 kzz * a.z[i - 1] * a.z[j - 1];
         EXPECT_NEAR(t.k(2, i, 2, j), expected, 1e-12) << c.type << " " << c.kanal << " " << i << j;
       }
@@ -532,11 +540,12 @@ TEST(Truss, ChordShortenedToNothingIsADegenerateElement) {
   for (double v : k.v) EXPECT_EQ(v, 0.0);
   EXPECT_NE(scope.text().find("element id=    1234: zero length; error code=  -4"),
             std::string::npos);
-  // Under the flag 1 the stiffness has no use for the current chord.
+  // Under the flag 1 the axial force acts along the current chord too.
   fault = ElementFault{};
   EXPECT_EQ(trumat(k, d.data(), d.row(), Span<const double>(du), 2.0, 2, 1, 1234, fault, scope.tr),
-            0);
-  EXPECT_EQ(fault.code(), 0);
+            1);
+  EXPECT_EQ(fault.code(), code(TermCode::degenerateElement));
+  fault = ElementFault{};
   double f[12] = {};
   EXPECT_EQ(d.force(f, du, 2.0, 1, 1234, fault, true), 1);
   EXPECT_EQ(fault.code(), code(TermCode::degenerateElement));

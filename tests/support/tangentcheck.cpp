@@ -242,7 +242,8 @@ StiffnessFn LoopElement::stiffness() const {
     for (std::int64_t k = 0; k < nd; ++k) an.ddisp[k] = u.at(static_cast<size_t>(k));
     std::fill(an.stiff.begin(), an.stiff.end(), 0.0);
     if (const std::int32_t fault =
-            sstiff(m, an, *take, neqns, Pass{.iteration = iter, .kanal = kanal});
+            sstiff(m, an, *take, neqns,
+                   Pass{.iteration = iter, .kanal = kanal, .trialStresses = trialStresses});
         fault != 0)
       ADD_FAILURE() << "stiffness pass noted the fault " << fault;
     // Term (b, a), b <= a, of the skyline matrix; every dof is an equation of a full profile.

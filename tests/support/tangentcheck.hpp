@@ -110,6 +110,8 @@ struct LoopElement {
   std::int32_t neqns = 0;
   std::int32_t kanal = 2;
   std::int32_t iter = 2;
+  // The stiffness pass's beams under large displacements take the stresses of the pass.
+  bool trialStresses = false;
   // The take-law history the passes run with.
   std::shared_ptr<TakeHistory> take = std::make_shared<TakeHistory>();
 

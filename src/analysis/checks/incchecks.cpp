@@ -54,9 +54,13 @@ std::int32_t ModelChecks::iterated(const Model &m, const Analysis &a, std::int32
   }
   std::int32_t ierr = inc.ierr;
   // An iteration that ended on a mechanism has named it: the increment ends as a converged one
-  // that shows it does.
-  if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none)
+  // that shows it does, with the likely cause where a later increment lost the tangent that held
+  // the loads.
+  if (ierr == code(TermCode::mechanism) && inc.cause != IncrementFault::none) {
     ierr = mechanismEnd(icase, istep, inc.cause);
+    if (inc.cause == IncrementFault::uncarried && firstConstrained_ > firstStep_)
+      stepTooLarge(icase, caseIncrements(m, icase), firstConstrained_, seen_.firstPass);
+  }
   if (ierr != 0) bigRotations(m, icase);
   return ierr;
 }

@@ -27,6 +27,11 @@ struct Stated {
 // them: a number to the digits it shows (a listing line's 2.5E-01 as much as 0.25), or a word.
 const Stated kStated[] = {
     {kZeroPivot, "when its pivot is {1e-20} or less in magnitude"},
+    {kShearBeamShare, "whose shear strain is above {0.25} of the rotation at its nodes"},
+    {kShearBeamSlender, "12 E I / (G A L^2) below {0.1}, gets"},
+    {kShearBeamSlender, "so below 0.12 where that is below {0.1}: the limit is twice that"},
+    {kShearBeamFloor, "strains and rotations below {1e-9} of the largest of the model's elastic"},
+    {kShearBeamsNamed, "elements (see /prop in docs/cards.md)\", {three} elements named"},
     {kZeroPivot, "where its diagonal term before the factorization was above {1e-20}"},
     {kUnbalanceLinear, "elements' forces and the load there): above {1e-3} of it the screen"},
     {kUnbalanceLinear, "D is above {1.0E-03} times what its elements' forces and loads come to"},

@@ -402,6 +402,22 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                 const ModelParts &parts, std::span<const double> sizes,
                                 std::int32_t &ierr);
 
+// One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
+// diagonals `diag`): the residual an.resid solved with the factors in an.stiff (into `scratch`).
+// Where it moves such a dof by kMechanism or more of how far the increment moved the dof's part,
+// the increment moves along a mechanism that rounding alone holds, or its pivot was lost to
+// cancellation (the step deforms the elements it moves, measured by stepEnergies into `room`):
+// said on the screen and the listing, naming a dof that carries a load and moves with it (the load
+// is then carried by nothing) or else the one it moves most. `scratch` and `room` 6 numnp words
+// each. ierr: a pass's fault, or a step that is not finite.
+struct RoundedStep {
+  bool mechanism = false, uncarried = false;
+};
+RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                             std::int32_t neqns, std::int32_t kanal, Span<const double> diag,
+                             Span<double> scratch, Span<double> room, const ModelParts &parts,
+                             std::span<const double> sizes, std::int32_t &ierr);
+
 // The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
 // keeps the share `kept` of the forces there, on the screen and the listing.
 void sayConstrainedKeeps(const std::string &dof, double kept);
@@ -431,10 +447,12 @@ struct IterationRoom {
 // (`last`) keeps its load (constrainedKeeps at every such equation, loaded or not, against the
 // magnitudes of the elements' forces of a force pass without commit: the residual there is the
 // load that the elimination brings to it, which a converged increment leaves only to rounding);
-// and the correction moves along a mechanism that only pivots near zero hold (pivotMechanism,
-// against the increment so far). Says which on the screen and the listing, as the verdict does,
-// and returns the cause (none: neither). Without such an equation or pivot in the factorization
-// nothing is formed. ierr: a pass's fault.
+// the correction moves along a mechanism that only pivots near zero hold (pivotMechanism,
+// against the increment so far); and, with `constrained` and no such motion, a refinement step at
+// the pivots that rounding alone leaves moves along a mechanism or a pivot lost to cancellation
+// (roundedPivotStep, on the last pass's residual). Says which on the screen and the listing, as the
+// verdict does, and returns the cause (none: neither). Without such an equation or pivot in the
+// factorization nothing is formed. ierr: a pass's fault.
 IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
                                     Workers &workers, std::int32_t neqns, std::int32_t kanal,
                                     const AutoConstrained &last, const IterationRoom &room,

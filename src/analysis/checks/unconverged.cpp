@@ -45,9 +45,19 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   const PivotMechanism r = pivotMechanism(
       m, an, take, workers, neqns, room.diag, an.solv, an.ddisp, room.parts, room.sizes, forces,
       loads, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
-  if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
-  sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);
-  return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
+  if (ierr != 0) return IncrementFault::none;
+  if (r.move.q > 0.0) {
+    sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);
+    return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
+  }
+  if (!constrained) return IncrementFault::none;
+  // The iteration ran out of its passes at a factorization that rounding alone holds somewhere: a
+  // refinement step there tells a mechanism from a pivot lost to cancellation, whose stiff
+  // member's forces carry the rounding of its displacements beyond the loads at every pass.
+  const RoundedStep step = roundedPivotStep(m, an, take, workers, neqns, kanal, room.diag, forces,
+                                            loads, room.parts, room.sizes, ierr);
+  if (ierr != 0 || !step.mechanism) return IncrementFault::none;
+  return step.uncarried ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
 
 void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,

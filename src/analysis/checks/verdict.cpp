@@ -4,6 +4,7 @@
 // refinement step at a pivot near zero.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
@@ -103,18 +104,6 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
   return any;
 }
 
-namespace {
-
-// One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
-// diagonals `diag`): the increment's residual solved with the factors of its last tangent. Where
-// it moves such a dof by kMechanism or more of how far the increment moved the dof's part, the
-// increment moves along a mechanism that rounding alone holds, or its pivot was lost to
-// cancellation (the step deforms the elements it moves): said on the screen and the listing,
-// naming a dof that carries a load and moves with it (the load is then carried by nothing) or
-// else the one it moves most. ierr: a pass's fault, or a step that is not finite.
-struct RoundedStep {
-  bool mechanism = false, uncarried = false;
-};
 RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                              std::int32_t neqns, std::int32_t kanal, Span<const double> diag,
                              Span<double> scratch, Span<double> room, const ModelParts &parts,
@@ -143,10 +132,10 @@ RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Wo
   const auto length = [&](std::int32_t n, std::int32_t dof) {
     return dof <= 3 ? 1.0 : sizes[static_cast<std::size_t>(parts.of(n))];
   };
-  const Span<double> reach = room.sub(0, static_cast<std::int64_t>(parts.count) + 1);
-  std::fill_n(reach.begin(), parts.count + 1, 0.0);
+  // Held apart from `room`, which the step's energies overwrite before the last moves are measured.
+  std::vector<double> reach(static_cast<std::size_t>(parts.count) + 1, 0.0);
   for (std::int32_t n = 1; n <= numnp; ++n) {
-    double &r = reach(parts.of(n) + 1);
+    double &r = reach[static_cast<std::size_t>(parts.of(n))];
     for (std::int32_t d = 1; d <= 6; ++d) {
       const std::int64_t k = 6 * std::int64_t{n - 1} + d;
       r = std::max(r, std::abs(an.disp(k) + an.ddisp(k)) * length(n, d));
@@ -156,8 +145,8 @@ RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Wo
     const std::int32_t n = nodeOf(k);
     const double l = length(n, dofOf(k));
     const double by = std::abs(scratch(e)) * l;
-    const double part =
-        std::max(reach(parts.of(n) + 1), std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
+    const double part = std::max(reach[static_cast<std::size_t>(parts.of(n))],
+                                 std::abs(an.disp(k) + an.ddisp(k) + scratch(e)) * l);
     return by == 0.0 ? 0.0 : (part > 0.0 ? by / part : HUGE_VAL);
   };
   const Worst w = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
@@ -191,8 +180,6 @@ RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Wo
   }
   return out;
 }
-
-} // namespace
 
 IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t kanal,

@@ -261,22 +261,15 @@ struct CutBack {
   double eta = 1;
   int passes = 0;
 };
-CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
-                const Pass &pass, Span<const double> du, double s0, double s1, std::int32_t &ierr) {
-  double lo = 0, slo = s0, hi = 1, shi = s1;
+
+// The bracket of regula falsi with the Illinois halving on the work s(eta): lo where the work is
+// still above zero, hi where it is reversed; the end that stays twice running has its value
+// halved.
+struct Bracket {
+  double lo, slo, hi, shi;
   int side = 0;
-  CutBack c;
-  while (c.passes < kCutBackPasses) {
-    const double eta = hi - shi * (hi - lo) / (shi - slo);
-    addCorrection(m, an, neqns, pass.kanal, eta - c.eta, du);
-    c.eta = eta;
-    ++c.passes;
-    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
-            m.mpcnd, pass.trace);
-    ierr = forcesAndResidual(m, an, take, neqns, pass);
-    if (ierr != 0) break;
-    const double s = work(du, an.resid, neqns);
-    if (std::abs(s) <= kOvershoot * s0) break;
+  [[nodiscard]] double next() const { return hi - shi * (hi - lo) / (shi - slo); }
+  void take(double eta, double s) {
     if (s < 0) {
       if (side < 0) slo /= 2;
       hi = eta;
@@ -288,6 +281,24 @@ CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t ne
       slo = s;
       side = 1;
     }
+  }
+};
+CutBack cutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                const Pass &pass, Span<const double> du, double s0, double s1, std::int32_t &ierr) {
+  Bracket b{.lo = 0, .slo = s0, .hi = 1, .shi = s1};
+  CutBack c;
+  while (c.passes < kCutBackPasses) {
+    const double eta = b.next();
+    addCorrection(m, an, neqns, pass.kanal, eta - c.eta, du);
+    c.eta = eta;
+    ++c.passes;
+    slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
+            m.mpcnd, pass.trace);
+    ierr = forcesAndResidual(m, an, take, neqns, pass);
+    if (ierr != 0) break;
+    const double s = work(du, an.resid, neqns);
+    if (std::abs(s) <= kOvershoot * s0) break;
+    b.take(eta, s);
   }
   return c;
 }
@@ -379,23 +390,13 @@ RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::
     forcesAt();
     return c;
   }
-  int side = 0;
+  Bracket b{.lo = lo, .slo = slo, .hi = hi, .shi = shi};
   for (int k = 0; k < kCutBackPasses; ++k) {
-    const double s = at(hi - shi * (hi - lo) / (shi - slo));
+    const double s = at(b.next());
     ++c.passes;
     if (ierr != 0) return c;
     if (std::abs(s) <= kOvershoot * w0) break;
-    if (s < 0) {
-      if (side < 0) slo /= 2;
-      hi = cur;
-      shi = s;
-      side = -1;
-    } else {
-      if (side > 0) shi /= 2;
-      lo = cur;
-      slo = s;
-      side = 1;
-    }
+    b.take(cur, s);
   }
   for (std::int32_t e = 1; e <= neqns; ++e) du(e) *= cur;
   c.taken = true;

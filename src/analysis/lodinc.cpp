@@ -630,13 +630,13 @@ std::int32_t ranAlongMechanism(const Model &m, Analysis &an, TakeHistory &take, 
 // model along it (correctionMechanism). Where it is, out.cause says which and the error word is
 // the mechanism's code; otherwise it is a pass's fault, or 0.
 std::int32_t aheadOfMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
-                              std::int32_t neqns, std::int32_t kanal, const IterationRoom &room,
+                              std::int32_t neqns, const Pass &pass, const IterationRoom &room,
                               IncrementOutcome &out) {
-  if (kanal < 1) return 0;
+  if (pass.kanal < 1) return 0;
   const AutoConstrained last{.count = out.constrained,
                              .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
   std::int32_t ierr = 0;
-  out.cause = correctionMechanism(m, an, take, workers, neqns, kanal, last, room, ierr);
+  out.cause = correctionMechanism(m, an, take, workers, neqns, pass, last, room, ierr);
   if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
   return ierr;
 }
@@ -701,15 +701,14 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // each pass, and the ratios, which the prestress's work dominates, accept an answer whose
     // part across the bar is off by more than they allow. From the second pass on such an
     // increment takes the stresses of the pass.
-    ierr = sstiff(m, an, take, neqns,
-                  Pass{.iteration = i,
-                       .kanal = ac.kanal,
-                       .trace = tr,
-                       .predicted = i == 1 && nonForce == 0,
-                       .trialStresses = prestress && i > 1,
-                       .workers = &workers,
-                       .cleared = &cleared});
-    if (ierr != 0) return out;
+    const Pass stiffness{.iteration = i,
+                         .kanal = ac.kanal,
+                         .trace = tr,
+                         .predicted = i == 1 && nonForce == 0,
+                         .trialStresses = prestress && i > 1,
+                         .workers = &workers,
+                         .cleared = &cleared};
+    if ((ierr = sstiff(m, an, take, neqns, stiffness)) != 0) return out;
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
@@ -718,7 +717,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
     if (jcheck == 0 &&
-        (ierr = aheadOfMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), out)) != 0)
+        (ierr = aheadOfMechanism(m, an, take, workers, neqns, stiffness, checks.room(), out)) != 0)
       return out;
     double s0 = work(du, an.resid, neqns);
     if (i == 1) checks.firstPass(m, an, neqns);

@@ -550,8 +550,7 @@ constexpr const char *kRounding = " moves along a mechanism that rounding alone 
 // The runs left open still differ: the deck in kN and m under control 0, whose zero pivot of y
 // the factorization constrains automatically (its equation takes, unloaded, the reaction that the
 // linear analysis finds all of its forces), ends normally; the settling beam beside the rider
-// under control 1 ends 9999. The bars under control 2 and the storey on pendulum columns under
-// control 2 end 9999.
+// under control 1 and the storey on pendulum columns in kN and m under control 2 end 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "},
@@ -561,13 +560,14 @@ TEST(MechanismVerdict, CylinderFreeToTurnInEveryAnalysis) {
   oneMechanismVerdict(Mech::cylinder, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, BarsWithoutADiagonal) {
-  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding});
+  oneMechanismVerdict(Mech::bars, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, SpringsInATurnedPlaneLoadedAcrossIt) {
   oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, StoreyOnPendulumColumns) {
-  oneMechanismVerdict(Mech::pendulum, {-1, 0, 1}, {" dof 1 keeps ", kRounding});
+  oneMechanismVerdict(Mech::pendulum, {-1, 0, 1, 2}, {" dof 1 keeps ", kRounding},
+                      {{2, "kN and m"}});
 }
 TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
   // The rider from the loaded node, free along x, rides along the mechanism: it is named.

@@ -468,12 +468,14 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
 // far, edvec, with the correction: the linear analysis's solution, at an increment's first pass
 // from rest), moves every element rigidly (pivotMechanism): said on the screen and the listing
 // as the verdict says it, and the cause returned (none: no such motion, or no pivot near zero,
-// and nothing is formed). Where the factorization constrained automatically an equation coupled
-// to others (`last`, see coupledAmong), the mechanism is the one that constraint cut off, whose
-// equation the tests of an unconverged increment name by the load it keeps, as the linear
-// verdict does before it looks at pivots near zero: none. ierr: a pass's fault.
+// and nothing is formed). Before that, as the linear verdict does: where the factorization
+// constrained automatically an equation coupled to others (`last`, see coupledAmong), the share
+// of the forces there that the correction leaves of the residual (resid - K du against |K| |du|
+// and the load, K the element matrices of `pass`, the stiffness pass that formed the factorized
+// tangent), named by sayConstrainedKeeps above kBackwardError (a load that the constraint keeps:
+// a storey on pendulum columns pushed sideways). ierr: a pass's fault.
 IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &take,
-                                   Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                   Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,
                                    std::int32_t &ierr);
 

@@ -61,15 +61,66 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   return step.uncarried ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
 
+namespace {
+
+// At the equations of `last`, constrained automatically by the pass's factorization, the share of
+// the forces there that the correction du (an.solv) leaves of the residual: resid - K du against
+// what the elements' forces of du come to there (|K du|, the net of their forces, a lower bound
+// of their magnitudes) and the load, as constrainedKeeps measures a solution, K the element
+// matrices of `pass` (the tangent that was factorized; the restrained numbers do not move). What
+// rounding leaves counts as none: that of those forces, and that of the product's terms (|K| |du|,
+// kEvaluationRounding of it as of an imposed force's terms), which a correction along a
+// mechanism makes many decades larger than the forces it leaves (pin-jointed bars without a
+// diagonal beside a stiff rider: a net force of 2,432 against terms of 3.5e19, 400 times below
+// their rounding; a spring of no stiffness in the load path beside it: 500 against 6.2e11, 3e4
+// times above). The worst.
+Worst keptAhead(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
+                const AutoConstrained &last, Pass pass, std::int32_t &ierr) {
+  const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
+  const auto words = static_cast<std::size_t>(nd) + 1;
+  std::vector<double> du(words, 0.0), made(words, 0.0), product(words, 0.0);
+  std::copy_n(an.solv.begin(), neqns, du.begin());
+  const Span<const double> step = Span<const double>(du).sub(0, nd);
+  pass.cleared = nullptr;
+  if ((ierr = stiffnessMagnitudes(m, an, take, neqns, step, Span<double>(made).sub(0, nd), pass)) !=
+      0)
+    return {};
+  pass.magnitudes = Span<double>(product).sub(0, nd);
+  pass.magnitudesOf = step;
+  pass.product = true;
+  if ((ierr = sstiff(m, an, take, neqns, pass)) != 0) return {};
+  const auto eqs = last.listed();
+  return worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+    if (!std::binary_search(eqs.begin(), eqs.end(), e)) return std::pair{0.0, 0.0};
+    const auto i = static_cast<std::size_t>(e - 1);
+    const double forces = std::abs(product[i]), s = forces + std::abs(an.rload(k));
+    return std::pair{keptShare(an.resid(e) - product[i], s, roundingOf(forces, made[i])), s};
+  });
+}
+
+} // namespace
+
 IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &take,
-                                   Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                   Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,
                                    std::int32_t &ierr) {
   bool near = false;
   for (std::int32_t e = 1; e <= neqns && !near; ++e)
     near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(room.diag(e));
-  if (!near || (last.count > 0 && coupledAmong(an.stiff, an.maxa, neqns, last)))
-    return IncrementFault::none;
+  if (!near) return IncrementFault::none;
+  const auto dof = [&](std::int64_t at) {
+    return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
+  };
+  // An equation constrained automatically that is coupled to others cut a mechanism off: where
+  // the correction leaves it the load that the elimination brought to it, it is named by that.
+  if (last.count > 0 && coupledAmong(an.stiff, an.maxa, neqns, last)) {
+    const Worst w = keptAhead(m, an, take, neqns, last, pass, ierr);
+    if (ierr != 0) return IncrementFault::none;
+    if (w.q > kBackwardError) {
+      sayConstrainedKeeps(dof(w.at), w.q);
+      return IncrementFault::uncarried;
+    }
+  }
   // The increment with the correction, by equation (restrained numbers: the enforced values) and
   // by dof; turns about one axis add up, which is all a measure of how far a part moves needs.
   std::vector<double> made(an.edvec.begin(), an.edvec.end());
@@ -78,13 +129,12 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
   std::vector<double> motion(an.ddisp.begin(), an.ddisp.end());
   slvdisp(Span<double>(motion), step, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
           m.mpcnd, Trace{});
-  const PivotMechanism r = pivotMechanism(
-      m, an, take, workers, neqns, room.diag, an.solv, Span<const double>(motion), room.parts,
-      room.sizes, room.a, room.b, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  const PivotMechanism r =
+      pivotMechanism(m, an, take, workers, neqns, room.diag, an.solv, Span<const double>(motion),
+                     room.parts, room.sizes, room.a, room.b,
+                     Pass{.iteration = 1, .kanal = pass.kanal, .workers = &workers}, ierr);
   if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
-  const std::string dof =
-      fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(r.move.at)), dofOf(r.move.at));
-  sayPivotMechanism(" ** error **", dof, r.move.q, r.pivot);
+  sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);
   return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
 

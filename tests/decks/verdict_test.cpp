@@ -547,9 +547,7 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
 
 constexpr const char *kRounding = " moves along a mechanism that rounding alone holds";
 
-// The runs left open still differ: the deck in kN and m under control 0, whose zero pivot of y
-// the factorization constrains automatically (its equation takes, unloaded, the reaction that the
-// linear analysis finds all of its forces), and beside the stiff rider under control 2, end
+// The runs left open still differ: the deck beside the stiff rider under control 2 ends
 // normally; the bars in kN and m under control 1 end -4 (an orientation vector along a bar that
 // the run-away iteration turned), the springs beside the rider under control 2 -7 after naming
 // the mechanism (a displacement beyond single precision), and the settling beam beside the rider
@@ -559,7 +557,7 @@ constexpr const char *kRounding = " moves along a mechanism that rounding alone 
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "},
-                      {{0, "kN and m"}, {2, "beside a stiff rider"}});
+                      {{2, "beside a stiff rider"}});
 }
 TEST(MechanismVerdict, CylinderFreeToTurnLinearAndUnderControlZero) {
   oneMechanismVerdict(Mech::cylinder, {-1, 0}, {kRounding});

@@ -224,10 +224,15 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   }
 
   // The motion that the pivots near zero alone give the increment, against its last tangent at
-  // the state it converged to: the same measure as the linear verdict's.
-  const PivotMechanism rigid =
-      pivotMechanism(m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch,
-                     room, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  // the state it converged to: the same measure as the linear verdict's. Its energies are those
+  // of the elements' material part at the moving geometry (control 1's): under control 2 the
+  // tangent took the initial-stress terms of the increment's start, while the committed ones
+  // are the converged state's, so that a motion rigid to that tangent would read the change of
+  // those stresses (the rounding force of a stiff member that carries nothing) as a
+  // deformation. A motion that stresses hold leaves no pivot near zero.
+  const PivotMechanism rigid = pivotMechanism(
+      m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch, room,
+      Pass{.iteration = 1, .kanal = std::min(kanal, std::int32_t{1}), .workers = &workers}, ierr);
   if (ierr != 0) return IncrementFault::mechanism;
   if (rigid.move.q > 0.0) {
     sayPivotMechanism(" ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);

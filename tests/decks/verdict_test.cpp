@@ -549,10 +549,9 @@ constexpr const char *kRounding = " moves along a mechanism that rounding alone 
 
 // The runs left open still differ: the bars in kN and m under control 1 end -4 (an orientation
 // vector along a bar that the run-away iteration turned), the springs beside the rider under
-// control 2 -7 after naming the mechanism (a displacement beyond single precision), and the
-// settling beam beside the rider under control 1 9999. The cylinder under controls 1 and 2 ends -7
-// (a non-finite residual), the bars under control 2 name a pivot lost to cancellation and end -7,
-// the storey on pendulum columns under control 2 ends 9999.
+// control 2 -7 after naming the mechanism (a displacement beyond single precision). The cylinder
+// under controls 1 and 2 ends -7 (a non-finite residual), the bars under control 2 name a pivot
+// lost to cancellation and end -7, the storey on pendulum columns under control 2 ends 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "});
@@ -574,7 +573,7 @@ TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
   oneMechanismVerdict(Mech::zeroSpring, {-1, 0, 1, 2}, {" dof 1 keeps "});
 }
 TEST(MechanismVerdict, PrestressedBeamOnASettlingSupportIsNoMechanism) {
-  oneMechanismVerdict(Mech::prestressed, {0, 1}, {}, {{1, "beside a stiff rider"}});
+  oneMechanismVerdict(Mech::prestressed, {0, 1}, {});
 }
 
 } // namespace

@@ -547,23 +547,20 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
 
 constexpr const char *kRounding = " moves along a mechanism that rounding alone holds";
 
-// The runs left open still differ: the bars in kN and m under control 1 end -4 (an orientation
-// vector along a bar that the run-away iteration turned), the springs beside the rider under
-// control 2 -7 after naming the mechanism (a displacement beyond single precision). The cylinder
-// under controls 1 and 2 ends -7 (a non-finite residual), the bars under control 2 name a pivot
-// lost to cancellation and end -7, the storey on pendulum columns under control 2 ends 9999.
+// The runs left open still differ: the bars under control 2 and the storey on pendulum columns
+// under control 2 end 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "});
 }
-TEST(MechanismVerdict, CylinderFreeToTurnLinearAndUnderControlZero) {
-  oneMechanismVerdict(Mech::cylinder, {-1, 0}, {kRounding});
+TEST(MechanismVerdict, CylinderFreeToTurnInEveryAnalysis) {
+  oneMechanismVerdict(Mech::cylinder, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, BarsWithoutADiagonal) {
-  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding}, {{1, "kN and m"}});
+  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding});
 }
 TEST(MechanismVerdict, SpringsInATurnedPlaneLoadedAcrossIt) {
-  oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding}, {{2, "beside a stiff rider"}});
+  oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, StoreyOnPendulumColumns) {
   oneMechanismVerdict(Mech::pendulum, {-1, 0, 1}, {" dof 1 keeps ", kRounding});

@@ -29,13 +29,30 @@ inline constexpr double kEvaluationRounding = 128 * kEps;
 // times above.
 inline constexpr double kResidualRounding = 1e-8;
 
-// An element's own measure (the energy of a step in it against the same sum with every term taken
-// positive; how far its increment departs from a rigid motion against how far it moves) that is
-// at most this share of itself is rounding: the element moves rigidly. A rigid motion leaves
-// 1.1e-16 at most of the energy on the mechanism decks of the tests (1e-13 and below on any
-// deck), a deformation 2.3e-2 and more (the cantilevers of two beams 1e14 to 1e16 apart in
-// modulus, a chain of beams alternating by 1e8): some 1e10 below and 2e4 above.
-inline constexpr double kElementRounding = 1e-6;
+// An element's rounding: its measure of a motion (the energy of the motion in it, du_e^T K_e du_e,
+// against the same sum with every term taken positive, |du_e|^T |K_e| |du_e|) is what the
+// evaluation of its terms leaves, kEvaluationRounding, where the motion is rigid. Measured over
+// the tests, every deck of tests/ and examples/ and the right models at the extremes, on the
+// motion that the pivots near zero alone carry (pivotMechanism) and on an increment's own motion
+// where it imposes deformations (movesMechanism): a rigid motion leaves 1.4e-16 at most (200 times
+// below), an element that the motion deforms 4.2e-13 and more (a stiff member riding on a soft
+// one, a contrast of 1e13 inside one element: 15 times above), 6.4e-5 a prestressed beam that
+// shortens freely as it turns.
+inline constexpr double kElementRounding = kEvaluationRounding;
+
+// A refinement step is no pure motion: besides what moves along a pivot near zero it carries what
+// settles the rest of the solution, and that deforms the elements by its own share. The same
+// measure of an element, taken on the step at the dofs it moves by kMechanism or more, says that
+// the step bends the element as a pivot lost to cancellation does above this share: a step along a
+// mechanism leaves 1.2e-16 where the verdict rests on it and 4.3e-11 at most on any deck (a truss
+// without its diagonals whose constrained equation keeps its load), a lost pivot 2.3e-2 and more
+// (the cantilevers of two beams 1e14 to 1e16 apart in modulus, a chain of beams alternating by
+// 1e8): 2e4 above and below. The two ranges of the measure overlap (4.2e-13 deforms a pure
+// motion, 4.3e-11 is a mechanism's step), so the two motions keep two limits. The same limit
+// holds the share by which an increment's enforced motion departs from a rigid one, against how
+// far the element moves (deformedShare: a rigid motion 4.1e-17 at most, a deformation 4.7e-3 and
+// more).
+inline constexpr double kStepDeforms = 1e-6;
 
 // ---- pivots
 

@@ -168,7 +168,7 @@ RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Wo
     const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t j, std::int64_t k) {
                               return std::pair{move(j, k) >= kMechanism ? room(j) : 0.0, 0.0};
                             }).q;
-    if (deformed > kElementRounding)
+    if (deformed > kStepDeforms)
       sayLostPivot(" ** error **", dof(named.at), std::abs(an.stiff(an.maxa(e)) / diag(e)),
                    named.q);
     else

@@ -625,6 +625,22 @@ std::int32_t ranAlongMechanism(const Model &m, Analysis &an, TakeHistory &take, 
   return ierr;
 }
 
+// Under large displacements (kanal above 0) the nodes follow each correction: one that moves
+// along a mechanism that only pivots near zero hold is named before the pass's forces turn the
+// model along it (correctionMechanism). Where it is, out.cause says which and the error word is
+// the mechanism's code; otherwise it is a pass's fault, or 0.
+std::int32_t aheadOfMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
+                              std::int32_t neqns, std::int32_t kanal, const IterationRoom &room,
+                              IncrementOutcome &out) {
+  if (kanal < 1) return 0;
+  const AutoConstrained last{.count = out.constrained,
+                             .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  std::int32_t ierr = 0;
+  out.cause = correctionMechanism(m, an, take, workers, neqns, kanal, last, room, ierr);
+  if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
+  return ierr;
+}
+
 } // namespace
 
 void convrat(double &ewi, double &epi, Span<const double> dispeq, Span<const double> edvec,
@@ -701,6 +717,9 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
 
     ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
+    if (jcheck == 0 &&
+        (ierr = aheadOfMechanism(m, an, take, workers, neqns, ac.kanal, checks.room(), out)) != 0)
+      return out;
     double s0 = work(du, an.resid, neqns);
     if (i == 1) checks.firstPass(m, an, neqns);
     // The work ratio of the committing pass's correction: within the work tolerance, the state it

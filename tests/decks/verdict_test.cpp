@@ -549,26 +549,22 @@ constexpr const char *kRounding = " moves along a mechanism that rounding alone 
 
 // The runs left open still differ: the deck in kN and m under control 0, whose zero pivot of y
 // the factorization constrains automatically (its equation takes, unloaded, the reaction that the
-// linear analysis finds all of its forces), and beside the stiff rider under control 2, end
-// normally; the bars in kN and m under control 1 end -4 (an orientation vector along a bar that
-// the run-away iteration turned), the springs beside the rider under control 2 -7 after naming
-// the mechanism (a displacement beyond single precision), and the settling beam beside the rider
-// under control 1 9999. The cylinder under controls 1 and 2 ends -7 (a non-finite residual), the
-// bars under control 2 name a pivot lost to cancellation and end -7, the storey on pendulum
-// columns under control 2 ends 9999.
+// linear analysis finds all of its forces), ends normally; the settling beam beside the rider
+// under control 1 ends 9999. The bars under control 2 and the storey on pendulum columns under
+// control 2 end 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "},
-                      {{0, "kN and m"}, {2, "beside a stiff rider"}});
+                      {{0, "kN and m"}});
 }
-TEST(MechanismVerdict, CylinderFreeToTurnLinearAndUnderControlZero) {
-  oneMechanismVerdict(Mech::cylinder, {-1, 0}, {kRounding});
+TEST(MechanismVerdict, CylinderFreeToTurnInEveryAnalysis) {
+  oneMechanismVerdict(Mech::cylinder, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, BarsWithoutADiagonal) {
-  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding}, {{1, "kN and m"}});
+  oneMechanismVerdict(Mech::bars, {-1, 0, 1}, {kRounding});
 }
 TEST(MechanismVerdict, SpringsInATurnedPlaneLoadedAcrossIt) {
-  oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding}, {{2, "beside a stiff rider"}});
+  oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, StoreyOnPendulumColumns) {
   oneMechanismVerdict(Mech::pendulum, {-1, 0, 1}, {" dof 1 keeps ", kRounding});

@@ -460,6 +460,25 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
                                     const AutoConstrained &last, const IterationRoom &room,
                                     bool constrained, std::int32_t &ierr);
 
+// A correction that moves along a mechanism before the nodes follow it: under controls 1 and 2 a
+// pass's correction (in solv, solved with the factors in an.stiff, their diagonal before the
+// factorization in room.diag) turns the model as it moves it, and one that only pivots near zero
+// hold moves it by what rounding leaves of the loads over those pivots (a ring of shells free to
+// turn about its axis, bars without a diagonal: 1e13 times their size and more), after which the
+// pass's forces and the later passes measure the turned model, not the mechanism. The motion
+// that those pivots alone give the correction, against the increment it makes (the increment so
+// far, edvec, with the correction: the linear analysis's solution, at an increment's first pass
+// from rest), moves every element rigidly (pivotMechanism): said on the screen and the listing
+// as the verdict says it, and the cause returned (none: no such motion, or no pivot near zero,
+// and nothing is formed). Where the factorization constrained automatically an equation coupled
+// to others (`last`, see coupledAmong), the mechanism is the one that constraint cut off, whose
+// equation the tests of an unconverged increment name by the load it keeps, as the linear
+// verdict does before it looks at pivots near zero: none. ierr: a pass's fault.
+IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                   Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                   const AutoConstrained &last, const IterationRoom &room,
+                                   std::int32_t &ierr);
+
 // The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there
 // (`magnitudes` by equation number: the sum over the elements of |f_e|), but no less than

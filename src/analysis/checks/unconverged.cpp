@@ -2,6 +2,7 @@
 // the same tests as the verdict of a converged increment, made on the last pass.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
@@ -58,6 +59,33 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
                                             loads, room.parts, room.sizes, ierr);
   if (ierr != 0 || !step.mechanism) return IncrementFault::none;
   return step.uncarried ? IncrementFault::uncarried : IncrementFault::mechanism;
+}
+
+IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &take,
+                                   Workers &workers, std::int32_t neqns, std::int32_t kanal,
+                                   const AutoConstrained &last, const IterationRoom &room,
+                                   std::int32_t &ierr) {
+  bool near = false;
+  for (std::int32_t e = 1; e <= neqns && !near; ++e)
+    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(room.diag(e));
+  if (!near || (last.count > 0 && coupledAmong(an.stiff, an.maxa, neqns, last)))
+    return IncrementFault::none;
+  // The increment with the correction, by equation (restrained numbers: the enforced values) and
+  // by dof; turns about one axis add up, which is all a measure of how far a part moves needs.
+  std::vector<double> made(an.edvec.begin(), an.edvec.end());
+  const Span<double> step(made);
+  for (std::int32_t e = 1; e <= neqns; ++e) step(e) += an.solv(e);
+  std::vector<double> motion(an.ddisp.begin(), an.ddisp.end());
+  slvdisp(Span<double>(motion), step, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
+          m.mpcnd, Trace{});
+  const PivotMechanism r = pivotMechanism(
+      m, an, take, workers, neqns, room.diag, an.solv, Span<const double>(motion), room.parts,
+      room.sizes, room.a, room.b, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
+  const std::string dof =
+      fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(r.move.at)), dofOf(r.move.at));
+  sayPivotMechanism(" ** error **", dof, r.move.q, r.pivot);
+  return r.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
 
 void trialForces(const Model &m, const Analysis &an, TakeHistory &take, Workers &workers,

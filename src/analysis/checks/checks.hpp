@@ -253,7 +253,7 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
 // kResidualRounding of the first and kEvaluationRounding of the second. A residual at a dof, r_i =
 // f_i - sum of the element forces f_e = K_e u_e + f0_e, is no measure of anything within it; a part
 // rounds by the sum of what it leaves at the part's dofs (the statics of a part), an element by
-// kElementRounding of its own measure.
+// kElementRounding (the same kEvaluationRounding) of its own measure, stepEnergies'.
 inline double roundingOf(double made, double imposed = 0.0) {
   return kResidualRounding * made + kEvaluationRounding * imposed;
 }
@@ -304,7 +304,8 @@ double moveShare(Span<const std::int32_t> idof, std::int32_t neqns, Span<const d
 // measure of an element: |du_e^T K_e du_e| against |du_e|^T |K_e| |du_e|, at rounding level for
 // a rigid motion (the rounding of the element's own terms, 1e-13 and below on the mechanism
 // decks), of order 1 where the step bends or stretches it (0.1 and above on the contrast
-// decks). Above kElementRounding, the step deforms the element.
+// decks). Above kElementRounding, a pure motion (a mode, an increment) deforms the element;
+// above kStepDeforms, a refinement step, which carries what settles the rest too, bends it.
 
 // That measure for a step (by equation, 6 numnp words; its restrained numbers are set to 0):
 // into `into` (6 numnp words), at each equation the largest share over the element matrices
@@ -329,7 +330,7 @@ void sayLostPivot(const char *level, const std::string &dof, double pivot, doubl
 // elsewhere), w = L^T u. Where delta moves a dof by kDigits or more of how far its connected part
 // moves in `motion` (by dof: its largest translation, or rotation times the part's size, as
 // for moveShare; `parts`, `sizes`) and moves every element rigidly there (the largest share of
-// stepEnergies at those dofs within kEvaluationRounding, the rounding of the element's own
+// stepEnergies at those dofs within kElementRounding, the rounding of the element's own
 // terms: at most 2.5e-16 on the mechanism decks and the 64-facet cylinder free to turn about a
 // vertical axis, 5.2e-13 and above where a stiff member rides on a soft one, up to a contrast of
 // 1e13 inside one element), the solution moves along a mechanism: `move` names the dof (one
@@ -395,14 +396,16 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // words each of room. An axial member's force, which the committing pass drops, comes from a force
 // pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
 // error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
-// -12 after its results.
+// -12 after its results. fromStart: the tangent that the case started from constrained equations
+// already, as the linear analysis's stiffness does; then an unloaded equation where no element's
+// force stands (kForceStands) is judged as well, as the linear verdict judges it.
 enum class IncrementFault { none, uncarried, mechanism, enforced };
 IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t kanal,
                                 const AutoConstrained &constrained, Span<const double> diag,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
-                                std::int32_t &ierr);
+                                std::int32_t &ierr, bool fromStart = false);
 
 // One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
 // diagonals `diag`): the residual an.resid solved with the factors in an.stiff (into `scratch`).
@@ -612,12 +615,12 @@ bool warnLargeDisplacement(const Model &m, const Analysis &a, std::int32_t icase
 // free equations moved, the factorizations of the case constrained automatically an equation
 // coupled to others (`seen.coupled`: the model is singular there), and at an equation that the
 // last factorization constrained (`seen.last`, listed in iwk) the motion runs through the
-// mechanism: an element at its node deforms (deformedShare above kElementRounding; a three-node
+// mechanism: an element at its node deforms (deformedShare above kStepDeforms; a three-node
 // beam or a shell there counts as deformed) and, where the case imposes deformations of its own
 // (`imposed`: prestress, imposed strains, creep or layer stresses), stores no energy in it (the
 // increment's energy in each element against the magnitudes of its terms, stepEnergies' measure
 // at every number, the enforced ones included, into `room` (6 numnp words): an element at every
-// number of which that share is kEvaluationRounding or more stores some; the beams of the settling
+// number of which that share is kElementRounding or more stores some; the beams of the settling
 // beam of tests/decks/beam-support-settles.dat that a prestress shortens freely as they turn store
 // 6.4e-5 of it; without such loads no element stores energy while nothing reacts) while no
 // restrained equation of its part (support or enforced dof) takes a reaction above kNoReaction of

@@ -29,13 +29,30 @@ inline constexpr double kEvaluationRounding = 128 * kEps;
 // times above.
 inline constexpr double kResidualRounding = 1e-8;
 
-// An element's own measure (the energy of a step in it against the same sum with every term taken
-// positive; how far its increment departs from a rigid motion against how far it moves) that is
-// at most this share of itself is rounding: the element moves rigidly. A rigid motion leaves
-// 1.1e-16 at most of the energy on the mechanism decks of the tests (1e-13 and below on any
-// deck), a deformation 2.3e-2 and more (the cantilevers of two beams 1e14 to 1e16 apart in
-// modulus, a chain of beams alternating by 1e8): some 1e10 below and 2e4 above.
-inline constexpr double kElementRounding = 1e-6;
+// An element's rounding: its measure of a motion (the energy of the motion in it, du_e^T K_e du_e,
+// against the same sum with every term taken positive, |du_e|^T |K_e| |du_e|) is what the
+// evaluation of its terms leaves, kEvaluationRounding, where the motion is rigid. Measured over
+// the tests, every deck of tests/ and examples/ and the right models at the extremes, on the
+// motion that the pivots near zero alone carry (pivotMechanism) and on an increment's own motion
+// where it imposes deformations (movesMechanism): a rigid motion leaves 1.4e-16 at most (200 times
+// below), an element that the motion deforms 4.2e-13 and more (a stiff member riding on a soft
+// one, a contrast of 1e13 inside one element: 15 times above), 6.4e-5 a prestressed beam that
+// shortens freely as it turns.
+inline constexpr double kElementRounding = kEvaluationRounding;
+
+// A refinement step is no pure motion: besides what moves along a pivot near zero it carries what
+// settles the rest of the solution, and that deforms the elements by its own share. The same
+// measure of an element, taken on the step at the dofs it moves by kMechanism or more, says that
+// the step bends the element as a pivot lost to cancellation does above this share: a step along a
+// mechanism leaves 1.2e-16 where the verdict rests on it and 4.3e-11 at most on any deck (a truss
+// without its diagonals whose constrained equation keeps its load), a lost pivot 2.3e-2 and more
+// (the cantilevers of two beams 1e14 to 1e16 apart in modulus, a chain of beams alternating by
+// 1e8): 2e4 above and below. The two ranges of the measure overlap (4.2e-13 deforms a pure
+// motion, 4.3e-11 is a mechanism's step), so the two motions keep two limits. The same limit
+// holds the share by which an increment's enforced motion departs from a rigid one, against how
+// far the element moves (deformedShare: a rigid motion 4.1e-17 at most, a deformation 4.7e-3 and
+// more).
+inline constexpr double kStepDeforms = 1e-6;
 
 // ---- pivots
 
@@ -61,6 +78,18 @@ inline constexpr double kNoisePivot = 1e-8;
 // negative pivot), and a beam without Iz, 3.1e-16 (320 times below); a bar 1e14 times as stiff as
 // the rest leaves a pivot of -8, 2e-16 of its diagonal (500 times below, none).
 inline constexpr double kRoundedPivot = 1e-13;
+
+// A negative pivot below -kRoundedPivot of its diagonal counts only where it is also below this
+// share of the energy that the magnitudes of the factors give its motion (the motion that moves
+// its equation by 1 and the equations before it as the factorization eliminates them, each term
+// of that energy, |d_j| times the square of the magnitudes that reach row j, taken positive):
+// the rounding of the factorization's sums is a few eps of those magnitudes, 8 eps (1.8e-15)
+// here. A column and a tie that spin about the column's axis, held only by the tie's pull, leave
+// -2.1e-10 in kN and m, 1.1e-13 of its diagonal but 1.8e-17 of that energy (100 times below); a
+// simply supported beam with a rider whose twist is free leaves 8.0e-17 of it (22 times below);
+// the columns past their Euler load with a rider 1e12 times as stiff leave 1.2e-14 and more (7
+// times above).
+inline constexpr double kPivotEnergyRounding = 8 * kEps;
 
 // A component of the motion that the pivots near zero carry (pivotMechanism) below this share of
 // the most it moves its part is rounding's, not the mode's: the drift along y of a deck on

@@ -307,7 +307,7 @@ std::int32_t sayVerdict(const Model &m, const Analysis &a, Span<const double> di
     else if (v.rigid.move.q > 0.0)
       sayPivotMechanism(level, dof(v.rigid.move.at), v.rigid.move.q, v.rigid.pivot);
     else if (const Worst &w = moving(v.settled);
-             w.q >= kMechanism && v.settled.deformed > kElementRounding)
+             w.q >= kMechanism && v.settled.deformed > kStepDeforms)
       sayLostPivot(level, dof(w.at), pivot(v.settled.move.at), w.q);
     else if (w.q >= kMechanism)
       fput(screenAndListing(),

@@ -150,10 +150,10 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
         for (std::int32_t d = 1; d <= 6; ++d)
           if (const std::int32_t e = std::abs(a.idof(6 * std::int64_t{n - 1} + d)); e >= 1)
             least = std::min(least, room(e));
-    return least >= kEvaluationRounding;
+    return least >= kElementRounding;
   };
   for (std::int32_t e = 1; e <= cp.numel; ++e)
-    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kElementRounding &&
+    if (marked(m.elementNodes(e)) && deformedShare(m, a, e, kanal) > kStepDeforms &&
         !stores(m.elementNodes(e)))
       return true;
   for (std::int32_t q = 1; q <= cp.numqb; ++q)

@@ -76,7 +76,7 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
   const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
                             return std::pair{share(e, k) >= kDigits ? room(e) : 0.0, 0.0};
                           }).q;
-  if (deformed >= kEvaluationRounding) return out;
+  if (deformed >= kElementRounding) return out;
   const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
     return std::pair{an.rload(k) != 0.0 ? share(e, k) : 0.0, 0.0};
   });

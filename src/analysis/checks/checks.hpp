@@ -254,7 +254,9 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
 // f_i - sum of the element forces f_e = K_e u_e + f0_e, is no measure of anything within it; a part
 // rounds by the sum of what it leaves at the part's dofs (the statics of a part), an element by
 // kElementRounding (the same kEvaluationRounding) of its own measure, stepEnergies'.
-double roundingOf(double made, double imposed = 0.0);
+inline double roundingOf(double made, double imposed = 0.0) {
+  return kResidualRounding * made + kEvaluationRounding * imposed;
+}
 // The share of s that a residual r keeps, 0 where |r| is within `floor` (what rounding leaves of
 // it), infinite where only s is 0.
 double keptShare(double r, double s, double floor);
@@ -899,7 +901,9 @@ public:
   // forces (by equation number, 6 numnp words) and the diagonal terms of each factorization before
   // it (by equation).
   PathWatch *watch() { return kind_.loadControl ? &watch_ : nullptr; }
-  const IterationRoom &room() const { return room_; }
+  // (Its two vectors are made at the first call: a linear analysis without pivots near zero
+  // needs none.)
+  IterationRoom room();
   // After the solution of an increment's first pass (its residual r0 in resid, its correction du1
   // in solv), under load control: r0 is kept, and each part's works on it (firstWorks).
   void firstPass(const Model &m, const Analysis &an, std::int32_t neqns);
@@ -978,7 +982,6 @@ private:
   std::vector<PartRow> rows_, loaded_;
   PathWatch watch_;
   std::vector<double> magnitudes_, diagonal_, scratch_, spare_;
-  IterationRoom room_;
   // The negative pivots of the converged tangent of the increment before (-1: none formed yet).
   std::int32_t negative_ = -1;
   CaseKind kind_;

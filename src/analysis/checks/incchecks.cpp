@@ -12,13 +12,20 @@ namespace tamos {
 ModelChecks::ModelChecks(const Model &m, std::int32_t kanal)
     : kanal_(kanal), nd_(6 * std::int64_t{m.cp->numnp}), parts_(modelParts(m)),
       sizes_(partSizes(m, parts_)), rows_(static_cast<std::size_t>(parts_.count) + 1),
-      loaded_(rows_), magnitudes_(static_cast<std::size_t>(nd_) + 1), diagonal_(magnitudes_.size()),
-      scratch_(magnitudes_.size()),
-      spare_(magnitudes_.size()), room_{.parts = parts_,
-                                        .sizes = sizes_,
-                                        .a = Span<double>(scratch_),
-                                        .b = Span<double>(spare_),
-                                        .diag = Span<const double>(diagonal_).sub(0, nd_)} {}
+      loaded_(rows_), magnitudes_(static_cast<std::size_t>(nd_) + 1),
+      diagonal_(magnitudes_.size()) {}
+
+IterationRoom ModelChecks::room() {
+  if (scratch_.empty()) {
+    scratch_.assign(magnitudes_.size(), 0.0);
+    spare_.assign(magnitudes_.size(), 0.0);
+  }
+  return IterationRoom{.parts = parts_,
+                       .sizes = sizes_,
+                       .a = Span<double>(scratch_),
+                       .b = Span<double>(spare_),
+                       .diag = Span<const double>(diagonal_).sub(0, nd_)};
+}
 
 void ModelChecks::startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
                             std::int32_t firstStep, const CaseKind &kind) {
@@ -102,8 +109,8 @@ IncrementEnd ModelChecks::increment(Model &m, Analysis &a, TakeHistory &take, Wo
                                     std::int32_t icase, std::int32_t istep, Trace tr) {
   IncrementEnd out{.uncarried = kind_.uncarried};
   const Span<const double> forces = magnitudes(), diag = diagonal();
-  const Span<double> scratch = Span<double>(scratch_).sub(0, nd_),
-                     room = Span<double>(spare_).sub(0, nd_);
+  const IterationRoom vectors = this->room();
+  const Span<double> scratch = vectors.a.sub(0, nd_), room = vectors.b.sub(0, nd_);
   limitPoints(m, inc, icase, istep);
   balchk(m, a, neqns, kUnbalanceIncrement, forces, diag, parts_, sizes_, loaded_, rows_,
          kanal_ == 2);

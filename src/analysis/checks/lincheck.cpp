@@ -14,10 +14,6 @@ void ModelChecks::factorized(const Analysis &a, std::int32_t neqns, const AutoCo
   constrained_ = c;
   noise_ = noisy > 0;
   pairs_ = pairs;
-  const auto words = static_cast<std::size_t>(nd_) + 1;
-  made_.assign(words, 0.0);
-  imposed_.assign(words, 0.0);
-  load_.assign(words, 0.0);
   // The connected parts that hold such pivots: the verdict and the refinement at them are theirs.
   noiseParts_.clear();
   if (noise_ && neqns > 0) {
@@ -41,14 +37,15 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   Verdict v;
   v.noise = noise_;
   if (v.noise) {
-    v.settled = settle(m, a, rows, take, workers, neqns, icase, part, diag,
-                       Span<double>(spare_).sub(0, nd), ierr);
+    const IterationRoom vectors = room();
+    v.settled =
+        settle(m, a, rows, take, workers, neqns, icase, part, diag, vectors.b.sub(0, nd), ierr);
     if (ierr != 0) return ierr;
     // The motion that the pivots near zero alone give the solution, against the one stiffness at
     // the state the case started with, where settle leaves it.
     gapsAsFormed(m, a);
     v.rigid = pivotMechanism(m, a, take, workers, neqns, diag, a.edvec, a.ddisp, parts_, sizes_,
-                             Span<double>(scratch_).sub(0, nd), Span<double>(spare_).sub(0, nd),
+                             vectors.a.sub(0, nd), vectors.b.sub(0, nd),
                              Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
     if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
     again = true;
@@ -80,6 +77,13 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start).
   if (v.backward.q > kBackwardError) {
+    // Made at the first case that needs them, zero.
+    if (made_.empty()) {
+      const auto words = static_cast<std::size_t>(nd) + 1;
+      made_.assign(words, 0.0);
+      imposed_.assign(words, 0.0);
+      load_.assign(words, 0.0);
+    }
     const ExactRoom room{.forces = magnitudes,
                          .made = Span<double>(made_).sub(0, nd),
                          .imposed = Span<double>(imposed_).sub(0, nd),

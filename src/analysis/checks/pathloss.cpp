@@ -40,9 +40,11 @@ bool slopesSpread(double start, double end, double rise) {
 void factoredForms(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w,
                    Span<double> y) {
   factorUpper(an.stiff, an.edvec, y, an.maxa, neqns);
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
-    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns)
-      rowOf(w, nodeOf(k)).end += an.stiff(an.maxa(e)) * y(e) * y(e);
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    PathRow &r = rowOf(w, n);
+    for (const std::int32_t e : nodeDofs(an.idof, n))
+      if (e >= 1 && e <= neqns) r.end += an.stiff(an.maxa(e)) * y(e) * y(e);
+  }
 }
 
 // Each part moves along the increment: to s du, or (moving false) stays where the increment
@@ -241,9 +243,11 @@ bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWat
 
 void firstWorks(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w) {
   std::fill(w.rows.begin(), w.rows.end(), PathRow{});
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
-    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns)
-      rowOf(w, nodeOf(k)).first += an.solv(e) * an.resid(e);
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    PathRow &r = rowOf(w, n);
+    for (const std::int32_t e : nodeDofs(an.idof, n))
+      if (e >= 1 && e <= neqns) r.first += an.solv(e) * an.resid(e);
+  }
 }
 
 PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
@@ -253,13 +257,15 @@ PathLoss pathLoss(const Model &m, Analysis &an, TakeHistory &take, Workers &work
   // forces on du over the increment, du . (r0 - r), and their work at its end, du . fint (the
   // force pass of the converged state left its forces in fint).
   for (PathRow &r : w.rows) r.along = r.rise = r.atEnd = r.end = 0.0;
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
-    if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) {
-      PathRow &r = rowOf(w, nodeOf(k));
-      r.along += r0(w, e) * an.edvec(e);
-      r.rise += (r0(w, e) - an.resid(e)) * an.edvec(e);
-      r.atEnd += an.fint(e) * an.edvec(e);
-    }
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    PathRow &r = rowOf(w, n);
+    for (const std::int32_t e : nodeDofs(an.idof, n))
+      if (e >= 1 && e <= neqns) {
+        r.along += r0(w, e) * an.edvec(e);
+        r.rise += (r0(w, e) - an.resid(e)) * an.edvec(e);
+        r.atEnd += an.fint(e) * an.edvec(e);
+      }
+  }
   factoredForms(m, an, neqns, w, x);
   bool any = false;
   for (PathRow &r : w.rows) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "analysis/checks/checks.hpp"
 #include "common/fortfmt.hpp"
@@ -69,17 +71,20 @@ bool warnShearBeams(const Model &m, const Analysis &a, std::int32_t icase, std::
   const std::int32_t numel = m.cp->numel;
   // What rounding leaves of a strain or a rotation: a share of the largest of the model's elastic
   // beams.
+  // The elements that deform mostly in shear are kept as they are met, and named below where
+  // their strain is above that floor.
   double largest = 0.0;
+  std::vector<std::pair<std::int32_t, ShearBeam>> candidates;
   for (std::int32_t e = 1; e <= numel; ++e) {
     const ShearBeam s = shearBeam(m, a, e);
     largest = std::max({largest, s.shear, s.turn});
+    if (s.phi < kShearBeamSlender && s.shear > kShearBeamShare * s.turn)
+      candidates.emplace_back(e, s);
   }
   const double floor = kShearBeamFloor * largest;
   std::int64_t found = 0;
-  for (std::int32_t e = 1; e <= numel; ++e) {
-    const ShearBeam s = shearBeam(m, a, e);
-    if (!(s.shear > floor && s.phi < kShearBeamSlender && s.shear > kShearBeamShare * s.turn))
-      continue;
+  for (const auto &[e, s] : candidates) {
+    if (!(s.shear > floor)) continue;
     if (++found > kShearBeamsNamed) continue;
     const std::string where = istep > 0 ? fstr("(' load case',i5,' increment',i5)", icase, istep)
                                         : fstr("(' load case',i5)", icase);

@@ -211,19 +211,21 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
   const auto at = [&](const Statics &s, std::int32_t n, double(&x)[3]) {
     for (int c = 0; c < 3; ++c) x[c] = m.xyz(n)(c + 1) - s.centre[c];
   };
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp}; ++k) {
-    const std::int32_t e = a.idof(k);
-    if (e < 1) continue;
-    Statics *s = of(nodeOf(k));
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    Statics *s = of(n);
     if (s == nullptr) continue;
     const std::size_t i = static_cast<std::size_t>(s - out.data());
-    const std::int32_t d = dofOf(k);
     double x[3];
-    at(*s, nodeOf(k), x);
-    addTerm(*s, x, d, a.fint(e) - movedAt(e));
-    addScale(*s, moments[i], x, d, a.rload(k) - movedAt(e));
-    if (e > neqns) addScale(*s, moments[i], x, d, a.fint(e) - a.rload(k));
-    (d <= 3 ? floors[i].force : floors[i].moment) += roundingOf(magnitudes(e));
+    at(*s, n, x);
+    for (std::int32_t d = 1; d <= 6; ++d) {
+      const std::int64_t k = 6 * std::int64_t{n - 1} + d;
+      const std::int32_t e = a.idof(k);
+      if (e < 1) continue;
+      addTerm(*s, x, d, a.fint(e) - movedAt(e));
+      addScale(*s, moments[i], x, d, a.rload(k) - movedAt(e));
+      if (e > neqns) addScale(*s, moments[i], x, d, a.fint(e) - a.rload(k));
+      (d <= 3 ? floors[i].force : floors[i].moment) += roundingOf(magnitudes(e));
+    }
   }
   for (const SlaveLoad &l : own) {
     Statics *s = of(l.node);

@@ -14,10 +14,6 @@
 
 namespace tamos {
 
-double roundingOf(double made, double imposed) {
-  return kResidualRounding * made + kEvaluationRounding * imposed;
-}
-
 double keptShare(double r, double s, double floor) {
   r = std::abs(r);
   if (r == 0.0 || r <= floor) return 0.0;

@@ -547,15 +547,11 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
 
 constexpr const char *kRounding = " moves along a mechanism that rounding alone holds";
 
-// The runs left open still differ: the deck in kN and m under control 0, whose zero pivot of y
-// the factorization constrains automatically (its equation takes, unloaded, the reaction that the
-// linear analysis finds all of its forces), ends normally; the settling beam beside the rider
-// under control 1 ends 9999. The bars under control 2 and the storey on pendulum columns under
-// control 2 end 9999.
+// The runs left open still differ: the bars under control 2 and the storey on pendulum columns
+// under control 2 end 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
-                      {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "},
-                      {{0, "kN and m"}});
+                      {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "});
 }
 TEST(MechanismVerdict, CylinderFreeToTurnInEveryAnalysis) {
   oneMechanismVerdict(Mech::cylinder, {-1, 0, 1, 2}, {kRounding});
@@ -574,7 +570,7 @@ TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
   oneMechanismVerdict(Mech::zeroSpring, {-1, 0, 1, 2}, {" dof 1 keeps "});
 }
 TEST(MechanismVerdict, PrestressedBeamOnASettlingSupportIsNoMechanism) {
-  oneMechanismVerdict(Mech::prestressed, {0, 1}, {}, {{1, "beside a stiff rider"}});
+  oneMechanismVerdict(Mech::prestressed, {0, 1}, {});
 }
 
 } // namespace

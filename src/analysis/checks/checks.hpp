@@ -394,14 +394,16 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // words each of room. An axial member's force, which the committing pass drops, comes from a force
 // pass without commit (its forces into `room`). Says each on the screen and the listing (level " **
 // error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
-// -12 after its results.
+// -12 after its results. fromStart: the tangent that the case started from constrained equations
+// already, as the linear analysis's stiffness does; then an unloaded equation where no element's
+// force stands (kForceStands) is judged as well, as the linear verdict judges it.
 enum class IncrementFault { none, uncarried, mechanism, enforced };
 IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t kanal,
                                 const AutoConstrained &constrained, Span<const double> diag,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
-                                std::int32_t &ierr);
+                                std::int32_t &ierr, bool fromStart = false);
 
 // One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
 // diagonals `diag`): the residual an.resid solved with the factors in an.stiff (into `scratch`).

@@ -109,8 +109,9 @@ IncrementEnd ModelChecks::increment(Model &m, Analysis &a, TakeHistory &take, Wo
          kanal_ == 2);
   const AutoConstrained lastConstrained{
       .count = inc.constrained, .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-  out.fault = incrementVerdict(m, a, take, workers, neqns, kanal_, lastConstrained, diag, forces,
-                               scratch, room, parts_, sizes_, out.ierr);
+  out.fault =
+      incrementVerdict(m, a, take, workers, neqns, kanal_, lastConstrained, diag, forces, scratch,
+                       room, parts_, sizes_, out.ierr, firstConstrained_ == firstStep_);
   if (out.ierr != 0) return out;
   out.moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                movesMechanism(m, a, take, workers, neqns, kanal_, seen_, parts_, rows_, scratch,

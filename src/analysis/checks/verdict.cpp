@@ -186,7 +186,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                 const AutoConstrained &constrained, Span<const double> diag,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
-                                std::int32_t &ierr) {
+                                std::int32_t &ierr, bool fromStart) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -195,20 +195,44 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   // The loads by equation, for the equations constrained automatically.
   for (std::int64_t k = 1; k <= nd; ++k)
     if (const std::int32_t e = an.idof(k); e >= 1 && e <= neqns) scratch(e) = an.rload(k);
-  // Only a load is kept: at an equation without one, the residual is what rounding leaves of the
-  // forces of the members that meet there (a free node that a stiff bar carries along).
-  if (const Worst w = constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces,
-                                       scratch, true);
-      w.q > kBackwardError) {
+  // A load is kept. At an equation without one where the elements' forces stand, the residual is
+  // what rounding leaves of the forces of the members that meet there (a free node that a stiff
+  // bar carries along). Where none stands and the case's first tangent constrained equations
+  // already (a model that is a mechanism at rest, not a section that yielded through later), the
+  // equation is judged as the linear verdict judges it: a residual there keeps the forces that
+  // meet at a dof that nothing holds.
+  std::vector<std::int32_t> unloaded;
+  if (fromStart) {
+    double largest = 0.0;
+    for (std::int64_t k = 1; k <= nd; ++k)
+      if (const std::int32_t e = std::abs(an.idof(k)); e >= 1)
+        largest = std::max(largest, std::abs(an.fint(e)));
+    for (const std::int32_t e : constrained.listed())
+      if (e >= 1 && e <= neqns && scratch(e) == 0.0 &&
+          std::abs(an.fint(e)) <= kForceStands * largest)
+        unloaded.push_back(e);
+  }
+  Worst kept =
+      constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces, scratch, true);
+  if (const Worst w =
+          constrainedKeeps(m, an.idof, neqns, unloaded, an.resid, forces, scratch, false);
+      w.q > kept.q)
+    kept = w;
+  if (kept.q > kBackwardError) {
     uncarried = true;
-    sayConstrainedKeeps(dof(w.at), w.q);
+    sayConstrainedKeeps(dof(kept.at), kept.q);
   }
 
   // The motion that the pivots near zero alone give the increment, against its last tangent at
-  // the state it converged to: the same measure as the linear verdict's.
-  const PivotMechanism rigid =
-      pivotMechanism(m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch,
-                     room, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  // the state it converged to: the same measure as the linear verdict's. Its energies are those
+  // of the elements' material part at the moving geometry (control 1's): under control 2 the
+  // tangent took the initial-stress terms of the increment's start, while the committed ones
+  // are the converged state's, so that a motion rigid to that tangent would read the change of
+  // those stresses (the rounding force of a stiff member that carries nothing) as a
+  // deformation. A motion that stresses hold leaves no pivot near zero.
+  const PivotMechanism rigid = pivotMechanism(
+      m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch, room,
+      Pass{.iteration = 1, .kanal = std::min(kanal, std::int32_t{1}), .workers = &workers}, ierr);
   if (ierr != 0) return IncrementFault::mechanism;
   if (rigid.move.q > 0.0) {
     sayPivotMechanism(" ** error **", dof(rigid.move.at), rigid.move.q, rigid.pivot);

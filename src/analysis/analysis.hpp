@@ -61,8 +61,10 @@ struct SkylineOptions {
   // leaves of a zero pivot (below -1e-13 of the diagonal term the equation had before the
   // factorization, some 450 times the rounding of that term: the pivot of -8 that a bar 1e14
   // times as stiff as the rest leaves, 2e-16 of its diagonal, is none; the pivot of -5 of a truss
-  // past its limit point with a rider 1e12 times as stiff is one); null: none asked. The listing
-  // counts every negative pivot.
+  // past its limit point with a rider 1e12 times as stiff is one; and below -kPivotEnergyRounding
+  // of the energy that the magnitudes of the factors give the pivot's motion: the spin of a column
+  // and a tie held only by the tie's pull leaves none); null: none asked. The listing counts every
+  // negative pivot.
   std::int32_t *negative = nullptr;
   // Receives the diagonal terms as they were before the factorization (neqns values, by
   // equation from 1: words 1..neqns), for the ratio of each pivot to them; empty: none asked.

@@ -49,22 +49,81 @@ private:
   const std::int32_t *maxa_;
 };
 
+// The negative pivots below -kRoundedPivot of the diagonal terms their equations had before the
+// factorization that are judged again once it is finished (judgeNegatives), each at the cost of a
+// back substitution: at most this many (a limit point of the tests leaves 1 to 4); any beyond them
+// count as they were counted.
+constexpr int kJudged = 8;
+
 // Largest and smallest pivot so far, with their equations, and the negative pivots kept: all of
 // them, and those beyond what rounding leaves of a zero pivot (below -kRoundedPivot of the diagonal
-// term the equation had before the factorization).
+// term the equation had before the factorization, and of what was eliminated into it: see
+// judgeNegatives), with the equations of the first kJudged of the latter.
 struct PivotWatch {
   double big, small;
   std::int64_t nbig = 1, nsmall = 1;
   std::int32_t negative = 0, beyondRounding = 0;
   std::int64_t noisy = 0; // pivots below kNoisePivot of their diagonal terms
+  std::int64_t judged[kJudged] = {};
 };
 
-// Counts the pivot d that took the place of the diagonal term `before`: noisy, negative, negative
-// beyond rounding.
-void count(PivotWatch &w, double d, double before) {
+// Counts the pivot d of equation n that took the place of the diagonal term `before`: noisy,
+// negative, negative beyond the rounding of that term.
+void count(PivotWatch &w, std::int64_t n, double d, double before) {
   if (std::fabs(d) < kNoisePivot * std::fabs(before)) ++w.noisy;
   if (d < 0.0) ++w.negative;
-  if (d < -kRoundedPivot * std::fabs(before)) ++w.beyondRounding;
+  if (d < -kRoundedPivot * std::fabs(before)) {
+    if (w.beyondRounding < kJudged) w.judged[w.beyondRounding] = n;
+    ++w.beyondRounding;
+  }
+}
+
+// The measure of what rounding leaves of the pivot d_n of the finished factors L D L^T: they are
+// those of the matrix less a perturbation E of at most some eps |L| |D| |L^T|, and d_n is the
+// energy x^T K x of the motion x that moves equation n by 1 and the equations before it as the
+// factors eliminate them (L^T x = e_n over rows 1..n), which E changes by at most some eps times
+// x^T |L| |D| |L^T| x = sum over j <= n of |d_j| y_j^2, y = |L|^T |x|: returns that sum. It is
+// |d_n| plus what was eliminated into it where the motion is that of its own equation alone, and
+// far more where the pivot's motion takes stiff members along (a column and a tie that spin about
+// the column's axis). x and y: room for n + 1 values each.
+double pivotRounding(const Skyline &sk, std::int64_t n, std::span<double> x, std::span<double> y) {
+  std::fill_n(x.begin(), n + 1, 0.0);
+  std::fill_n(y.begin(), n + 1, 0.0);
+  x[static_cast<std::size_t>(n)] = 1.0;
+  double energy = 0.0;
+  for (std::int64_t i = n; i >= 1; --i) {
+    const double xi = x[static_cast<std::size_t>(i)];
+    const double ai = std::fabs(xi);
+    double &yi = y[static_cast<std::size_t>(i)];
+    yi += ai;
+    energy += std::fabs(sk.diag(i)) * yi * yi;
+    if (xi == 0.0) continue;
+    const double *c = sk.col(i);
+    for (std::int64_t r = sk.top(i); r < i; ++r) {
+      x[static_cast<std::size_t>(r)] -= c[-r] * xi;
+      y[static_cast<std::size_t>(r)] += std::fabs(c[-r]) * ai;
+    }
+  }
+  return energy;
+}
+
+// The negative pivots that w took beyond the rounding of their diagonal terms (the first kJudged
+// of them), judged again against pivotRounding: they count where they are below
+// -kPivotEnergyRounding of it. Reads the finished factors; room: 2 (neqns + 1) values, or empty
+// (none judged again).
+std::int32_t judgeNegatives(const Skyline &sk, const PivotWatch &w, std::span<double> room,
+                            std::int64_t neqns) {
+  const auto words = static_cast<std::size_t>(neqns + 1);
+  if (w.beyondRounding == 0 || room.size() < 2 * words) return w.beyondRounding;
+  const std::int32_t judged = std::min(w.beyondRounding, static_cast<std::int32_t>(kJudged));
+  std::int32_t beyond = w.beyondRounding - judged;
+  for (std::int32_t i = 0; i < judged; ++i) {
+    const std::int64_t n = w.judged[i];
+    if (sk.diag(n) <
+        -kPivotEnergyRounding * pivotRounding(sk, n, room.first(words), room.subspan(words, words)))
+      ++beyond;
+  }
+  return beyond;
 }
 
 // Tests the pivot p of column n and gives the value the factorization goes on with: p itself, or
@@ -375,7 +434,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
         return;
       }
       sk_.diag(k) = d;
-      count(w_, d, before);
+      count(w_, k, d, before);
       for (std::int64_t n = j0; n <= k; ++n) row[pn.pos[n - j0]] = 0.0;
       double *l = pn.lRows + (k - k0) * kPanel;
       kern_.divideRows(row, &d, 1, l, pn.vectors);
@@ -624,7 +683,14 @@ void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neq
     fput(listing(), "(a,i10,a,1pe12.4)", " dof no=", w.nsmall, " min diagnal term=", w.small);
     fput(listing(), "(a,i5)", " number of negative diagnal terms=", w.negative);
   }
-  if (options.negative != nullptr) *options.negative = w.beyondRounding;
+  if (options.negative != nullptr) {
+    // The room of the workers' copies, made large enough for the motion of a pivot and its
+    // magnitudes where one is to be judged again (rarely: a tangent past a limit point).
+    std::span<double> judging{};
+    const auto words = 2 * static_cast<std::size_t>(neqns + 1);
+    if (w.beyondRounding > 0 && room->reserve(1, words) == 1) judging = room->slot(0).first(words);
+    *options.negative = judgeNegatives(sk, w, judging, neqns);
+  }
   if (options.noisy != nullptr) *options.noisy = w.noisy;
 }
 

@@ -160,10 +160,12 @@ std::int32_t corot(CoRot &c, const NodeVecs &x, double len0) {
     inverseTangent(c.ji[a], t);
   }
   c.len0 = len0;
+  c.bow = 0;
   for (int k = 1; k < 3; ++k) {
     const double t1 = c.thl[0][k], t2 = c.thl[1][k];
-    c.dl[0] += len0 / 30 * (2 * t1 * t1 - t1 * t2 + 2 * t2 * t2);
+    c.bow += len0 / 30 * (2 * t1 * t1 - t1 * t2 + 2 * t2 * t2);
   }
+  c.dl[0] += c.bow;
   return 0;
 }
 

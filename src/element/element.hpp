@@ -491,10 +491,10 @@ struct NodeVecs {
 // the tangent of the rotation thl_a (d thl_a = ji_a times the turn of the triad against the
 // frame). The stretch of the axis is that of the chord, len - len0, plus the length that the
 // bowing of the axis between the ends adds, the cubic of end slopes t_1, t_2 in each plane of
-// bending: (len0 / 30) (2 t_1^2 - t_1 t_2 + 2 t_2^2) about local y and about local z.
+// bending: (len0 / 30) (2 t_1^2 - t_1 t_2 + 2 t_2^2) about local y and about local z (bow).
 struct CoRot {
   Mat<3, 3> r;
-  double len = 0, len0 = 0, p1 = 0, p3 = 0;
+  double len = 0, len0 = 0, p1 = 0, p3 = 0, bow = 0;
   double thl[2][3] = {};
   Mat<3, 3> ji[2];
   double dl[7] = {};
@@ -528,7 +528,14 @@ void crfram(Span<double> k, int n, const CoRot &c, const NodeVecs &x, Span<const
 // by the exact rotations of the ends' rotation increments), those increments theta (3 per end),
 // its initial length len0 (coord0), its co-rotational frames at the start (c0) and the end (c1)
 // of the increment, and the rotation t of the end frame (diag(c1.r, c1.r)), in which the end
-// forces are listed and stored.
+// forces are listed and stored. The positions are taken from the start of end 1 (a shift that
+// no deformation sees): the chord at the end of the increment is the start's chord plus the
+// ends' translations, not the difference of two positions that carry the rounding of where the
+// element stands; and the stretch of the chord over the increment, (2 c . d + d . d) over the
+// sum of the two lengths (c the start's chord, d the increment of end 2 against end 1), is
+// formed from the displacements, not as the difference of the two lengths, which a member far
+// stiffer than its neighbours would turn into forces far beyond theirs. c1.dl[0] is c0.dl[0]
+// plus that stretch and the change of the bowing's share.
 struct BeamMotion {
   NodeVecs start, end;
   double theta[6] = {};

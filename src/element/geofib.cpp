@@ -85,7 +85,14 @@ std::int32_t geofib(BeamFrame &g, const ElemEnds &n, std::int32_t kanal, Element
 
 std::int32_t beammot(BeamMotion &g, const ElemEnds &n, ElementFault &fault, Trace tr) {
   g.start.n = g.end.n = 2;
-  const Span<const double> x[2] = {n.x1, n.x2}, u[2] = {n.u1, n.u2};
+  const Span<const double> u[2] = {n.u1, n.u2};
+  // The positions from the start of end 1: its chord, and the ends' translations.
+  double chord[3], du[3];
+  for (int c = 0; c < 3; ++c) {
+    chord[c] = n.x2[c] - n.x1[c];
+    du[c] = n.u2[c] - n.u1[c];
+  }
+  const double x[2][3] = {{0, 0, 0}, {chord[0], chord[1], chord[2]}};
   for (int a = 0; a < 2; ++a) {
     double t[3];
     for (int c = 0; c < 3; ++c) {
@@ -108,6 +115,9 @@ std::int32_t beammot(BeamMotion &g, const ElemEnds &n, ElementFault &fault, Trac
   if (status == 0) status = corot(g.c0, g.start, g.len0);
   if (status == 0) status = corot(g.c1, g.end, g.len0);
   if (status != 0) return degenerateElement(fault, n.id, status);
+  // The chord's stretch over the increment from the displacements (see BeamMotion).
+  const double stretch = (2 * dot3(chord, du) + dot3(du, du)) / (g.c0.len + g.c1.len);
+  g.c1.dl[0] = g.c0.dl[0] + stretch + (g.c1.bow - g.c0.bow);
   g.t = Mat<6, 6>{};
   for (int i = 1; i <= 3; ++i)
     for (int c = 1; c <= 3; ++c) g.t(i, c) = g.t(3 + i, 3 + c) = g.c1.r(i, c);

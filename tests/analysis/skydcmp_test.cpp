@@ -720,5 +720,41 @@ TEST(Diagfix, SetsDiagonalTermsUpToTheLimitToOne) {
   EXPECT_EQ(s.at(3, 3), 1.0);
 }
 
+// A chain of m unit springs, free at both ends, whose last diagonal term is made 1 + delta: the
+// factorization leaves pivots of 1 and a last one of delta, the pivot of the chain's rigid
+// translation x = (1, ..., 1). The factors' magnitudes give that motion the energy
+// sum |d_j| (|x_j| + |l_j+1,j| |x_j+1|)^2 = 4 m + |delta|, which rounding changes by some eps of
+// itself: a negative pivot counts only below -8 eps of it (-7.1e-13 for m = 100), however far it
+// is below -1e-13 of its diagonal term. A lone negative diagonal term counts whatever its size.
+TEST(Skydcmp, NegativePivotsCountBeyondTheRoundingOfTheirMotionsEnergy) {
+  struct Case {
+    const char *what;
+    int springs;
+    double delta;
+    std::int32_t negative;
+  } cases[] = {
+      {"within the rounding of the chain's translation", 100, -4e-13, 0},
+      {"beyond it", 100, -2e-12, 1},
+      {"a short chain, whose translation takes less along", 2, -4e-13, 1},
+      {"a stiffness of its own", 0, -2.0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = c.springs + 1;
+    std::vector<int> heights(static_cast<size_t>(n), 1);
+    heights[0] = 0;
+    System s(heights);
+    for (int i = 1; i <= n; ++i) {
+      s.set(i, i, (i == 1 || i == n ? 1.0 : 2.0));
+      if (i > 1) s.set(i - 1, i, -1.0);
+    }
+    s.set(n, n, (n == 1 ? 0.0 : 1.0) + c.delta);
+    std::int32_t ierr = 0, negative = -1;
+    s.factor(1, ierr, SkylineOptions{.negative = &negative, .quiet = true});
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(negative, c.negative);
+  }
+}
+
 } // namespace
 } // namespace tamos

@@ -565,5 +565,39 @@ TEST(RigidMotion, TwoNodeBeamsTurnedWithinOneIncrement) {
         }
 }
 
+TEST(RigidMotion, StiffBeamFarFromTheOriginKeepsOnlyTheRoundingOfItsDisplacements) {
+  // An elastic beam of E A / L = 4e15 whose nodes stand 1e6 from the origin, moved rigidly
+  // within one increment (translated by 20 and turned by 1e-3 about a skew axis): its end forces
+  // are the rounding of its displacements (E A / L times a few 1e-16 of their 20), not that of
+  // where it stands (E A / L times a few 1e-10, the rounding of a coordinate of 1e6), which its
+  // chord's stretch, taken as the difference of its current and its initial length, carried.
+  for (const double far : {0.0, 1.0e6}) {
+    LoopScope scope;
+    test::BeamModel b;
+    const std::int32_t mat = b.material(kE, kG);
+    const test::Section sec{.ax = 1e12, .iy = 1e4, .iz = 2e4, .ajg = 3e4, .aky = 0.8, .akz = 0.9};
+    const std::int32_t p = b.property(10, mat, sec, {0, 0, 1});
+    const std::array<double, 3> o{far, -far, far}, dir{0.6, 0.48, 0.64};
+    b.node(o[0], o[1], o[2]);
+    b.node(o[0] + kLen * dir[0], o[1] + kLen * dir[1], o[2] + kLen * dir[2]);
+    b.element(1, 2, p);
+    b.finish();
+    const LoopElement el{b.m, b.an, b.neqns};
+    const Inside in{
+        "turned 1e-3 about a skew axis", {1e-3 * kSkew[0], 1e-3 * kSkew[1], 1e-3 * kSkew[2]}, 0};
+    Vec u = insideIncrement(in, Span<const double>(b.coord.data(), 3),
+                            Span<const double>(b.coord.data() + 3, 3));
+    const double move[3] = {20, -3, 7};
+    for (int a = 0; a < 2; ++a)
+      for (int c = 0; c < 3; ++c) u[static_cast<size_t>(6 * a + c)] += move[c];
+    Vec f(12, 0.0);
+    el.force()(u, f);
+    const double ea = kE * sec.ax;
+    for (int k = 0; k < 12; ++k)
+      EXPECT_LT(std::abs(f[static_cast<size_t>(k)]), 1e-14 * ea * (k % 6 < 3 ? 1.0 : kLen))
+          << "1e" << (far > 0 ? 6 : 0) << " from the origin, dof " << k + 1;
+  }
+}
+
 } // namespace
 } // namespace tamos

@@ -82,6 +82,18 @@ inline constexpr double kNoisePivot = 1e-8;
 // the rest leaves a pivot of -8, 2e-16 of its diagonal (500 times below, none).
 inline constexpr double kRoundedPivot = 1e-13;
 
+// A negative pivot below -kRoundedPivot of its diagonal counts only where it is also below this
+// share of the energy that the magnitudes of the factors give its motion (the motion that moves
+// its equation by 1 and the equations before it as the factorization eliminates them, each term
+// of that energy, |d_j| times the square of the magnitudes that reach row j, taken positive):
+// the rounding of the factorization's sums is a few eps of those magnitudes, 8 eps (1.8e-15)
+// here. A column and a tie that spin about the column's axis, held only by the tie's pull, leave
+// -2.1e-10 in kN and m, 1.1e-13 of its diagonal but 1.8e-17 of that energy (100 times below); a
+// simply supported beam with a rider whose twist is free leaves 8.0e-17 of it (22 times below);
+// the columns past their Euler load with a rider 1e12 times as stiff leave 1.2e-14 and more (7
+// times above).
+inline constexpr double kPivotEnergyRounding = 8 * kEps;
+
 // A component of the motion that the pivots near zero carry (pivotMechanism) below this share of
 // the most it moves its part is rounding's, not the mode's: the drift along y of a deck on
 // bearings that act along x alone moves its bearings along x by 4.6e-14 of it (2e5 times below),

@@ -76,6 +76,7 @@ const Stated kStated[] = {
     {kLostLoad, "forces there come to less than {1e-6} of the load"},
     {kRoundedPivot, "a pivot of that factorization below {1e-13} of its diagonal"},
     {-kRoundedPivot, "Negative pivots count beyond rounding: below {-1e-13} of the diagonal"},
+    {-kPivotEnergyRounding, "and below {-1.8e-15} of the energy that the magnitudes"},
     {kNoReaction, "takes a reaction above {1e-6} of what the elements' forces at it come to"},
     {kStaticsCouple, "and it is allowed up to {1e-3} of the moments of the part's loads"},
     {kStaticsMiss, "and any force, is allowed up to {1e-6}: rounding leaves far less"},

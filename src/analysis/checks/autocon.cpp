@@ -210,7 +210,8 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
     const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
     // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
     // rotation taken as a length by the size of its part; and where the members' lengths are
-    // taken from the current coordinates, its stiffness times the rounding of where it stands.
+    // taken from the current coordinates, what the evaluation rounds of its stiffness times where
+    // it stands, as for the forces a dof's imposed strains leave.
     const double size = sizes[partOf(n)];
     double stiffness = 0.0, moved = 0.0, position = 0.0;
     for (int c = 1; c <= 6; ++c) {
@@ -221,8 +222,8 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
       if (eqs(c) >= 1 && eqs(c) <= neqns)
         stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
     }
-    const double rounding =
-        stiffness * (kRoundingFloor * moved + (corotational ? kPositionRounding * position : 0.0));
+    const double rounding = kRoundingFloor * stiffness * moved +
+                            (corotational ? roundingOf(0.0, stiffness * position) : 0.0);
     const PartRow &r = rows[partOf(n)];
     for (int c = 1; c <= 6; ++c) {
       const std::int32_t e = eqs(c);

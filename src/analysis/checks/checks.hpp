@@ -498,8 +498,8 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
 // its tolerances allow: its ratios weigh the whole, so a dof that carries little may keep all it
 // carries (a free end), and one that carries much a few per cent of it (a column near its buckling
 // load about 1 %). corotational: the members take their lengths from the current coordinates
-// (control 2), whose rounding leaves kPositionRounding of a node's stiffness times its largest
-// coordinate.
+// (control 2), whose rounding leaves what roundingOf gives the evaluation of a node's stiffness
+// times its largest coordinate.
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,

@@ -13,7 +13,10 @@ inline constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // ---- what rounding leaves: one measure for a dof, an element and a part (roundingOf)
 
-// The evaluation of an element's forces rounds by a few eps of its terms: a force component is a
+// The evaluation of an element's forces rounds by a few eps of its terms (and where the members
+// take their lengths from the current coordinates, of the node's stiffness times where it stands:
+// the stiff half of a cantilever 1e12 times as stiff as its other half keeps 0.37 and 0.51 eps of
+// that, 1.6e-16 at most on the right models at the extremes): a force component is a
 // sum of at most 48 terms (a condensed shell of 8 nodes) formed in at most three stages of at
 // most 12 terms each (strains, stresses, end forces and their turns between frames), and the
 // elements and the load that meet at a dof add at most 13 more: 48 + 36 + 13 = 97 roundings,
@@ -194,13 +197,16 @@ inline constexpr double kUnbalanceFloor = 0.2;
 
 // What rounding leaves of a node's forces in an increment: this share of its stiffness (the
 // largest diagonal term of its equations) times how far it has moved; a structure that turns as a
-// rigid body, or a bar 1e14 times as stiff as the rest, leaves no more.
+// rigid body, or a bar 1e14 times as stiff as the rest, leaves no more. Measured over the tests,
+// every deck of tests/ and examples/ and the right models at the extremes, at the dofs whose
+// unbalance this floor alone keeps below kUnbalanceIncrement: right models keep 9.1e-14 of it at
+// most (a structure turned as a rigid body), the extremes 3.6e-14, while an axial member whose
+// force each commit resets keeps all its load, 4e-13 to 1e-12 of it, beside a rider 1e12 times
+// as stiff as it: the floor sits between, 2.7 and 1.6 times from them. It is not roundingOf's
+// share of what a dof's forces are made of (kResidualRounding, 1e4 times larger), which holds the
+// rounding of a solution, not that of a converged increment's forces: it would silence that
+// member; nor the evaluation's (kEvaluationRounding), which the right models exceed threefold.
 inline constexpr double kRoundingFloor = 1e-12;
-// Where the members take their lengths from the current coordinates (control 2), the rounding of
-// where a node stands: this share of its stiffness times its largest coordinate (some 45 eps).
-// The stiff half of a cantilever 1e12 times as stiff as its other half keeps 0.37 and 0.51 eps of
-// it, some 20 times below.
-inline constexpr double kPositionRounding = 1e-14;
 
 // ---- statics of a part
 

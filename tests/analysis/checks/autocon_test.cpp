@@ -171,8 +171,9 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
        " ** warning ** unbalance  1.0000E-07 at node id       102 dof 5 is above 2.5E-01 times"
        " what it carries  1.0000E-07"},
       {"nothing loaded, nothing moves", 4, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 1, 1.0, 0.0, ""},
-      // Under control 2 the members' lengths round with where their ends stand: 1e-14 of the
-      // diagonal times node 2's coordinate, 1e-11, counts there, and not under control 0 or 1.
+      // Under control 2 the members' lengths round with where their ends stand: 128 eps of the
+      // diagonal times node 2's coordinate, 2.8422e-11, counts there, and not under control 0 or
+      // 1.
       {"control 2: the rounding of where the node stands", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1,
        1.0, 0.0, "", true},
       {"control 0 or 1: no such rounding", 1, 1e-20, 0.0, 2e-12, 0.0, 0, 0.0, 1, 1.0, 0.0,
@@ -180,7 +181,7 @@ TEST(Balchk, MeasuresAnIncrementsUnbalanceAgainstWhatTheDofAndItsPartCarry) {
        " what it carries  1.0000E-20"},
       {"control 2: an unbalance above it", 1, 1e-20, 0.0, 1e-10, 0.0, 0, 0.0, 1, 1.0, 0.0,
        " ** warning ** unbalance  1.0000E-10 at node id       102 dof 1 is above 2.5E-01 times"
-       " what it carries  1.0000E-11",
+       " what it carries  2.8422E-11",
        true},
   };
   for (const Case &c : cases) {

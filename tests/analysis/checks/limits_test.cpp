@@ -40,7 +40,7 @@ const Stated kStated[] = {
     {kUnbalanceIncrement, "Above {0.25} of it, the screen and the listing get"},
     {kUnbalanceIncrement, "D is above {2.5E-01} times what it carries S"},
     {kRoundingFloor, "What rounding leaves of a node's forces, {1e-12} of its stiffness"},
-    {kPositionRounding, "and that rounds too: {1e-14} of the node's stiffness"},
+    {kEvaluationRounding / kEps, "and that rounds too: {128} times the machine precision of the"},
     {kBackwardError, "The solution carries its loads when r is nowhere above {1e-6} of s."},
     {kBackwardError, "keeps its load: its residual is above {1e-6} of the elements' forces"},
     {kBackwardError, "r is above {1e-6} of s at a degree of freedom and the model shows"},

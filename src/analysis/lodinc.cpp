@@ -404,14 +404,6 @@ RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::
   return c;
 }
 
-// Whether a pivot of the factors in an.stiff is near zero against its diagonal before the
-// factorization (diag, by equation).
-bool pivotNearZero(const Analysis &an, std::int32_t neqns, Span<const double> diag) {
-  for (std::int32_t e = 1; e <= neqns; ++e)
-    if (std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(diag(e))) return true;
-  return false;
-}
-
 // The search of runawayCutBack for a pass whose correction ran away (work ratio ewi above
 // kRunaway) at a factorization with no pivot near zero; says on the listing what it took. True
 // when the correction was cut back (du is then the correction taken).

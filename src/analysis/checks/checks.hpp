@@ -444,6 +444,10 @@ struct IterationRoom {
   Span<const double> diag;
 };
 
+// Whether a pivot of the factors in an.stiff is near zero (below kNoisePivot) against its
+// diagonal before the factorization (diag, by equation).
+bool pivotNearZero(const Analysis &an, std::int32_t neqns, Span<const double> diag);
+
 // An iteration that does not converge because its corrections run along a mechanism, at the state
 // a pass reached (its factors in an.stiff, their diagonal before the factorization in room.diag,
 // its correction in an.solv, its residual in an.resid, the increment so far in an.ddisp): the

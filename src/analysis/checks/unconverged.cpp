@@ -11,16 +11,20 @@
 
 namespace tamos {
 
+bool pivotNearZero(const Analysis &an, std::int32_t neqns, Span<const double> diag) {
+  for (std::int32_t e = 1; e <= neqns; ++e)
+    if (std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(diag(e))) return true;
+  return false;
+}
+
 IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &take,
                                     Workers &workers, std::int32_t neqns, std::int32_t kanal,
                                     const AutoConstrained &last, const IterationRoom &room,
                                     bool constrained, std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   // Nothing to tell without an equation constrained automatically or a pivot near zero.
-  bool near = constrained && last.count > 0;
-  for (std::int32_t e = 1; e <= neqns && !near; ++e)
-    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(room.diag(e));
-  if (!near) return IncrementFault::none;
+  if (!(constrained && last.count > 0) && !pivotNearZero(an, neqns, room.diag))
+    return IncrementFault::none;
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
@@ -104,10 +108,7 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
                                    Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,
                                    std::int32_t &ierr) {
-  bool near = false;
-  for (std::int32_t e = 1; e <= neqns && !near; ++e)
-    near = std::abs(an.stiff(an.maxa(e))) < kNoisePivot * std::abs(room.diag(e));
-  if (!near) return IncrementFault::none;
+  if (!pivotNearZero(an, neqns, room.diag)) return IncrementFault::none;
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };

@@ -176,13 +176,17 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
 void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
                std::int32_t nincr, std::span<PartRow> rows) {
   std::fill(rows.begin(), rows.end(), PartRow{});
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1) continue;
-    PartRow &r = rows[static_cast<std::size_t>(parts.of(nodeOf(k)))];
-    double &most = dofOf(k) <= 3 ? r.force : r.moment;
-    most = std::max({most, std::fabs(an.rload(k) - istep * an.dload(e)),
-                     std::fabs(an.rload(k) + (nincr - istep) * an.dload(e))});
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    PartRow &r = rows[static_cast<std::size_t>(parts.of(n))];
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    const Span<const double> loads = nodeDofs(an.rload, n);
+    for (int d = 1; d <= 6; ++d) {
+      const std::int32_t e = eqs(d);
+      if (e < 1) continue;
+      double &most = d <= 3 ? r.force : r.moment;
+      most = std::max({most, std::fabs(loads(d) - istep * an.dload(e)),
+                       std::fabs(loads(d) + (nincr - istep) * an.dload(e))});
+    }
   }
 }
 

@@ -36,16 +36,16 @@ void addTerm(Statics &s, const double (&x)[3], std::int32_t d, double v) {
   s.moment[l] -= x[j] * v;
 }
 
-// Its magnitude into the scales of s: a force to the force scale and, times its distance from
+// Its magnitude into the scales of s: a force to the force scale and, times its distance r from
 // the point, to the moment scale; a moment to the moment scale and to `moments`.
-void addScale(Statics &s, double &moments, const double (&x)[3], std::int32_t d, double v) {
+void addScale(Statics &s, double &moments, double r, std::int32_t d, double v) {
   if (d > 3) {
     s.momentScale += std::abs(v);
     moments += std::abs(v);
     return;
   }
   s.forceScale += std::abs(v);
-  s.momentScale += std::abs(v) * norm3(x);
+  s.momentScale += std::abs(v) * r;
 }
 
 // The two-node elements whose own end forces may leave a couple: the springs and links, which act
@@ -217,13 +217,14 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
     const std::size_t i = static_cast<std::size_t>(s - out.data());
     double x[3];
     at(*s, n, x);
+    const double r = norm3(x);
     for (std::int32_t d = 1; d <= 6; ++d) {
       const std::int64_t k = 6 * std::int64_t{n - 1} + d;
       const std::int32_t e = a.idof(k);
       if (e < 1) continue;
       addTerm(*s, x, d, a.fint(e) - movedAt(e));
-      addScale(*s, moments[i], x, d, a.rload(k) - movedAt(e));
-      if (e > neqns) addScale(*s, moments[i], x, d, a.fint(e) - a.rload(k));
+      addScale(*s, moments[i], r, d, a.rload(k) - movedAt(e));
+      if (e > neqns) addScale(*s, moments[i], r, d, a.fint(e) - a.rload(k));
       (d <= 3 ? floors[i].force : floors[i].moment) += roundingOf(magnitudes(e));
     }
   }
@@ -233,7 +234,7 @@ std::vector<Statics> statics(const Model &m, const Analysis &a, const ModelParts
     double x[3];
     at(*s, l.node, x);
     addTerm(*s, x, l.dof, l.value);
-    addScale(*s, moments[static_cast<std::size_t>(s - out.data())], x, l.dof, l.value);
+    addScale(*s, moments[static_cast<std::size_t>(s - out.data())], norm3(x), l.dof, l.value);
   }
   // A moment counts in the force scale as a pair of forces across the part; loads and reactions
   // that rounding leaves count at what it leaves.

@@ -197,12 +197,16 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   const std::int32_t numnp = m.cp->numnp;
   std::copy(loads.begin(), loads.end(), rows.begin());
   auto partOf = [&](std::int32_t n) { return static_cast<std::size_t>(parts.of(n)); };
-  for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp}; ++k) {
-    const std::int32_t e = an.idof(k);
-    if (e < 1) continue;
-    PartRow &r = rows[partOf(nodeOf(k))];
-    (dofOf(k) <= 3 ? r.force : r.moment) =
-        std::max(dofOf(k) <= 3 ? r.force : r.moment, magnitudes(e) + std::fabs(an.rload(k)));
+  for (std::int32_t n = 1; n <= numnp; ++n) {
+    PartRow &r = rows[partOf(n)];
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    const Span<const double> loads = nodeDofs(an.rload, n);
+    for (int d = 1; d <= 6; ++d) {
+      const std::int32_t e = eqs(d);
+      if (e < 1) continue;
+      double &most = d <= 3 ? r.force : r.moment;
+      most = std::max(most, magnitudes(e) + std::fabs(loads(d)));
+    }
   }
   // A moment as a force over the size of its part, a force as a moment times it.
   for (std::size_t p = 0; p < rows.size(); ++p)

@@ -325,8 +325,12 @@ TEST(VerdictChecks, OneVerdictAloneBesideAFarPartOrAStiffRiderAndInOtherUnits) {
 // equation keeps) in every analysis that applies; and
 // - the settling beam of tests/decks/beam-support-settles-prestressed.dat (its roller lowered 10
 //   while a prestress of 50000 shortens every element freely by N L / (E A) = 1.0 in all): it turns
-//   as a rigid body (mid-span uz -5.0) with no reaction, and ends normally.
-enum class Mech { deck, cylinder, bars, springs, pendulum, zeroSpring, prestressed };
+//   as a rigid body (mid-span uz -5.0) with no reaction, and ends normally;
+// - the cantilever of tests/decks/stiff-bar-free-node-linear.dat with a bar of area 1e12 (E A / L
+//   1.45e15) from its tip to a free node at 45 degrees: the equation across the bar, constrained
+//   automatically, keeps what rounding leaves of the bar's force, no load; it ends normally with
+//   the tip's P L^3 / 3EI + P L / GA - P L^3 / (12 EI n^2) = 35.2270 down.
+enum class Mech { deck, cylinder, bars, springs, pendulum, zeroSpring, prestressed, stiffBar };
 
 // (x, y, z) turned by 30 degrees about z, then by 20 degrees about x.
 std::array<double, 3> turned(double x, double y, double z) {
@@ -478,6 +482,16 @@ std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
     rider = 6;
     at = {2000, 0, 0};
     break;
+  case Mech::stiffBar:
+    nodes += test::nodes(1, 6, 1, 0, 0, 0, 200 * l, 0, 0) + test::node(7, 1100 * l, 0, 100 * l);
+    supp += test::supp(1, "111111");
+    prop += test::prop(1, 1, 5000 * l2, 45700 * l4, 45700 * l4, 9e7 * l4);
+    gtru += card(CardText().ints({3, 1, 0, 0}).at(41, 10, real(1e12 * l2)));
+    elem += test::elems(1, 5, 1, 1, 1, 2) + test::elem(31, 3, 6, 7);
+    forc += test::force(1, 6, 3, -1000 * f);
+    rider = 6;
+    at = {1000, 0, 0};
+    break;
   }
   if (b.farPart) {
     nodes += test::nodes(9001, 9005, 1, 1e6 * l, 0, 0, 1000 * l, 0, 0);
@@ -510,7 +524,7 @@ struct Open {
 
 // Runs the model under each control of `kanals`, alone, beside a far part, beside a stiff rider
 // and in kN and m, except the runs of `open`: a normal end with the settling beam's hand value
-// where `lines` is empty, otherwise -12 with one of `lines` on the screen.
+// (or the stiff bar's tip) where `lines` is empty, otherwise -12 with one of `lines` on the screen.
 void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
                          std::initializer_list<const char *> lines,
                          std::initializer_list<Open> open = {}) {
@@ -536,7 +550,8 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
         EXPECT_TRUE(r.normal()) << out;
         EXPECT_FALSE(holds(out, "error")) << out;
         EXPECT_FALSE(holds(out, "unbalance")) << out;
-        EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * b.length, -5.0, 1e-6);
+        const double tip = mech == Mech::stiffBar ? -35.2270 : -5.0;
+        EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * b.length, tip, 1e-4);
       } else {
         EXPECT_EQ(r.errorCode(), -12) << out;
         EXPECT_TRUE(std::ranges::any_of(lines, [&](const char *l) { return holds(out, l); }))
@@ -572,6 +587,9 @@ TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
 }
 TEST(MechanismVerdict, PrestressedBeamOnASettlingSupportIsNoMechanism) {
   oneMechanismVerdict(Mech::prestressed, {0, 1}, {});
+}
+TEST(MechanismVerdict, FreeNodeOnAStiffBarIsNoMechanism) {
+  oneMechanismVerdict(Mech::stiffBar, {-1, 0}, {});
 }
 
 } // namespace

@@ -69,18 +69,20 @@ constexpr const char *kDofNames[] = {"ux", "uy", "uz", "rx", "ry", "rz"};
 
 } // namespace
 
+double forcesStandAbove(const Model &m, const Analysis &an, Span<const double> fint) {
+  double largest = 0.0;
+  for (std::int64_t k = 1; k <= 6 * std::int64_t{m.cp->numnp}; ++k)
+    if (const std::int32_t e = std::abs(an.idof(k)); e >= 1)
+      largest = std::max(largest, std::abs(fint(e)));
+  return kForceStands * largest;
+}
+
 void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
                       const AutoConstrained &c, Span<const double> fint) {
   if (c.count == 0) return;
   const auto eqs = c.listed();
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
-  // The elements' forces at an equation count where they stand above what rounding leaves of the
-  // largest of the model's (the forces at the dofs that no element stiffens are exactly 0).
-  double largest = 0.0;
-  for (std::int64_t k = 1; k <= nd; ++k)
-    if (const std::int32_t e = std::abs(an.idof(k)); e >= 1)
-      largest = std::max(largest, std::abs(fint(e)));
-  const double floor = kForceStands * largest;
+  const double floor = forcesStandAbove(m, an, fint);
   struct Entry {
     std::int64_t k;
     double load, force;

@@ -210,9 +210,15 @@ void autocon(const Model &m, const Analysis &an, std::int32_t neqns, const AutoC
 // load or an element's force stands in for a support that the model lacks (one never written, a
 // /sets digit lost, a node of no element's plane); one that holds nothing is a dof that no element
 // needs (the rotations of truss nodes). Nothing when c holds none.
-// The elements' forces stand at an equation above kForceStands of the largest of the model's.
+// The elements' forces stand at an equation above forcesStandAbove.
 void constrainedNodes(const Model &m, const Analysis &an, std::int32_t neqns,
                       const AutoConstrained &c, Span<const double> fint);
+
+// The level above which the elements' forces stand at an equation constrained automatically:
+// kForceStands of the largest of the model's (fint, the solution's internal forces by equation,
+// at its free and held dofs). The forces at the dofs that no element stiffens are exactly 0; where
+// elements meet at a mechanism's dof they cancel to what rounding leaves of theirs.
+double forcesStandAbove(const Model &m, const Analysis &an, Span<const double> fint);
 
 // Whether an equation of c is coupled to another in the factors of skydcmp (stiff, maxa): a term
 // of its column above the diagonal or of its row in a later column is not zero. The factors of an
@@ -793,6 +799,21 @@ Worst cheapBackward(const Model &m, const Analysis &a, std::int32_t neqns,
 struct ExactRoom {
   Span<double> forces, made, imposed, load;
 };
+
+// constrainedKeeps from the exact measures of a linear load case (room: exactScale's, the load by
+// dof; the residual in resid by equation). At an equation of `standing` (where the elements'
+// forces stand, forcesStandAbove) that carries no load, the residual is what stands of those
+// forces, and their evaluation rounds them by kEvaluationRounding of the terms that make them,
+// (|K| x)_i (room.made): a free node that a bar very much stiffer than the rest carries along
+// keeps the rounding of the bar's force across it (E A / L times a stretch that its ends'
+// coordinates hold to a few eps), not a load. Only that rounding counts as none, not the
+// solution's backward error (kResidualRounding): the equation was held by the pivot of 1.0, not
+// solved. Elsewhere as constrainedKeeps: a load counts whole, and forces that do not stand (a
+// mechanism's dof where the elements that meet cancel) are judged against their own magnitudes.
+Worst constrainedKeepsExact(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                            std::span<const std::int32_t> eqs,
+                            std::span<const std::int32_t> standing, Span<const double> resid,
+                            const ExactRoom &room);
 
 // The exact measures of the verdict: from the state the case started with, where the case has
 // imposed strains or prestress, the forces that they leave at no displacement (a force pass

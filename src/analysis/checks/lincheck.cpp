@@ -3,6 +3,7 @@
 // their order around the case's results.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/checks/checks.hpp"
 #include "analysis/linear.hpp"
@@ -57,6 +58,17 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   const AutoConstrained &c = constrained_;
   constrainedNodes(m, a, neqns, c, a.fint);
   v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
+  // Where one keeps the forces there, those without a load where the elements' forces stand: the
+  // exact measures below take what rounding leaves of those forces from the terms that make them.
+  // Only where no step moves the solution along pivots near zero: a solution that moves along a
+  // mechanism has displacements that rounding made, and the terms they make measure nothing.
+  std::vector<std::int32_t> standing;
+  if (v.constrained.q > kBackwardError && v.settled.move.q < kMechanism && v.rigid.move.q == 0.0) {
+    const double stands = forcesStandAbove(m, a, a.fint);
+    for (const std::int32_t e : c.listed())
+      if (e >= 1 && e <= neqns && a.unbal(e) == 0.0 && std::abs(a.fint(e)) > stands)
+        standing.push_back(e);
+  }
   v.unlisted = c.count > static_cast<std::int64_t>(c.listed().size());
   // Imposed strains and prestress put forces in the committing pass's magnitudes that cancel at
   // a dof: their case is judged by the exact measures alone.
@@ -76,7 +88,8 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
 
   // Where the cheap measures do not show the residual small, the exact ones (the results are
   // written: the state may go back to the case's start).
-  if (v.backward.q > kBackwardError) {
+  const bool backward = v.backward.q > kBackwardError;
+  if (backward || !standing.empty()) {
     // Made at the first case that needs them, zero.
     if (made_.empty()) {
       const auto words = static_cast<std::size_t>(nd) + 1;
@@ -89,18 +102,25 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
                          .imposed = Span<double>(imposed_).sub(0, nd),
                          .load = Span<double>(load_).sub(0, nd)};
     if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, room)) != 0) return ierr;
+    if (!standing.empty()) {
+      v.constrained = constrainedKeepsExact(m, a.idof, neqns, c.listed(), standing, a.resid, room);
+      unbalance = v.constrained;
+    }
     const auto share = [&](const double r, std::int32_t e, std::int64_t k) {
       const double s = room.forces(e) + std::abs(room.load(k));
       return std::pair{keptShare(r, s, roundingOf(room.made(e), room.imposed(e))), s};
     };
-    v.backward = worstShare(
-        m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) { return share(a.resid(e), e, k); });
-    // The committing pass's residual, as the unbalance file holds it.
-    if (const Worst w =
-            worstShare(m, a.idof, neqns,
-                       [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
-        w.q > unbalance.q)
-      unbalance = w;
+    if (backward) {
+      v.backward = worstShare(m, a.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+        return share(a.resid(e), e, k);
+      });
+      // The committing pass's residual, as the unbalance file holds it.
+      if (const Worst w =
+              worstShare(m, a.idof, neqns,
+                         [&](std::int32_t e, std::int64_t k) { return share(a.unbal(k), e, k); });
+          w.q > unbalance.q)
+        unbalance = w;
+    }
   }
   v.noiseThere =
       v.noise && ((v.backward.q > kBackwardError && noisyPart(part, a.idof(v.backward.at))) ||

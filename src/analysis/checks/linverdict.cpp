@@ -229,6 +229,21 @@ std::int32_t exactScale(const Model &m, Analysis &a, const StateRows &rows, Take
   return ierr;
 }
 
+Worst constrainedKeepsExact(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                            std::span<const std::int32_t> eqs,
+                            std::span<const std::int32_t> standing, Span<const double> resid,
+                            const ExactRoom &room) {
+  return worstShare(m, idof, neqns, [&](std::int32_t e, std::int64_t k) {
+    if (!std::binary_search(eqs.begin(), eqs.end(), e)) return std::pair{0.0, 0.0};
+    const double load = room.load(k), forces = room.forces(e);
+    const double s = forces + std::abs(load);
+    double floor = roundingOf(forces);
+    if (load == 0.0 && std::binary_search(standing.begin(), standing.end(), e))
+      floor = std::max(floor, roundingOf(0.0, room.made(e)));
+    return std::pair{keptShare(resid(e), s, floor), s};
+  });
+}
+
 // Whether the verdict finds the solution carrying its loads and determined by the model.
 bool carries(const Verdict &v) {
   return v.backward.q <= kBackwardError && v.constrained.q <= kBackwardError && !v.unlisted &&

@@ -49,6 +49,8 @@ const Stated kStated[] = {
     {kResidualRounding, "at that degree of freedom ({1e-8} of its elements' forces or of its"},
     {kResidualRounding, "Loads and reactions below {1e-8} of the magnitudes of the part's"},
     {kEvaluationRounding / kEps, "plus {128} times the machine precision"},
+    {kForceStands, "its elements' forces stand above {1e-9} of the largest of the model's"},
+    {kEvaluationRounding / kEps, "the residual there counts only above {128} times the"},
     {kEvaluationRounding, "times the machine precision ({2.8e-14}) of the magnitudes"},
     {kNoisePivot, "a pivot fell below {1e-8} of the diagonal term its equation had"},
     {kNoisePivot, "or a pivot below {1e-8} of its diagonal lies in the connected part"},

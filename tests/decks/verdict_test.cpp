@@ -516,18 +516,11 @@ std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
   return d + test::anal(30, kanal, {{.lset = 1, .incr = kanal < 0 ? 1 : 2}});
 }
 
-// A run of a model under analysis control kanal (-1 linear) beside something.
-struct Open {
-  int kanal;
-  const char *beside;
-};
-
-// Runs the model under each control of `kanals`, alone, beside a far part, beside a stiff rider
-// and in kN and m, except the runs of `open`: a normal end with the settling beam's hand value
-// (or the stiff bar's tip) where `lines` is empty, otherwise -12 with one of `lines` on the screen.
+// Runs the model under each control of `kanals` (-1 linear), alone, beside a far part, beside a
+// stiff rider and in kN and m: a normal end with the settling beam's hand value (or the stiff
+// bar's tip) where `lines` is empty, otherwise -12 with one of `lines` on the screen.
 void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
-                         std::initializer_list<const char *> lines,
-                         std::initializer_list<Open> open = {}) {
+                         std::initializer_list<const char *> lines) {
   const Beside besides[] = {
       {.name = "alone"},
       {.name = "beside a far part", .farPart = true},
@@ -536,10 +529,6 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
   };
   for (const int kanal : kanals)
     for (const Beside &b : besides) {
-      if (std::ranges::any_of(open, [&](const Open &o) {
-            return o.kanal == kanal && std::string(o.beside) == b.name;
-          }))
-        continue;
       SCOPED_TRACE(std::string(kanal < 0 ? "linear, " : "control " + std::to_string(kanal) + ", ") +
                    b.name);
       test::TempDir dir;
@@ -562,8 +551,6 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
 
 constexpr const char *kRounding = " moves along a mechanism that rounding alone holds";
 
-// The run left open still differs: the storey on pendulum columns in kN and m under control 2
-// ends 9999.
 TEST(MechanismVerdict, DeckOnBearingsFreeAlongYInEveryAnalysis) {
   oneMechanismVerdict(Mech::deck, {-1, 0, 1, 2},
                       {" dof 2 moves along a mechanism that rounding", " dof 2 keeps "});
@@ -578,8 +565,10 @@ TEST(MechanismVerdict, SpringsInATurnedPlaneLoadedAcrossIt) {
   oneMechanismVerdict(Mech::springs, {-1, 0, 1, 2}, {kRounding});
 }
 TEST(MechanismVerdict, StoreyOnPendulumColumns) {
-  oneMechanismVerdict(Mech::pendulum, {-1, 0, 1, 2}, {" dof 1 keeps ", kRounding},
-                      {{2, "kN and m"}});
+  // The sway of the girder, cut off by the constraint of node 4's ux, brings the whole push at
+  // node 3 there: that equation keeps all of it, in every analysis and in either units.
+  oneMechanismVerdict(Mech::pendulum, {-1, 0, 1, 2},
+                      {" node id         4 dof 1 keeps  1.000E+00 of the forces there"});
 }
 TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
   // The rider from the loaded node, free along x, rides along the mechanism: it is named.

@@ -482,13 +482,15 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
 // that those pivots alone give the correction, against the increment it makes (the increment so
 // far, edvec, with the correction: the linear analysis's solution, at an increment's first pass
 // from rest), moves every element rigidly (pivotMechanism): said on the screen and the listing
-// as the verdict says it, and the cause returned (none: no such motion, or no pivot near zero,
-// and nothing is formed). Before that, as the linear verdict does: where the factorization
-// constrained automatically an equation coupled to others (`last`, see coupledAmong), the share
+// as the verdict says it, and the cause returned (none: no such motion). Before that, as the
+// linear verdict does: where the factorization constrained automatically an equation coupled to
+// others (`last`, see coupledAmong; its pivot was zero, and the 1.0 put in its place is no measure
+// against its diagonal, so that such a pass is tested with or without a pivot near zero), the share
 // of the forces there that the correction leaves of the residual (resid - K du against |K| |du|
 // and the load, K the element matrices of `pass`, the stiffness pass that formed the factorized
 // tangent), named by sayConstrainedKeeps above kBackwardError (a load that the constraint keeps:
-// a storey on pendulum columns pushed sideways). ierr: a pass's fault.
+// a storey on pendulum columns pushed sideways). Without such an equation or a pivot near zero
+// nothing is formed. ierr: a pass's fault.
 IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &take,
                                    Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,

@@ -108,13 +108,18 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
                                    Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,
                                    std::int32_t &ierr) {
-  if (!pivotNearZero(an, neqns, room.diag)) return IncrementFault::none;
+  // An equation constrained automatically that is coupled to others cut a mechanism off: its
+  // pivot was zero, whatever the units. The 1.0 the factorization put in its place is no measure
+  // against its diagonal: 2.8e-10 of a turn's diagonal in N and mm, 2.8e-4 in kN and m.
+  const bool cut = last.count > 0 && coupledAmong(an.stiff, an.maxa, neqns, last);
+  const bool noisy = pivotNearZero(an, neqns, room.diag);
+  if (!cut && !noisy) return IncrementFault::none;
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
   };
-  // An equation constrained automatically that is coupled to others cut a mechanism off: where
-  // the correction leaves it the load that the elimination brought to it, it is named by that.
-  if (last.count > 0 && coupledAmong(an.stiff, an.maxa, neqns, last)) {
+  // Where the correction leaves such an equation the load that the elimination brought to it, it
+  // is named by that.
+  if (cut) {
     const Worst w = keptAhead(m, an, take, neqns, last, pass, ierr);
     if (ierr != 0) return IncrementFault::none;
     if (w.q > kBackwardError) {
@@ -122,6 +127,7 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
       return IncrementFault::uncarried;
     }
   }
+  if (!noisy) return IncrementFault::none;
   // The increment with the correction, by equation (restrained numbers: the enforced values) and
   // by dof; turns about one axis add up, which is all a measure of how far a part moves needs.
   std::vector<double> made(an.edvec.begin(), an.edvec.end());

@@ -324,21 +324,22 @@ CutBack halveRefused(const Model &m, Analysis &an, TakeHistory &take, std::int32
   return c;
 }
 
-// A correction that ran away (ewi above kRunaway) at a factorization with no pivot near zero. A
+// A correction that ran away (ewi above kRunaway; see cutRunaway for a pivot near zero). A
 // plastic hinge whose cells have all yielded under large displacements leaves the tangent next to
 // no stiffness along the member, of either sign (the initial-stress and frame terms of its yield
 // forces), while the small axial force that the turned members ask of the hinge comes only from a
 // cell that unloads: the correction runs along that mode many decades too far, or, where its
 // stiffness is below zero, the wrong way (its work on the residual s0 = du . r below zero).
 // The correction is taken along the direction that does positive work on the residual, and its
-// length is sought as cutBack does: fractions eta = 0.1, 0.01, ... (kRunawayDecades at most)
-// until the work s(eta) = du . r(eta) is no longer reversed, then regula falsi with the Illinois
-// halving between that fraction and the one before, to |s| <= kOvershoot |s0|; each value a force
-// pass without commit. With a fraction found, du is turned and scaled to the correction taken and
-// the increment, its residual and the trial states are left at it. Without one (the work stays
-// reversed down to the last fraction, or is not reversed at the first), the increment is put back
-// bit for bit from `saved` (neqns + 1 words) with its residual and trial states, and du as it was.
-// ierr: the error word of a pass that ended the increment.
+// length is sought as cutBack does: fractions eta = first, first / 10, ... (kRunawayDecades at
+// most; `first` at most 0.1, see runawayStart) until the work s(eta) = du . r(eta) is no longer
+// reversed, then regula falsi with the Illinois halving between that fraction and the one
+// before, to |s| <= kOvershoot |s0|; each value a force pass without commit. With a fraction found,
+// du is turned and scaled to the correction taken and the increment, its residual and the trial
+// states are left at it. Without one (the work stays reversed down to the last fraction, or is not
+// reversed at the first), the increment is put back bit for bit from `saved` (neqns + 1 words) with
+// its residual and trial states, and du as it was. ierr: the error word of a pass that ended the
+// increment.
 struct RunawayCut {
   bool taken = false;
   double eta = 1; // the fraction of the correction taken (below zero: turned)
@@ -346,7 +347,7 @@ struct RunawayCut {
 };
 RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
                           const Pass &pass, Span<double> du, double s0, Span<double> saved,
-                          std::int32_t &ierr) {
+                          double first, std::int32_t &ierr) {
   const auto forcesAt = [&]() {
     slvdisp(an.ddisp, an.edvec, m.coord, m.msnd, an.idof, m.cp->numnp, m.mpctb, m.cp->nummpc,
             m.mpcnd, pass.trace);
@@ -367,7 +368,7 @@ RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::
   }
   RunawayCut c;
   const double w0 = std::abs(s0);
-  double lo = 0, slo = w0, hi = 0, shi = 0, eta = 0.1;
+  double lo = 0, slo = w0, hi = 0, shi = 0, eta = first;
   bool found = false;
   for (int k = 0; k < kRunawayDecades && !found; ++k, eta /= 10) {
     const double s = at(eta);
@@ -404,14 +405,42 @@ RunawayCut runawayCutBack(const Model &m, Analysis &an, TakeHistory &take, std::
   return c;
 }
 
+// The first fraction that the search of a correction du that ran away tries: 0.1, or, at a
+// factorization with a pivot near zero, the fraction at which du moves an equation no further
+// than the increment so far (edvec before du was added) has moved one, where that is less. Such
+// a correction's length is the rounding of its residual over that pivot, not a stiffness's
+// answer (a plastic hinge under control 1, whose tangent has no initial-stress terms, all its
+// cells on their plateau: a pivot of 2.4e-9 of its diagonal and a correction of 1e11 against an
+// increment of 0.85): a fraction of 0.1 of it moves the nodes ten million times the model's size,
+// where the work on the residual changes sign for reasons of that geometry alone and the search
+// would stop there, far from the point, at the increment's own scale, where the unloading cells
+// reverse it.
+double runawayStart(const Analysis &an, std::int32_t neqns, Span<const double> du, bool nearZero) {
+  constexpr double kFirst = 0.1;
+  if (!nearZero) return kFirst;
+  double move = 0.0, size = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    move = std::max(move, std::abs(du(e)));
+    size = std::max(size, std::abs(an.edvec(e) - du(e)));
+  }
+  return size > 0.0 && size < kFirst * move ? size / move : kFirst;
+}
+
 // The search of runawayCutBack for a pass whose correction ran away (work ratio ewi above
-// kRunaway) at a factorization with no pivot near zero; says on the listing what it took. True
-// when the correction was cut back (du is then the correction taken).
+// kRunaway); says on the listing what it took. True when the correction was cut back (du is then
+// the correction taken). At a factorization with a pivot near zero only under control 1, whose
+// tangent has no initial-stress terms to hold a hinge's motion along its member, and where the
+// correction has been found ahead to move along no mechanism (aheadOfMechanism: the elements'
+// energies along the motion of those pivots are not zero); elsewhere such a correction is left
+// to the mechanism test that follows.
 bool cutRunaway(const Model &m, Analysis &an, TakeHistory &take, std::int32_t neqns,
                 const Pass &pass, Span<double> du, double s0, double ewi, const IterationRoom &room,
                 std::int32_t &ierr) {
-  if ((std::isfinite(ewi) && ewi <= kRunaway) || pivotNearZero(an, neqns, room.diag)) return false;
-  const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, room.a, ierr);
+  if (std::isfinite(ewi) && ewi <= kRunaway) return false;
+  const bool nearZero = pivotNearZero(an, neqns, room.diag);
+  if (nearZero && pass.kanal != 1) return false;
+  const RunawayCut c = runawayCutBack(m, an, take, neqns, pass, du, s0, room.a,
+                                      runawayStart(an, neqns, du, nearZero), ierr);
   if (ierr != 0 || !c.taken) return false;
   fput(listing(),
        "(' correction that ran away taken',1p,e10.2,' of its length in',i3,' force passes')", c.eta,

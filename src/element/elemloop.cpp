@@ -120,39 +120,28 @@ void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
 void productRange(Span<double> g, Span<const double> u, Span<const double> k,
                   Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
   constexpr std::int32_t kOrder = 48; // the largest piece of the loops
-  if (n <= kOrder) {
-    // The terms that move (number not 0) once, with their displacements and the packed rows;
-    // each sum takes them in the same order as below.
-    std::int32_t at[kOrder];
-    double x[kOrder];
-    std::int64_t row0[kOrder]; // packed position of (i, j), i <= j, is row0[i] + j (0-based)
-    std::int32_t count = 0;
-    for (std::int32_t j = 0; j < n; ++j) {
-      row0[j] = packedPos(j + 1, j + 1, n) - 1 - j;
-      if (const std::int32_t b = std::abs(eq[j]); b != 0) {
-        at[count] = j;
-        x[count++] = u(b);
-      }
+  assert(n <= kOrder);
+  // The terms that move (number not 0) once, with their displacements and the packed rows; each
+  // sum takes them in the order of j.
+  std::int32_t at[kOrder];
+  double x[kOrder];
+  std::int64_t row0[kOrder]; // packed position of (i, j), i <= j, is row0[i] + j (0-based)
+  std::int32_t count = 0;
+  for (std::int32_t j = 0; j < n; ++j) {
+    row0[j] = packedPos(j + 1, j + 1, n) - 1 - j;
+    if (const std::int32_t b = std::abs(eq[j]); b != 0) {
+      at[count] = j;
+      x[count++] = u(b);
     }
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::int32_t a = std::abs(eq[i]);
-      if (a == 0 || a < lo || a > hi) continue;
-      double sum = 0.0;
-      for (std::int32_t c = 0; c < count; ++c) {
-        const std::int32_t j = at[c];
-        sum += (i <= j ? k[row0[i] + j] : k[row0[j] + i]) * x[c];
-      }
-      g(a) += sum;
-    }
-    return;
   }
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const std::int32_t a = std::abs(eq(i));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t a = std::abs(eq[i]);
     if (a == 0 || a < lo || a > hi) continue;
     double sum = 0.0;
-    for (std::int32_t j = 1; j <= n; ++j)
-      if (const std::int32_t b = std::abs(eq(j)); b != 0)
-        sum += (i <= j ? k(packedPos(i, j, n)) : k(packedPos(j, i, n))) * u(b);
+    for (std::int32_t c = 0; c < count; ++c) {
+      const std::int32_t j = at[c];
+      sum += (i <= j ? k[row0[i] + j] : k[row0[j] + i]) * x[c];
+    }
     g(a) += sum;
   }
 }

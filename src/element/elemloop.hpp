@@ -200,7 +200,7 @@ void energiesRange(Span<double> g, Span<const double> u, Span<const double> k,
                    Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 
 // The product target's adder restricted to the rows at numbers lo..hi: g(|eq_i|) += sum over j
-// of k_ij u(|eq_j|) (numbers 0 left out), k packed of order n.
+// of k_ij u(|eq_j|) (numbers 0 left out), k packed of order n (at most 48).
 void productRange(Span<double> g, Span<const double> u, Span<const double> k,
                   Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi);
 

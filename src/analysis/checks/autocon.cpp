@@ -175,9 +175,13 @@ bool nostiff(const Model &m, Span<const std::int32_t> idof, const LoadSlot &forc
   return any;
 }
 
-void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
-               std::int32_t nincr, std::span<PartRow> rows) {
-  std::fill(rows.begin(), rows.end(), PartRow{});
+namespace {
+
+// Raises each part's row to the largest value(e, load) over its nodes' dofs that have an equation
+// e (free or restrained), load the dof's load: translations into the force, turns into the moment.
+template <class Value>
+void partMaxima(const Model &m, const Analysis &an, const ModelParts &parts,
+                std::span<PartRow> rows, Value value) {
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
     PartRow &r = rows[static_cast<std::size_t>(parts.of(n))];
     const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
@@ -186,10 +190,20 @@ void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std:
       const std::int32_t e = eqs(d);
       if (e < 1) continue;
       double &most = d <= 3 ? r.force : r.moment;
-      most = std::max({most, std::fabs(loads(d) - istep * an.dload(e)),
-                       std::fabs(loads(d) + (nincr - istep) * an.dload(e))});
+      most = std::max(most, value(e, loads(d)));
     }
   }
+}
+
+} // namespace
+
+void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std::int32_t istep,
+               std::int32_t nincr, std::span<PartRow> rows) {
+  std::fill(rows.begin(), rows.end(), PartRow{});
+  partMaxima(m, an, parts, rows, [&](std::int32_t e, double load) {
+    return std::max(std::fabs(load - istep * an.dload(e)),
+                    std::fabs(load + (nincr - istep) * an.dload(e)));
+  });
 }
 
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
@@ -199,17 +213,8 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   const std::int32_t numnp = m.cp->numnp;
   std::copy(loads.begin(), loads.end(), rows.begin());
   auto partOf = [&](std::int32_t n) { return static_cast<std::size_t>(parts.of(n)); };
-  for (std::int32_t n = 1; n <= numnp; ++n) {
-    PartRow &r = rows[partOf(n)];
-    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
-    const Span<const double> loads = nodeDofs(an.rload, n);
-    for (int d = 1; d <= 6; ++d) {
-      const std::int32_t e = eqs(d);
-      if (e < 1) continue;
-      double &most = d <= 3 ? r.force : r.moment;
-      most = std::max(most, magnitudes(e) + std::fabs(loads(d)));
-    }
-  }
+  partMaxima(m, an, parts, rows,
+             [&](std::int32_t e, double load) { return magnitudes(e) + std::fabs(load); });
   // A moment as a force over the size of its part, a force as a moment times it.
   for (std::size_t p = 0; p < rows.size(); ++p)
     rows[p] = {std::max(rows[p].force, rows[p].moment / sizes[p]),

@@ -199,13 +199,9 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   // meet at a dof that nothing holds.
   std::vector<std::int32_t> unloaded;
   if (fromStart) {
-    double largest = 0.0;
-    for (std::int64_t k = 1; k <= nd; ++k)
-      if (const std::int32_t e = std::abs(an.idof(k)); e >= 1)
-        largest = std::max(largest, std::abs(an.fint(e)));
+    const double stands = forcesStandAbove(m, an, an.fint);
     for (const std::int32_t e : constrained.listed())
-      if (e >= 1 && e <= neqns && scratch(e) == 0.0 &&
-          std::abs(an.fint(e)) <= kForceStands * largest)
+      if (e >= 1 && e <= neqns && scratch(e) == 0.0 && std::abs(an.fint(e)) <= stands)
         unloaded.push_back(e);
   }
   Worst kept =

@@ -356,6 +356,9 @@ struct PivotMechanism {
   // the magnitudes of its terms (a mechanism that leaves the loads to nothing, not one that
   // rounding alone moves while they are carried).
   bool pushed = false;
+  // A pivot below kNoisePivot of its diagonal term was found (none: no pivot below any smaller
+  // share of it either, which spares the callers' own scans of the pivots).
+  bool near = false;
 };
 PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                               std::int32_t neqns, Span<const double> diag, Span<const double> u,

@@ -47,6 +47,7 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
   bool any = false;
   for (std::int32_t e = 1; e <= neqns && !any; ++e) any = near(e);
   if (!any) return out;
+  out.near = true;
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   pivotModes(an.stiff, an.maxa, neqns, u, near, delta, &workers);
   std::fill(delta.begin() + neqns, delta.begin() + nd, 0.0);

@@ -23,6 +23,7 @@ double keptShare(double r, double s, double floor) {
 Worst constrainedKeeps(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
                        std::span<const std::int32_t> eqs, Span<const double> resid,
                        Span<const double> forces, Span<const double> load, bool loadedOnly) {
+  if (eqs.empty()) return Worst{}; // no equation judged: the pass over the dofs finds nothing
   return worstShare(m, idof, neqns, [&](std::int32_t e, std::int64_t) {
     if ((loadedOnly && load(e) == 0.0) || !std::binary_search(eqs.begin(), eqs.end(), e))
       return std::pair{0.0, 0.0};
@@ -88,6 +89,8 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
     const std::int32_t e = an.idof(k);
     if (e < 1 || e > neqns) continue;
     const double load = std::fabs(an.rload(k));
+    // Most dofs carry no load: with forces of any size (not NaN) the floor below holds it.
+    if (load == 0.0 && magnitudes(e) >= 0.0) continue;
     const double floor =
         roundingOf(std::max(magnitudes(e), std::abs(diag(e) * (an.disp(k) + an.ddisp(k)))));
     if (load <= floor || magnitudes(e) > kLostLoad * load) continue;
@@ -232,9 +235,12 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
     return rigid.pushed ? IncrementFault::uncarried : IncrementFault::mechanism;
   }
 
-  // One refinement step at the pivots that rounding alone can leave.
-  const RoundedStep step =
-      roundedPivotStep(m, an, take, workers, neqns, kanal, diag, scratch, room, parts, sizes, ierr);
+  // One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
+  // diagonal terms: none where none is below kNoisePivot).
+  static_assert(kRoundedPivot < kNoisePivot);
+  const RoundedStep step = rigid.near ? roundedPivotStep(m, an, take, workers, neqns, kanal, diag,
+                                                         scratch, room, parts, sizes, ierr)
+                                      : RoundedStep{};
   if (ierr != 0) return IncrementFault::mechanism;
   uncarried = uncarried || step.uncarried;
   const bool mechanism = step.mechanism;

@@ -150,8 +150,15 @@ constexpr double kWholeUnbalance = 1e-6;
 constexpr double kSettled = 1e-6;
 
 // Whether the last factorization (pivots in an.stiff, the diagonal before it in diag) left a
-// pivot below kRoundedPivot of its diagonal.
-bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns) {
+// pivot below kRoundedPivot of its diagonal, or constrained automatically an equation that the
+// elements stiffen (`constrained`, its list): that pivot was lost to cancellation, and the 1.0 set
+// in its place measures nothing against its diagonal (a bar 1e10 times as stiff as the
+// cantilever it hangs from, free to swing, leaves 1.2e-13 of it in N and mm, and less in other
+// units).
+bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns,
+                Span<const std::int32_t> constrained) {
+  for (const std::int32_t e : constrained)
+    if (e >= 1 && e <= neqns && std::abs(diag(e)) > kZeroPivot) return true;
   for (std::int32_t e = 1; e <= neqns; ++e)
     if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(diag(e))) return true;
   return false;
@@ -237,16 +244,18 @@ double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
 
 // Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
 // it): by the force ratio, or by the work ratio unless the last factorization lost its digits
-// (see kWholeUnbalance; diag: the diagonal before that factorization; before: the largest
+// (see kWholeUnbalance; diag: the diagonal before that factorization, constrained: the equations
+// it constrained automatically; before: the largest
 // residual that the passes can take down, residualToTake, before the pass's correction).
 bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
                     const Model &m, const Analysis &an, Span<const double> diag, std::int32_t neqns,
                     const LoadScale &s, Span<const double> du, Span<const double> dispeq,
-                    const IterationRoom &room, double before) {
+                    Span<const std::int32_t> constrained, const IterationRoom &room,
+                    double before) {
   if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
   if (epi < ac.rtolp) return true;
   if (!(ewi < ac.rtold)) return false;
-  if (!lostDigits(an, diag, neqns)) return true;
+  if (!lostDigits(an, diag, neqns, constrained)) return true;
   const double now = residualToTake(m, an, neqns, room, ac.kanal == 2);
   const bool falls = now > 0.0 && now < kRefinementGain * before;
   return !falls && (wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
@@ -816,8 +825,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return ratiosConverge(i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq,
-                            checks.room(), toTake);
+      return ratiosConverge(
+          i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq,
+          an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})),
+          checks.room(), toTake);
     };
     bool converged = false, noLength = false;
     if (jcheck == 0) {

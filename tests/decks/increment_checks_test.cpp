@@ -470,14 +470,16 @@ std::string danglingBar(double area, int kanal) {
 // five beams, P L^3 / 3EI + P L / GA - P L^3 / (12 EI n^2) = 35.2270, less what the elastica
 // takes off it under large displacements, 4/105 alpha^3 L = 0.0463 (alpha = P L^2 / EI =
 // 0.10674): 35.1807, within a few per cent of that correction, 0.002, for five elements. The
-// equations across the bar are constrained automatically and said. Under
-// control 1 a bar 1e7 times as stiff as the tip (E A / L 1.45e10 against 3 E I / L^3 0.028) keeps
-// its force down to what rounding leaves of it, with no other line; at 1e12 its force is all
-// rounding (some 1e3, a stretch of 1e-12 of the bar), and no unbalance is said. A straight column
-// at twice its Euler load in one increment, under the same controls, still warns.
+// equations across the bar are constrained automatically and said. Under control 1 a bar 1e7 or
+// 1e10 times as stiff as the tip (E A / L 1.45e10 or 1.45e13 against 3 E I / L^3 0.028) keeps
+// its force down to what rounding leaves of it, with no other line (at 1e10 the pivot across the
+// bar, cancelled and set to 1.0, is 1.2e-13 of its diagonal in N and mm: a pivot lost all the
+// same); at 1e12 its force is all rounding (some 1e3, a stretch of 1e-12 of the bar), and no
+// unbalance is said. A straight column at twice its Euler load in one increment, under the same
+// controls, still warns.
 TEST(IncrementChecks, DanglingBarCarriesNothingAndTheColumnPastItsEulerLoadStillWarns) {
   for (const int kanal : {1, 2})
-    for (const double area : {1e2, 1e7, 1e12}) {
+    for (const double area : {1e2, 1e7, 1e10, 1e12}) {
       // Under control 1 a bar of 1e2 is refused as a mechanism elsewhere.
       if (kanal == 1 && area < 1e3) continue;
       SCOPED_TRACE("control " + std::to_string(kanal) + ", bar area " + std::to_string(area));
@@ -490,7 +492,7 @@ TEST(IncrementChecks, DanglingBarCarriesNothingAndTheColumnPastItsEulerLoadStill
       EXPECT_NEAR(r.disp(6, r.stepIndex())[2], -35.1807, 0.002);
       if (kanal == 2) continue;
       EXPECT_FALSE(holds(out, "unbalance")) << out;
-      if (area > 1e8) continue;
+      if (area > 1e11) continue;
       EXPECT_FALSE(holds(out, "lost its positive definiteness")) << out;
       EXPECT_NEAR(r.endForces(31, r.stepIndex())[0], 0.0, 1.0);
     }

@@ -137,14 +137,28 @@ bool overshoots(double s0, double s1) {
 // reached by it: the resultant force and moment of the residual at the free equations against
 // the loads. After such a factorization a pass that the work ratio alone would accept is accepted
 // when that resultant is within kWholeUnbalance of the loads, or when its correction moved the
-// displacements by at most kSettled of their largest value: what it leaves is then not the
-// iteration's to take away.
+// displacements by at most kSettled of their largest value, and no residual that stands clear of
+// what rounding leaves of its node's forces and of what the unbalance check lets it keep still
+// falls (residualToTake: the largest such stays above kRefinementGain of the pass before's): what
+// it leaves is then not the iteration's to take away. A stiff member's force that the passes still
+// take down is: a bar 1e7 times as stiff as the cantilever it hangs from, turned about it by an
+// increment, leaves its two ends a pair of opposite forces (nothing in the resultant) that each
+// pass cuts by four, while its corrections move its far end by 1e-8 of the increment; accepted
+// there, the bar kept a force of some hundreds where the answer has none, 1e3 times what rounding
+// leaves there.
 constexpr double kWholeUnbalance = 1e-6;
 constexpr double kSettled = 1e-6;
 
 // Whether the last factorization (pivots in an.stiff, the diagonal before it in diag) left a
-// pivot below kRoundedPivot of its diagonal.
-bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns) {
+// pivot below kRoundedPivot of its diagonal, or constrained automatically an equation that the
+// elements stiffen (`constrained`, its list): that pivot was lost to cancellation, and the 1.0 set
+// in its place measures nothing against its diagonal (a bar 1e10 times as stiff as the
+// cantilever it hangs from, free to swing, leaves 1.2e-13 of it in N and mm, and less in other
+// units).
+bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns,
+                Span<const std::int32_t> constrained) {
+  for (const std::int32_t e : constrained)
+    if (e >= 1 && e <= neqns && std::abs(diag(e)) > kZeroPivot) return true;
   for (std::int32_t e = 1; e <= neqns; ++e)
     if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(diag(e))) return true;
   return false;
@@ -193,17 +207,59 @@ bool settled(Span<const double> du, Span<const double> dispeq, Span<const double
   return move <= kSettled * size;
 }
 
+// The largest residual at a free equation that the passes can still take down: above what
+// rounding leaves of its node's forces (nodeRounding, a moment's by the size of the node's part)
+// by 1 / kUnbalanceIncrement, where the rounding of a pass's forces no longer moves it (a rider
+// 1e12 times as stiff as the cantilever it hangs from keeps up to 1.2 times that rounding), and
+// above what the unbalance check lets a dof keep of its part's loads (kUnbalanceIncrement of
+// kUnbalanceFloor of the most a dof of the part is loaded with, a moment as a force over the
+// part's size and a force as a moment times it); 0 where none is.
+double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
+                      const IterationRoom &room, bool corotational) {
+  double most = 0.0;
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
+    const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+    const auto part = static_cast<std::size_t>(room.parts.of(n));
+    const double size = room.sizes[part];
+    double rounding = -1.0; // formed at the node's first residual above `most`
+    for (int c = 1; c <= 6; ++c) {
+      const std::int32_t e = eqs(c);
+      if (e < 1 || e > neqns) continue;
+      const double r = std::abs(an.resid(e));
+      if (r <= most) continue;
+      if (rounding < 0.0) rounding = nodeRounding(m, an, neqns, room.diag, size, n, corotational);
+      const double length = c <= 3 ? 1.0 : size;
+      double load = 0.0;
+      if (part < room.loads.size()) {
+        const PartRow &l = room.loads[part];
+        load = c <= 3 ? std::max(l.force, l.moment / size) : std::max(l.moment, l.force * size);
+      }
+      if (r > rounding * length / kUnbalanceIncrement &&
+          r > kUnbalanceIncrement * kUnbalanceFloor * load)
+        most = r;
+    }
+  }
+  return most;
+}
+
 // Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
 // it): by the force ratio, or by the work ratio unless the last factorization lost its digits
-// (see kWholeUnbalance; diag: the diagonal before that factorization).
+// (see kWholeUnbalance; diag: the diagonal before that factorization, constrained: the equations
+// it constrained automatically; before: the largest
+// residual that the passes can take down, residualToTake, before the pass's correction).
 bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
                     const Model &m, const Analysis &an, Span<const double> diag, std::int32_t neqns,
-                    const LoadScale &s, Span<const double> du, Span<const double> dispeq) {
+                    const LoadScale &s, Span<const double> du, Span<const double> dispeq,
+                    Span<const std::int32_t> constrained, const IterationRoom &room,
+                    double before) {
   if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
   if (epi < ac.rtolp) return true;
-  return ewi < ac.rtold &&
-         (!lostDigits(an, diag, neqns) || wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
-          settled(du, dispeq, an.edvec, neqns));
+  if (!(ewi < ac.rtold)) return false;
+  if (!lostDigits(an, diag, neqns, constrained)) return true;
+  const double now = residualToTake(m, an, neqns, room, ac.kanal == 2);
+  const bool falls = now > 0.0 && now < kRefinementGain * before;
+  return !falls && (wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
+                    settled(du, dispeq, an.edvec, neqns));
 }
 
 // edvec += s du at the free equations. Under large displacements (kanal above 0) a node whose three
@@ -732,6 +788,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if ((ierr = sstiff(m, an, take, neqns, stiffness)) != 0) return out;
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
+    // The same measure after the pass tells whether its residual still falls (ratiosConverge).
+    const double toTake = i > 1 ? residualToTake(m, an, neqns, checks.room(), ac.kanal == 2) : 0.0;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
@@ -767,7 +825,10 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return ratiosConverge(i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq);
+      return ratiosConverge(
+          i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq,
+          an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})),
+          checks.room(), toTake);
     };
     bool converged = false, noLength = false;
     if (jcheck == 0) {

@@ -448,5 +448,65 @@ TEST(IncrementChecks, RightModelsAtTheExtremesGetNoneOfTheirLines) {
   EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
 }
 
+// A cantilever along x of five elastic beams of 200 (E 2.05e5, A 5000, I 45700, J 9e7), clamped
+// at node 1, 1000 down at its tip (node 6), and a general truss of `area` from the tip at 45
+// degrees in the x-z plane to node 7, which nothing else holds: one increment of 20 passes at most
+// under control `kanal`.
+std::string danglingBar(double area, int kanal) {
+  Deck d;
+  d.nodes = test::nodes(1, 6, 1, 0, 0, 0, 200, 0, 0) + test::node(7, 1100, 0, 100);
+  d.supports = test::supp(1, "111111");
+  d.materials = test::linearMaterial(1, 2.05e5, 0.3);
+  d.beams = test::prop(1, 1, 5000, 45700, 45700, 9e7);
+  d.sections = "/gtru\n" + card(CardText().ints({3, 1, 0, 0}).at(41, 10, real(area)));
+  d.elements = test::elems(1, 5, 1, 1, 1, 2) + test::elem(31, 3, 6, 7);
+  d.loads = "/forc\n" + test::force(1, 6, 3, -1000);
+  d.analysis = test::anal(20, kanal, {{.lset = 1, .incr = 1}});
+  return d.text(kVariants[0], 6, 0.0);
+}
+
+// Node 7 swings about the tip with no load on it: the bar keeps its length and carries nothing,
+// whatever its stiffness, and the tip goes down as the cantilever alone: the linear answer of the
+// five beams, P L^3 / 3EI + P L / GA - P L^3 / (12 EI n^2) = 35.2270, less what the elastica
+// takes off it under large displacements, 4/105 alpha^3 L = 0.0463 (alpha = P L^2 / EI =
+// 0.10674): 35.1807, within a few per cent of that correction, 0.002, for five elements. The
+// equations across the bar are constrained automatically and said. Under control 1 a bar 1e7 or
+// 1e10 times as stiff as the tip (E A / L 1.45e10 or 1.45e13 against 3 E I / L^3 0.028) keeps
+// its force down to what rounding leaves of it, with no other line (at 1e10 the pivot across the
+// bar, cancelled and set to 1.0, is 1.2e-13 of its diagonal in N and mm: a pivot lost all the
+// same); at 1e12 its force is all rounding (some 1e3, a stretch of 1e-12 of the bar), and no
+// unbalance is said. A straight column at twice its Euler load in one increment, under the same
+// controls, still warns.
+TEST(IncrementChecks, DanglingBarCarriesNothingAndTheColumnPastItsEulerLoadStillWarns) {
+  for (const int kanal : {1, 2})
+    for (const double area : {1e2, 1e7, 1e10, 1e12}) {
+      // Under control 1 a bar of 1e2 is refused as a mechanism elsewhere.
+      if (kanal == 1 && area < 1e3) continue;
+      SCOPED_TRACE("control " + std::to_string(kanal) + ", bar area " + std::to_string(area));
+      test::TempDir dir;
+      const test::DeckRun r = run(dir, danglingBar(area, kanal));
+      const std::string &out = r.run.out;
+      ASSERT_TRUE(r.normal()) << out;
+      EXPECT_TRUE(holds(out, " ** warning **         2 equations constrained automatically"))
+          << out;
+      EXPECT_NEAR(r.disp(6, r.stepIndex())[2], -35.1807, 0.002);
+      if (kanal == 2) continue;
+      EXPECT_FALSE(holds(out, "unbalance")) << out;
+      if (area > 1e11) continue;
+      EXPECT_FALSE(holds(out, "lost its positive definiteness")) << out;
+      EXPECT_NEAR(r.endForces(31, r.stepIndex())[0], 0.0, 1.0);
+    }
+  for (const int kanal : {1, 2}) {
+    SCOPED_TRACE("a column at twice its Euler load in one increment under control " +
+                 std::to_string(kanal));
+    test::TempDir dir;
+    const test::DeckRun r = run(dir, column(kVariants[0], kanal, 1));
+    EXPECT_TRUE(holds(r.run.out, " ** warning ** load case    1 increment    1: the tangent"
+                                 " stiffness lost its positive definiteness (       2 negative"
+                                 " pivots"))
+        << r.run.out;
+  }
+}
+
 } // namespace
 } // namespace tamos

@@ -206,6 +206,26 @@ void caseLoads(const Model &m, const Analysis &an, const ModelParts &parts, std:
   });
 }
 
+double nodeRounding(const Model &m, const Analysis &an, std::int32_t neqns,
+                    Span<const double> diagonal, double size, std::int32_t n, bool corotational) {
+  // The node's stiffness times how far it has moved, a rotation taken as a length by the size of
+  // its part; and where the members' lengths are taken from the current coordinates, what the
+  // evaluation rounds of its stiffness times where it stands, as for the forces a dof's imposed
+  // strains leave.
+  const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
+  double stiffness = 0.0, moved = 0.0, position = 0.0;
+  for (int c = 1; c <= 6; ++c) {
+    const double length = c <= 3 ? 1.0 : size;
+    const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
+    moved = std::max(moved, d * length);
+    if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
+    if (eqs(c) >= 1 && eqs(c) <= neqns)
+      stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
+  }
+  return kRoundingFloor * stiffness * moved +
+         (corotational ? roundingOf(0.0, stiffness * position) : 0.0);
+}
+
 bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
             Span<const double> magnitudes, Span<const double> diagonal, const ModelParts &parts,
             std::span<const double> sizes, std::span<const PartRow> loads, std::span<PartRow> rows,
@@ -223,22 +243,8 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   std::int64_t at = 0;
   for (std::int32_t n = 1; n <= numnp; ++n) {
     const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
-    // What rounding leaves of the node's forces: its stiffness times how far it has moved, a
-    // rotation taken as a length by the size of its part; and where the members' lengths are
-    // taken from the current coordinates, what the evaluation rounds of its stiffness times where
-    // it stands, as for the forces a dof's imposed strains leave.
     const double size = sizes[partOf(n)];
-    double stiffness = 0.0, moved = 0.0, position = 0.0;
-    for (int c = 1; c <= 6; ++c) {
-      const double length = c <= 3 ? 1.0 : size;
-      const double d = std::fabs(nodeDofs(an.disp, n)(c)) + std::fabs(nodeDofs(an.ddisp, n)(c));
-      moved = std::max(moved, d * length);
-      if (c <= 3) position = std::max(position, std::fabs(m.xyz(n)(c)));
-      if (eqs(c) >= 1 && eqs(c) <= neqns)
-        stiffness = std::max(stiffness, std::fabs(diagonal(eqs(c))) / (length * length));
-    }
-    const double rounding = kRoundingFloor * stiffness * moved +
-                            (corotational ? roundingOf(0.0, stiffness * position) : 0.0);
+    const double rounding = nodeRounding(m, an, neqns, diagonal, size, n, corotational);
     const PartRow &r = rows[partOf(n)];
     for (int c = 1; c <= 6; ++c) {
       const std::int32_t e = eqs(c);

@@ -512,9 +512,11 @@ struct IterationRoom {
   std::span<const double> sizes;
   Span<double> a, b;
   // The nodes that a load of some case of the run reaches (loadedNodes).
-  std::span<const char> loaded;
+  std::span<const char> loadedNodes;
   // The diagonal terms of the pass's factorization before it, by equation.
   Span<const double> diag;
+  // The most a dof of each part is loaded with by the load case (caseLoads), one row per part.
+  std::span<const PartRow> loads;
 };
 
 // Whether a pivot of the factors in an.stiff is near zero (below kNoisePivot) against its
@@ -562,6 +564,17 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
                                    Workers &workers, std::int32_t neqns, const Pass &pass,
                                    const AutoConstrained &last, const IterationRoom &room,
                                    std::int32_t &ierr);
+
+// What rounding leaves of the forces of node n in an increment, as a force (a moment dof's is this
+// times `size`, the size of the node's part): kRoundingFloor of the node's stiffness (the largest
+// diagonal term of its free equations, `diagonal` by equation, a rotation's over size squared)
+// times how far it has moved (a rotation as a length by size), and under corotational (control 2:
+// the members take their lengths from the current coordinates) what roundingOf gives the
+// evaluation of that stiffness times its largest coordinate. The unbalance of a converged
+// increment (balchk) and the iteration's acceptance of a pass whose factorization lost digits
+// (lodinc) take it.
+double nodeRounding(const Model &m, const Analysis &an, std::int32_t neqns,
+                    Span<const double> diagonal, double size, std::int32_t n, bool corotational);
 
 // The unbalance a converged increment leaves, dof by dof: at each free equation |resid| against
 // what the dof itself carries, its load |rload| and the magnitudes of its elements' forces there

@@ -24,8 +24,9 @@ IterationRoom ModelChecks::room() {
                        .sizes = sizes_,
                        .a = Span<double>(scratch_),
                        .b = Span<double>(spare_),
-                       .loaded = loadedNodes_,
-                       .diag = Span<const double>(diagonal_).sub(0, nd_)};
+                       .loadedNodes = loadedNodes_,
+                       .diag = Span<const double>(diagonal_).sub(0, nd_),
+                       .loads = loaded_};
 }
 
 void ModelChecks::startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,

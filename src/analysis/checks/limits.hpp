@@ -145,7 +145,9 @@ inline constexpr double kSettled = 1e-6;
 
 // A refinement step must take the unbalance, or that of the whole, below this share of the step
 // before, and at most kRefinementSteps steps run: a spring 2e16 times as stiff as the
-// cantilevers it ties settles in one step cut back, a chain of 200,000 beams in three.
+// cantilevers it ties settles in one step cut back, a chain of 200,000 beams in three. An
+// increment's pass whose factorization lost digits is not accepted by its work ratio while the
+// residual that the passes can take down still falls below this share of the pass before's.
 inline constexpr double kRefinementGain = 0.5;
 inline constexpr int kRefinementSteps = 8;
 

@@ -326,11 +326,23 @@ TEST(VerdictChecks, OneVerdictAloneBesideAFarPartOrAStiffRiderAndInOtherUnits) {
 // - the settling beam of tests/decks/beam-support-settles-prestressed.dat (its roller lowered 10
 //   while a prestress of 50000 shortens every element freely by N L / (E A) = 1.0 in all): it turns
 //   as a rigid body (mid-span uz -5.0) with no reaction, and ends normally;
-// - the cantilever of tests/decks/stiff-bar-free-node-linear.dat with a bar of area 1e12 (E A / L
-//   1.45e15) from its tip to a free node at 45 degrees: the equation across the bar, constrained
-//   automatically, keeps what rounding leaves of the bar's force, no load; it ends normally with
-//   the tip's P L^3 / 3EI + P L / GA - P L^3 / (12 EI n^2) = 35.2270 down.
-enum class Mech { deck, cylinder, bars, springs, pendulum, zeroSpring, prestressed, stiffBar };
+// - the cantilever of tests/decks/stiff-bar-free-node-linear.dat with a bar (of area 1e12, E A / L
+//   1.45e15, unless the test gives another) from its tip to a free node at 45 degrees: the node
+//   swings about the tip across the bar with nothing on it, a dangling piece, which the warning of
+//   the automatic constraint names; it ends normally with the tip's
+//   P L^3 / 3EI + P L / GA - P L^3 / (12 EI n^2) = 35.2270 down;
+// - the same with 10 along y on the free node: that load goes to nothing, and the run ends -12.
+enum class Mech {
+  deck,
+  cylinder,
+  bars,
+  springs,
+  pendulum,
+  zeroSpring,
+  prestressed,
+  stiffBar,
+  loadedFreeNode
+};
 
 // (x, y, z) turned by 30 degrees about z, then by 20 degrees about x.
 std::array<double, 3> turned(double x, double y, double z) {
@@ -365,7 +377,7 @@ std::string spring(long long id, long long dir, double k, double l, double f,
                       .at(51, 10, "1."));
 }
 
-std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
+std::string mechanismDeck(Mech mech, const Beside &b, int kanal, double barArea) {
   using test::card;
   using test::CardText;
   using test::real;
@@ -483,12 +495,14 @@ std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
     at = {2000, 0, 0};
     break;
   case Mech::stiffBar:
+  case Mech::loadedFreeNode:
     nodes += test::nodes(1, 6, 1, 0, 0, 0, 200 * l, 0, 0) + test::node(7, 1100 * l, 0, 100 * l);
     supp += test::supp(1, "111111");
     prop += test::prop(1, 1, 5000 * l2, 45700 * l4, 45700 * l4, 9e7 * l4);
-    gtru += card(CardText().ints({3, 1, 0, 0}).at(41, 10, real(1e12 * l2)));
+    gtru += card(CardText().ints({3, 1, 0, 0}).at(41, 10, real(barArea * l2)));
     elem += test::elems(1, 5, 1, 1, 1, 2) + test::elem(31, 3, 6, 7);
     forc += test::force(1, 6, 3, -1000 * f);
+    if (mech == Mech::loadedFreeNode) forc += test::force(1, 7, 2, 10 * f);
     rider = 6;
     at = {1000, 0, 0};
     break;
@@ -518,9 +532,12 @@ std::string mechanismDeck(Mech mech, const Beside &b, int kanal) {
 
 // Runs the model under each control of `kanals` (-1 linear), alone, beside a far part, beside a
 // stiff rider and in kN and m: a normal end with the settling beam's hand value (or the stiff
-// bar's tip) where `lines` is empty, otherwise -12 with one of `lines` on the screen.
+// bar's tip, and the warning that names its free node) where `lines` is empty, otherwise -12 with
+// one of `lines` on the screen. No line speaks of an unbalance at a normal end, but under control
+// 1 where `quietUnderControl1` is false.
 void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
-                         std::initializer_list<const char *> lines) {
+                         std::initializer_list<const char *> lines, double barArea = 1e12,
+                         bool quietUnderControl1 = true) {
   const Beside besides[] = {
       {.name = "alone"},
       {.name = "beside a far part", .farPart = true},
@@ -533,14 +550,24 @@ void oneMechanismVerdict(Mech mech, std::initializer_list<int> kanals,
                    b.name);
       test::TempDir dir;
       const test::DeckRun r =
-          test::runDeckIn(dir, "mech", test::keyLine(41) + mechanismDeck(mech, b, kanal));
+          test::runDeckIn(dir, "mech", test::keyLine(41) + mechanismDeck(mech, b, kanal, barArea));
       const std::string &out = r.run.out;
       if (lines.size() == 0) {
         EXPECT_TRUE(r.normal()) << out;
         EXPECT_FALSE(holds(out, "error")) << out;
-        EXPECT_FALSE(holds(out, "unbalance")) << out;
+        if (kanal != 1 || quietUnderControl1) {
+          EXPECT_FALSE(holds(out, "unbalance")) << out;
+        }
+        // The stiff bar's tip is the small displacements' (controls 1 and 2 follow the moving
+        // geometry); the settling beam turns as a rigid body under either.
         const double tip = mech == Mech::stiffBar ? -35.2270 : -5.0;
-        EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * b.length, tip, 1e-4);
+        if (mech != Mech::stiffBar || kanal < 1) {
+          EXPECT_NEAR(r.disp(6, r.stepIndex())[2] * b.length, tip, 1e-4);
+        }
+        if (mech == Mech::stiffBar) {
+          EXPECT_TRUE(holds(out, " ** warning ** constrained automatically at node id         7"))
+              << out;
+        }
       } else {
         EXPECT_EQ(r.errorCode(), -12) << out;
         EXPECT_TRUE(std::ranges::any_of(lines, [&](const char *l) { return holds(out, l); }))
@@ -577,8 +604,26 @@ TEST(MechanismVerdict, SpringOfNoStiffnessInTheLoadPath) {
 TEST(MechanismVerdict, PrestressedBeamOnASettlingSupportIsNoMechanism) {
   oneMechanismVerdict(Mech::prestressed, {0, 1}, {});
 }
-TEST(MechanismVerdict, FreeNodeOnAStiffBarIsNoMechanism) {
-  oneMechanismVerdict(Mech::stiffBar, {-1, 0}, {});
+TEST(MechanismVerdict, FreeNodeOnABarOfAnyStiffnessIsADanglingPiece) {
+  // From a bar as stiff as the cantilever's bending (E A / L 1.45e5) to one 1e10 times as stiff:
+  // what rounding leaves of the bar's force across it, or of its pivot, holds a swing that no
+  // load reaches. (Under control 1 the stiffer bars leave an unbalance warning of their own.)
+  for (const double area : {1e2, 1e4, 1e7, 1e8, 1e12}) {
+    SCOPED_TRACE("bar area " + std::to_string(area));
+    oneMechanismVerdict(Mech::stiffBar, {-1, 0, 1}, {}, area, area < 1e7);
+  }
+}
+TEST(MechanismVerdict, LoadedFreeNodeOnABar) {
+  // The swing that no load reaches above, with a load on it. (Under control 2 the bar of 1e7 in
+  // kN and m passes a limit point and warns instead; the bars of 1e2 and 1e12 are refused.)
+  for (const double area : {1e2, 1e7, 1e12}) {
+    SCOPED_TRACE("bar area " + std::to_string(area));
+    const bool control2 = area != 1e7;
+    oneMechanismVerdict(
+        Mech::loadedFreeNode,
+        control2 ? std::initializer_list{-1, 0, 1, 2} : std::initializer_list{-1, 0, 1},
+        {" node id         7 dof 2 keeps", " node id         7 dof 2 carries"}, area);
+  }
 }
 
 } // namespace

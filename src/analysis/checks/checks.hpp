@@ -6,6 +6,7 @@
 // after a load case or a converged increment; each check is its own file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -345,10 +346,12 @@ void sayLostPivot(const char *level, const std::string &dof, double pivot, doubl
 // mechanism: move.q is 0. A component of delta below kModeRounding of the most it moves its part
 // is rounding's, not the mode's: the y drift of the deck above moves its bearings along x by
 // 4.6e-14 of it, which a bearing that acts along x alone would read as its whole deformation;
-// a soft member's deformation is of the order of the mode's motion. `delta` and `room`: 6 numnp
-// words each (delta by equation); `pass`: the stiffness pass at the state the factors were formed
-// at. Costs a sweep of the factors each way where such pivots are, and one pass over the element
-// matrices where delta moves a dof by kDigits or more. ierr: that pass's fault.
+// a soft member's deformation is of the order of the mode's motion. A motion that moves no node
+// that `loaded` marks (loadedNodes) is a dangling piece (movesOnlyUnloaded): no mechanism here.
+// `delta` and `room`: 6 numnp words each (delta by equation); `pass`: the stiffness pass at the
+// state the factors were formed at. Costs a sweep of the factors each way where such pivots are,
+// and one pass over the element matrices where delta moves a dof by kDigits or more. ierr: that
+// pass's fault.
 struct PivotMechanism {
   Worst move;
   double pivot = 0.0;
@@ -363,8 +366,64 @@ struct PivotMechanism {
 PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                               std::int32_t neqns, Span<const double> diag, Span<const double> u,
                               Span<const double> motion, const ModelParts &parts,
-                              std::span<const double> sizes, Span<double> delta, Span<double> room,
-                              const Pass &pass, std::int32_t &ierr);
+                              std::span<const double> sizes, std::span<const char> loaded,
+                              Span<double> delta, Span<double> room, const Pass &pass,
+                              std::int32_t &ierr);
+// ---- a dangling piece (dangling.cpp)
+//
+// A mechanism that rounding alone holds and that moves only nodes that no load of the run reaches
+// (a bar hung from a structure to a node that nothing else holds, swinging about its end) leaves
+// no load to nothing: where no element's force stands at it either, the warning of the equations
+// constrained automatically names its node, and the verdict neither refuses it nor measures it.
+// One that moves a loaded node (a deck that drifts on bearings that act along x alone, pushed
+// along x) is refused as before.
+
+// The nodes that a load of some case of the run reaches (index n from 1; 0 unused): nodal forces
+// other than 0, element loads, pressures, accelerations (every node of the elements they weigh),
+// prestress, imposed strains, creep and layer stresses (every node of their element), in any
+// direction. An enforced displacement is no load: it holds its dof, which no mode moves, and
+// where it moves a mechanism without any force the check of enforced displacements says so.
+std::vector<char> loadedNodes(const Model &m);
+
+// Whether a motion (`mode`, by equation) moves only nodes that `loaded` does not mark: a node
+// moves where a free dof of it moves by kDigits or more of the most the motion moves its part
+// (translations, and rotations times the part's size: `parts`, `sizes`), below which a component
+// is what rounding leaves of a null vector beside a stiff member (the free node's swing on a bar
+// E A / L 1e5 times the cantilever's bending stiffness turns the cantilever's nodes by 1.4e-8 of
+// it). False where it moves nothing, or `loaded` is empty.
+bool movesOnlyUnloaded(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
+                       Span<const double> mode, const ModelParts &parts,
+                       std::span<const double> sizes, std::span<const char> loaded);
+
+// Whether equation e, constrained automatically by the factorization whose factors an.stiff
+// holds, cut off a dangling piece: the motion that it alone carries (L^-T at e, the column of the
+// factors above it, into `mode`, neqns words from 1) moves only nodes that `loaded` does not mark
+// (movesOnlyUnloaded). Costs a back sweep of the factors.
+bool danglingEquation(const Model &m, const Analysis &an, Workers &workers, std::int32_t neqns,
+                      std::int32_t e, const ModelParts &parts, std::span<const double> sizes,
+                      std::span<const char> loaded, Span<double> mode);
+
+// The worst of judge(eqs) over the equations constrained automatically in `eqs` (sorted), less
+// those of a dangling piece: while the worst keeps above kBackwardError of the forces there and
+// its equation, which candidate(e) admits (no load and no element's force standing there), cut
+// off a dangling piece (danglingEquation), it is dropped from `eqs` and the others judged again.
+// A back sweep of the factors for each equation so dropped, none where the first judgement holds.
+template <class Judge, class Candidate>
+Worst judgedWithoutDangling(const Model &m, const Analysis &an, Workers &workers,
+                            std::int32_t neqns, std::vector<std::int32_t> &eqs,
+                            const ModelParts &parts, std::span<const double> sizes,
+                            std::span<const char> loaded, Span<double> mode, Judge judge,
+                            Candidate candidate) {
+  for (;;) {
+    const Worst w = judge(std::span<const std::int32_t>(eqs));
+    if (w.q <= kBackwardError || w.at == 0) return w;
+    const std::int32_t e = an.idof(w.at);
+    if (!candidate(e) || !danglingEquation(m, an, workers, neqns, e, parts, sizes, loaded, mode))
+      return w;
+    eqs.erase(std::lower_bound(eqs.begin(), eqs.end(), e));
+  }
+}
+
 // The line of a dof (dof: its " node id ... dof ..." words) that such a mechanism moves, on
 // the screen and the listing at the level given.
 void sayPivotMechanism(const char *level, const std::string &dof, double move, double pivot);
@@ -407,19 +466,24 @@ void connectedParts(Span<const double> stiff, Span<const std::int32_t> maxa, std
 // error **"); true when one holds (or a pass failed: ierr): the increment ends the analysis with
 // -12 after its results. fromStart: the tangent that the case started from constrained equations
 // already, as the linear analysis's stiffness does; then an unloaded equation where no element's
-// force stands (kForceStands) is judged as well, as the linear verdict judges it.
+// force stands (kForceStands) is judged as well, as the linear verdict judges it, unless it cut
+// off a dangling piece (judgedWithoutDangling, with the nodes that a load of the run reaches,
+// `loaded`).
 enum class IncrementFault { none, uncarried, mechanism, enforced };
 IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                 std::int32_t neqns, std::int32_t kanal,
                                 const AutoConstrained &constrained, Span<const double> diag,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
-                                std::int32_t &ierr, bool fromStart = false);
+                                std::span<const char> loaded, std::int32_t &ierr,
+                                bool fromStart = false);
 
 // One refinement step at the pivots that rounding alone can leave (below kRoundedPivot of their
 // diagonals `diag`): the residual an.resid solved with the factors in an.stiff (into `scratch`).
-// Where it moves such a dof by kMechanism or more of how far the increment moved the dof's part,
-// the increment moves along a mechanism that rounding alone holds, or its pivot was lost to
+// Where it moves such a dof by kMechanism or more of how far the increment moved the dof's part
+// (but for a dangling piece: no dof with a load moves so, and each such pivot that the step
+// moves so cut off a motion that moves no node that `loaded` marks, danglingEquation), the
+// increment moves along a mechanism that rounding alone holds, or its pivot was lost to
 // cancellation (the step deforms the elements it moves, measured by stepEnergies into `room`):
 // said on the screen and the listing, naming a dof that carries a load and moves with it (the load
 // is then carried by nothing) or else the one it moves most. `scratch` and `room` 6 numnp words
@@ -430,7 +494,8 @@ struct RoundedStep {
 RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                              std::int32_t neqns, std::int32_t kanal, Span<const double> diag,
                              Span<double> scratch, Span<double> room, const ModelParts &parts,
-                             std::span<const double> sizes, std::int32_t &ierr);
+                             std::span<const double> sizes, std::span<const char> loaded,
+                             std::int32_t &ierr);
 
 // The line of an equation constrained automatically (dof: its " node id ... dof ..." words) that
 // keeps the share `kept` of the forces there, on the screen and the listing.
@@ -449,6 +514,8 @@ struct IterationRoom {
   const ModelParts &parts;
   std::span<const double> sizes;
   Span<double> a, b;
+  // The nodes that a load of some case of the run reaches (loadedNodes).
+  std::span<const char> loadedNodes;
   // The diagonal terms of the pass's factorization before it, by equation.
   Span<const double> diag;
   // The most a dof of each part is loaded with by the load case (caseLoads), one row per part.
@@ -1022,6 +1089,8 @@ private:
   std::int64_t nd_;
   ModelParts parts_;
   std::vector<double> sizes_;
+  // The nodes that a load of some case of the run reaches (loadedNodes).
+  std::vector<char> loadedNodes_;
   std::vector<PartRow> rows_, loaded_;
   PathWatch watch_;
   std::vector<double> magnitudes_, diagonal_, scratch_, spare_;

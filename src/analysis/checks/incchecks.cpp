@@ -11,9 +11,9 @@ namespace tamos {
 
 ModelChecks::ModelChecks(const Model &m, std::int32_t kanal)
     : kanal_(kanal), nd_(6 * std::int64_t{m.cp->numnp}), parts_(modelParts(m)),
-      sizes_(partSizes(m, parts_)), rows_(static_cast<std::size_t>(parts_.count) + 1),
-      loaded_(rows_), magnitudes_(static_cast<std::size_t>(nd_) + 1),
-      diagonal_(magnitudes_.size()) {}
+      sizes_(partSizes(m, parts_)), loadedNodes_(loadedNodes(m)),
+      rows_(static_cast<std::size_t>(parts_.count) + 1), loaded_(rows_),
+      magnitudes_(static_cast<std::size_t>(nd_) + 1), diagonal_(magnitudes_.size()) {}
 
 IterationRoom ModelChecks::room() {
   if (scratch_.empty()) {
@@ -24,6 +24,7 @@ IterationRoom ModelChecks::room() {
                        .sizes = sizes_,
                        .a = Span<double>(scratch_),
                        .b = Span<double>(spare_),
+                       .loadedNodes = loadedNodes_,
                        .diag = Span<const double>(diagonal_).sub(0, nd_),
                        .loads = loaded_};
 }
@@ -117,9 +118,9 @@ IncrementEnd ModelChecks::increment(Model &m, Analysis &a, TakeHistory &take, Wo
          kanal_ == 2);
   const AutoConstrained lastConstrained{
       .count = inc.constrained, .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
-  out.fault =
-      incrementVerdict(m, a, take, workers, neqns, kanal_, lastConstrained, diag, forces, scratch,
-                       room, parts_, sizes_, out.ierr, firstConstrained_ == firstStep_);
+  out.fault = incrementVerdict(m, a, take, workers, neqns, kanal_, lastConstrained, diag, forces,
+                               scratch, room, parts_, sizes_, loadedNodes_, out.ierr,
+                               firstConstrained_ == firstStep_);
   if (out.ierr != 0) return out;
   out.moving = loadSlot(m, icase, kSlotEnforced).count > 0 &&
                movesMechanism(m, a, take, workers, neqns, kanal_, seen_, parts_, rows_, scratch,

@@ -124,7 +124,12 @@ inline constexpr double kMechanism = 0.1;
 // Where a refinement step's move at such a dof is below this share of its value, the answer keeps
 // as many digits as that leaves and says nothing: four digits, within the single precision of the
 // result files (7 digits) and of what a design reads; from here to kMechanism, a warning gives
-// the digits the answer keeps.
+// the digits the answer keeps. The same share says that a mechanism's motion (pivotMechanism's,
+// or the one an equation constrained automatically carries alone) moves a dof: a dangling piece
+// moves no loaded node by as much (the swing of a free node on a bar E A / L 1e5 times the
+// bending stiffness of the cantilever it hangs from turns the cantilever's nodes by 1.4e-8 of it,
+// 7,000 times below), while the mechanisms of the wrong models of the tests move a loaded node by
+// 0.39 of the most they move a node and more (3,900 times above).
 inline constexpr double kDigits = 1e-4;
 
 // A dof whose value is below this share of its node's largest of the same kind (translations or

@@ -46,7 +46,7 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
     // the state the case started with, where settle leaves it.
     gapsAsFormed(m, a);
     v.rigid = pivotMechanism(m, a, take, workers, neqns, diag, a.edvec, a.ddisp, parts_, sizes_,
-                             vectors.a.sub(0, nd), vectors.b.sub(0, nd),
+                             loadedNodes_, vectors.a.sub(0, nd), vectors.b.sub(0, nd),
                              Pass{.iteration = 1, .kanal = 0, .workers = &workers}, ierr);
     if (ierr != 0 || !restartCase(m, a, rows, icase, ierr)) return ierr;
     again = true;
@@ -57,7 +57,19 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   }
   const AutoConstrained &c = constrained_;
   constrainedNodes(m, a, neqns, c, a.fint);
-  v.constrained = constrainedKeeps(m, a.idof, neqns, c.listed(), a.resid, magnitudes, a.unbal);
+  // The equations judged: those constrained automatically, less any of a dangling piece where
+  // one keeps the forces there (no load, and no element's force standing, at it).
+  std::vector<std::int32_t> judged(c.listed().begin(), c.listed().end());
+  const auto keeps = [&](std::span<const std::int32_t> eqs) {
+    return constrainedKeeps(m, a.idof, neqns, eqs, a.resid, magnitudes, a.unbal);
+  };
+  v.constrained = keeps(judged);
+  if (v.constrained.q > kBackwardError) {
+    const double stands = forcesStandAbove(m, a, a.fint);
+    v.constrained = judgedWithoutDangling(
+        m, a, workers, neqns, judged, parts_, sizes_, loadedNodes_, room().a.sub(0, nd), keeps,
+        [&](std::int32_t e) { return a.unbal(e) == 0.0 && std::abs(a.fint(e)) <= stands; });
+  }
   // Where one keeps the forces there, those without a load where the elements' forces stand: the
   // exact measures below take what rounding leaves of those forces from the terms that make them.
   // Only where no step moves the solution along pivots near zero: a solution that moves along a
@@ -65,7 +77,7 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   std::vector<std::int32_t> standing;
   if (v.constrained.q > kBackwardError && v.settled.move.q < kMechanism && v.rigid.move.q == 0.0) {
     const double stands = forcesStandAbove(m, a, a.fint);
-    for (const std::int32_t e : c.listed())
+    for (const std::int32_t e : judged)
       if (e >= 1 && e <= neqns && a.unbal(e) == 0.0 && std::abs(a.fint(e)) > stands)
         standing.push_back(e);
   }
@@ -103,7 +115,7 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
                          .load = Span<double>(load_).sub(0, nd)};
     if ((ierr = exactScale(m, a, rows, take, workers, neqns, icase, room)) != 0) return ierr;
     if (!standing.empty()) {
-      v.constrained = constrainedKeepsExact(m, a.idof, neqns, c.listed(), standing, a.resid, room);
+      v.constrained = constrainedKeepsExact(m, a.idof, neqns, judged, standing, a.resid, room);
       unbalance = v.constrained;
     }
     const auto share = [&](const double r, std::int32_t e, std::int64_t k) {

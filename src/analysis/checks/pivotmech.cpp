@@ -36,8 +36,9 @@ void pivotModes(Span<const double> stiff, Span<const std::int32_t> maxa, std::in
 PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                               std::int32_t neqns, Span<const double> diag, Span<const double> u,
                               Span<const double> motion, const ModelParts &parts,
-                              std::span<const double> sizes, Span<double> delta, Span<double> room,
-                              const Pass &pass, std::int32_t &ierr) {
+                              std::span<const double> sizes, std::span<const char> loaded,
+                              Span<double> delta, Span<double> room, const Pass &pass,
+                              std::int32_t &ierr) {
   PivotMechanism out;
   const auto ratio = [&](std::int32_t e) {
     const double d = std::abs(diag(e));
@@ -78,10 +79,12 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
                             return std::pair{share(e, k) >= kDigits ? room(e) : 0.0, 0.0};
                           }).q;
   if (deformed >= kElementRounding) return out;
-  const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+  // A dangling piece: no load reaches what it moves.
+  if (movesOnlyUnloaded(m, an.idof, neqns, delta, parts, sizes, loaded)) return out;
+  const Worst atLoad = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
     return std::pair{an.rload(k) != 0.0 ? share(e, k) : 0.0, 0.0};
   });
-  out.move = loaded.q >= kDigits ? loaded : w;
+  out.move = atLoad.q >= kDigits ? atLoad : w;
   // Whether the loads push along the motion: their work on it against the magnitudes it is made
   // of (a pressure all round a tube does none on its turn, a force across a beam without its
   // inertia all of it).

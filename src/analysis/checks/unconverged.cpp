@@ -47,9 +47,10 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
     }
   }
   // The last correction (in solv) against the increment so far, with the last pass's factors.
-  const PivotMechanism r = pivotMechanism(
-      m, an, take, workers, neqns, room.diag, an.solv, an.ddisp, room.parts, room.sizes, forces,
-      loads, Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
+  const PivotMechanism r =
+      pivotMechanism(m, an, take, workers, neqns, room.diag, an.solv, an.ddisp, room.parts,
+                     room.sizes, room.loadedNodes, forces, loads,
+                     Pass{.iteration = 1, .kanal = kanal, .workers = &workers}, ierr);
   if (ierr != 0) return IncrementFault::none;
   if (r.move.q > 0.0) {
     sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);
@@ -60,7 +61,7 @@ IncrementFault unconvergedMechanism(const Model &m, Analysis &an, TakeHistory &t
   // refinement step there tells a mechanism from a pivot lost to cancellation, whose stiff
   // member's forces carry the rounding of its displacements beyond the loads at every pass.
   const RoundedStep step = roundedPivotStep(m, an, take, workers, neqns, kanal, room.diag, forces,
-                                            loads, room.parts, room.sizes, ierr);
+                                            loads, room.parts, room.sizes, room.loadedNodes, ierr);
   if (ierr != 0 || !step.mechanism) return IncrementFault::none;
   return step.uncarried ? IncrementFault::uncarried : IncrementFault::mechanism;
 }
@@ -138,7 +139,7 @@ IncrementFault correctionMechanism(const Model &m, Analysis &an, TakeHistory &ta
           m.mpcnd, Trace{});
   const PivotMechanism r =
       pivotMechanism(m, an, take, workers, neqns, room.diag, an.solv, Span<const double>(motion),
-                     room.parts, room.sizes, room.a, room.b,
+                     room.parts, room.sizes, room.loadedNodes, room.a, room.b,
                      Pass{.iteration = 1, .kanal = pass.kanal, .workers = &workers}, ierr);
   if (ierr != 0 || r.move.q == 0.0) return IncrementFault::none;
   sayPivotMechanism(" ** error **", dof(r.move.at), r.move.q, r.pivot);

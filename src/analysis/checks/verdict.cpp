@@ -106,7 +106,8 @@ bool lostLoads(const Model &m, const Analysis &an, std::int32_t neqns,
 RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                              std::int32_t neqns, std::int32_t kanal, Span<const double> diag,
                              Span<double> scratch, Span<double> room, const ModelParts &parts,
-                             std::span<const double> sizes, std::int32_t &ierr) {
+                             std::span<const double> sizes, std::span<const char> loaded,
+                             std::int32_t &ierr) {
   RoundedStep out;
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -152,13 +153,21 @@ RoundedStep roundedPivotStep(const Model &m, Analysis &an, TakeHistory &take, Wo
     return std::pair{noise(e) ? move(e, k) : 0.0, 0.0};
   });
   if (w.q >= kMechanism) {
-    out.mechanism = true;
     // Named by a dof that carries a load and moves with it, as the linear analysis names it.
-    const Worst loaded = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
+    const Worst atLoad = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
       return std::pair{an.rload(k) != 0.0 ? move(e, k) : 0.0, 0.0};
     });
-    const Worst &named = loaded.q >= kMechanism ? loaded : w;
-    out.uncarried = loaded.q >= kMechanism;
+    // A dangling piece: each such pivot that the step moves carries a motion that no load
+    // reaches (the modes take `room`, which the energies below overwrite).
+    bool dangling = atLoad.q < kMechanism;
+    for (std::int64_t k = 1; k <= 6 * std::int64_t{numnp} && dangling; ++k)
+      if (const std::int32_t e = an.idof(k);
+          e >= 1 && e <= neqns && noise(e) && move(e, k) >= kMechanism)
+        dangling = danglingEquation(m, an, workers, neqns, e, parts, sizes, loaded, room);
+    if (dangling) return out;
+    out.mechanism = true;
+    const Worst &named = atLoad.q >= kMechanism ? atLoad : w;
+    out.uncarried = atLoad.q >= kMechanism;
     const std::int32_t e = an.idof(w.at);
     // Whether the step deforms the elements it moves: a pivot lost to cancellation.
     if ((ierr = stepEnergies(m, an, take, neqns, scratch, room,
@@ -185,7 +194,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
                                 const AutoConstrained &constrained, Span<const double> diag,
                                 Span<const double> forces, Span<double> scratch, Span<double> room,
                                 const ModelParts &parts, std::span<const double> sizes,
-                                std::int32_t &ierr, bool fromStart) {
+                                std::span<const char> loaded, std::int32_t &ierr, bool fromStart) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto dof = [&](std::int64_t at) {
     return fstr("(' node id',i10,' dof',i2)", m.idnp(nodeOf(at)), dofOf(at));
@@ -209,8 +218,13 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   }
   Worst kept =
       constrainedKeeps(m, an.idof, neqns, constrained.listed(), an.resid, forces, scratch, true);
-  if (const Worst w =
-          constrainedKeeps(m, an.idof, neqns, unloaded, an.resid, forces, scratch, false);
+  // Those of a dangling piece are not judged: no load reaches what they hold.
+  if (const Worst w = judgedWithoutDangling(
+          m, an, workers, neqns, unloaded, parts, sizes, loaded, room,
+          [&](std::span<const std::int32_t> eqs) {
+            return constrainedKeeps(m, an.idof, neqns, eqs, an.resid, forces, scratch, false);
+          },
+          [](std::int32_t) { return true; });
       w.q > kept.q)
     kept = w;
   if (kept.q > kBackwardError) {
@@ -226,7 +240,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   // those stresses (the rounding force of a stiff member that carries nothing) as a
   // deformation. A motion that stresses hold leaves no pivot near zero.
   const PivotMechanism rigid = pivotMechanism(
-      m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, scratch, room,
+      m, an, take, workers, neqns, diag, an.edvec, an.ddisp, parts, sizes, loaded, scratch, room,
       Pass{.iteration = 1, .kanal = std::min(kanal, std::int32_t{1}), .workers = &workers}, ierr);
   if (ierr != 0) return IncrementFault::mechanism;
   if (rigid.move.q > 0.0) {
@@ -239,7 +253,7 @@ IncrementFault incrementVerdict(const Model &m, Analysis &an, TakeHistory &take,
   // diagonal terms: none where none is below kNoisePivot).
   static_assert(kRoundedPivot < kNoisePivot);
   const RoundedStep step = rigid.near ? roundedPivotStep(m, an, take, workers, neqns, kanal, diag,
-                                                         scratch, room, parts, sizes, ierr)
+                                                         scratch, room, parts, sizes, loaded, ierr)
                                       : RoundedStep{};
   if (ierr != 0) return IncrementFault::mechanism;
   uncarried = uncarried || step.uncarried;

@@ -60,6 +60,7 @@ const Stated kStated[] = {
     {kMechanism, "moves its degree of freedom by {0.1} or more of how far"},
     {kDigits, "with a move between {1e-4} and 0.1 of the solution"},
     {kMechanism, "with a move between 1e-4 and {0.1} of the solution"},
+    {kDigits, "of the node's degrees of freedom by {1e-4} or more of the most it moves"},
     {kStepDeforms, "From {1e-6} on, the line is instead"},
     {kStepDeforms, "departs from a rigid motion by more than {1e-6} of how far it moves"},
     {kElementRounding / kEps, "stays at the rounding of the element's terms, {128} machine"},

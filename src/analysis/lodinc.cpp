@@ -215,7 +215,7 @@ bool settled(Span<const double> du, Span<const double> dispeq, Span<const double
 // kUnbalanceFloor of the most a dof of the part is loaded with, a moment as a force over the
 // part's size and a force as a moment times it); 0 where none is.
 double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
-                      const IterationRoom &room, bool corotational) {
+                      const IterationRoom &room, Span<const double> diag, bool corotational) {
   double most = 0.0;
   for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
     const Span<const std::int32_t> eqs = nodeDofs(an.idof, n);
@@ -227,7 +227,7 @@ double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
       if (e < 1 || e > neqns) continue;
       const double r = std::abs(an.resid(e));
       if (r <= most) continue;
-      if (rounding < 0.0) rounding = nodeRounding(m, an, neqns, room.diag, size, n, corotational);
+      if (rounding < 0.0) rounding = nodeRounding(m, an, neqns, diag, size, n, corotational);
       const double length = c <= 3 ? 1.0 : size;
       double load = 0.0;
       if (part < room.loads.size()) {
@@ -243,20 +243,18 @@ double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
 }
 
 // Whether pass i converged by its ratios (never pass 1; ratios that overflowed are no measure of
-// it): by the force ratio, or by the work ratio unless the last factorization lost its digits
-// (see kWholeUnbalance; diag: the diagonal before that factorization, constrained: the equations
-// it constrained automatically; before: the largest
-// residual that the passes can take down, residualToTake, before the pass's correction).
+// it): by the force ratio, or by the work ratio unless the pass's factorization lost its digits
+// (lost, lostDigits; see kWholeUnbalance; before: the largest residual that the passes could take
+// down, residualToTake, before the pass's correction).
 bool ratiosConverge(std::int32_t i, double ewi, double epi, const AnalysisControls &ac,
-                    const Model &m, const Analysis &an, Span<const double> diag, std::int32_t neqns,
-                    const LoadScale &s, Span<const double> du, Span<const double> dispeq,
-                    Span<const std::int32_t> constrained, const IterationRoom &room,
-                    double before) {
+                    const Model &m, const Analysis &an, std::int32_t neqns, const LoadScale &s,
+                    Span<const double> du, Span<const double> dispeq, bool lost,
+                    const IterationRoom &room, double before) {
   if (i == 1 || !std::isfinite(ewi) || !std::isfinite(epi)) return false;
   if (epi < ac.rtolp) return true;
   if (!(ewi < ac.rtold)) return false;
-  if (!lostDigits(an, diag, neqns, constrained)) return true;
-  const double now = residualToTake(m, an, neqns, room, ac.kanal == 2);
+  if (!lost) return true;
+  const double now = residualToTake(m, an, neqns, room, room.diag, ac.kanal == 2);
   const bool falls = now > 0.0 && now < kRefinementGain * before;
   return !falls && (wholeUnbalance(m, an, neqns, s) <= kWholeUnbalance ||
                     settled(du, dispeq, an.edvec, neqns));
@@ -788,13 +786,22 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if ((ierr = sstiff(m, an, take, neqns, stiffness)) != 0) return out;
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
-    // The same measure after the pass tells whether its residual still falls (ratiosConverge).
-    const double toTake = i > 1 ? residualToTake(m, an, neqns, checks.room(), ac.kanal == 2) : 0.0;
     fput(listing(), "(/,' residual norm=',e12.4,' iiter=',i4,' nid=',i8,' icomp',i3,' jcheck=',i2)",
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
+    if (i > 1) checks.keepDiagonal(neqns);
     ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
+    // Where the pass's factorization lost digits, the largest residual that the passes can still
+    // take down, with the diagonal of the factorization before (the state has not moved yet): the
+    // same measure after the pass tells whether its residual still falls (ratiosConverge).
+    const bool lost =
+        i > 1 &&
+        lostDigits(an, checks.diagonal(), neqns,
+                   an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})));
+    const double toTake =
+        lost ? residualToTake(m, an, neqns, checks.room(), checks.keptDiagonal(), ac.kanal == 2)
+             : 0.0;
     if (jcheck == 0 &&
         (ierr = aheadOfMechanism(m, an, take, workers, neqns, stiffness, checks.room(), out)) != 0)
       return out;
@@ -825,10 +832,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     double &ewi = out.ewi, &epi = out.epi;
     auto ratiosMet = [&]() {
       convrat(ewi, epi, dispeq, an.edvec, an.resid, p, du, neqns);
-      return ratiosConverge(
-          i, ewi, epi, ac, m, an, checks.diagonal(), neqns, scale, du, dispeq,
-          an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})),
-          checks.room(), toTake);
+      return ratiosConverge(i, ewi, epi, ac, m, an, neqns, scale, du, dispeq, lost, checks.room(),
+                            toTake);
     };
     bool converged = false, noLength = false;
     if (jcheck == 0) {

@@ -1020,6 +1020,11 @@ public:
   ConstraintsSeen &seen() { return seen_; }
   Span<double> magnitudes() { return Span<double>(magnitudes_).sub(0, nd_); }
   Span<double> diagonal() { return Span<double>(diagonal_).sub(0, nd_); }
+  // The diagonal of the factorization before the next: kept (its first neqns terms) where a
+  // measure of the state before that factorization needs it only once the factorization has shown
+  // whether it lost digits.
+  void keepDiagonal(std::int32_t neqns);
+  Span<const double> keptDiagonal() const { return Span<const double>(kept_).sub(0, nd_); }
 
   // After the iteration of increment istep of load case icase (inc), converged or not: the
   // equations its factorizations were the first of the case to constrain automatically, named
@@ -1093,7 +1098,7 @@ private:
   std::vector<char> loadedNodes_;
   std::vector<PartRow> rows_, loaded_;
   PathWatch watch_;
-  std::vector<double> magnitudes_, diagonal_, scratch_, spare_;
+  std::vector<double> magnitudes_, diagonal_, kept_, scratch_, spare_;
   // The negative pivots of the converged tangent of the increment before (-1: none formed yet).
   std::int32_t negative_ = -1;
   CaseKind kind_;

@@ -29,6 +29,11 @@ IterationRoom ModelChecks::room() {
                        .loads = loaded_};
 }
 
+void ModelChecks::keepDiagonal(std::int32_t neqns) {
+  if (kept_.empty()) kept_.assign(diagonal_.size(), 0.0);
+  std::copy_n(diagonal_.begin(), std::min<std::int64_t>(neqns, nd_), kept_.begin());
+}
+
 void ModelChecks::startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns,
                             std::int32_t firstStep, const CaseKind &kind) {
   kind_ = kind;

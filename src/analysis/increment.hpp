@@ -26,6 +26,8 @@ struct IncrementOutcome {
   // automatically: how many; an.iwk holds their numbers, as far as neqns words reach, and the
   // checks' diagonal that factorization's diagonal terms before it, by equation.
   std::int64_t constrained = 0;
+  // How many pivots of the last factorization fell below kNoisePivot of their diagonal terms.
+  std::int64_t noisy = 0;
   // Under load control (see lodinc): the negative pivots of the tangent of the state the
   // increment converged to with the initial-stress terms of its own stresses (controls 1 and 2;
   // -1 when not formed), and a fall of the work of the forces along the increment's path.

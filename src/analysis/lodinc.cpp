@@ -154,11 +154,14 @@ constexpr double kSettled = 1e-6;
 // elements stiffen (`constrained`, its list): that pivot was lost to cancellation, and the 1.0 set
 // in its place measures nothing against its diagonal (a bar 1e10 times as stiff as the
 // cantilever it hangs from, free to swing, leaves 1.2e-13 of it in N and mm, and less in other
-// units).
+// units). noisy: how many pivots the factorization counted below kNoisePivot of their diagonals;
+// none leaves none below kRoundedPivot.
 bool lostDigits(const Analysis &an, Span<const double> diag, std::int32_t neqns,
-                Span<const std::int32_t> constrained) {
+                Span<const std::int32_t> constrained, std::int64_t noisy) {
   for (const std::int32_t e : constrained)
     if (e >= 1 && e <= neqns && std::abs(diag(e)) > kZeroPivot) return true;
+  static_assert(kRoundedPivot < kNoisePivot);
+  if (noisy == 0) return false;
   for (std::int32_t e = 1; e <= neqns; ++e)
     if (std::abs(an.stiff(an.maxa(e))) < kRoundedPivot * std::abs(diag(e))) return true;
   return false;
@@ -231,8 +234,8 @@ double residualToTake(const Model &m, const Analysis &an, std::int32_t neqns,
       const double length = c <= 3 ? 1.0 : size;
       double load = 0.0;
       if (part < room.loads.size()) {
-        const PartRow &l = room.loads[part];
-        load = c <= 3 ? std::max(l.force, l.moment / size) : std::max(l.moment, l.force * size);
+        const PartRow l = eitherWay(room.loads[part], size);
+        load = c <= 3 ? l.force : l.moment;
       }
       if (r > rounding * length / kUnbalanceIncrement &&
           r > kUnbalanceIncrement * kUnbalanceFloor * load)
@@ -579,7 +582,8 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
           SkylineOptions{.workers = &workers,
                          .forward = forwardInFactors ? du.sub(0, neqns) : Span<double>{},
                          .negative = &out.negative,
-                         .diagonal = checks.diagonal()},
+                         .diagonal = checks.diagonal(),
+                         .noisy = &out.noisy},
           &constrained);
   out.constrained = constrained.count;
   if (ierr != 0) {
@@ -798,7 +802,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     const bool lost =
         i > 1 &&
         lostDigits(an, checks.diagonal(), neqns,
-                   an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})));
+                   an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})),
+                   out.noisy);
     const double toTake =
         lost ? residualToTake(m, an, neqns, checks.room(), checks.keptDiagonal(), ac.kanal == 2)
              : 0.0;

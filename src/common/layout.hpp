@@ -265,6 +265,13 @@ struct Model {
   Span<std::int32_t> shellNodes(std::int64_t s) const {
     return rowOf<RowWords::kShellNodes>(lnods4, s);
   }
+  // The nodes of element e counted over the two-node elements, the three-node beams and the
+  // shells in turn, as ref(e) counts them.
+  Span<std::int32_t> anyElementNodes(std::int64_t e) const {
+    if (e <= cp->numel) return elementNodes(e);
+    if (e <= cp->numel + cp->numqb) return qbeamNodes(e - cp->numel);
+    return shellNodes(e - cp->numel - cp->numqb);
+  }
   // Shell s (from 1): the normals and the thicknesses at its corners.
   Span<double> shellNormals(std::int64_t s) const {
     return rowOf<RowWords::kShellNormals>(shax, s);

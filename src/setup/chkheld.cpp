@@ -130,15 +130,6 @@ void warnCard(const Model &m, const CardLoads &c, const char *kw, std::int32_t l
        kw, c.line, c.lset, what, lcase, c.dof, places);
 }
 
-// The nodes of element e, counted over the two-node elements, the three-node beams and the
-// shells in turn (a triangle's third corner twice).
-Span<const std::int32_t> nodesOf(const Model &m, std::int32_t e) {
-  const ControlParameters &cp = *m.cp;
-  if (e <= cp.numel) return m.elementNodes(e);
-  if (e <= cp.numel + cp.numqb) return m.qbeamNodes(e - cp.numel);
-  return m.shellNodes(e - cp.numel - cp.numqb);
-}
-
 // Calls visit(q) for every load item q of load slot `slot` in load set lset.
 template <class Visit> void eachItem(const Model &m, int slot, std::int32_t lset, Visit visit) {
   const ControlParameters &cp = *m.cp;
@@ -198,7 +189,7 @@ public:
       }
       const auto load = [&](std::int32_t k) {
         if (!setupdetail::weighs(m_, k)) return;
-        for (const std::int32_t n : nodesOf(m_, k)) {
+        for (const std::int32_t n : m_.anyElementNodes(k)) {
           if (!valid(n, d) || seen[static_cast<std::size_t>(n - 1)]) continue;
           seen[static_cast<std::size_t>(n - 1)] = true;
           loads.note(n, hold(n, d));

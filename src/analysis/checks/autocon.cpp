@@ -236,9 +236,7 @@ bool balchk(const Model &m, const Analysis &an, std::int32_t neqns, double tol,
   partMaxima(m, an, parts, rows,
              [&](std::int32_t e, double load) { return magnitudes(e) + std::fabs(load); });
   // A moment as a force over the size of its part, a force as a moment times it.
-  for (std::size_t p = 0; p < rows.size(); ++p)
-    rows[p] = {std::max(rows[p].force, rows[p].moment / sizes[p]),
-               std::max(rows[p].moment, rows[p].force * sizes[p])};
+  for (std::size_t p = 0; p < rows.size(); ++p) rows[p] = eitherWay(rows[p], sizes[p]);
   double share = 0.0, carried = 0.0;
   std::int64_t at = 0;
   for (std::int32_t n = 1; n <= numnp; ++n) {

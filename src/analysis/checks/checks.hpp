@@ -45,6 +45,11 @@ std::vector<double> partSizes(const Model &m, const ModelParts &parts);
 struct PartRow {
   double force = 0.0, moment = 0.0;
 };
+// Row r of a part of size `size` with a moment also as a force over the size and a force also as
+// a moment times it: the larger of each.
+inline PartRow eitherWay(const PartRow &r, double size) {
+  return {std::max(r.force, r.moment / size), std::max(r.moment, r.force * size)};
+}
 
 // What the factorizations of a load case constrained automatically: whether they have been
 // reported (autocon), and whether one of the equations is coupled to others (see coupledAmong):

@@ -9,19 +9,6 @@
 
 namespace tamos {
 
-namespace {
-
-// The nodes of element e, counted over the two-node elements, the three-node beams and the shells
-// in turn, as the element loads count them.
-Span<const std::int32_t> elementNodesOf(const Model &m, std::int32_t e) {
-  const ControlParameters &cp = *m.cp;
-  if (e <= cp.numel) return m.elementNodes(e);
-  if (e <= cp.numel + cp.numqb) return m.qbeamNodes(e - cp.numel);
-  return m.shellNodes(e - cp.numel - cp.numqb);
-}
-
-} // namespace
-
 std::vector<char> loadedNodes(const Model &m) {
   const ControlParameters &cp = *m.cp;
   std::vector<char> loaded(static_cast<std::size_t>(cp.numnp) + 1, 0);
@@ -33,7 +20,7 @@ std::vector<char> loadedNodes(const Model &m) {
   };
   const std::int32_t all = cp.numel + cp.numqb + cp.numels;
   const auto element = [&](std::int32_t e) {
-    if (e >= 1 && e <= all) nodes(elementNodesOf(m, e));
+    if (e >= 1 && e <= all) nodes(m.anyElementNodes(e));
   };
   const auto shell = [&](std::int32_t s) {
     if (s >= 1 && s <= cp.numels) nodes(m.shellNodes(s));

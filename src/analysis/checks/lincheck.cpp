@@ -64,8 +64,9 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
     return constrainedKeeps(m, a.idof, neqns, eqs, a.resid, magnitudes, a.unbal);
   };
   v.constrained = keeps(judged);
+  // Where one keeps them: the size above which an element's force stands.
+  const double stands = v.constrained.q > kBackwardError ? forcesStandAbove(m, a, a.fint) : 0.0;
   if (v.constrained.q > kBackwardError) {
-    const double stands = forcesStandAbove(m, a, a.fint);
     v.constrained = judgedWithoutDangling(
         m, a, workers, neqns, judged, parts_, sizes_, loadedNodes_, room().a.sub(0, nd), keeps,
         [&](std::int32_t e) { return a.unbal(e) == 0.0 && std::abs(a.fint(e)) <= stands; });
@@ -76,7 +77,6 @@ std::int32_t ModelChecks::linearCase(const Model &m, Analysis &a, const StateRow
   // mechanism has displacements that rounding made, and the terms they make measure nothing.
   std::vector<std::int32_t> standing;
   if (v.constrained.q > kBackwardError && v.settled.move.q < kMechanism && v.rigid.move.q == 0.0) {
-    const double stands = forcesStandAbove(m, a, a.fint);
     for (const std::int32_t e : judged)
       if (e >= 1 && e <= neqns && a.unbal(e) == 0.0 && std::abs(a.fint(e)) > stands)
         standing.push_back(e);

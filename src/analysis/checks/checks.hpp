@@ -341,8 +341,9 @@ void sayLostPivot(const char *level, const std::string &dof, double pivot, doubl
 // the solution would lose were their equations held: delta = L^-T (w at those equations, 0
 // elsewhere), w = L^T u. Where delta moves a dof by kDigits or more of how far its connected part
 // moves in `motion` (by dof: its largest translation, or rotation times the part's size, as
-// for moveShare; `parts`, `sizes`) and moves every element rigidly there (the largest share of
-// stepEnergies at those dofs within kElementRounding, the rounding of the element's own
+// for moveShare; `parts`, `sizes`) and moves every element rigidly that it moves (the largest
+// share of stepEnergies, at the dofs that delta moves by kDigits of that or of the most it moves
+// the part, within kElementRounding, the rounding of the element's own
 // terms: at most 2.5e-16 on the mechanism decks and the 64-facet cylinder free to turn about a
 // vertical axis, 5.2e-13 and above where a stiff member rides on a soft one, up to a contrast of
 // 1e13 inside one element), the solution moves along a mechanism: `move` names the dof (one

@@ -75,8 +75,15 @@ PivotMechanism pivotMechanism(const Model &m, Analysis &an, TakeHistory &take, W
         e >= 1 && e <= neqns && std::abs(delta(e)) * length(k) < kModeRounding * most[row(k)])
       delta(e) = 0.0;
   if ((ierr = stepEnergies(m, an, take, neqns, delta, room, pass)) != 0) return out;
+  // Every element that delta moves counts: where it moves a dof by kDigits of the most it moves
+  // the part, too, not only of how far the part moves. A slender cantilever's mode at a pivot near
+  // zero bends the span between the support and the pivot's node and carries the rest rigidly;
+  // where the mode is a small part of the motion, only its rigid end would count.
+  const auto moves = [&](std::int32_t e, std::int64_t k) {
+    return share(e, k) >= kDigits || std::abs(delta(e)) * length(k) >= kDigits * most[row(k)];
+  };
   const double deformed = worstShare(m, an.idof, neqns, [&](std::int32_t e, std::int64_t k) {
-                            return std::pair{share(e, k) >= kDigits ? room(e) : 0.0, 0.0};
+                            return std::pair{moves(e, k) ? room(e) : 0.0, 0.0};
                           }).q;
   if (deformed >= kElementRounding) return out;
   // A dangling piece: no load reaches what it moves.

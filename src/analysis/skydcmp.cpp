@@ -294,8 +294,8 @@ private:
     // and column by column (kBatch values a target, the last row first).
     alignas(64) double lRows[kBatch * kPanel];
     alignas(64) double lCols[kPanel * kBatch];
-    // The diagonal term of each target as it was before the factorization, from the copy.
-    double before[kPanel];
+    // Nothing more: the copy below is as fast as the panel's place on the stack lets it be (with
+    // 48 more words here it took a quarter longer on a frame of 30 storeys, one thread).
   };
 
   void runPanel(std::int64_t j0, std::int64_t j1, std::span<double> rows);
@@ -393,7 +393,9 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
     }
   }
 
-  for (int b = 0; b < pn.count; ++b) pn.before[b] = pn.row(pn.targets[b].n)[b];
+  // The diagonal term of each target as it was before the factorization, from the copy.
+  double diagonalBefore[kPanel];
+  for (int b = 0; b < pn.count; ++b) diagonalBefore[b] = pn.row(pn.targets[b].n)[b];
 
   // The profile's lines that each row block's multipliers go to were last read when the panel
   // was copied: they are fetched one row block ahead.
@@ -427,7 +429,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       double *row = pn.row(k);
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];
-      const double before = pn.before[pk]; // the diagonal term until the pivot takes its place
+      const double before = diagonalBefore[pk]; // until the pivot takes its place
       if (diagonal_ != nullptr) diagonal_[k] = before;
       if (!acceptPivot(k, d, autoConstraint_, w_, constrained_, quiet_)) {
         stop(k);

@@ -446,24 +446,27 @@ TEST(IncrementChecks, RightModelsAtTheExtremesGetNoneOfTheirLines) {
   const test::DeckRun r = run(dir, chain);
   EXPECT_TRUE(r.normal()) << r.run.out;
   EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
-  // A steel chain as long (E 2.05e5, A 5000, I = J 4.57e7) under 1 down at its tip in two
-  // increments of control 1. Its last pivots, at mid-span, are 2.9e-10 of their diagonals: the
-  // mode they carry bends the span from the clamp and carries the rest rigidly, and the second
-  // increment's correction moves along it by 1e-4 of the tip's motion. The tip goes down by
-  // P L^3 / 3EI + P L / GA (G = E / 2.6) = 35.5806; what large displacements take off it,
-  // 4/105 (P L^2 / EI)^3 L, is 5e-6.
+}
+
+// A cantilever of 50,000 elastic beams of length 4 (E 2.05e5, A 5000, I = J 4.57e7) under 0.5
+// down at its tip in two increments of control 1. Its last pivots, at mid-span, are 1.4e-10 of
+// their diagonals: the mode they carry bends the span from the clamp and carries the rest
+// rigidly, and the second increment's correction moves along it by 1e-4 of the tip's motion. The
+// tip goes down by P L^3 / 3EI + P L / GA (G = E / 2.6) = 142.32115 less what large displacements
+// take off it, 4/105 (P L^2 / EI)^3 L = 0.00007: 142.32108.
+TEST(IncrementChecks, SlenderSteelChainBendsAlongItsPivotsNearZero) {
   const std::string steel =
       test::keyLine(17) + "/titl\nsteel chain\n/node\n" +
-      test::nodes(1, 100001, 1, 0, 0, 0, 1, 0, 0) + "/supp\n" + test::supp(1, "111111") +
-      "/mate\n" + test::linearMaterial(1, 2.05e5, 0.3) + "/prop\n" +
+      test::nodes(1, 50001, 1, 0, 0, 0, 4, 0, 0) + "/supp\n" + test::supp(1, "111111") + "/mate\n" +
+      test::linearMaterial(1, 2.05e5, 0.3) + "/prop\n" +
       test::prop(1, 1, 5000.0, 4.57e7, 4.57e7, 4.57e7) + "/elem\n" +
-      test::elems(1, 100000, 1, 1, 1, 2) + "/forc\n" + test::force(1, 100001, 3, -1.0) +
+      test::elems(1, 50000, 1, 1, 1, 2) + "/forc\n" + test::force(1, 50001, 3, -0.5) +
       test::anal(30, 1, {{.lset = 1, .incr = 2}});
-  test::TempDir steelDir;
-  const test::DeckRun s = run(steelDir, steel);
-  ASSERT_TRUE(s.normal()) << s.run.out;
-  EXPECT_FALSE(holds(s.run.out, "warning")) << s.run.out;
-  EXPECT_NEAR(s.disp(100001, s.stepIndex())[2], -35.5806, 1e-3);
+  test::TempDir dir;
+  const test::DeckRun r = run(dir, steel);
+  ASSERT_TRUE(r.normal()) << r.run.out;
+  EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
+  EXPECT_NEAR(r.disp(50001, r.stepIndex())[2], -142.32108, 2e-3);
 }
 
 // A cantilever along x of five elastic beams of 200 (E 2.05e5, A 5000, I 45700, J 9e7), clamped

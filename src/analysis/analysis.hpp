@@ -107,14 +107,16 @@ void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> m
 // by the pivots and the back sweep. Gives the bits redbak gives on the right-hand side.
 void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
                         std::int32_t neqns, Workers *workers);
-// Products with the factors that skydcmp leaves in stiff, K = U^T D U (U unit upper triangular,
-// its terms above the diagonal, the pivots D on it), over equations 1..neqns (words from 0):
-// y := U x, and y := U^T x (y apart from x). Each reads the profile once, in the order of a sweep
-// of the solution.
+// The forward sweep of redbak alone: v := U^-T v for the factors K = U^T D U that skydcmp leaves
+// in stiff (U unit upper triangular, its terms above the diagonal, the pivots D on it), the bits
+// that SkylineOptions::forward leaves. Dividing by the pivots and redbakAfterForward finish the
+// solution.
+void forwardReduce(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+                   std::int32_t neqns, Workers *workers);
+// The product y := U x with those factors over equations 1..neqns (words from 0; y apart from x),
+// reading the profile once, in the order of the back sweep.
 void factorUpper(Span<const double> stiff, Span<const double> x, Span<double> y,
                  Span<const std::int32_t> maxa, std::int32_t neqns);
-void factorUpperTransposed(Span<const double> stiff, Span<const double> x, Span<double> y,
-                           Span<const std::int32_t> maxa, std::int32_t neqns);
 
 // Dot product of the first n values of x and y; 0 when n < 1. No path reaches it.
 double dotv(Span<const double> x, Span<const double> y, std::int32_t n);

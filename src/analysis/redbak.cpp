@@ -51,6 +51,10 @@ private:
   const std::int32_t *ma_;
 };
 
+// The sweeps of a solution to run: both, the back one alone (after the forward reduction that
+// goes with the factorization: SkylineOptions::forward), or the forward one alone.
+enum class Sweeps { both, back, forward };
+
 std::int64_t blockOf(std::int64_t r) {
   return (r - 1) / kSolveBlock;
 }
@@ -65,12 +69,13 @@ void addShare(double &s, bool &started, double share) {
   started = true;
 }
 
-// The whole solution on the calling thread. Forward (unless done already): each column's sum is
-// the chain of its blocks' shares, block by block of rows from its top; back: each column's terms
-// from the last column down, so that every value takes its terms from the last column first.
-void solveInOrder(const Factors &f, double *x, std::int64_t neqns, bool forwardDone) {
-  if (!forwardDone)
+// The sweeps of a solution on the calling thread. Forward: each column's sum is the chain of its
+// blocks' shares, block by block of rows from its top; back: each column's terms from the last
+// column down, so that every value takes its terms from the last column first.
+void solveInOrder(const Factors &f, double *x, std::int64_t neqns, Sweeps sweeps) {
+  if (sweeps != Sweeps::back)
     for (std::int64_t n = 2; n <= neqns; ++n) sky::forwardColumn(f.col(n), x, f.top(n), n);
+  if (sweeps == Sweeps::forward) return;
   for (std::int64_t n = 1; n <= neqns; ++n) x[n] /= f.diag(n);
   for (std::int64_t n = neqns; n >= 2; --n) {
     const std::int64_t h = f.height(n);
@@ -185,14 +190,14 @@ void backBlock(const Factors &f, double *x, std::int64_t neqns, std::int64_t i,
   }
 }
 
-// The forward sweep (unless forwardDone) takes each column's sum over its rows block by block of
-// kSolveBlock rows, the blocks' shares chained in order; the back sweep subtracts every column's
-// terms from the last column down. On several threads the workers take column blocks in order for
-// the forward sweep and row blocks from the last for the back sweep, each waiting only for the
-// blocks whose values it needs; every sum and every value is formed by the same operations in the
-// same order whatever the number of threads.
+// The forward sweep (where `sweeps` asks for it) takes each column's sum over its rows block by
+// block of kSolveBlock rows, the blocks' shares chained in order; the back sweep subtracts every
+// column's terms from the last column down. On several threads the workers take column blocks in
+// order for the forward sweep and row blocks from the last for the back sweep, each waiting only
+// for the blocks whose values it needs; every sum and every value is formed by the same operations
+// in the same order whatever the number of threads.
 void solve(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
-           std::int32_t neqns, Workers *workers, bool forwardDone) {
+           std::int32_t neqns, Workers *workers, Sweeps sweeps) {
   if (neqns < 1) return;
   // The whole profile lies in stiff and v holds neqns values (checked slices stop here).
   (void)stiff(maxa(neqns + 1) - 1);
@@ -207,13 +212,13 @@ void solve(Span<const double> stiff, Span<double> v, Span<const std::int32_t> ma
           ? 1
           : static_cast<int>(std::min<std::int64_t>(jobThreads(workers, 0, large), blocks));
   if (threads <= 1) {
-    solveInOrder(f, x, neqns, forwardDone);
+    solveInOrder(f, x, neqns, sweeps);
     return;
   }
   std::unique_ptr<SolveRoom> room = workers->take<SolveRoom>();
   BlockFlags &done = room->done;
   for (const bool forward : {true, false}) {
-    if (forward && forwardDone) continue;
+    if (forward ? sweeps == Sweeps::back : sweeps == Sweeps::forward) continue;
     done.reset(blocks);
     std::atomic<std::int64_t> next{0};
     runWorkers(workers, threads, [&](int) {
@@ -235,12 +240,17 @@ void solve(Span<const double> stiff, Span<double> v, Span<const std::int32_t> ma
 
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
             std::int32_t neqns, Workers *workers) {
-  solve(stiff, v, maxa, neqns, workers, false);
+  solve(stiff, v, maxa, neqns, workers, Sweeps::both);
 }
 
 void redbakAfterForward(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
                         std::int32_t neqns, Workers *workers) {
-  solve(stiff, v, maxa, neqns, workers, true);
+  solve(stiff, v, maxa, neqns, workers, Sweeps::back);
+}
+
+void forwardReduce(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,
+                   std::int32_t neqns, Workers *workers) {
+  solve(stiff, v, maxa, neqns, workers, Sweeps::forward);
 }
 
 void factorUpper(Span<const double> stiff, Span<const double> x, Span<double> y,
@@ -257,21 +267,6 @@ void factorUpper(Span<const double> stiff, Span<const double> x, Span<double> y,
   // profile is read as one descending stream, as by the back sweep of the solution.
   for (std::int64_t n = neqns; n >= 2; --n)
     if (f.height(n) > 0 && u[n] != 0.0) f.axpy(out, n, f.top(n), n - 1, -u[n]);
-}
-
-void factorUpperTransposed(Span<const double> stiff, Span<const double> x, Span<double> y,
-                           Span<const std::int32_t> maxa, std::int32_t neqns) {
-  if (neqns < 1) return;
-  (void)stiff(maxa(neqns + 1) - 1);
-  (void)x(neqns);
-  (void)y(neqns);
-  const Factors f(stiff.data(), maxa.data());
-  const double *u = x.data() - 1; // 1-based
-  double *out = y.data() - 1;
-  // Row n takes column n's terms times x above it, the columns from the first one up: one
-  // ascending stream, as by the forward sweep.
-  for (std::int64_t n = 1; n <= neqns; ++n)
-    out[n] = u[n] + (f.height(n) > 0 ? f.dot(u, n, f.top(n), n - 1) : 0.0);
 }
 
 void redbak(Span<const double> stiff, Span<double> v, Span<const std::int32_t> maxa,

@@ -314,7 +314,8 @@ bool sameBits(const std::vector<double> &a, const std::vector<double> &b) {
 }
 
 // The right-hand side reduced forward during the factorization and then solved by
-// redbakAfterForward has the bits of factorize-then-redbak, on 1, 2, 3 and 8 threads, on the
+// redbakAfterForward has the bits of factorize-then-redbak, and forwardReduce after the
+// factorization the bits of the reduction during it, on 1, 2, 3 and 8 threads, on the
 // profiles where the column chains differ: a band, a ragged profile (columns up to row 1 and of
 // no height, a column of no height at the first row of a block of the forward sums), one
 // equation, a band under automatic constraint (replaced pivots, their columns and rows zero), and
@@ -374,6 +375,10 @@ TEST_F(SkydcmpRandom, ForwardSweepDuringTheFactorizationGivesTheBitsOfRedbak) {
                {.threads = threads, .workers = &pool, .forward = Span<double>(v)});
       ASSERT_EQ(ierr, 0);
       EXPECT_TRUE(s.stiff == ref.stiff);
+      std::vector<double> alone = b;
+      forwardReduce(Span<const double>(ref.stiff), Span<double>(alone),
+                    Span<const std::int32_t>(s.maxa), s.n, &pool);
+      EXPECT_TRUE(sameBits(alone, v));
       redbakAfterForward(Span<const double>(s.stiff), Span<double>(v),
                          Span<const std::int32_t>(s.maxa), s.n, &pool);
       EXPECT_TRUE(sameBits(v, x));
@@ -657,10 +662,10 @@ TEST(Redbak, SolvesOneAndTwoEquationsByHandAndIgnoresAnEmptySystem) {
   EXPECT_EQ(v[0], 3.0);
 }
 
-// The factors K = U^T D U that skydcmp leaves: U x and U^T y (factorUpper, factorUpperTransposed)
-// give back K x = U^T (D (U x)), formed from the dense copy; the diagonal terms as they were come
-// out beside the factorization on any thread count; and a pivot below 1e-8 of its diagonal term
-// counts as noisy: [[1, 1], [1, 1 + 1e-10]] leaves 1e-10 at its second equation.
+// The factors K = U^T D U that skydcmp leaves: U x (factorUpper) and the forward sweep alone
+// (forwardReduce) give U^-T K x = D U x, K x formed from the dense copy; the diagonal terms as they
+// were come out beside the factorization on any thread count; and a pivot below 1e-8 of its
+// diagonal term counts as noisy: [[1, 1], [1, 1 + 1e-10]] leaves 1e-10 at its second equation.
 TEST_F(SkydcmpRandom, FactorProductsGiveTheMatrixBackAndTheDiagonalAsItWas) {
   for (int threads : {1, 4})
     for (int n : {1, 9, 40, 97})
@@ -680,14 +685,14 @@ TEST_F(SkydcmpRandom, FactorProductsGiveTheMatrixBackAndTheDiagonalAsItWas) {
         for (int i = 0; i < n; ++i) x[i] = std::cos(0.5 + i);
         const Span<const std::int32_t> maxa(s.maxa);
         factorUpper(Span<const double>(s.stiff), Span<const double>(x), Span<double>(y), maxa, n);
-        for (int i = 1; i <= n; ++i) y[i - 1] *= s.at(i, i);
-        factorUpperTransposed(Span<const double>(s.stiff), Span<const double>(y), Span<double>(z),
-                              maxa, n);
         for (int i = 1; i <= n; ++i) {
-          double kx = 0.0;
-          for (int j = 1; j <= n; ++j) kx += before.a(i, j) * x[j - 1];
-          EXPECT_NEAR(z[i - 1], kx, 1e-12 * std::fabs(before.a(i, i))) << i;
+          y[i - 1] *= s.at(i, i);
+          z[i - 1] = 0.0;
+          for (int j = 1; j <= n; ++j) z[i - 1] += before.a(i, j) * x[j - 1];
         }
+        forwardReduce(Span<const double>(s.stiff), Span<double>(z), maxa, n, nullptr);
+        for (int i = 1; i <= n; ++i)
+          EXPECT_NEAR(z[i - 1], y[i - 1], 1e-12 * std::fabs(before.a(i, i))) << i;
       }
   System s({0, 1});
   s.set(1, 1, 1.0);

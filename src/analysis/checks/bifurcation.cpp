@@ -50,87 +50,82 @@ double dot(const std::vector<double> &x, const std::vector<double> &y, std::int3
   return s;
 }
 
-// The start: v = U^-1 D^-1/2 z for the factors B = U^T D U, z a fixed sequence of +1 and -1 (0 at
-// the equations constrained automatically), so that v^T B v = z^T z and every mode of B^-1 A
-// takes an even share of it; p = B v = U^T D^1/2 z.
-bool start(const Analysis &an, Workers &workers, std::int32_t neqns,
-           Span<const std::int32_t> constrained, BifurcationWatch &w) {
-  std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-  for (std::int32_t e = 1; e <= neqns; ++e) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    const double d = an.stiff(an.maxa(e));
-    if (!(d > 0.0)) return false;
-    w.v1[static_cast<std::size_t>(e - 1)] = std::sqrt(d) * ((h & 1U) != 0 ? 1.0 : -1.0);
-  }
-  for (const std::int32_t e : constrained)
-    if (e >= 1 && e <= neqns) w.v1[static_cast<std::size_t>(e - 1)] = 0.0;
-  factorUpperTransposed(an.stiff, Span<const double>(w.v1.data(), neqns),
-                        Span<double>(w.p1.data(), neqns), an.maxa, neqns);
-  redbakAfterForward(an.stiff, Span<double>(w.v1.data(), neqns), an.maxa, neqns, &workers);
-  const double norm = std::sqrt(dot(w.v1, w.p1, neqns));
-  for (std::int32_t e = 0; e < neqns; ++e) {
-    w.v1[static_cast<std::size_t>(e)] /= norm;
-    w.p1[static_cast<std::size_t>(e)] /= norm;
-  }
-  return norm > 0.0;
-}
-
 // The estimate mu (HUGE_VAL where B is not positive definite); ierr: the stiffness pass's fault.
+// With the factors B = U^T D U, the eigenvalues theta are those of the symmetric matrix
+// M = D^-1/2 U^-T A U^-1 D^-1/2, and the Lanczos process runs on M with the plain dot product:
+// each step multiplies t by M as v = U^-1 D^-1/2 t (the back sweep of a solution), y = A v (a
+// pass over the elements) and D^-1/2 U^-T y (the forward sweep), one stream of the factors each.
+// The start t is a fixed sequence of +1 and -1 (0 at the equations constrained automatically), so
+// that every mode of M takes an even share of it.
 double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                 std::int32_t neqns, std::int32_t iteration, Span<const std::int32_t> constrained,
                 BifurcationWatch &w, std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto words = static_cast<std::size_t>(nd);
-  for (std::vector<double> *v : {&w.v0, &w.v1, &w.p0, &w.p1, &w.y, &w.r, &w.q})
+  for (std::vector<double> *v : {&w.t0, &w.t1, &w.v, &w.y, &w.q})
     if (v->size() < words) v->assign(words, 0.0);
-  std::fill_n(w.v0.begin(), neqns, 0.0);
-  std::fill_n(w.p0.begin(), neqns, 0.0);
-  if (!start(an, workers, neqns, constrained, w)) return HUGE_VAL;
-  // v1 and p1 hold the step's vector and B times it, v0 and p0 the step's before.
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    const double d = an.stiff(an.maxa(e));
+    if (!(d > 0.0)) return HUGE_VAL;
+  }
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+  for (std::int32_t e = 0; e < neqns; ++e) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    w.t1[static_cast<std::size_t>(e)] = (h & 1U) != 0 ? 1.0 : -1.0;
+  }
+  for (const std::int32_t e : constrained)
+    if (e >= 1 && e <= neqns) w.t1[static_cast<std::size_t>(e - 1)] = 0.0;
+  const double norm = std::sqrt(dot(w.t1, w.t1, neqns));
+  if (!(norm > 0.0)) return HUGE_VAL;
+  for (std::int32_t e = 0; e < neqns; ++e) w.t1[static_cast<std::size_t>(e)] /= norm;
+  std::fill_n(w.t0.begin(), neqns, 0.0);
+  // t1 the step's vector, t0 the step's before.
   double alpha[kLanczosSteps] = {}, beta[kLanczosSteps + 1] = {};
   double theta = 1.0;
   for (int j = 0; j < kLanczosSteps; ++j) {
-    // y = A v1 (the restrained numbers and the constrained equations do not move).
-    std::fill(w.v1.begin() + neqns, w.v1.begin() + nd, 0.0);
+    // v = U^-1 D^-1/2 t1: redbakAfterForward divides D^1/2 t1 by the pivots and sweeps back.
+    for (std::int32_t e = 1; e <= neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e - 1);
+      w.v[i] = std::sqrt(an.stiff(an.maxa(e))) * w.t1[i];
+    }
+    redbakAfterForward(an.stiff, Span<double>(w.v.data(), neqns), an.maxa, neqns, &workers);
+    // y = A v (the restrained numbers and the constrained equations do not move).
+    std::fill(w.v.begin() + neqns, w.v.begin() + nd, 0.0);
     std::fill_n(w.y.begin(), nd, 0.0);
     Pass pass{.iteration = iteration, .kanal = 2, .trialStresses = true, .workers = &workers};
     pass.magnitudes = Span<double>(w.y.data(), nd);
-    pass.magnitudesOf = Span<const double>(w.v1.data(), nd);
+    pass.magnitudesOf = Span<const double>(w.v.data(), nd);
     pass.product = true;
     ierr = sstiff(m, an, take, neqns, pass);
     if (ierr != 0) return 0.0;
     for (const std::int32_t e : constrained)
       if (e >= 1 && e <= neqns) w.y[static_cast<std::size_t>(e - 1)] = 0.0;
-    const double a = dot(w.v1, w.y, neqns);
+    const double a = dot(w.v, w.y, neqns);
     alpha[j] = a;
-    // r = B^-1 y - a v1 - beta v0, q = B r = y - a p1 - beta p0, held B-orthogonal to v1 and v0.
-    std::copy_n(w.y.begin(), neqns, w.r.begin());
-    redbak(an.stiff, Span<double>(w.r.data(), neqns), an.maxa, neqns, &workers);
-    for (std::int32_t e = 0; e < neqns; ++e) {
-      const auto i = static_cast<std::size_t>(e);
-      w.r[i] -= a * w.v1[i] + beta[j] * w.v0[i];
-      w.q[i] = w.y[i] - a * w.p1[i] - beta[j] * w.p0[i];
+    theta = smallestEigenvalue(alpha, beta, j + 1);
+    if (j + 1 == kLanczosSteps) break;
+    // q = M t1 - a t1 - beta t0, held orthogonal to t1 and t0.
+    forwardReduce(an.stiff, Span<double>(w.y.data(), neqns), an.maxa, neqns, &workers);
+    for (std::int32_t e = 1; e <= neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e - 1);
+      w.q[i] = w.y[i] / std::sqrt(an.stiff(an.maxa(e))) - a * w.t1[i] - beta[j] * w.t0[i];
     }
     for (int again = 0; again < 2; ++again) {
-      const double c1 = dot(w.r, w.p1, neqns), c0 = dot(w.r, w.p0, neqns);
+      const double c1 = dot(w.q, w.t1, neqns), c0 = dot(w.q, w.t0, neqns);
       for (std::int32_t e = 0; e < neqns; ++e) {
         const auto i = static_cast<std::size_t>(e);
-        w.r[i] -= c1 * w.v1[i] + c0 * w.v0[i];
-        w.q[i] -= c1 * w.p1[i] + c0 * w.p0[i];
+        w.q[i] -= c1 * w.t1[i] + c0 * w.t0[i];
       }
     }
-    theta = smallestEigenvalue(alpha, beta, j + 1);
-    const double next = dot(w.r, w.q, neqns);
+    const double next = dot(w.q, w.q, neqns);
     if (!(next > kLanczosExhausted * a * a)) break;
     beta[j + 1] = std::sqrt(next);
-    std::swap(w.v0, w.v1);
-    std::swap(w.p0, w.p1);
+    std::swap(w.t0, w.t1);
     for (std::int32_t e = 0; e < neqns; ++e) {
       const auto i = static_cast<std::size_t>(e);
-      w.v1[i] = w.r[i] / beta[j + 1];
-      w.p1[i] = w.q[i] / beta[j + 1];
+      w.t1[i] = w.q[i] / beta[j + 1];
     }
   }
   return 1.0 - theta;

@@ -101,7 +101,7 @@ struct BifurcationWatch {
   double loads = 0.0;     // the loads it was made at (the sum of their magnitudes)
   std::vector<double> at; // and those loads by equation (word e - 1 for equation e)
   // Its vectors, kept from estimate to estimate.
-  std::vector<double> v0, v1, p0, p1, y, r, q;
+  std::vector<double> t0, t1, v, y, q;
 };
 
 // What the watch for limit points under load control keeps from increment to increment: the

@@ -672,6 +672,7 @@ std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Wor
                              out.negative > 0, fresh, p, constrained, watch, ierr);
   if (ierr != 0) return ierr;
   if (wanted) {
+    watch.slope.formed = false; // the skyline takes the factors of the converged state's tangent
     out.convergedNegative = convergedNegatives(m, an, take, workers, neqns, pass.iteration, ierr);
     if (ierr != 0) return ierr;
   }
@@ -780,13 +781,22 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // each pass, and the ratios, which the prestress's work dominates, accept an answer whose
     // part across the bar is off by more than they allow. From the second pass on such an
     // increment takes the stresses of the pass.
+    // Under load control a pass before convergence keeps what the search along the increment's
+    // path takes the stiffness at its end from (PassSlope): K times the increment so far, formed
+    // beside K while the element matrices are at hand.
+    if (watch != nullptr) watch->slope.formed = false;
+    PassSlope *const slope = watch != nullptr && jcheck == 0 ? &watch->slope : nullptr;
+    const bool besides = slope != nullptr && slope->besides(an.edvec, neqns, nd);
     const Pass stiffness{.iteration = i,
                          .kanal = ac.kanal,
                          .trace = tr,
                          .predicted = i == 1 && nonForce == 0,
                          .trialStresses = prestress && i > 1,
                          .workers = &workers,
-                         .cleared = &cleared};
+                         .cleared = &cleared,
+                         .beside = besides ? Span<double>(slope->kdu0.data(), nd) : Span<double>{},
+                         .besideOf = besides ? Span<const double>(slope->du0.data(), nd)
+                                             : Span<const double>{}};
     if ((ierr = sstiff(m, an, take, neqns, stiffness)) != 0) return out;
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
@@ -796,6 +806,7 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     if (i > 1) checks.keepDiagonal(neqns);
     ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
     if (ierr != 0) return out;
+    if (slope != nullptr) slope->solved(du, an.resid, neqns, out.constrained > 0);
     // Where the pass's factorization lost digits, the largest residual that the passes can still
     // take down, with the diagonal of the factorization before (the state has not moved yet): the
     // same measure after the pass tells whether its residual still falls (ratiosConverge).

@@ -287,6 +287,12 @@ struct Pass {
   // of row a (row b) of the magnitudes that `magnitudesOf` would give at u, known before the
   // solution.
   Span<double> pairs{};
+  // A stiffness pass into the skyline with `besideOf` not empty also adds into `beside` the
+  // product of each element matrix, as the skyline receives it, with the values of `besideOf` at
+  // its numbers (the product target in elemloop.hpp): K u, read from the matrices while they are
+  // at hand, at the equations 1..neqns. The caller zeroes `beside` and gives u zero past neqns.
+  Span<double> beside{};
+  Span<const double> besideOf{};
 };
 inline constexpr std::int32_t kPairWords = 5;
 

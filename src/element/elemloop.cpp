@@ -186,7 +186,9 @@ AssemblyTarget stiffnessTarget(const Analysis &an, std::int32_t neqns, const Pas
     return pass.product    ? AssemblyTarget::product(pass.magnitudes, pass.magnitudesOf)
            : pass.energies ? AssemblyTarget::energies(pass.magnitudes, pass.magnitudesOf)
                            : AssemblyTarget::magnitudes(pass.magnitudes, pass.magnitudesOf);
-  return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared, pass.pairs);
+  return AssemblyTarget::skyline(an.stiff, an.maxa, neqns, pass.cleared, pass.pairs,
+                                 pass.besideOf.empty() ? Span<double>{} : pass.beside,
+                                 pass.besideOf);
 }
 
 AssemblyTarget forceTarget(const Analysis &an, const Pass &pass) {
@@ -394,6 +396,7 @@ private:
       case AssemblyTarget::Kind::skyline:
         skyaddRange(target.stiff, target.maxa, target.neqns, v, eq, pc.n, lo, hi);
         if (!target.pairs.empty()) pairsRange(target.pairs, target.neqns, v, eq, pc.n, lo, hi);
+        if (!target.g.empty()) productRange(target.g, target.u, v, eq, pc.n, lo, hi);
         break;
       case AssemblyTarget::Kind::vector:
         asmvecRange(target.g, eq, v, pc.n, lo, hi, target.gAbs);
@@ -444,6 +447,7 @@ void UnitOutput::put(std::int32_t n) {
       skyaddRange(target_.stiff, target_.maxa, target_.neqns, v, eq, n, 1, target_.neqns);
       if (!target_.pairs.empty())
         pairsRange(target_.pairs, target_.neqns, v, eq, n, 1, target_.neqns);
+      if (!target_.g.empty()) productRange(target_.g, target_.u, v, eq, n, 1, target_.neqns);
       break;
     case AssemblyTarget::Kind::vector:
       asmvecRange(target_.g, eq, v, n, 1, INT32_MAX, target_.gAbs);

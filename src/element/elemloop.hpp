@@ -45,9 +45,9 @@ struct AssemblyTarget {
   Span<double> stiff;
   Span<const std::int32_t> maxa;
   std::int32_t neqns = 0;
-  Span<double> g;
+  Span<double> g;                  // skyline: K u beside it (productRange; empty: not asked)
   Span<double> gAbs;               // vector: the magnitudes of the values too (empty: not asked)
-  Span<const double> u;            // magnitudes: the values the matrices multiply, by number
+  Span<const double> u;            // magnitudes, product: the values the matrices multiply
   std::int32_t *cleared = nullptr; // null: the skyline is clear
   Span<double> pairs;              // skyline: the pair sums too (pairsRange; empty: not asked)
 
@@ -56,8 +56,9 @@ struct AssemblyTarget {
 
   static AssemblyTarget skyline(Span<double> stiff, Span<const std::int32_t> maxa,
                                 std::int32_t neqns, std::int32_t *cleared = nullptr,
-                                Span<double> pairs = {}) {
-    return {Kind::skyline, stiff, maxa, neqns, {}, {}, {}, cleared, pairs};
+                                Span<double> pairs = {}, Span<double> beside = {},
+                                Span<const double> besideOf = {}) {
+    return {Kind::skyline, stiff, maxa, neqns, beside, {}, besideOf, cleared, pairs};
   }
   static AssemblyTarget vector(Span<double> g, Span<double> gAbs = {}) {
     return {Kind::vector, {}, {}, 0, g, gAbs, {}, nullptr, {}};

@@ -110,6 +110,23 @@ struct BifurcationWatch {
 // (|d| of its equation's pivot, 0 where the dof was not free; known: whether there was one), the
 // first pass's residual r0 of the increment by equation (word e for equation e), kept until the
 // search along its path, whether the increment is its case's last, and the estimate of control 1.
+// What a pass of the iteration keeps for the end's du . K du of each part (see pathLoss), so that
+// the search need not read the factors again: the increment before the pass's correction du0 and
+// K du0, formed beside the skyline from the element matrices (its stiffness pass: besides), the
+// correction c = K^-1 r and the residual r it was solved for (solved). By equation from word 0;
+// `formed`: for the factors of the pass, which the skyline still holds.
+struct PassSlope {
+  std::vector<double> du0, kdu0, c, r;
+  bool formed = false;
+  // Before the pass's stiffness pass: du0 from the increment edvec (1..neqns; zero past them, nd
+  // words). True when a value is not zero: K du0 is then to be formed beside K, into kdu0
+  // (zeroed); otherwise it is zero already.
+  bool besides(Span<const double> edvec, std::int32_t neqns, std::int64_t nd);
+  // After its solution: c (solv) and r (resid); `constrained`: the factorization constrained an
+  // equation automatically, which changed its terms from K's.
+  void solved(Span<const double> c, Span<const double> r, std::int32_t neqns, bool constrained);
+};
+
 struct PathWatch {
   ModelParts parts;
   std::vector<PathRow> rows;
@@ -118,6 +135,7 @@ struct PathWatch {
   std::vector<double> firstResidual;
   bool last = false;
   BifurcationWatch bifurcation;
+  PassSlope slope;
   // A load case's equations: its parts and rows anew; the pivots stay.
   void startCase(const Model &m, Span<const std::int32_t> idof, std::int32_t neqns);
 };

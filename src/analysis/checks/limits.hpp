@@ -280,6 +280,14 @@ inline constexpr double kPivotsFell = 0.1;
 // truss loaded to 1000 times its limit load in one increment passes its unstable range at 0.05
 // to 0.19 of it, with every slope positive.
 inline constexpr double kSlopeSpread = 8.0;
+// The end's stiffness of the search, du . K du, is taken from what the pass that converged kept
+// (K du0 beside its tangent, its correction c = K^-1 r) where the term that leaves out, e . K e
+// for the part e of the increment that the correction does not account for (the composition of
+// the turns of a node), is within kSlopeRemainder of du . K du; otherwise the factors are read
+// again. The two forms agree within 4e-5 on the decks of the tests (within 2e-13 on a frame of
+// 22,000 equations) but two with stiff members, where both carry rounding and part by 2e-4
+// (tests/decks/stiff-roof-truss-control1.dat) and 0.45 (tests/decks/rider-contrast-control0.dat).
+inline constexpr double kSlopeRemainder = 1e-6;
 
 // Under control 1 the converged state's tangent A is estimated against the iteration's last
 // tangent B by at most kLanczosSteps steps of the Lanczos process on B^-1 A: a column and a portal

@@ -121,29 +121,30 @@ void productRange(Span<double> g, Span<const double> u, Span<const double> k,
                   Span<const std::int32_t> eq, std::int32_t n, std::int32_t lo, std::int32_t hi) {
   constexpr std::int32_t kOrder = 48; // the largest piece of the loops
   assert(n <= kOrder);
-  // The terms that move (number not 0) once, with their displacements and the packed rows; each
-  // sum takes them in the order of j.
-  std::int32_t at[kOrder];
-  double x[kOrder];
-  std::int64_t row0[kOrder]; // packed position of (i, j), i <= j, is row0[i] + j (0-based)
-  std::int32_t count = 0;
+  // The displacements at the numbers (0 at number 0, which does not move), and the products.
+  double x[kOrder], y[kOrder];
   for (std::int32_t j = 0; j < n; ++j) {
-    row0[j] = packedPos(j + 1, j + 1, n) - 1 - j;
-    if (const std::int32_t b = std::abs(eq[j]); b != 0) {
-      at[count] = j;
-      x[count++] = u(b);
-    }
+    const std::int32_t b = std::abs(eq[j]);
+    x[j] = b != 0 ? u(b) : 0.0;
+    y[j] = 0.0;
   }
+  // Row i of the packed upper triangle (its terms (i, i..n-1) side by side) adds K(i, j) x_j to
+  // y_i and K(i, j) x_i to each later y_j: every y_j takes its terms in the order of the
+  // numbers, the terms of the numbers that do not move zero.
+  std::int64_t at = 0;
   for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t a = std::abs(eq[i]);
-    if (a == 0 || a < lo || a > hi) continue;
-    double sum = 0.0;
-    for (std::int32_t c = 0; c < count; ++c) {
-      const std::int32_t j = at[c];
-      sum += (i <= j ? k[row0[i] + j] : k[row0[j] + i]) * x[c];
+    const double xi = x[i];
+    double yi = y[i] + k[at] * xi;
+    for (std::int32_t j = i + 1; j < n; ++j) {
+      const double kij = k[at + j - i];
+      yi += kij * x[j];
+      y[j] += kij * xi;
     }
-    g(a) += sum;
+    y[i] = yi;
+    at += n - i;
   }
+  for (std::int32_t i = 0; i < n; ++i)
+    if (const std::int32_t a = std::abs(eq[i]); a != 0 && a >= lo && a <= hi) g(a) += y[i];
 }
 
 void pairsRange(Span<double> pairs, std::int32_t neqns, Span<const double> k,

@@ -84,7 +84,8 @@ struct Job {
   std::int32_t faultAt = 0; // a unit that notes a fault (with a line of its own), 0 none
   std::int32_t endAt = 0;   // a unit that ends the pass with code 9, 0 none
   std::int64_t unitValues = 12;
-  bool pairs = false; // a skyline with its pair sums (into Result::abs)
+  bool pairs = false;  // a skyline with its pair sums (into Result::abs)
+  bool beside = false; // a skyline with K u beside it (into Result::abs)
 };
 
 Result run(const Job &j, Workers *workers) {
@@ -99,7 +100,9 @@ Result run(const Job &j, Workers *workers) {
                       ? AssemblyTarget::magnitudes(Span<double>(words), Span<const double>(u))
                       : AssemblyTarget::skyline(
                             Span<double>(words), Span<const std::int32_t>(maxa), kEqs, nullptr,
-                            j.pairs ? Span<double>(abs).sub(0, kPairWords * kEqs) : Span<double>()))
+                            j.pairs ? Span<double>(abs).sub(0, kPairWords * kEqs) : Span<double>(),
+                            j.beside ? Span<double>(abs) : Span<double>(),
+                            j.beside ? Span<const double>(u) : Span<const double>()))
                : AssemblyTarget::vector(Span<double>(words),
                                         j.magnitudes ? Span<double>(abs) : Span<double>());
   const Pieces pieces;
@@ -190,6 +193,8 @@ TEST(RunUnits, SumsAreTheBitsOfOneThreadOnEveryCountWindowsSmallOrLarge) {
                      "magnitudes, small windows");
   }
   sameOnEveryCount({.pairs = true}, "pair sums");
+  sameOnEveryCount({.beside = true}, "K u beside the skyline");
+  sameOnEveryCount({.unitValues = 40000, .beside = true}, "K u beside, small windows");
   sameOnEveryCount({.unitValues = 40000, .pairs = true}, "pair sums, small windows");
 }
 
@@ -367,6 +372,33 @@ TEST(RunUnits, MagnitudesOfForcesAndOfStiffnessTimesDisplacement) {
     EXPECT_NEAR(ku[4], 10.0 + 20.0 * r2 + r5 / 2 + 1.5, 1e-12);
     EXPECT_NEAR(ku[61], 1.5 * r5 + 2.5, 1e-12);
     EXPECT_EQ(std::count(ku.begin(), ku.end(), 0.0), 67);
+
+    // K u beside a skyline of 60 equations, u zero past them: piece 1, row 3: 2 * 10 + (-1) (-1)
+    // = 21, row 5: -1 * 10 + 4 * (-1) = -14; piece 2, row 5: 1 * (-1) - 3 * 0 = -1; row 62 lies
+    // past the skyline. The skyline gets what it gets without it.
+    std::vector<double> within = u;
+    within[61] = 0.0;
+    std::vector<std::int32_t> maxa = fullMaxa();
+    std::vector<double> alone(static_cast<size_t>(matrixWords()), 0.0), words = alone,
+                                                                        beside(70, 0.0);
+    for (const bool with : {false, true}) {
+      auto matrices = unit(true);
+      (void)runUnits(
+          LoopSetup{.units = 2,
+                    .target = AssemblyTarget::skyline(
+                        Span<double>(with ? words : alone), Span<const std::int32_t>(maxa), kEqs,
+                        nullptr, {}, with ? Span<double>(beside) : Span<double>(),
+                        with ? Span<const double>(within) : Span<const double>()),
+                    .unitValues = 6,
+                    .unitEqs = 3,
+                    .workers = pool,
+                    .large = true},
+          fault, UnitWork(matrices));
+    }
+    EXPECT_EQ(words, alone);
+    EXPECT_EQ(beside[2], 21.0);
+    EXPECT_EQ(beside[4], -15.0);
+    EXPECT_EQ(std::count(beside.begin(), beside.end(), 0.0), 68);
   }
 }
 

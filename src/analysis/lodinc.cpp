@@ -566,11 +566,11 @@ bool cutCorrection(const Model &m, Analysis &an, TakeHistory &take, std::int32_t
 // finished, so that the solution only streams the factors once more; the trace lists the load
 // vector before it is reduced, so it keeps the two apart. Keeps in `out` the factorization's
 // negative pivots (those of the first pass, and the most of a later one) and the equations it
-// constrained automatically. Returns the fault; du is the residual as it was when the
-// factorization stopped.
+// constrained automatically, and in `slope` (unless null) the correction and its residual.
+// Returns the fault; du is the residual as it was when the factorization stopped.
 std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std::int32_t neqns,
                              std::int32_t iteration, Trace tr, ModelChecks &checks,
-                             IncrementOutcome &out) {
+                             PassSlope *slope, IncrementOutcome &out) {
   const Span<double> du = an.solv;
   std::int32_t ierr = 0;
   std::copy_n(an.resid.begin(), neqns, du.begin());
@@ -616,7 +616,26 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
     out.firstNegative = out.negative;
   else
     out.reachedNegative = std::max(out.reachedNegative, out.negative);
+  if (slope != nullptr) slope->solved(du, an.resid, neqns, out.constrained > 0);
   return 0;
+}
+
+// Under load control a pass before convergence (not `committing`) keeps what the search along the
+// increment's path takes the stiffness at its end from (PassSlope): K times the increment so far,
+// formed beside K by the stiffness pass `stiffness` while the element matrices are at hand.
+// Returns the watch's slope to keep the pass's solution in (null: none). The slope kept before
+// no longer holds once the pass forms its tangent. nd: the words of edvec, 6 numnp.
+PassSlope *keepSlope(Analysis &an, std::int32_t neqns, std::int64_t nd, PathWatch *watch,
+                     bool committing, Pass &stiffness) {
+  if (watch == nullptr) return nullptr;
+  PassSlope &slope = watch->slope;
+  slope.formed = false;
+  if (committing) return nullptr;
+  if (slope.besides(an.edvec, neqns, nd)) {
+    stiffness.beside = Span<double>(slope.kdu0.data(), nd);
+    stiffness.besideOf = Span<const double>(slope.du0.data(), nd);
+  }
+  return &slope;
 }
 
 // The codes of a fibre cell past its ultimate strain, which a force pass finds in the strains it
@@ -781,22 +800,14 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // each pass, and the ratios, which the prestress's work dominates, accept an answer whose
     // part across the bar is off by more than they allow. From the second pass on such an
     // increment takes the stresses of the pass.
-    // Under load control a pass before convergence keeps what the search along the increment's
-    // path takes the stiffness at its end from (PassSlope): K times the increment so far, formed
-    // beside K while the element matrices are at hand.
-    if (watch != nullptr) watch->slope.formed = false;
-    PassSlope *const slope = watch != nullptr && jcheck == 0 ? &watch->slope : nullptr;
-    const bool besides = slope != nullptr && slope->besides(an.edvec, neqns, nd);
-    const Pass stiffness{.iteration = i,
-                         .kanal = ac.kanal,
-                         .trace = tr,
-                         .predicted = i == 1 && nonForce == 0,
-                         .trialStresses = prestress && i > 1,
-                         .workers = &workers,
-                         .cleared = &cleared,
-                         .beside = besides ? Span<double>(slope->kdu0.data(), nd) : Span<double>{},
-                         .besideOf = besides ? Span<const double>(slope->du0.data(), nd)
-                                             : Span<const double>{}};
+    Pass stiffness{.iteration = i,
+                   .kanal = ac.kanal,
+                   .trace = tr,
+                   .predicted = i == 1 && nonForce == 0,
+                   .trialStresses = prestress && i > 1,
+                   .workers = &workers,
+                   .cleared = &cleared};
+    PassSlope *const slope = keepSlope(an, neqns, nd, watch, jcheck == 1, stiffness);
     if ((ierr = sstiff(m, an, take, neqns, stiffness)) != 0) return out;
     const Peak r = largestResidual(an, numnp, neqns);
     out.rmax = r.value;
@@ -804,9 +815,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
          r.value, i, m.idnp(r.node), r.dof, jcheck);
 
     if (i > 1) checks.keepDiagonal(neqns);
-    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, out);
+    ierr = solveCorrection(m, an, workers, neqns, i, tr, checks, slope, out);
     if (ierr != 0) return out;
-    if (slope != nullptr) slope->solved(du, an.resid, neqns, out.constrained > 0);
     // Where the pass's factorization lost digits, the largest residual that the passes can still
     // take down, with the diagonal of the factorization before (the state has not moved yet): the
     // same measure after the pass tells whether its residual still falls (ratiosConverge).

@@ -624,13 +624,15 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
 // increment's path takes the stiffness at its end from (PassSlope): K times the increment so far,
 // formed beside K by the stiffness pass `stiffness` while the element matrices are at hand.
 // Returns the watch's slope to keep the pass's solution in (null: none). The slope kept before
-// no longer holds once the pass forms its tangent. nd: the words of edvec, 6 numnp.
+// no longer holds once the pass forms its tangent. nd: the words of edvec, 6 numnp. A profile of
+// short columns (below kBesideHeight words a column) is read again instead.
 PassSlope *keepSlope(Analysis &an, std::int32_t neqns, std::int64_t nd, PathWatch *watch,
                      bool committing, Pass &stiffness) {
   if (watch == nullptr) return nullptr;
   PassSlope &slope = watch->slope;
   slope.formed = false;
-  if (committing) return nullptr;
+  const std::int64_t words = std::int64_t{an.maxa(neqns + 1)} - 1;
+  if (committing || words < kBesideHeight * std::int64_t{neqns}) return nullptr;
   if (slope.besides(an.edvec, neqns, nd)) {
     stiffness.beside = Span<double>(slope.kdu0.data(), nd);
     stiffness.besideOf = Span<const double>(slope.du0.data(), nd);

@@ -40,7 +40,11 @@ struct Variant {
   double mm = 1.0, n = 1.0;
   bool far = false;   // a cantilever far away under a tip force of 1e5 (N), in the same case
   bool rider = false; // a stub 1e12 times as stiff as the model where it hangs (at node `host`)
+  bool grid = false;  // a lattice of beams far below, its top corner pushed by 1e3 (N), in the case
 };
+
+// The nodes along an edge of the lattice.
+constexpr long long kLattice = 8;
 
 const Variant kVariants[] = {
     {.name = "alone"},
@@ -84,6 +88,37 @@ struct Deck {
       el += test::elems(901, 904, 1, 9, 901, 902);
       // In the model's /forc block, or in one of its own beside an /endi block.
       ld += (ld.starts_with("/forc") ? "" : "/forc\n") + test::force(1, 905, 3, u.force(1.0e5));
+    }
+    if (v.grid) {
+      // kLattice^3 nodes 250 apart, far below (from node 3001, x first, then y, then z), beams
+      // along the three axes (the upright ones of property 6), the bottom layer clamped: the
+      // profile's columns hold some 270 terms on average, however the equations are ordered.
+      const long long l = kLattice;
+      mt += test::linearMaterial(7, u.stress(2.05e5), 0.3);
+      for (const long long id : {6, 7})
+        pr +=
+            test::prop(id, 7, u.area(5000), u.inertia(4.57e7), u.inertia(4.57e7), u.inertia(9.0e7),
+                       id == 6 ? std::vector<double>{1.0, 0.0, 0.0} : std::vector<double>{});
+      long long elem = 3001;
+      for (long long k = 0; k < l; ++k)
+        for (long long j = 0; j < l; ++j) {
+          const long long first = 3001 + l * j + l * l * k;
+          n += test::nodes(first, first + l - 1, 1, 0, u.len(250.0 * j), u.len(-1.0e5 + 250.0 * k),
+                           u.len(250), 0, 0);
+          el += test::elems(elem, elem + l - 2, 1, 7, first, first + 1);
+          elem += l - 1;
+          if (j + 1 < l) {
+            el += test::elems(elem, elem + l - 1, 1, 7, first, first + l);
+            elem += l;
+          }
+          if (k + 1 < l) {
+            el += test::elems(elem, elem + l - 1, 1, 6, first, first + l * l);
+            elem += l;
+          }
+        }
+      s += test::supp(3001, "111111", 3000 + l * l);
+      ld += (ld.starts_with("/forc") ? "" : "/forc\n") +
+            test::force(1, 3000 + l * l * l, 1, u.force(1.0e3));
     }
     if (v.rider) {
       n += test::node(999, 0, 0, 0); // placed by placeRider, over the host
@@ -446,6 +481,60 @@ TEST(IncrementChecks, RightModelsAtTheExtremesGetNoneOfTheirLines) {
   const test::DeckRun r = run(dir, chain);
   EXPECT_TRUE(r.normal()) << r.run.out;
   EXPECT_FALSE(holds(r.run.out, "warning")) << r.run.out;
+}
+
+// The lines of the screen that speak of a check: its warnings and errors.
+std::string checkLines(const std::string &screen) {
+  std::string lines;
+  for (std::size_t at = 0; at < screen.size();) {
+    const std::size_t end = std::min(screen.find('\n', at), screen.size());
+    const std::string line = screen.substr(at, end - at);
+    if (holds(line, "warning") || holds(line, "error")) lines += line + "\n";
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Beside a lattice of 512 nodes whose profile is wide (its columns hold some 270 terms), the
+// search along an increment's path takes the stiffness at the increment's end from the product
+// of the element matrices that the pass before convergence forms beside its tangent, where a
+// model of a narrow profile reads the factors again: the models of the checks say what they say
+// alone, the lattice adds no line, and the search takes as many force passes.
+TEST(IncrementChecks, OneVerdictBesideALatticeOfAWideProfile) {
+  const Variant alone{.name = "alone"}, grid{.name = "beside a lattice", .grid = true};
+  struct Model {
+    const char *name;
+    std::string (*deck)(const Variant &);
+  } models[] = {
+      {"a truss at 20.8 times its limit load in two increments",
+       [](const Variant &v) { return snapTruss(v, 2000.0, 2); }},
+      {"a truss at 20.8 times its limit load in one increment",
+       [](const Variant &v) { return snapTruss(v, 1000.0, 1); }},
+      {"a column past its Euler load under control 1",
+       [](const Variant &v) { return column(v, 1); }},
+      {"a column past its Euler load under control 2",
+       [](const Variant &v) { return column(v, 2); }},
+      {"a strut beside a tie", [](const Variant &v) { return strutAndTie(v); }},
+      {"a right cantilever under control 1",
+       [](const Variant &v) { return rightCantilever(v, 1, 1.0e5); }},
+      {"a right cantilever under control 2",
+       [](const Variant &v) { return rightCantilever(v, 2, 1.0e5); }},
+  };
+  const std::string searched = " the path of the increment searched for a stiffness below zero";
+  for (const Model &model : models) {
+    SCOPED_TRACE(model.name);
+    test::TempDir one, two;
+    const test::DeckRun a = run(one, model.deck(alone)), b = run(two, model.deck(grid));
+    EXPECT_TRUE(a.normal()) << a.run.out;
+    EXPECT_TRUE(b.normal()) << b.run.out;
+    EXPECT_EQ(checkLines(b.run.out), checkLines(a.run.out));
+    EXPECT_EQ(count(b.listing, searched), count(a.listing, searched));
+    for (const std::int64_t node : {3, 21})
+      if (a.internal.contains(node)) {
+        const auto da = a.disp(node, a.stepIndex()), db = b.disp(node, b.stepIndex());
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(db[c], da[c], 1e-6 * (1.0 + std::abs(da[c])));
+      }
+  }
 }
 
 // A cantilever of 50,000 elastic beams of length 4 (E 2.05e5, A 5000, I = J 4.57e7) under 0.5

@@ -127,6 +127,20 @@ struct PassSlope {
   void solved(Span<const double> c, Span<const double> r, std::int32_t neqns, bool constrained);
 };
 
+// du . K du of each part from what a pass kept (for the factors of its tangent K, which the
+// skyline still holds), without reading the factors: du = du0 + s c + e, s fitting the correction
+// c to what the pass and its cuts added to the increment, du - du0, and e what is left (a node's
+// turns compose, rotcompose, which adds to the sum of their rotation vectors a term of the order
+// of the product of the two angles): with K c = r,
+//   du . K du = du0 . K du0 + 2 (du - du0) . K du0 + s^2 c . r + 2 s e . r + e . K e.
+// The last term, of the second order in e, is left out where in every part it comes, taken as
+// e . e / c . c times c . K c = c . r, within kSlopeRemainder of the part's du . K du. du: by
+// equation (words 1..neqns); part: each equation's part (word e - 1 for equation e); ends: by
+// part, each part's added. False (ends left alone) where the pass kept nothing or e is larger.
+// The parts share no term of K.
+bool keptEnds(const PassSlope &p, Span<const double> du, Span<const std::int32_t> part,
+              std::int32_t neqns, std::vector<double> &ends);
+
 struct PathWatch {
   ModelParts parts;
   std::vector<PathRow> rows;

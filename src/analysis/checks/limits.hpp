@@ -288,6 +288,14 @@ inline constexpr double kSlopeSpread = 8.0;
 // 22,000 equations) but two with stiff members, where both carry rounding and part by 2e-4
 // (tests/decks/stiff-roof-truss-control1.dat) and 0.45 (tests/decks/rider-contrast-control0.dat).
 inline constexpr double kSlopeRemainder = 1e-6;
+// K du0 beside the tangent costs a product of every element matrix at each pass before
+// convergence; reading the factors again, one pass over the profile at the increment's end. The
+// product is formed where the profile's columns hold kBesideHeight words on average: a frame of
+// 22,000 equations (488 a column, 11,000 beams, 3 passes an increment) spends a third of the
+// time on the products that it spent on reading its 86 MB of factors; the half-circle roll-up of
+// examples/large-displacement.dat (12 a column, in the caches) spends five times as many
+// instructions on them.
+inline constexpr std::int64_t kBesideHeight = 200;
 
 // Under control 1 the converged state's tangent A is estimated against the iteration's last
 // tangent B by at most kLanczosSteps steps of the Lanczos process on B^-1 A: a column and a portal

@@ -36,47 +36,16 @@ bool slopesSpread(double start, double end, double rise) {
 }
 
 // du . K du of each part (du = edvec) from what the pass whose factors the skyline holds kept
-// (PassSlope), without reading the factors: du = du0 + s c + e, s fitting the correction c to
-// what the pass and its cuts added to the increment, du - du0, and e what is left (a node's turns
-// compose, rotcompose, which adds to the sum of their rotation vectors a term of the order of
-// the product of the two angles): with K c = r,
-//   du . K du = du0 . K du0 + 2 (du - du0) . K du0 + s^2 c . r + 2 s e . r + e . K e.
-// The last term, of the second order in e, is left out where in every part it comes, taken as
-// e . e / c . c times c . K c = c . r, within kSlopeRemainder of the part's du . K du. False where
-// no pass kept them, or e is larger (the ends are then left at 0). The parts share no term of K.
+// (keptEnds). False where it did not keep them, or they do not give it.
 bool keptForms(const Model &m, const Analysis &an, std::int32_t neqns, PathWatch &w) {
-  const PassSlope &p = w.slope;
-  if (!p.formed || std::ssize(p.c) < neqns || std::ssize(p.du0) < neqns) return false;
-  double dc = 0.0, cc = 0.0;
-  for (std::int32_t e = 1; e <= neqns; ++e) {
-    const auto i = static_cast<std::size_t>(e - 1);
-    dc += (an.edvec(e) - p.du0[i]) * p.c[i];
-    cc += p.c[i] * p.c[i];
-  }
-  const double s = cc > 0.0 ? dc / cc : 0.0;
-  // Each part's e . e, c . c and c . r, beside its du . K du.
-  std::vector<double> sums(3 * w.rows.size(), 0.0);
-  for (std::int32_t n = 1; n <= m.cp->numnp; ++n) {
-    PathRow &r = rowOf(w, n);
-    double *part = &sums[3 * static_cast<std::size_t>(&r - w.rows.data())];
+  if (!w.slope.formed) return false;
+  std::vector<std::int32_t> part(static_cast<std::size_t>(neqns), 0);
+  for (std::int32_t n = 1; n <= m.cp->numnp; ++n)
     for (const std::int32_t e : nodeDofs(an.idof, n))
-      if (e >= 1 && e <= neqns) {
-        const auto i = static_cast<std::size_t>(e - 1);
-        const double added = an.edvec(e) - p.du0[i], left = added - s * p.c[i];
-        r.end += (p.du0[i] + 2.0 * added) * p.kdu0[i] + s * (s * p.c[i] + 2.0 * left) * p.r[i];
-        part[0] += left * left;
-        part[1] += p.c[i] * p.c[i];
-        part[2] += p.c[i] * p.r[i];
-      }
-  }
-  for (std::size_t k = 0; k < w.rows.size(); ++k) {
-    const double *part = &sums[3 * k];
-    if (part[0] == 0.0) continue;
-    if (!(part[0] * std::abs(part[2]) <= kSlopeRemainder * std::abs(w.rows[k].end) * part[1])) {
-      for (PathRow &r : w.rows) r.end = 0.0;
-      return false;
-    }
-  }
+      if (e >= 1 && e <= neqns) part[static_cast<std::size_t>(e - 1)] = w.parts.of(n);
+  std::vector<double> ends(w.rows.size(), 0.0);
+  if (!keptEnds(w.slope, an.edvec, part, neqns, ends)) return false;
+  for (std::size_t k = 0; k < w.rows.size(); ++k) w.rows[k].end = ends[k];
   return true;
 }
 
@@ -285,6 +254,37 @@ bool pivotsMoved(const Model &m, const Analysis &an, std::int32_t neqns, PathWat
   return known && std::any_of(w.rows.begin(), w.rows.end(), [](const PathRow &r) {
            return std::abs(r.moved) >= kPivotsMoved || r.fell <= -kPivotsFell;
          });
+}
+
+bool keptEnds(const PassSlope &p, Span<const double> du, Span<const std::int32_t> part,
+              std::int32_t neqns, std::vector<double> &ends) {
+  if (!p.formed || std::ssize(p.c) < neqns || std::ssize(p.du0) < neqns ||
+      std::ssize(p.kdu0) < neqns || std::ssize(p.r) < neqns)
+    return false;
+  double dc = 0.0, cc = 0.0;
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    const auto i = static_cast<std::size_t>(e - 1);
+    dc += (du(e) - p.du0[i]) * p.c[i];
+    cc += p.c[i] * p.c[i];
+  }
+  const double s = cc > 0.0 ? dc / cc : 0.0;
+  // Each part's du . K du, and its e . e, c . c and c . r.
+  std::vector<double> out(ends.size(), 0.0), sums(3 * ends.size(), 0.0);
+  for (std::int32_t e = 1; e <= neqns; ++e) {
+    const auto i = static_cast<std::size_t>(e - 1);
+    const auto k = static_cast<std::size_t>(part[i]);
+    const double added = du(e) - p.du0[i], left = added - s * p.c[i];
+    out[k] += (p.du0[i] + 2.0 * added) * p.kdu0[i] + s * (s * p.c[i] + 2.0 * left) * p.r[i];
+    sums[3 * k] += left * left;
+    sums[3 * k + 1] += p.c[i] * p.c[i];
+    sums[3 * k + 2] += p.c[i] * p.r[i];
+  }
+  for (std::size_t k = 0; k < ends.size(); ++k)
+    if (const double *q = &sums[3 * k];
+        q[0] != 0.0 && !(q[0] * std::abs(q[2]) <= kSlopeRemainder * std::abs(out[k]) * q[1]))
+      return false;
+  for (std::size_t k = 0; k < ends.size(); ++k) ends[k] += out[k];
+  return true;
 }
 
 bool PassSlope::besides(Span<const double> edvec, std::int32_t neqns, std::int64_t nd) {

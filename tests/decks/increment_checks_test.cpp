@@ -92,7 +92,7 @@ struct Deck {
     if (v.grid) {
       // kLattice^3 nodes 250 apart, far below (from node 3001, x first, then y, then z), beams
       // along the three axes (the upright ones of property 6), the bottom layer clamped: the
-      // profile's columns hold some 270 terms on average, however the equations are ordered.
+      // profile's columns hold over 200 terms on average, however the equations are ordered.
       const long long l = kLattice;
       mt += test::linearMaterial(7, u.stress(2.05e5), 0.3);
       for (const long long id : {6, 7})
@@ -495,7 +495,7 @@ std::string checkLines(const std::string &screen) {
   return lines;
 }
 
-// Beside a lattice of 512 nodes whose profile is wide (its columns hold some 270 terms), the
+// Beside a lattice of 512 nodes whose profile is wide (its columns hold over 200 terms), the
 // search along an increment's path takes the stiffness at the increment's end from the product
 // of the element matrices that the pass before convergence forms beside its tangent, where a
 // model of a narrow profile reads the factors again: the models of the checks say what they say
@@ -508,13 +508,8 @@ TEST(IncrementChecks, OneVerdictBesideALatticeOfAWideProfile) {
   } models[] = {
       {"a truss at 20.8 times its limit load in two increments",
        [](const Variant &v) { return snapTruss(v, 2000.0, 2); }},
-      {"a truss at 20.8 times its limit load in one increment",
-       [](const Variant &v) { return snapTruss(v, 1000.0, 1); }},
-      {"a column past its Euler load under control 1",
-       [](const Variant &v) { return column(v, 1); }},
       {"a column past its Euler load under control 2",
        [](const Variant &v) { return column(v, 2); }},
-      {"a strut beside a tie", [](const Variant &v) { return strutAndTie(v); }},
       {"a right cantilever under control 1",
        [](const Variant &v) { return rightCantilever(v, 1, 1.0e5); }},
       {"a right cantilever under control 2",

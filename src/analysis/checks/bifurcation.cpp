@@ -62,11 +62,13 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
                 BifurcationWatch &w, std::int32_t &ierr) {
   const std::int64_t nd = 6 * std::int64_t{m.cp->numnp};
   const auto words = static_cast<std::size_t>(nd);
-  for (std::vector<double> *v : {&w.t0, &w.t1, &w.v, &w.y, &w.q})
+  for (std::vector<double> *v : {&w.t0, &w.t1, &w.v, &w.y, &w.q, &w.root})
     if (v->size() < words) v->assign(words, 0.0);
+  // The roots of the pivots, read once (each from another page of the profile).
   for (std::int32_t e = 1; e <= neqns; ++e) {
     const double d = an.stiff(an.maxa(e));
     if (!(d > 0.0)) return HUGE_VAL;
+    w.root[static_cast<std::size_t>(e - 1)] = std::sqrt(d);
   }
   std::uint64_t h = 0x9e3779b97f4a7c15ULL;
   for (std::int32_t e = 0; e < neqns; ++e) {
@@ -86,9 +88,9 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
   double theta = 1.0;
   for (int j = 0; j < kLanczosSteps; ++j) {
     // v = U^-1 D^-1/2 t1: redbakAfterForward divides D^1/2 t1 by the pivots and sweeps back.
-    for (std::int32_t e = 1; e <= neqns; ++e) {
-      const auto i = static_cast<std::size_t>(e - 1);
-      w.v[i] = std::sqrt(an.stiff(an.maxa(e))) * w.t1[i];
+    for (std::int32_t e = 0; e < neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      w.v[i] = w.root[i] * w.t1[i];
     }
     redbakAfterForward(an.stiff, Span<double>(w.v.data(), neqns), an.maxa, neqns, &workers);
     // y = A v (the restrained numbers and the constrained equations do not move).
@@ -108,9 +110,9 @@ double estimate(const Model &m, Analysis &an, TakeHistory &take, Workers &worker
     if (j + 1 == kLanczosSteps) break;
     // q = M t1 - a t1 - beta t0, held orthogonal to t1 and t0.
     forwardReduce(an.stiff, Span<double>(w.y.data(), neqns), an.maxa, neqns, &workers);
-    for (std::int32_t e = 1; e <= neqns; ++e) {
-      const auto i = static_cast<std::size_t>(e - 1);
-      w.q[i] = w.y[i] / std::sqrt(an.stiff(an.maxa(e))) - a * w.t1[i] - beta[j] * w.t0[i];
+    for (std::int32_t e = 0; e < neqns; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      w.q[i] = w.y[i] / w.root[i] - a * w.t1[i] - beta[j] * w.t0[i];
     }
     for (int again = 0; again < 2; ++again) {
       const double c1 = dot(w.q, w.t1, neqns), c0 = dot(w.q, w.t0, neqns);

@@ -100,16 +100,10 @@ struct BifurcationWatch {
   double near = 0.0;      // its share of the way to a bifurcation, mu
   double loads = 0.0;     // the loads it was made at (the sum of their magnitudes)
   std::vector<double> at; // and those loads by equation (word e - 1 for equation e)
-  // Its vectors, kept from estimate to estimate.
-  std::vector<double> t0, t1, v, y, q;
+  // Its vectors, kept from estimate to estimate; root: the roots of the pivots.
+  std::vector<double> t0, t1, v, y, q, root;
 };
 
-// What the watch for limit points under load control keeps from increment to increment: the
-// parts of the load case's equations (equationParts) with a row each (row 0: the nodes of no
-// part), the pivots of the last iteration's tangent of the increment before by dof, 6 per node
-// (|d| of its equation's pivot, 0 where the dof was not free; known: whether there was one), the
-// first pass's residual r0 of the increment by equation (word e for equation e), kept until the
-// search along its path, whether the increment is its case's last, and the estimate of control 1.
 // What a pass of the iteration keeps for the end's du . K du of each part (see pathLoss), so that
 // the search need not read the factors again: the increment before the pass's correction du0 and
 // K du0, formed beside the skyline from the element matrices (its stiffness pass: besides), the
@@ -118,9 +112,10 @@ struct BifurcationWatch {
 struct PassSlope {
   std::vector<double> du0, kdu0, c, r;
   bool formed = false;
-  // Before the pass's stiffness pass: du0 from the increment edvec (1..neqns; zero past them, nd
-  // words). True when a value is not zero: K du0 is then to be formed beside K, into kdu0
-  // (zeroed); otherwise it is zero already.
+  // Before the pass's stiffness pass, which overwrites the skyline (the caller has cleared
+  // `formed`): du0 from the increment edvec (1..neqns; zero past them, nd words). True when a
+  // value is not zero: K du0 is then to be formed beside K, into kdu0 (zeroed); otherwise it is
+  // zero already.
   bool besides(Span<const double> edvec, std::int32_t neqns, std::int64_t nd);
   // After its solution: c (solv) and r (resid); `constrained`: the factorization constrained an
   // equation automatically, which changed its terms from K's.
@@ -141,6 +136,13 @@ struct PassSlope {
 bool keptEnds(const PassSlope &p, Span<const double> du, Span<const std::int32_t> part,
               std::int32_t neqns, std::vector<double> &ends);
 
+// What the watch for limit points under load control keeps from increment to increment: the
+// parts of the load case's equations (equationParts) with a row each (row 0: the nodes of no
+// part), the pivots of the last iteration's tangent of the increment before by dof, 6 per node
+// (|d| of its equation's pivot, 0 where the dof was not free; known: whether there was one), the
+// first pass's residual r0 of the increment by equation (word e for equation e), kept until the
+// search along its path, whether the increment is its case's last, the estimate of control 1 and
+// what the last pass kept for the search.
 struct PathWatch {
   ModelParts parts;
   std::vector<PathRow> rows;

@@ -288,7 +288,6 @@ bool keptEnds(const PassSlope &p, Span<const double> du, Span<const std::int32_t
 }
 
 bool PassSlope::besides(Span<const double> edvec, std::int32_t neqns, std::int64_t nd) {
-  formed = false;
   const auto words = static_cast<std::size_t>(nd);
   for (std::vector<double> *v : {&du0, &kdu0})
     if (v->size() != words) v->assign(words, 0.0);

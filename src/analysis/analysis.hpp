@@ -86,6 +86,14 @@ struct AutoConstrained {
     return {eqs.data(), static_cast<std::size_t>(std::min<std::int64_t>(count, eqs.size()))};
   }
 };
+// The list of the equations that a factorization of neqns equations constrains automatically, in
+// the integer work space: room for neqns of them, the first `count` listed (0: the factorization
+// is yet to list them).
+inline AutoConstrained constrainedList(const Analysis &a, std::int64_t neqns,
+                                       std::int64_t count = 0) {
+  return AutoConstrained{.count = count,
+                         .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+}
 void skydcmp(Span<double> stiff, Span<const std::int32_t> maxa, std::int32_t neqns,
              std::int32_t autoConstraint, std::int32_t &ierr, const SkylineOptions &options,
              AutoConstrained *constrained = nullptr);

@@ -500,7 +500,7 @@ std::int32_t linanl(const Model &m, Analysis &an, const StateRows &rows, const R
   }
   // The equations constrained automatically are said again in every load case, with the loads
   // the case puts on them.
-  AutoConstrained constrained{.eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  AutoConstrained constrained = constrainedList(a, neqns);
   // The run's checks keep each equation's diagonal term before the factorization, for the ratio
   // of its pivot to it, and how many pivots fell below kNoisePivot of theirs.
   ModelChecks checks(m, 0);

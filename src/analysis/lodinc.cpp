@@ -576,7 +576,7 @@ std::int32_t solveCorrection(const Model &m, Analysis &an, Workers &workers, std
   std::copy_n(an.resid.begin(), neqns, du.begin());
   if (tr.at(3)) listMatrix(an, neqns);
 
-  AutoConstrained constrained{.eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  AutoConstrained constrained = constrainedList(an, neqns);
   const bool forwardInFactors = !tr.at(1);
   skydcmp(an.stiff, an.maxa, neqns, 1, ierr,
           SkylineOptions{.workers = &workers,
@@ -686,8 +686,7 @@ std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Wor
                             std::int32_t neqns, const Pass &pass, bool fresh, Span<const double> p,
                             PathWatch &watch, IncrementOutcome &out) {
   std::int32_t ierr = 0;
-  const Span<const std::int32_t> constrained =
-      an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()}));
+  const Span<const std::int32_t> constrained = constrainedList(an, neqns, out.constrained).listed();
   const bool wanted =
       convergedTangentWanted(m, an, take, workers, neqns, pass.kanal, pass.iteration,
                              out.negative > 0, fresh, p, constrained, watch, ierr);
@@ -717,8 +716,7 @@ std::int32_t watchConverged(const Model &m, Analysis &an, TakeHistory &take, Wor
 std::int32_t ranAlongMechanism(const Model &m, Analysis &an, TakeHistory &take, Workers &workers,
                                std::int32_t neqns, std::int32_t kanal, const IterationRoom &room,
                                bool outOfPasses, IncrementOutcome &out) {
-  const AutoConstrained last{.count = out.constrained,
-                             .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  const AutoConstrained last = constrainedList(an, neqns, out.constrained);
   std::int32_t ierr = 0;
   out.cause =
       unconvergedMechanism(m, an, take, workers, neqns, kanal, last, room, outOfPasses, ierr);
@@ -734,8 +732,7 @@ std::int32_t aheadOfMechanism(const Model &m, Analysis &an, TakeHistory &take, W
                               std::int32_t neqns, const Pass &pass, const IterationRoom &room,
                               IncrementOutcome &out) {
   if (pass.kanal < 1) return 0;
-  const AutoConstrained last{.count = out.constrained,
-                             .eqs = an.iwk.sub(0, std::min<std::int64_t>(neqns, an.iwk.size()))};
+  const AutoConstrained last = constrainedList(an, neqns, out.constrained);
   std::int32_t ierr = 0;
   out.cause = correctionMechanism(m, an, take, workers, neqns, pass, last, room, ierr);
   if (ierr == 0 && out.cause != IncrementFault::none) ierr = code(TermCode::mechanism);
@@ -823,10 +820,8 @@ IncrementOutcome lodinc(const Model &m, Analysis &an, TakeHistory &take, Workers
     // take down, with the diagonal of the factorization before (the state has not moved yet): the
     // same measure after the pass tells whether its residual still falls (ratiosConverge).
     const bool lost =
-        i > 1 &&
-        lostDigits(an, checks.diagonal(), neqns,
-                   an.iwk.sub(0, std::min<std::int64_t>({out.constrained, neqns, an.iwk.size()})),
-                   out.noisy);
+        i > 1 && lostDigits(an, checks.diagonal(), neqns,
+                            constrainedList(an, neqns, out.constrained).listed(), out.noisy);
     const double toTake =
         lost ? residualToTake(m, an, neqns, checks.room(), checks.keptDiagonal(), ac.kanal == 2)
              : 0.0;

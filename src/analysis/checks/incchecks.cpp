@@ -62,8 +62,7 @@ std::int32_t ModelChecks::iterated(const Model &m, const Analysis &a, std::int32
                                    std::int32_t istep) {
   if (!reportedBefore_ && seen_.reported) {
     firstConstrained_ = istep;
-    const AutoConstrained c{.count = inc.constrained,
-                            .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+    const AutoConstrained c = constrainedList(a, neqns, inc.constrained);
     constrainedNodes(m, a, neqns, c, a.fint);
   }
   std::int32_t ierr = inc.ierr;
@@ -121,8 +120,7 @@ IncrementEnd ModelChecks::increment(Model &m, Analysis &a, TakeHistory &take, Wo
   limitPoints(m, inc, icase, istep);
   balchk(m, a, neqns, kUnbalanceIncrement, forces, diag, parts_, sizes_, loaded_, rows_,
          kanal_ == 2);
-  const AutoConstrained lastConstrained{
-      .count = inc.constrained, .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  const AutoConstrained lastConstrained = constrainedList(a, neqns, inc.constrained);
   out.fault = incrementVerdict(m, a, take, workers, neqns, kanal_, lastConstrained, diag, forces,
                                scratch, room, parts_, sizes_, loadedNodes_, out.ierr,
                                firstConstrained_ == firstStep_);

@@ -109,8 +109,7 @@ bool movesMechanism(const Model &m, Analysis &a, TakeHistory &take, Workers &wor
       rows[static_cast<std::size_t>(parts.of(nodeOf(k)))].force = 1.0;
   for (std::size_t p = 1; p < rows.size(); ++p) resisted = resisted && rows[p].force != 0.0;
   if (resisted) return false;
-  const AutoConstrained c{.count = seen.last,
-                          .eqs = a.iwk.sub(0, std::min<std::int64_t>(neqns, a.iwk.size()))};
+  const AutoConstrained c = constrainedList(a, neqns, seen.last);
   const auto eqs = c.listed();
   // Equations beyond the list cannot be followed: the motion is taken to run through them.
   if (c.count > static_cast<std::int64_t>(eqs.size())) return true;

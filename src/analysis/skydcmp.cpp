@@ -393,10 +393,6 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
     }
   }
 
-  // The diagonal term of each target as it was before the factorization, from the copy.
-  double diagonalBefore[kPanel];
-  for (int b = 0; b < pn.count; ++b) diagonalBefore[b] = pn.row(pn.targets[b].n)[b];
-
   // The profile's lines that each row block's multipliers go to were last read when the panel
   // was copied: they are fetched one row block ahead.
   prefetchRows(pn, pn.r0);
@@ -427,9 +423,13 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       const std::int64_t from = std::max(k0, kc.top);
       const int nv = vectorsFrom(pn, k);
       double *row = pn.row(k);
+      // Row k of the copy is as it came from the profile until it is finished here: its
+      // diagonal term as it was before the factorization. (Kept in a register, not in an array
+      // on the stack: 48 words more in this frame made the stores of the multipliers a third
+      // slower on a frame of 20,000 nodes, one thread, as the note on Panel says of its own.)
+      const double before = row[pk];
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];
-      const double before = diagonalBefore[pk]; // until the pivot takes its place
       if (diagonal_ != nullptr) diagonal_[k] = before;
       if (!acceptPivot(k, d, autoConstraint_, w_, constrained_, quiet_)) {
         stop(k);

@@ -424,9 +424,9 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       const int nv = vectorsFrom(pn, k);
       double *row = pn.row(k);
       // Row k of the copy is as it came from the profile until it is finished here: its
-      // diagonal term as it was before the factorization. (Kept in a register, not in an array
-      // on the stack: 48 words more in this frame made the stores of the multipliers a third
-      // slower on a frame of 20,000 nodes, one thread, as the note on Panel says of its own.)
+      // diagonal term as it was before the factorization. (Read here, not copied for every
+      // target into an array of 48 words in this frame: with that array runPanel took 16 % of a
+      // linear frame of 20,000 nodes on one thread instead of 13.5 %.)
       const double before = row[pk];
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];

@@ -426,7 +426,7 @@ void Factorization::runPanel(std::int64_t j0, std::int64_t j1, std::span<double>
       // Row k of the copy is as it came from the profile until it is finished here: its
       // diagonal term as it was before the factorization. (Read here, not copied for every
       // target into an array of 48 words in this frame: with that array runPanel took 16 % of a
-      // linear frame of 20,000 nodes on one thread instead of 13.5 %.)
+      // linear frame of 20,000 nodes on one thread instead of 13.7 %.)
       const double before = row[pk];
       kern_.finishRow(kc.base - from, pn.row(from), k - from, pn.own + pk * kPanel, row, nv);
       double d = row[pk];
